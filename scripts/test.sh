@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: web unit tests, the native build with its CTest suites
+# (Linux programs under Xvfb, Windows programs under wine64), and the browser tests in Chromium.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+
+"$root/scripts/setup.sh"
+# shellcheck source=scripts/display.sh
+source "$root/scripts/display.sh"
+start_test_display
+
+jobs_n="$(nproc)"
+failed=()
+step() { # step NAME COMMAND...: runs one suite, remembers a failure and goes on
+  local name="$1"; shift
+  echo "=== $name"
+  if ! "$@"; then failed+=("$name"); fi
+}
+
+echo "=== web build"
+(cd web && npm run build)
+
+step "web unit tests (vitest)" bash -c 'cd web && npx vitest run'
+
+echo "=== native build (linux)"
+cmake --preset linux >/dev/null
+cmake --build --preset linux -j "$jobs_n"
+step "native tests (ctest linux)" ctest --preset linux -j "$jobs_n" --timeout 300
+
+for preset in win64 win32; do
+  echo "=== windows build ($preset)"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs_n"
+  if [[ -f "build/$preset/CTestTestfile.cmake" ]]; then
+    step "windows tests (ctest $preset)" ctest --test-dir "build/$preset" --output-on-failure -j 2 --timeout 300
+  fi
+done
+
+step "browser tests (chromium)" bash -c 'cd web && npm run e2e'
+
+if ((${#failed[@]})); then
+  echo "FAILED: ${failed[*]}"
+  exit 1
+fi
+echo "all suites passed"

@@ -1,0 +1,3 @@
+import './design-shell.css';
+
+export { AppFrame } from './AppFrame';

@@ -1,0 +1,2 @@
+export { hostBridge, isDesktopHost } from './hostBridge';
+export type { QuillarbyHostBridge } from './hostBridge';

@@ -1,0 +1,34 @@
+import { resolve } from 'node:path';
+import { defineConfig } from 'vite';
+
+// Each web module of the layout becomes its own script chunk, named after the module, so that the
+// desktop program's asset table and the pages' script digests see one file per module. The vendor
+// group comes first so that no module chunk pulls a library in with it.
+const moduleChunks = ['desktopShell', 'design-shell', 'trayMenuData', 'index', 'ucs_v8_2_1'];
+
+const chunkGroups = [
+  { name: 'vendor', test: /[\\/]node_modules[\\/]|rolldown[\\/]runtime/, priority: 100 },
+  ...moduleChunks.map((name) => ({ name, test: new RegExp(`[\\\\/]src[\\\\/]${name}[\\\\/]`), priority: 10 })),
+];
+
+export default defineConfig({
+  base: '/',
+  build: {
+    outDir: 'dist',
+    emptyOutDir: true,
+    assetsInlineLimit: 0,
+    modulePreload: { polyfill: false },
+    rolldownOptions: {
+      input: {
+        main: resolve(import.meta.dirname, 'index.html'),
+        chat: resolve(import.meta.dirname, 'chat.html'),
+        tray: resolve(import.meta.dirname, 'tray.html'),
+      },
+      output: {
+        codeSplitting: {
+          groups: chunkGroups,
+        },
+      },
+    },
+  },
+});
