@@ -1,3 +1,16 @@
 import './design-shell.css';
 
 export { AppFrame } from './AppFrame';
+export * from './appearance';
+export { useAppliedAppearance } from './useAppliedAppearance';
+export { ContextMenu, contextMenuMargin } from './ContextMenu';
+export { createQueryClient } from './createQueryClient';
+export { formatCompactCount } from './formatCompactCount';
+export { Icon } from './Icon';
+export { IconButton, type IconButtonProps } from './IconButton';
+export { showErrorToast } from './showErrorToast';
+export { SuppressNativeContextMenu } from './SuppressNativeContextMenu';
+export { Toast, type ToastKind } from './Toast';
+export * from './commands/commandRegistry';
+export * from './commands/chords';
+export * from './commands/CommandProvider';
