@@ -48,6 +48,23 @@ void write_byte_array(std::ostream& out, const std::string& name,
     out << ";\n";
 }
 
+/// One array entry per slot: empty, or `{key, value, true}` as `write_entry` writes key and value.
+template <typename WriteEntry>
+void write_slots(std::ostream& out, std::string_view declaration, const SlotLayout& layout,
+                 WriteEntry write_entry) {
+    out << "constexpr " << declaration << "[] = {\n";
+    for (const auto& slot : layout.slots) {
+        if (!slot) {
+            out << "    {},\n";
+            continue;
+        }
+        out << "    {";
+        write_entry(*slot);
+        out << ", true},\n";
+    }
+    out << "};\n\n";
+}
+
 } // namespace
 
 void write_table_source(const PackedAssets& assets, std::ostream& out) {
@@ -64,18 +81,12 @@ void write_table_source(const PackedAssets& assets, std::ostream& out) {
         out << '\n';
     }
 
-    out << "constexpr PerfectHashSlot<PackedBytes> file_slots[] = {\n";
-    for (const auto& slot : assets.file_layout.slots) {
-        if (!slot) {
-            out << "    {},\n";
-            continue;
-        }
-        const PackedFile& file = assets.files[*slot];
-        out << "    {";
-        write_string_literal(out, file.path);
-        out << ", PackedBytes(packed_" << *slot << ", " << file.packed.size() << "), true},\n";
-    }
-    out << "};\n\n";
+    write_slots(out, "PerfectHashSlot<PackedBytes> file_slots", assets.file_layout,
+                [&](std::size_t index) {
+                    const PackedFile& file = assets.files[index];
+                    write_string_literal(out, file.path);
+                    out << ", PackedBytes(packed_" << index << ", " << file.packed.size() << ")";
+                });
 
     if (!assets.script_digests.empty()) {
         out << "constexpr PolicySource global_sources[] = {\n";
@@ -87,17 +98,12 @@ void write_table_source(const PackedAssets& assets, std::ostream& out) {
         out << "};\n\n";
     }
 
-    out << "constexpr PerfectHashSlot<std::span<const PolicySource>> page_slots[] = {\n";
-    for (const auto& slot : assets.page_layout.slots) {
-        if (!slot) {
-            out << "    {},\n";
-            continue;
-        }
-        out << "    {";
-        write_string_literal(out, assets.pages[*slot]);
-        out << ", {}, true},\n";
-    }
-    out << "};\n\n} // namespace\n\n";
+    write_slots(out, "PerfectHashSlot<std::span<const PolicySource>> page_slots",
+                assets.page_layout, [&](std::size_t index) {
+                    write_string_literal(out, assets.pages[index]);
+                    out << ", {}";
+                });
+    out << "} // namespace\n\n";
 
     out << "EmbeddedAssetTable embedded_asset_table() noexcept {\n"
         << "    return {PerfectHashMap<PackedBytes>{" << assets.file_layout.seed
