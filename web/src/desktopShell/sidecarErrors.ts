@@ -6,7 +6,7 @@ export class ApiError extends Error {
   readonly status: number;
   readonly code: string;
   /** Whatever JSON the sidecar sent as detail; absent when its error object carried none. */
-  readonly detail?: unknown;
+  declare readonly detail?: unknown;
 
   /** `detail` stays absent unless the init object has that key. */
   constructor(init: { message: string; status: number; code: string; detail?: unknown }) {
