@@ -1,7 +1,7 @@
 // Starts and stops the stand-in sidecar for a test: a fresh data dir, the ready line parsed for
 // port and token.
 import { spawn } from 'node:child_process';
-import { mkdtemp, rm } from 'node:fs/promises';
+import { access, constants, mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -39,9 +39,13 @@ export function parseReadyLine(line) {
  *   kill: (signal?: NodeJS.Signals) => Promise<void>, stop: () => Promise<void> }>}
  */
 export async function startSidecar(options = {}) {
+  const bin = options.bin ?? sidecarBinary;
+  await access(bin, constants.X_OK).catch(() => {
+    throw new Error(`stand-in sidecar not found at ${bin}: build it (cmake --preset linux && cmake --build --preset linux) or set QUILLARBY_SIDECAR_BIN`);
+  });
   const ownsAppDir = !options.appDir;
   const appDir = options.appDir ?? (await mkdtemp(join(tmpdir(), 'quillarby-sidecar-')));
-  const child = spawn(options.bin ?? sidecarBinary, [], {
+  const child = spawn(bin, [], {
     env: { ...process.env, QUILLARBY_APP_DIR: appDir, QUILLARBY_HOST_PID: String(process.pid), ...options.env },
     stdio: ['ignore', 'pipe', 'pipe'],
   });

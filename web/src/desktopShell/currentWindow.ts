@@ -1,6 +1,6 @@
 // Window functions: each acts on the window that runs the calling page. They take the window's
 // handle first, so in a plain browser they throw at the moment of the call.
-import { requireHostBridge, type QuillarbyHostBridge } from './hostBridge';
+import { listen, requireHostBridge, type QuillarbyHostBridge } from './hostBridge';
 import { dragDropEvents, eventCommands, windowCommands } from './hostCommandNames';
 
 interface WindowHandle {
@@ -19,8 +19,8 @@ async function windowAction(handle: WindowHandle, command: string): Promise<void
 
 /** Subscribes to host events of that name addressed to this window or to all windows. */
 export function listenCurrentWindow(event: string, handler: (payload: unknown) => void): Promise<() => void> {
-  const { host } = currentWindow();
-  return Promise.resolve().then(() => host.listen(event, handler));
+  currentWindow();
+  return listen(event, handler);
 }
 
 /**
