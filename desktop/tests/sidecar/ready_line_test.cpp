@@ -50,6 +50,13 @@ TEST(Utf8TextTest, InvalidSequencesBecomeReplacementCharacters) {
     EXPECT_EQ(decode_utf8_lossy("\xE2\x82\xAC \xF0\x9F\x8E\xB5"), "\xE2\x82\xAC \xF0\x9F\x8E\xB5");
 }
 
+TEST(Utf8TextTest, Utf16UnpairedSurrogatesBecomeReplacementCharacters) {
+    EXPECT_EQ(utf16_to_utf8_lossy(u"a\u00E9\u20AC\U0001F3B5"),
+              "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xB5");
+    EXPECT_EQ(utf16_to_utf8_lossy(std::u16string{u'x', char16_t(0xD800), u'y', char16_t(0xDC00)}),
+              "x\xEF\xBF\xBDy\xEF\xBF\xBD");
+}
+
 TEST(Utf8TextTest, LinesSplitAtLineFeeds) {
     using Lines = std::vector<std::string_view>;
     EXPECT_EQ(split_lines("a\r\nb\n"), (Lines{"a", "b"}));

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <optional>
 #include <system_error>
-#include <type_traits>
 
 namespace quillarby::desktop::sidecar {
 namespace {
@@ -25,12 +24,13 @@ std::string_view variable_name(std::string_view entry) {
 } // namespace
 
 std::string path_text(const std::filesystem::path& path) {
-    if constexpr (std::is_same_v<std::filesystem::path::value_type, char>) {
-        return decode_utf8_lossy(path.native());
-    } else {
-        const std::u8string text = path.u8string();
-        return std::string(text.begin(), text.end());
-    }
+#ifdef _WIN32
+    const std::wstring& native = path.native();
+    return utf16_to_utf8_lossy(
+        std::u16string_view(reinterpret_cast<const char16_t*>(native.data()), native.size()));
+#else
+    return decode_utf8_lossy(path.native());
+#endif
 }
 
 std::filesystem::path resource_root(const std::filesystem::path& resource_dir) {

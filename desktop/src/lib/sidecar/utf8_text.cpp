@@ -102,6 +102,43 @@ std::string decode_utf8_lossy(std::string_view bytes) {
     return text;
 }
 
+std::string utf16_to_utf8_lossy(std::u16string_view text) {
+    std::string utf8;
+    utf8.reserve(text.size());
+    const auto append = [&](char32_t c) {
+        if (c < 0x80) {
+            utf8.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            utf8.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            utf8.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            utf8.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            utf8.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            utf8.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            utf8.push_back(static_cast<char>(0xF0 | (c >> 18)));
+            utf8.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            utf8.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            utf8.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i];
+        const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+        const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
+        if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            append(0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
+                   (static_cast<char32_t>(text[i + 1]) - 0xDC00));
+            ++i;
+        } else if (high || low) {
+            append(0xFFFD);
+        } else {
+            append(unit);
+        }
+    }
+    return utf8;
+}
+
 std::string_view trim_white_space(std::string_view text) {
     std::size_t begin = 0;
     std::size_t end = 0; // end of the last code point that is not white space

@@ -10,6 +10,9 @@ namespace quillarby::desktop::sidecar {
 /// `bytes` as valid UTF-8: each maximal invalid sequence becomes U+FFFD.
 std::string decode_utf8_lossy(std::string_view bytes);
 
+/// UTF-16 `text` as UTF-8: each unpaired surrogate becomes U+FFFD.
+std::string utf16_to_utf8_lossy(std::u16string_view text);
+
 /// `text` (valid UTF-8) without Unicode White_Space at both ends.
 std::string_view trim_white_space(std::string_view text);
 

@@ -2,16 +2,20 @@
 
 #include "sidecar/sidecar_environment.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
+#include <fstream>
 #include <linux/close_range.h>
 #include <mutex>
 #include <poll.h>
+#include <sstream>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
@@ -91,6 +95,38 @@ std::optional<ExitRecord> exit_record_of(const siginfo_t& info) {
         return ExitRecord{info.si_status, std::nullopt};
     }
     return ExitRecord{std::nullopt, info.si_status};
+}
+
+/// True while a process of `group` runs. Ended members whose new parent has not collected them
+/// yet (zombies) do not count.
+bool group_has_live_member(pid_t group) {
+    if (::kill(-group, 0) != 0) {
+        return false;
+    }
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().native();
+        if (name.empty() || !std::ranges::all_of(name, ::isdigit)) {
+            continue;
+        }
+        std::ifstream stat_file(entry.path() / "stat");
+        std::string stat;
+        std::getline(stat_file, stat);
+        // "pid (name) state ppid pgrp ...": the name may hold anything, so read after its end.
+        const std::size_t name_end = stat.rfind(')');
+        if (name_end == std::string::npos) {
+            continue;
+        }
+        std::istringstream fields(stat.substr(name_end + 1));
+        char state = 0;
+        pid_t parent = 0;
+        pid_t member_group = 0;
+        if (fields >> state >> parent >> member_group && member_group == group && state != 'Z' &&
+            state != 'X') {
+            return true;
+        }
+    }
+    return false;
 }
 
 /// The process's lifetime as both its handle and its event reader see it. The process is reaped
@@ -198,11 +234,11 @@ private:
         }
     }
 
-    /// Waits (briefly) until no process of the group is left, killing late-comers that were
-    /// forked while the first kill was delivered.
+    /// Waits (briefly) until no process of the group runs any more, killing late-comers that
+    /// were forked while the first kill was delivered.
     void wait_for_group_end() const {
         for (int check = 0; check < group_end_checks; ++check) {
-            if (::kill(-pid_, 0) != 0) {
+            if (!group_has_live_member(pid_)) {
                 return;
             }
             ::kill(-pid_, SIGKILL);
