@@ -137,17 +137,18 @@ std::vector<std::string> environment_entries(const std::string& raw) {
 TEST_F(SidecarSupervisorTest, StartsTheVerifiedSidecarAndPublishesItsReadyEndpoint) {
     script({"err   disk is full  ; out starting up ; "
             "out VX_SIDECAR_READY port=99999 token=malformed ; "
-            "out VX_SIDECAR_READY port=4100 token=secret ; wait"});
+            "out VX_SIDECAR_READY port=4100 token=secret ; "
+            "out VX_SIDECAR_READY token=newer port=4101 ; wait"});
     std::string upper_digest = sidecar_digest();
     std::ranges::transform(upper_digest, upper_digest.begin(), ::toupper);
     SidecarSupervisor& supervisor = make_supervisor(upper_digest);
     EXPECT_EQ(supervisor.endpoint(), std::nullopt);
 
     ASSERT_EQ(supervisor.start(), std::nullopt);
-    ASSERT_TRUE(emitter_.wait_for("sidecar-ready", 1));
-    EXPECT_EQ(supervisor.endpoint(), (SidecarEndpoint{4100, "secret"}));
-    EXPECT_EQ(emitter_.payloads("sidecar-ready"), std::vector<nlohmann::json>{nullptr})
-        << "the malformed ready line before the good one emitted nothing";
+    ASSERT_TRUE(emitter_.wait_for("sidecar-ready", 2));
+    EXPECT_EQ(supervisor.endpoint(), (SidecarEndpoint{4101, "newer"})) << "the last one counts";
+    EXPECT_EQ(emitter_.payloads("sidecar-ready"), std::vector<nlohmann::json>(2, nullptr))
+        << "the malformed ready line before the good ones emitted nothing";
     EXPECT_TRUE(diagnostics_.wait_for_line("sidecar: disk is full"));
     for (const std::string& line : diagnostics_.lines()) {
         EXPECT_EQ(line.find("starting up"), std::string::npos) << "standard output is not echoed";

@@ -2,6 +2,11 @@
 // The sidecar supervisor: checks the sidecar file against the built-in digest, starts it with its
 // environment, reads its output (ready line, error output), restarts it after failures with a
 // back-off, and stops it with its whole process tree when the program ends.
+//
+// Threads: each started sidecar process gets one output-pump thread, each restart one thread that
+// waits out the back-off; the supervisor owns them all. `start` runs on the caller's thread and
+// returns once the process runs. `shutdown` (on close) returns when the process tree has ended;
+// the destructor shuts down as well and then waits for the supervisor's threads.
 
 #include "event_emitter.h"
 #include "sidecar/background_tasks.h"
