@@ -1,6 +1,13 @@
 import './design-shell.css';
 
 export { AppFrame } from './AppFrame';
+export {
+  openFileDialog,
+  saveFileDialog,
+  type OpenDialogOptions,
+  type SaveDialogOptions,
+  type DialogFilter,
+} from './fileDialogs';
 export * from './appearance';
 export { useAppliedAppearance } from './useAppliedAppearance';
 export { ContextMenu, contextMenuMargin } from './ContextMenu';

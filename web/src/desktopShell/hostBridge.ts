@@ -24,3 +24,32 @@ export function hostBridge(): QuillarbyHostBridge | undefined {
 export function isDesktopHost(): boolean {
   return hostBridge() !== undefined;
 }
+
+export const desktopHostUnavailableMessage = 'The Quillarby desktop host is not available in this page.';
+
+/** The injected bridge, or an error when the page runs in a plain browser. */
+export function requireHostBridge(): QuillarbyHostBridge {
+  const host = hostBridge();
+  if (!host) throw new Error(desktopHostUnavailableMessage);
+  return host;
+}
+
+/**
+ * The host's command call. Resolves with the command's JSON result; rejects with the command's
+ * plain error text, or with an error when the page runs without the desktop host.
+ */
+export function invoke<T = unknown>(command: string, args?: Record<string, unknown>): Promise<T> {
+  const host = hostBridge();
+  if (!host) return Promise.reject(new Error(desktopHostUnavailableMessage));
+  return args === undefined ? (host.invoke(command) as Promise<T>) : (host.invoke(command, args) as Promise<T>);
+}
+
+/**
+ * The host's event listener: subscribes to host events delivered to this page's window (events
+ * sent to all windows included). Resolves with the unsubscribe function; rejects without the host
+ * or when the host refuses the subscription.
+ */
+export async function listen(event: string, handler: (payload: unknown) => void): Promise<() => void> {
+  const host = requireHostBridge();
+  return host.listen(event, handler);
+}
