@@ -21,3 +21,6 @@ export { Toast, type ToastKind } from './Toast';
 export * from './commands/commandRegistry';
 export * from './commands/chords';
 export * from './commands/CommandProvider';
+export { PreferencesCommandProvider } from './commands/PreferencesCommandProvider';
+export * from './settingsClient';
+export * from './settingsHooks';
