@@ -1,11 +1,12 @@
 // The main page switches theme and language in a real browser, and keeps both across a reload.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { launchPages, pageOrigin } from './support/launchPage.mjs';
+import { distDir, launchChromium, pageOrigin, servePages } from './harness/index.mjs';
 
 let pages;
 before(async () => {
-  pages = await launchPages();
+  pages = await launchChromium();
+  await servePages(pages.context, { roots: [distDir] });
 });
 after(async () => {
   await pages?.close();
