@@ -219,6 +219,17 @@ private:
     StopHandler previous_;
 };
 
+/// The message with which `action` stopped the program, or nothing when it did not stop it.
+inline std::optional<std::string> stop_message(const std::function<void()>& action) {
+    StopCatcher catcher;
+    try {
+        action();
+    } catch (const ProgramStopped& stopped) {
+        return stopped.message;
+    }
+    return std::nullopt;
+}
+
 /// A fresh folder under the system's temporary folder, removed afterwards.
 class TempDir {
 public:

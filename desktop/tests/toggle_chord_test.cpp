@@ -14,6 +14,10 @@ struct ChordCase {
     std::optional<std::string> chord;
 };
 
+void PrintTo(const ChordCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class ToggleChordFromConfig : public ::testing::TestWithParam<ChordCase> {};
 
 TEST_P(ToggleChordFromConfig, ChoosesTheChord) {

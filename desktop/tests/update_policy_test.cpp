@@ -17,6 +17,10 @@ struct PolicyCase {
     bool offered;
 };
 
+void PrintTo(const PolicyCase& c, std::ostream* out) {
+    *out << c.remote;
+}
+
 class BetaUpdatePolicy : public ::testing::TestWithParam<PolicyCase> {};
 
 TEST_P(BetaUpdatePolicy, DecidesAgainstTheRunningBeta) {

@@ -33,6 +33,10 @@ struct ReaderCase {
     std::optional<MainWindowState> expected;
 };
 
+void PrintTo(const ReaderCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class WindowStateReader : public ::testing::TestWithParam<ReaderCase> {};
 
 TEST_P(WindowStateReader, AcceptsOnlyTheTwoForms) {
@@ -108,6 +112,10 @@ struct MonitorCase {
     MainWindowState state;
     bool on_monitor;
 };
+
+void PrintTo(const MonitorCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class MonitorTest : public ::testing::TestWithParam<MonitorCase> {};
 

@@ -19,6 +19,7 @@ namespace quillarby::desktop {
 struct CommandOutcome {
     bool ok = false;
     std::string json;
+    bool operator==(const CommandOutcome&) const = default;
 };
 
 using ReplyCallback = std::function<void(CommandOutcome)>;
@@ -95,8 +96,8 @@ struct CommandRequest {
 };
 
 /// A command body. It answers `request.reply` itself (at once or later, after moving the reply
-/// away). An `ArgumentError` or other exception that escapes while the reply is unanswered is
-/// answered with the exception's text.
+/// away). An `ArgumentError` or other `std::exception` that escapes while the reply is
+/// unanswered is answered with the exception's text.
 using CommandHandler = std::function<void(CommandRequest& request)>;
 
 /// Where a body runs: on the calling (main) thread before the dispatch returns, or as a

@@ -41,10 +41,6 @@ void run_body(const CommandHandler& handler, CommandRequest& request) {
         if (!request.reply.answered()) {
             request.reply.fail(error.what());
         }
-    } catch (...) {
-        if (!request.reply.answered()) {
-            request.reply.fail("Command " + request.name + " failed");
-        }
     }
 }
 
