@@ -42,16 +42,10 @@ protected:
     static CommandOutcome success(const std::string& json) { return {true, json}; }
 
     AppContext context = build_app_context(nullptr);
-    testing::FakeWindows windows;
-    StdFileSystem files;
-    testing::FakeEnvironment environment;
-    testing::FakeEvents events;
-    testing::ManualTaskRunner tasks;
-    testing::CollectingLog log;
+    testing::FakePlatform platform;
     HostSeams seams;
     GlobalShortcutState shortcut;
-    CommandDispatcher dispatcher{
-        context, HostServices{windows, files, environment, events, tasks, log}, seams, shortcut};
+    CommandDispatcher dispatcher{context, platform.services(), seams, shortcut};
     std::shared_ptr<std::vector<CommandOutcome>> last_answers;
 };
 
@@ -240,7 +234,7 @@ TEST_F(Dispatcher, TaskCommandsAnswerLaterThroughTheCallback) {
     const auto refused = last_answers;
     // The main thread goes on answering while the tasks wait.
     EXPECT_TRUE(answer("main", "get_shell_status").ok);
-    tasks.run_all();
+    platform.tasks.run_all();
     EXPECT_EQ(*pending, std::vector<CommandOutcome>{success(R"("bug")")});
     EXPECT_EQ(*refused, std::vector<CommandOutcome>{
                             failure(R"(Command send_feedback: argument "kind" must be a string)")});
@@ -250,7 +244,7 @@ TEST_F(Dispatcher, ABodyThatDropsItsReplyStillAnswers) {
     dispatcher.register_command_body("open_chat_window", [](CommandRequest&) {});
     EXPECT_TRUE(call("chat", "open_chat_window").empty());
     const auto answers = last_answers;
-    tasks.run_all();
+    platform.tasks.run_all();
     EXPECT_EQ(*answers, std::vector<CommandOutcome>{
                             failure("Command open_chat_window ended without a reply")});
 }
@@ -266,7 +260,7 @@ TEST_F(Dispatcher, InlineSeamBodyAnswersBeforeDispatchReturns) {
     EXPECT_EQ(answer("tray-menu", "tray_menu_action", {{"action", "plugins"}}), success("null"));
     EXPECT_EQ(answer("tray-menu", "tray_menu_action", {{"action", "bogus"}}),
               failure("Invalid tray menu action"));
-    EXPECT_TRUE(tasks.queued.empty());
+    EXPECT_TRUE(platform.tasks.queued.empty());
 }
 
 TEST_F(Dispatcher, OperationsAreCheckedAgainstTheCallingWindowsGrant) {

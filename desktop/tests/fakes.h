@@ -3,8 +3,10 @@
 
 #include "event_emitter.h"
 #include "host_seams.h"
+#include "host_services.h"
 #include "platform.h"
 #include "sidecar_service.h"
+#include "std_file_system.h"
 #include "stop_program.h"
 
 #include <deque>
@@ -199,6 +201,19 @@ public:
     void open_tray_menu(ScreenPoint point) override {
         calls.push_back("open_tray_menu " + std::to_string(static_cast<int>(point.x)) + "," +
                         std::to_string(static_cast<int>(point.y)));
+    }
+};
+
+/// The platform services as fakes, with a real file system.
+struct FakePlatform {
+    FakeWindows windows;
+    StdFileSystem files;
+    FakeEnvironment environment;
+    FakeEvents events;
+    ManualTaskRunner tasks;
+    CollectingLog log;
+    HostServices services() {
+        return HostServices{windows, files, environment, events, tasks, log};
     }
 };
 

@@ -11,34 +11,28 @@ namespace {
 
 class Core : public ::testing::Test {
 protected:
-    Core() { windows.windows["main"] = &main; }
+    Core() { platform.windows.windows["main"] = &main; }
 
     testing::FakeWindow main;
-    testing::FakeWindows windows;
-    StdFileSystem files;
-    testing::FakeEnvironment environment;
-    testing::FakeEvents events;
-    testing::ManualTaskRunner tasks;
-    testing::CollectingLog log;
-    HostCore core{build_app_context(nullptr),
-                  HostServices{windows, files, environment, events, tasks, log}};
+    testing::FakePlatform platform;
+    HostCore core{build_app_context(nullptr), platform.services()};
 };
 
 TEST_F(Core, SecondInstanceBringsMainForwardAndAnnouncesIt) {
     main.minimized = true;
     core.on_second_instance({"quillarby_desktop", "--flag", "file.wav"}, "/somewhere");
     EXPECT_EQ(main.calls, (std::vector<std::string>{"show", "unminimize", "set_focus"}));
-    ASSERT_EQ(events.emitted.size(), 1u);
-    EXPECT_EQ(events.emitted[0].target, "");
-    EXPECT_EQ(events.emitted[0].event, "single-instance");
-    EXPECT_TRUE(events.emitted[0].payload.is_null());
+    ASSERT_EQ(platform.events.emitted.size(), 1u);
+    EXPECT_EQ(platform.events.emitted[0].target, "");
+    EXPECT_EQ(platform.events.emitted[0].event, "single-instance");
+    EXPECT_TRUE(platform.events.emitted[0].payload.is_null());
 }
 
 TEST_F(Core, SecondInstanceIgnoresAFailedEmitAndAMissingWindow) {
-    events.fail = true;
-    windows.windows.clear();
+    platform.events.fail = true;
+    platform.windows.windows.clear();
     core.on_second_instance({}, "");
-    EXPECT_TRUE(events.emitted.empty());
+    EXPECT_TRUE(platform.events.emitted.empty());
 }
 
 TEST_F(Core, SetupFailureStopsWithTheSetupMessage) {
@@ -61,8 +55,8 @@ TEST_F(Core, InvokeRoutesToTheDispatcher) {
 }
 
 TEST_F(Core, PathsAndUpdateComparator) {
-    environment.roaming = "/r";
-    environment.variables["QUILLARBY_APP_DIR"] = "/a";
+    platform.environment.roaming = "/r";
+    platform.environment.variables["QUILLARBY_APP_DIR"] = "/a";
     EXPECT_EQ(core.app_data_dir(), "/a");
     EXPECT_EQ(core.window_state_path(),
               std::filesystem::path("/r/com.quillarby.desktop/main-window-state.json"));

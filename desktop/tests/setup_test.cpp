@@ -12,10 +12,10 @@ namespace {
 class Setup : public ::testing::Test {
 protected:
     Setup() {
-        environment.roaming = dir.path() / "roaming";
-        environment.variables["QUILLARBY_APP_DIR"] = dir.path() / "app";
+        platform.environment.roaming = dir.path() / "roaming";
+        platform.environment.variables["QUILLARBY_APP_DIR"] = dir.path() / "app";
         std::filesystem::create_directories(dir.path() / "app");
-        windows.windows["main"] = &main;
+        platform.windows.windows["main"] = &main;
         seams.sidecar = &sidecar;
         seams.toggle_shortcut = &toggle;
         seams.tray = &tray;
@@ -23,20 +23,12 @@ protected:
     void write_config(const std::string& text) {
         std::ofstream(dir.path() / "app" / "vx_config.json", std::ios::binary) << text;
     }
-    MaybeError run() {
-        return setup_app(context, HostServices{windows, files, environment, events, tasks, log},
-                         seams);
-    }
+    MaybeError run() { return setup_app(context, platform.services(), seams); }
 
     testing::TempDir dir;
     AppContext context = build_app_context(nullptr);
     testing::FakeWindow main;
-    testing::FakeWindows windows;
-    StdFileSystem files;
-    testing::FakeEnvironment environment;
-    testing::FakeEvents events;
-    testing::ManualTaskRunner tasks;
-    testing::CollectingLog log;
+    testing::FakePlatform platform;
     GlobalShortcutState shortcut;
     testing::FakeSidecar sidecar;
     testing::FakeToggleShortcut toggle{shortcut};
@@ -50,7 +42,7 @@ TEST_F(Setup, RunsEveryStepInOrderAndStartsTheSidecarLast) {
     EXPECT_EQ(tray.calls, (std::vector<std::string>{"build_tray_icon", "ensure_tray_menu_window"}));
     EXPECT_EQ(main.calls, (std::vector<std::string>{"show", "set_focus"}));
     EXPECT_EQ(sidecar.starts, 1);
-    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(platform.log.lines.empty());
 }
 
 TEST_F(Setup, ReadsTheChordFromTheAppDataDirectory) {
@@ -64,7 +56,7 @@ TEST_F(Setup, AnEntryThatIsNoChordListLeavesNoShortcut) {
     write_config(R"({"shortcuts":{"overrides":{"app.window.toggleVisibility":[]}}})");
     EXPECT_EQ(run(), std::nullopt);
     EXPECT_EQ(toggle.requested, (std::vector<std::optional<std::string>>{std::nullopt}));
-    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(platform.log.lines.empty());
 }
 
 TEST_F(Setup, AFailedRegistrationIsPrintedAndRetriedOnceWithTheDefault) {
@@ -74,17 +66,19 @@ TEST_F(Setup, AFailedRegistrationIsPrintedAndRetriedOnceWithTheDefault) {
     EXPECT_EQ(run(), std::nullopt);
     EXPECT_EQ(toggle.requested,
               (std::vector<std::optional<std::string>>{"+", "Primary+Shift+KeyR"}));
-    EXPECT_EQ(log.lines, (std::vector<std::string>{
-                             "Global shortcut cannot be empty; falling back to the default "
-                             "global shortcut"}));
+    EXPECT_EQ(
+        platform.log.lines,
+        (std::vector<std::string>{"Global shortcut cannot be empty; falling back to the default "
+                                  "global shortcut"}));
     EXPECT_EQ(sidecar.starts, 1);
 }
 
 TEST_F(Setup, WithoutAShortcutServiceTheProgramStartsWithoutAShortcut) {
     seams.toggle_shortcut = nullptr;
     EXPECT_EQ(run(), std::nullopt);
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"Global shortcuts are not available; falling "
-                                                   "back to the default global shortcut"}));
+    EXPECT_EQ(platform.log.lines,
+              (std::vector<std::string>{"Global shortcuts are not available; falling "
+                                        "back to the default global shortcut"}));
 }
 
 TEST_F(Setup, RestoresTheSavedGeometryBeforeShowing) {
@@ -115,7 +109,7 @@ TEST_F(Setup, ShowFailureEndsSetupWhileFocusFailureDoesNot) {
 }
 
 TEST_F(Setup, NoMainWindowStillStartsTheSidecar) {
-    windows.windows.clear();
+    platform.windows.windows.clear();
     EXPECT_EQ(run(), std::nullopt);
     EXPECT_EQ(tray.calls.size(), 2u);
     EXPECT_EQ(sidecar.starts, 1);

@@ -162,27 +162,31 @@ void CommandDispatcher::replace_global_shortcuts(CommandRequest& request) {
     reply_shell_status(request.reply, shell_status(shortcut_, context_.config.plugin_settings));
 }
 
-void CommandDispatcher::tray_menu_ready(CommandRequest& request) {
+TrayMenuService* CommandDispatcher::apply_tray_menu_height(CommandRequest& request) {
     const double height = request.args.number("height");
     if (seams_.tray == nullptr) {
         request.reply.fail("The tray menu is not available");
-        return;
+        return nullptr;
     }
     seams_.tray->set_menu_height(height);
-    if (const auto pending = seams_.tray->mark_page_ready()) {
-        seams_.tray->open_tray_menu(*pending);
+    return seams_.tray;
+}
+
+void CommandDispatcher::tray_menu_ready(CommandRequest& request) {
+    TrayMenuService* tray = apply_tray_menu_height(request);
+    if (tray == nullptr) {
+        return;
+    }
+    if (const auto pending = tray->mark_page_ready()) {
+        tray->open_tray_menu(*pending);
     }
     request.reply.succeed(nlohmann::json(nullptr));
 }
 
 void CommandDispatcher::tray_menu_set_height(CommandRequest& request) {
-    const double height = request.args.number("height");
-    if (seams_.tray == nullptr) {
-        request.reply.fail("The tray menu is not available");
-        return;
+    if (apply_tray_menu_height(request) != nullptr) {
+        request.reply.succeed(nlohmann::json(nullptr));
     }
-    seams_.tray->set_menu_height(height);
-    request.reply.succeed(nlohmann::json(nullptr));
 }
 
 } // namespace quillarby::desktop

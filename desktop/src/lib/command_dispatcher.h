@@ -41,6 +41,8 @@ private:
     void get_shell_status(CommandRequest& request);
     void write_text_file(CommandRequest& request);
     void replace_global_shortcuts(CommandRequest& request);
+    /// Decodes `height` and applies it; null (with the request answered) without a tray.
+    TrayMenuService* apply_tray_menu_height(CommandRequest& request);
     void tray_menu_ready(CommandRequest& request);
     void tray_menu_set_height(CommandRequest& request);
 
