@@ -144,12 +144,16 @@ public:
     std::optional<SidecarEndpoint> current;
     std::optional<std::string> start_error;
     int starts = 0;
+    int shutdowns = 0;
     std::optional<SidecarEndpoint> endpoint() const override { return current; }
     std::optional<std::string> start() override {
         ++starts;
         return start_error;
     }
-    void shutdown() override { current.reset(); }
+    void shutdown() override {
+        ++shutdowns;
+        current.reset();
+    }
 };
 
 /// Records the chords it is asked for; answers errors from a queue (nothing = success) and
@@ -198,6 +202,7 @@ public:
         calls.push_back("mark_page_ready");
         return std::exchange(pending, std::nullopt);
     }
+    void menu_focus_lost() override { calls.push_back("menu_focus_lost"); }
     void open_tray_menu(ScreenPoint point) override {
         calls.push_back("open_tray_menu " + std::to_string(static_cast<int>(point.x)) + "," +
                         std::to_string(static_cast<int>(point.y)));

@@ -44,6 +44,16 @@ void HostCore::on_second_instance(const std::vector<std::string>&, const std::st
     }
 }
 
+WindowEventResponse HostCore::on_window_event(std::string_view label, HostWindow& window,
+                                              WindowEventKind kind) {
+    return handle_window_event(context_, services_, seams_, label, window, kind);
+}
+
+void HostCore::on_page_loaded(std::string_view label, std::string_view scheme,
+                              std::string_view host) {
+    handle_page_loaded(context_, services_, label, scheme, host);
+}
+
 void HostCore::show_main_window() {
     desktop::show_main_window(services_.windows);
 }

@@ -14,15 +14,16 @@
 //      framework operations ("window:show", "dialog:open", …) with `register_operation`.
 //   4. Creates the configured windows (`context().config.windows`, created-at-start ones in
 //      order); a failure stops with `window_creation_failure_message`. Then `setup_or_stop()`.
-//   5. Routes every page call of the injected bridge to `invoke` (on the main thread), the
-//      single-instance hand-off to `on_second_instance`, and uses the main-window helpers for
-//      the close policy.
+//   5. Routes every page call of the injected bridge to `invoke` (on the main thread), window
+//      events to `on_window_event`, finished page loads to `on_page_loaded` and the
+//      single-instance hand-off to `on_second_instance`.
 // A broken invariant anywhere stops the program through `stop_program` (stop_program.h).
 
 #include "app_context.h"
 #include "command_dispatcher.h"
 #include "host_services.h"
 #include "shell_status.h"
+#include "window_events.h"
 
 #include <filesystem>
 #include <optional>
@@ -64,6 +65,13 @@ public:
     /// to all pages. The arguments and the working directory are not used.
     void on_second_instance(const std::vector<std::string>& args,
                             const std::string& working_directory);
+
+    /// A window event of the window `label`; the adapter then prevents the close and requests
+    /// the exit as the response says. Call on the main thread.
+    WindowEventResponse on_window_event(std::string_view label, HostWindow& window,
+                                        WindowEventKind kind);
+    /// A page finished loading in the window `label`, from a URL with this scheme and host.
+    void on_page_loaded(std::string_view label, std::string_view scheme, std::string_view host);
 
     void show_main_window();
     void save_main_window_state(HostWindow& main_window);
