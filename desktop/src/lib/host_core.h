@@ -2,8 +2,7 @@
 // The portable host core of quillarby_desktop, driven by a platform adapter.
 //
 // The adapter, in start-up order:
-//   1. `AppContext context = build_app_context_on_thread([&] { return build_app_context(assets);
-//   });`
+//   1. `auto context = build_app_context_on_thread([&] { return build_app_context(assets); });`
 //      (8 MiB stack; a failure stops the program with exit code 101).
 //   2. Implements the platform interfaces of platform.h (WindowRegistry, FileSystem,
 //      Environment, TaskRunner, DiagnosticLog; StdFileSystem, ProcessEnvironment,
@@ -52,7 +51,8 @@ public:
     /// A page's call: the calling window, the command name, its JSON arguments (an object;
     /// null counts as no arguments) and where the single answer goes. Own commands and
     /// operations are told apart, operations are checked against the grant, bodies run inline
-    /// or as tasks. Call on the main thread.
+    /// or as tasks. Call on the main thread; the reply callback runs exactly once, before
+    /// `invoke` returns for inline bodies, else later on a task thread.
     void invoke(CommandCaller caller, std::string command, nlohmann::json args,
                 ReplyCallback reply);
 
