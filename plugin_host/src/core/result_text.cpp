@@ -87,7 +87,12 @@ std::string metrics_text(const CaptureMetrics& metrics, const StageTotals& total
                        ",\"earlyMatchesFinal\":" + bool_text(metrics.earlyMatchesFinal) +
                        ",\"animatedFrame\":" + bool_text(metrics.animatedFrame);
     for (const auto& [stage, milliseconds] : totals) {
-        text += "," + json_quote(stage + "Ms") + ":" + std::to_string(milliseconds);
+        std::string key = stage;
+        key.append("Ms");
+        text += ',';
+        text += json_quote(key);
+        text += ':';
+        text += std::to_string(milliseconds);
     }
     text += "}";
     return text;
