@@ -4,9 +4,11 @@
 #include "wide_text.h"
 #include "win32_host_platform.h"
 
-#include <shellapi.h>
 #include <vector>
+// clang-format off
 #include <windows.h>
+#include <shellapi.h>  // needs windows.h first
+// clang-format on
 
 int main() {
     using namespace quillarby::plugin_host;

@@ -6,9 +6,11 @@
 //   launcher's own desktop; any other text creates a desktop of exactly that name.
 
 #include <cstdio>
-#include <shellapi.h>
 #include <string>
+// clang-format off
 #include <windows.h>
+#include <shellapi.h>  // needs windows.h first
+// clang-format on
 
 namespace {
 

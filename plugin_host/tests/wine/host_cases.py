@@ -245,6 +245,14 @@ def case_watchdog(h):
                        b'"stage":"module_initialize"}')
 
 
+def case_result_unwritable(h):
+    missing_folder = h.path("no_such_folder")
+    rc = h.run(["--result", h.win(os.path.join(missing_folder, "result.json")), "--enumerate",
+                h.win(h.fixture)])
+    h.checks.equal("exit code", rc, 3)
+    h.checks.true("no folder or file made", not os.path.exists(missing_folder))
+
+
 def case_module_missing(h):
     h.expect_failure(["--enumerate", h.win(h.path("nothing.clap"))], "module_missing",
                      "module_load")
