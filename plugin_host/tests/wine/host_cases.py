@@ -253,6 +253,35 @@ def case_result_unwritable(h):
     h.checks.true("no folder or file made", not os.path.exists(missing_folder))
 
 
+def case_module_forms(h):
+    """Bundle folders and file names resolve and dispatch on the real file system."""
+    def bundle(name, entries, arch="x86_64-win"):
+        folder = os.path.join(h.path(name), "Contents", arch)
+        os.makedirs(folder)
+        for entry in entries:
+            if entry.endswith("/"):
+                os.makedirs(os.path.join(folder, entry))
+            else:
+                shutil.copy(h.x86_fixture, os.path.join(folder, entry))
+        return h.win(h.path(name))
+
+    cases = [
+        (bundle("Only32.vst3", ["Only32.vst3"], arch="x86-win"), "unsupported_architecture"),
+        (bundle("Two.vst3", ["A.vst3", "B.vst3/"]), "ambiguous_binary"),
+        (bundle("Upper.vst3", ["Upper.VST3"]), "ambiguous_binary"),
+        # one binary among other files: found and loaded (a 32-bit one, so the load refuses it)
+        (bundle("One.clap", ["One.pdb", "helper.dll", "One.vst3"]), "unsupported_architecture"),
+    ]
+    for module, code in cases:
+        h.expect_failure(["--enumerate", module], code, "module_load")
+
+    upper = h.path("UPPER.CLAP")
+    shutil.copy(h.fixture, upper)
+    rc = h.run(["--result", h.win(h.path("upper.json")), "--enumerate", h.win(upper)])
+    h.checks.equal("upper-case CLAP extension runs the CLAP loader", rc, 0)
+    h.checks.equal("classes", h.result("upper.json").get("classes"), STILL_CLASSES)
+
+
 def case_module_missing(h):
     h.expect_failure(["--enumerate", h.win(h.path("nothing.clap"))], "module_missing",
                      "module_load")

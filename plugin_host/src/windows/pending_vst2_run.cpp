@@ -1,5 +1,5 @@
-// The VST2 and VST3 runs are not in this build yet: such a module ends the run as "host_error".
-// Their own sources replace this file.
+// The VST2 run is not in this build yet: a ".dll" module ends the run as "host_error". The VST2
+// run's own source replaces this file.
 
 #include "format_entry_points.h"
 
@@ -10,10 +10,6 @@ namespace quillarby::plugin_host {
 std::string run_vst2_module_win32(ModuleHandle, bool, const std::string&, const CaptureCallback&,
                                   const StageRecorder&) {
     throw std::logic_error("the VST2 run is not part of this build");
-}
-
-void run_vst3_module_win32(const Vst3RunInput&) {
-    throw std::logic_error("the VST3 run is not part of this build");
 }
 
 } // namespace quillarby::plugin_host
