@@ -3,6 +3,8 @@
 //   quillarby.test.animated  the fixed picture plus a meter that moves on every host timer
 //   quillarby.test.flat      one flat grey
 //   quillarby.test.dialog    the fixed picture, and a top-level window of its own when shown
+//   quillarby.test.restless  the fixed picture with its right half changing colour at every
+//                            print, so that no grab agrees with the one before
 // Built a second time with QUILLARBY_FIXTURE_HANG_ON_INIT, its entry's init never returns.
 //
 // Each editor paints in its own child window (what Windows captures) and also answers
@@ -21,7 +23,7 @@ constexpr int editor_width = 320;
 constexpr int editor_height = 240;
 constexpr std::uint32_t meter_timer_period_ms = 50;
 
-enum class Mode { still, animated, flat, dialog };
+enum class Mode { still, animated, flat, dialog, restless };
 
 struct Editor {
     Mode mode = Mode::still;
@@ -33,6 +35,7 @@ struct Editor {
     clap::clap_id timer_id = 0;
     bool timer_registered = false;
     unsigned ticks = 0;
+    unsigned prints = 0;
 };
 
 Editor editor;
@@ -44,8 +47,9 @@ void fill(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
     DeleteObject(brush);
 }
 
-// The picture; the wine test's checker knows the same layout.
-void paint_editor(HDC dc) {
+// The picture; the wine test's checker knows the same layout. `phase` picks the restless
+// editor's colour: prints of the capture window under wine, timer ticks in the child window.
+void paint_editor(HDC dc, unsigned phase) {
     if (editor.mode == Mode::flat) {
         fill(dc, 0, 0, editor_width, editor_height, RGB(90, 90, 90));
         return;
@@ -55,6 +59,12 @@ void paint_editor(HDC dc) {
     fill(dc, 0, 120, 160, 240, RGB(40, 60, 200));
     fill(dc, 160, 120, 320, 240, RGB(230, 230, 230));
     fill(dc, 140, 100, 180, 140, RGB(0, 0, 0));
+    if (editor.mode == Mode::restless) {
+        static const COLORREF palette[] = {RGB(250, 250, 250), RGB(10, 10, 120), RGB(250, 120, 0),
+                                           RGB(0, 120, 60),    RGB(120, 0, 120), RGB(0, 200, 220),
+                                           RGB(90, 60, 30)};
+        fill(dc, 160, 0, 320, 240, palette[phase % 7]);
+    }
     if (editor.mode == Mode::animated) {
         const int x = 20 + static_cast<int>((editor.ticks * 13) % 260);
         fill(dc, x, 170, x + 12, 230, RGB(255, 200, 0));
@@ -65,12 +75,12 @@ LRESULT CALLBACK child_proc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
     if (message == WM_PAINT) {
         PAINTSTRUCT paint;
         const HDC dc = BeginPaint(window, &paint);
-        paint_editor(dc);
+        paint_editor(dc, editor.ticks);
         EndPaint(window, &paint);
         return 0;
     }
     if (message == WM_PRINTCLIENT) {
-        paint_editor(reinterpret_cast<HDC>(wparam));
+        paint_editor(reinterpret_cast<HDC>(wparam), editor.ticks);
         return 0;
     }
     return DefWindowProcW(window, message, wparam, lparam);
@@ -78,7 +88,7 @@ LRESULT CALLBACK child_proc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
 
 LRESULT CALLBACK parent_subclass_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == WM_PRINTCLIENT) {
-        paint_editor(reinterpret_cast<HDC>(wparam));
+        paint_editor(reinterpret_cast<HDC>(wparam), ++editor.prints);
         return 0;
     }
     return CallWindowProcW(editor.parent_proc, window, message, wparam, lparam);
@@ -118,7 +128,7 @@ bool gui_create(const clap::Plugin*, const char* api, bool is_floating) {
     child_class.hInstance = module_instance();
     child_class.lpszClassName = L"QuillarbyTestEditor";
     RegisterClassW(&child_class);
-    if (editor.mode == Mode::animated) {
+    if (editor.mode == Mode::animated || editor.mode == Mode::restless) {
         const auto* timers = host_timers();
         editor.timer_registered =
             timers != nullptr &&
@@ -274,51 +284,21 @@ struct ClassEntry {
     clap::PluginDescriptor descriptor;
 };
 
+constexpr clap::PluginDescriptor describe(const char* id, const char* name, const char* vendor,
+                                          const char* version, const char* const* features) {
+    return {{1, 2, 6}, id, name, vendor, "", "", "", version, "", features};
+}
+
 const ClassEntry classes[] = {
     {Mode::still,
-     {{1, 2, 6},
-      "quillarby.test.still",
-      "Test Still",
-      "Quillarby Tests",
-      "",
-      "",
-      "",
-      "1.0.0",
-      "",
-      effect_features}},
-    {Mode::animated,
-     {{1, 2, 6},
-      "quillarby.test.animated",
-      "Test Animated",
-      "Quillarby Tests",
-      "",
-      "",
-      "",
-      "1.0.0",
-      "",
-      instrument_features}},
-    {Mode::flat,
-     {{1, 2, 6},
-      "quillarby.test.flat",
-      "Test Flat",
-      nullptr,
-      "",
-      "",
-      "",
-      nullptr,
-      "",
-      no_features}},
+     describe("quillarby.test.still", "Test Still", "Quillarby Tests", "1.0.0", effect_features)},
+    {Mode::animated, describe("quillarby.test.animated", "Test Animated", "Quillarby Tests",
+                              "1.0.0", instrument_features)},
+    {Mode::flat, describe("quillarby.test.flat", "Test Flat", nullptr, nullptr, no_features)},
     {Mode::dialog,
-     {{1, 2, 6},
-      "quillarby.test.dialog",
-      "Test Dialog",
-      "Quillarby Tests",
-      "",
-      "",
-      "",
-      "1.0.0",
-      "",
-      effect_features}},
+     describe("quillarby.test.dialog", "Test Dialog", "Quillarby Tests", "1.0.0", effect_features)},
+    {Mode::restless, describe("quillarby.test.restless", "Test Restless", "Quillarby Tests",
+                              "1.0.0", effect_features)},
 };
 
 clap::Plugin plugin_record;

@@ -24,6 +24,8 @@ STILL_CLASSES = [
      "version": ""},
     {"classId": "quillarby.test.dialog", "name": "Test Dialog", "vendor": "Quillarby Tests",
      "category": "Fx|audio-effect|analyzer", "version": "1.0.0"},
+    {"classId": "quillarby.test.restless", "name": "Test Restless", "vendor": "Quillarby Tests",
+     "category": "Fx|audio-effect|analyzer", "version": "1.0.0"},
 ]
 METRIC_COUNTERS = ["frames", "readableFrames", "nonblankFrames", "maxStable", "width", "height",
                    "earlyStableMs", "earlyMatchesFinal", "animatedFrame"]
@@ -220,6 +222,23 @@ def case_capture_flat(h):
     h.checks.equal("non-blank frames", metrics["nonblankFrames"], 0)
     h.checks.true("ten readable frames before the early stop", metrics["readableFrames"] >= 10)
     h.checks.true("no picture written", not os.path.exists(h.path("editor.png")))
+
+
+def case_capture_restless(h):
+    diagnostic_png = h.path("diagnostic.png")
+    result = h.expect_failure(capture_args(h, "quillarby.test.restless") +
+                              ["--diagnostic-frame", h.win(diagnostic_png)],
+                              "capture_unstable", "render")
+    metrics = result["metrics"]
+    h.checks.true("every grab readable and not blank",
+                  metrics["frames"] == metrics["readableFrames"] == metrics["nonblankFrames"] > 8)
+    h.checks.equal("never stable", metrics["maxStable"], 0)
+    h.checks.true("no output picture", not os.path.exists(h.path("editor.png")))
+    width, height, rows = read_png(diagnostic_png)
+    h.checks.equal("diagnostic png size", (width, height), (320, 240))
+    h.checks.equal("fixed half of the last frame", rows[10][10][:3], still_pixel(10, 10)[:3])
+    h.checks.true("alpha kept as printed, not made opaque",
+                  any(rows[y][x][3] != 255 for y in range(0, 240, 16) for x in range(0, 320, 16)))
 
 
 def case_capture_dialog(h):
