@@ -6,6 +6,8 @@
 #include "text_convert.h"
 #include "windows_path.h"
 
+#include <stdexcept>
+
 namespace quillarby::plugin_host {
 namespace {
 
@@ -90,6 +92,10 @@ void run_protected(RunState& run, HostPlatform& platform, FormatRuns& runs) {
     if (kind == LoaderKind::vst3) {
         runs.run_vst3_module(Vst3RunInput{module, capture, &options, &run.stages, context,
                                           &run.metrics, visible_desktop, &run.result_text});
+        // A run that returns without its text has not succeeded; never report it as success.
+        if (run.result_text.empty()) {
+            throw std::logic_error("the VST3 run left no result text");
+        }
         return;
     }
     const StageRecorder stage_recorder = make_stage_recorder(run.stages);

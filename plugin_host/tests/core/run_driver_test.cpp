@@ -88,13 +88,16 @@ public:
     }
     void run_vst3_module(const Vst3RunInput& input) override {
         ran = "vst3";
-        *input.result_text = success_text("[]");
+        if (vst3_sets_text) {
+            *input.result_text = success_text("[]");
+        }
     }
 
     std::string ran;
     std::u16string clap_module_path;
     std::string clap_class_id;
     std::function<void()> clap_behaviour;
+    bool vst3_sets_text = true;
 };
 
 class RunDriver : public ::testing::Test {
@@ -194,6 +197,11 @@ TEST_F(RunDriver, Vst3RunSetsTheResultItself) {
     EXPECT_FALSE(host.freed);
     EXPECT_EQ(host.final_text().rfind(
                   R"({"schema":1,"status":"ok","classes":[],"stage":"module_load",)", 0),
+              0u);
+
+    runs.vst3_sets_text = false;
+    EXPECT_EQ(run_with_result({u"--enumerate", u"C:\\plugins\\Synth.vst3"}), exit_failure);
+    EXPECT_EQ(host.final_text().rfind(R"({"schema":1,"status":"error","code":"host_error",)", 0),
               0u);
 }
 

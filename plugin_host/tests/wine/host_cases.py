@@ -256,7 +256,7 @@ def case_output_exists(h):
 
 def case_watchdog(h):
     rc = h.run(["--result", h.win(h.path("result.json")), "--enumerate", h.win(h.hang_fixture),
-                "--timeout-ms", "1000"])
+                "--timeout-ms", "3000"])
     h.checks.equal("exit code", rc, 124)
     with open(h.path("result.json"), "rb") as f:
         h.checks.equal("placeholder", f.read(),
