@@ -6,7 +6,6 @@
 #include "text_convert.h"
 
 #include <cstring>
-#include <memory>
 #include <set>
 #include <string_view>
 
@@ -145,17 +144,12 @@ std::string run_clap_module(LoaderPlatform& platform, MonotonicClock& clock, Mod
 
     if (capture) {
         require_or_fail(listing.class_found, "class_not_found");
-        // Freed only after a complete teardown: after a failure the plug-in may still call it.
-        auto state = std::make_unique<ClapHostState>(clock);
-        auto host = std::make_unique<clap::Host>(make_clap_host(*state));
-        try {
-            capture_clap_editor(platform, *state, *host, *factory, class_id, capture_callback,
-                                stage_recorder);
-        } catch (...) {
-            static_cast<void>(state.release());
-            static_cast<void>(host.release());
-            throw;
-        }
+        // Kept for the life of the process, never freed: threads of the plug-in may still call
+        // the host after a failure, or after a teardown that did not stop them.
+        auto* state = new ClapHostState(clock);
+        const auto* host = new clap::Host(make_clap_host(*state));
+        capture_clap_editor(platform, *state, *host, *factory, class_id, capture_callback,
+                            stage_recorder);
     }
     if (entry->deinit != nullptr) {
         entry->deinit();
