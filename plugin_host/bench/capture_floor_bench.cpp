@@ -46,6 +46,8 @@ long long metric(const std::string& result, const std::string& key) {
 struct HostRun {
     double wall_ms = 0;
     double load_ms = 0; // the run's own stage times up to the shown editor
+    double startup_ms = 0;
+    double render_ms = 0;
     bool ok = false;
 };
 
@@ -83,6 +85,8 @@ HostRun run_host(const std::wstring& host, const std::wstring& fixture, const st
         std::fclose(file);
     }
     run.ok = body.find("\"status\":\"ok\"") != std::string::npos;
+    run.startup_ms = static_cast<double>(metric(body, "startupMs"));
+    run.render_ms = static_cast<double>(metric(body, "renderMs"));
     for (const char* stage : {"module_loadMs", "module_initializeMs", "component_createMs",
                               "component_initializeMs", "view_createMs", "view_attachedMs"}) {
         run.load_ms += static_cast<double>(std::max(0LL, metric(body, stage)));
@@ -140,6 +144,8 @@ int main() {
 
     std::vector<double> walls;
     std::vector<double> loads;
+    std::vector<double> startups;
+    std::vector<double> renders;
     for (int i = 0; i < runs; ++i) {
         const HostRun run = run_host(host, fixture, work, i, desktop);
         if (!run.ok) {
@@ -148,6 +154,8 @@ int main() {
         }
         walls.push_back(run.wall_ms);
         loads.push_back(run.load_ms);
+        startups.push_back(run.startup_ms);
+        renders.push_back(run.render_ms);
     }
     const std::vector<double> grabs = time_grabs(fixture, 15);
     if (grabs.empty()) {
@@ -165,6 +173,8 @@ int main() {
                 grab);
     std::printf("floor (load + one grab):                           %.1f ms\n", floor);
     std::printf("ratio wall / floor:                                %.1f\n", wall / floor);
+    std::printf("of the wall time: startup stage %.0f ms, render stage %.0f ms (medians)\n",
+                median(startups), median(renders));
     CloseDesktop(desk);
     LocalFree(arguments);
     return 0;
