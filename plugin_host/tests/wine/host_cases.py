@@ -248,10 +248,18 @@ def case_capture_dialog(h):
                   and result["diagnostic"].endswith("; "))
 
 
-def case_output_exists(h):
+def case_output_paths(h):
     with open(h.path("editor.png"), "w") as f:
         f.write("old")
     h.expect_failure(capture_args(h, "quillarby.test.still"), "invalid_output", "view_attached")
+    with open(h.path("editor.png")) as f:
+        h.checks.equal("existing output untouched", f.read(), "old")
+
+    missing_folder = h.path("no_such_folder")
+    args = capture_args(h, "quillarby.test.still")
+    args[args.index("--output") + 1] = h.win(os.path.join(missing_folder, "editor.png"))
+    h.expect_failure(args, "output_unwritable", "encode")
+    h.checks.true("no folder or file made", not os.path.exists(missing_folder))
 
 
 def case_watchdog(h):
