@@ -263,13 +263,19 @@ def case_output_paths(h):
 
 
 def case_watchdog(h):
+    placeholder = b'{"schema":1,"status":"error","code":"process_exited","stage":"%s"}'
     rc = h.run(["--result", h.win(h.path("result.json")), "--enumerate", h.win(h.hang_fixture),
                 "--timeout-ms", "3000"])
-    h.checks.equal("exit code", rc, 124)
+    h.checks.equal("exit code, hanging module", rc, 124)
     with open(h.path("result.json"), "rb") as f:
-        h.checks.equal("placeholder", f.read(),
-                       b'{"schema":1,"status":"error","code":"process_exited",'
-                       b'"stage":"module_initialize"}')
+        h.checks.equal("placeholder, hanging module", f.read(), placeholder % b"module_initialize")
+
+    # The animated editor keeps the capture loop busy for eight seconds.
+    rc = h.run(["--result", h.win(h.path("render.json")), "--timeout-ms", "3000"] +
+               capture_args(h, "quillarby.test.animated"))
+    h.checks.equal("exit code, capture", rc, 124)
+    with open(h.path("render.json"), "rb") as f:
+        h.checks.equal("placeholder, capture", f.read(), placeholder % b"render")
 
 
 def case_result_unwritable(h):
