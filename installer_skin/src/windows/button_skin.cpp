@@ -32,6 +32,8 @@ void draw_control_text(Gdiplus::Graphics& graphics, const std::wstring& text, fl
     Gdiplus::StringFormat format;
     format.SetAlignment(centred ? Gdiplus::StringAlignmentCenter : Gdiplus::StringAlignmentNear);
     format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
+    // A button's text marks its access key with "&", as the stock button reads it.
+    format.SetHotkeyPrefix(Gdiplus::HotkeyPrefixHide);
     Gdiplus::SolidBrush brush(argb(colour));
     graphics.DrawString(text.c_str(), -1, &font, box, &format, &brush);
 }

@@ -93,6 +93,10 @@ void switch_language(int button_id) {
         g.extra->ExecuteCodeSegment(address - 1, nullptr);
     }
     InvalidateRect(g.main_window, nullptr, TRUE);
+    // The page's own painted texts change language too; the main window clips its children.
+    if (IsWindow(g.inner_dialog)) {
+        InvalidateRect(g.inner_dialog, nullptr, FALSE);
+    }
     InvalidateRect(GetDlgItem(g.main_window, ID_TITLE_LANG_ZH), nullptr, FALSE);
     InvalidateRect(GetDlgItem(g.main_window, ID_TITLE_LANG_EN), nullptr, FALSE);
 }
