@@ -41,6 +41,7 @@ add_test(NAME skin_export_table
 if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
   add_test(NAME skin_installer_pages
     COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/tests/installer/run_installer_test.sh"
-            "$<TARGET_FILE:QuillarbySkin>" "${CMAKE_CURRENT_BINARY_DIR}/installer_test")
+            "$<TARGET_FILE:QuillarbySkin>" "${CMAKE_CURRENT_BINARY_DIR}/installer_test"
+            "${CMAKE_BINARY_DIR}/artifacts/installer_skin")
   set_tests_properties(skin_installer_pages PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
 endif()

@@ -253,6 +253,9 @@ QUILLARBY_SKIN_EXPORT Error(QUILLARBY_SKIN_EXPORT_ARGS) {
     SendMessageW(log, LVM_SETTEXTCOLOR, 0, RGB(212, 212, 212));
     move_window_scaled(log, kLogListRect.x, kLogListRect.y, kLogListRect.w, kLogListRect.h);
     InvalidateRect(g.inner_dialog, nullptr, TRUE);
+    // The list may have painted itself in its old colours when it was shown, and the dialog
+    // clips its children: repaint it in the new ones.
+    InvalidateRect(log, nullptr, TRUE);
 }
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {

@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # Builds a 64-bit test installer around the x64 skin, runs it under wine64 on the test display
-# and walks it through its pages: a screenshot of each (kept under WORK_DIR/artifacts), colour
+# and walks it through its pages: a screenshot of each (kept in ARTIFACTS_DIR), colour
 # checks at chosen points, the language buttons, and the Space and Validate answers.
-# Usage: run_installer_test.sh SKIN_DLL WORK_DIR
+# A second run starts in Traditional Chinese and fails its installation (the skin's Error).
+# Usage: run_installer_test.sh SKIN_DLL WORK_DIR ARTIFACTS_DIR
 set -uo pipefail
-if [[ $# -ne 2 || -z "$1" || -z "$2" ]]; then
-  echo "usage: $0 SKIN_DLL WORK_DIR" >&2
+if [[ $# -ne 3 || -z "$1" || -z "$2" || -z "$3" ]]; then
+  echo "usage: $0 SKIN_DLL WORK_DIR ARTIFACTS_DIR" >&2
   exit 2
 fi
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../../.." && pwd)"
 dll="$(realpath "$1")"
 work="$(realpath -m "$2")"
+artifacts="$(realpath -m "$3")"
 wine_run="$root/scripts/wine-run.sh"
 
 if [[ -z "${DISPLAY:-}" ]] || ! xdpyinfo >/dev/null 2>&1; then
@@ -20,9 +22,10 @@ if [[ -z "${DISPLAY:-}" ]] || ! xdpyinfo >/dev/null 2>&1; then
   start_test_display
 fi
 
-rm -rf "$work"
-mkdir -p "$work/control" "$work/artifacts" "$work/paths/writable" "$work/paths/readonly"
-artifacts="$work/artifacts"
+[[ -d "$work/paths/readonly" ]] && chmod 755 "$work/paths/readonly"
+rm -rf "$work" "$artifacts"
+mkdir -p "$work/control" "$work/failing" "$artifacts" "$work/paths/writable" \
+  "$work/paths/readonly"
 control="$work/control"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -53,8 +56,27 @@ done
 "$wine_run" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
   /v "DejaVu Sans" /t REG_MULTI_SZ /d "wqy-microhei.ttc,WenQuanYi Micro Hei" /f >/dev/null 2>&1
 
-"$wine_run" "$work/skin-test.exe" "/CONTROL=$(winpath "$control")" >"$work/installer.log" 2>&1 &
-installer_pid=$!
+installer_pid=""
+start_installer() { # start_installer CONTROL_DIR OPTIONS...
+  control="$1"
+  shift
+  "$wine_run" "$work/skin-test.exe" "/CONTROL=$(winpath "$control")" "$@" \
+    >>"$work/installer.log" 2>&1 &
+  installer_pid=$!
+}
+
+wait_for_exit() {
+  local i
+  for ((i = 0; i < 100; i++)); do
+    kill -0 "$installer_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$installer_pid" 2>/dev/null; then
+    fail "installer still running after its last page"
+    kill "$installer_pid" 2>/dev/null
+  fi
+  wait "$installer_pid" 2>/dev/null
+}
 
 wait_for() { # wait_for FILE SECONDS
   local i
@@ -125,6 +147,8 @@ visit() { # visit INDEX NAME: waits for the page, then screenshots it
 
 next() { touch "$control/next-$1"; }
 
+start_installer "$work/control"
+
 # Welcome: brand page, version label, Next only, English active.
 if visit 0 welcome; then
   expect_colour "corner outside the rounded region" 0 0 000000
@@ -182,18 +206,42 @@ if visit 5 finish; then
 fi
 
 # The installer ends after the finish page.
-for ((i = 0; i < 100; i++)); do
-  kill -0 "$installer_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$installer_pid" 2>/dev/null; then
-  fail "installer still running after the finish page"
-  kill "$installer_pid" 2>/dev/null
+wait_for_exit
+answers_file="$control/answers.txt"
+
+# Second run: Traditional Chinese from the start, and an installation that fails.
+start_installer "$work/failing" /LANG=2 /FAIL=1
+if visit 0 welcome-traditional; then
+  expect_some_colour "中 button text (Chinese active)" 393 0 28 31 FF6A24 0.01
+  expect_colour "Next pill" 470 454 FF6A24
+  next 0
 fi
-wait "$installer_pid" 2>/dev/null
+for page in 1 2; do
+  visit "$page" "step-traditional" && next "$page"
+done
+if visit 4 installing-traditional; then
+  # The language buttons do nothing while installing.
+  click 442 15
+  sleep 0.5
+  [[ ! -e "$control/language" ]] || fail "the EN button ran a script function on the progress page"
+  expect_colour "progress fill start" 34 475 FF6A24
+  next 4
+fi
+if visit 6 incomplete; then
+  # Error shows the list at (32, 284, 536, 126) of the page (y + 32 in the window) in dark
+  # colours: its border is drawn, its inside is the skin's background instead of white.
+  if [[ "$(convert "$shot" -format '%[hex:p{32,370}]' info: | cut -c1-6)" == 0A0A0A ]]; then
+    fail "page-6: no list border at (32, 370)"
+  fi
+  expect_colour "log list inside" 300 370 0A0A0A
+  expect_colour "progress fill start" 34 475 FF6A24
+  expect_colour "no Next button" 470 454 0A0A0A
+  next 6
+fi
+wait_for_exit
 
 # Space and Validate answers: "<path>|<KiB>|<space>|<valid>" per line.
-answers="$(iconv -f UTF-16LE -t UTF-8 "$control/answers.txt" 2>/dev/null | tr -d '\r\357\273\277')"
+answers="$(iconv -f UTF-16LE -t UTF-8 "$answers_file" 2>/dev/null | tr -d '\r\357\273\277')"
 echo "$answers"
 expect_answer() { # expect_answer LINE VALID SPACE_PATTERN
   local line

@@ -3,6 +3,9 @@
 ; It is driven from outside through files in the control folder given as /CONTROL=<folder>:
 ; on each page it writes "page-<index>" and moves on once "next-<index>" exists. The directory
 ; page records the answers of Space and Validate in "answers.txt" (UTF-16LE).
+; /LANG=<mode> starts the skin in that language mode (0 English, 1 Simplified, 2 Traditional).
+; /FAIL=1 makes the installation fail once the test has seen the progress page: the section
+; reports it to the skin (page 6, "page-6") and waits for "next-6".
 ; makensis -DSKIN_DIR=<folder of QuillarbySkin.dll> -DOUT_FILE=<installer.exe> skin_test.nsi
 
 Unicode true
@@ -28,6 +31,8 @@ Var Dialog
 Var AgreementEdit
 Var AcceptBox
 Var PageIndex
+Var LanguageMode
+Var Fail
 
 Page custom WelcomeShow
 Page custom AgreementShow
@@ -78,12 +83,17 @@ FunctionEnd
 Function .onInit
   ${GetParameters} $0
   ${GetOptions} $0 "/CONTROL=" $Control
+  ${GetOptions} $0 "/LANG=" $LanguageMode
+  ${GetOptions} $0 "/FAIL=" $Fail
+  ${If} $LanguageMode == ""
+    StrCpy $LanguageMode 0
+  ${EndIf}
 FunctionEnd
 
 Function .onGUIInit
   GetFunctionAddress $1 LanguageChinese
   GetFunctionAddress $2 LanguageEnglish
-  QuillarbySkin::Init 0 $1 $2 "1.4.0"
+  QuillarbySkin::Init $LanguageMode $1 $2 "1.4.0"
 FunctionEnd
 
 ; ---------------------------------------------------------------- pages
@@ -144,6 +154,9 @@ FunctionEnd
 Function InstallingShow
   FindWindow $Dialog "#32770" "" $HWNDPARENT
   StrCpy $PageIndex 4
+  ; The skin shows the page's list view 1017 when the installation fails; the classic interface
+  ; keeps its log in 1016, so this script adds a bordered stand-in list with that id.
+  System::Call 'user32::CreateWindowExW(i 0, w "SysListView32", w "", i 0x40804001, i 0, i 0, i 10, i 10, p $Dialog, p 1017, p 0, p 0) p .r0'
   QuillarbySkin::Page $Dialog 4
   ; The classic interface's progress page carries the installer icon; this script shows none.
   GetDlgItem $0 $Dialog 1031
@@ -198,6 +211,21 @@ Section "Quillarby"
     Sleep 100
     IntOp $1 $1 + 1
   ${LoopUntil} $1 >= 600
+  ${If} $Fail == 1
+    DetailPrint "Could not write the runtime files"
+    QuillarbySkin::Error
+    StrCpy $PageIndex 6
+    Call WriteMarker
+    StrCpy $1 0
+    ${Do}
+      ${If} ${FileExists} "$Control\next-6"
+        ${Break}
+      ${EndIf}
+      Sleep 100
+      IntOp $1 $1 + 1
+    ${LoopUntil} $1 >= 600
+    Quit
+  ${EndIf}
   !insertmacro Pad100
   !insertmacro Pad100
   !insertmacro Pad100
