@@ -1,6 +1,7 @@
 #include "button_skin.h"
 
 #include "colours.h"
+#include "paint_session.h"
 #include "skin_globals.h"
 #include "ui_texts.h"
 
@@ -38,25 +39,23 @@ void draw_control_text(Gdiplus::Graphics& graphics, const std::wstring& text, fl
     graphics.DrawString(text.c_str(), -1, &font, box, &format, &brush);
 }
 
-void prepare(Gdiplus::Graphics& graphics) {
+// Straight onto the paint DC: anti-aliased, background cleared to the window colour.
+void prepare(Gdiplus::Graphics& graphics, int width, int height) {
     graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
     graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+    Gdiplus::SolidBrush background(argb(colours::kBackground));
+    graphics.FillRectangle(&background, 0, 0, width, height);
 }
 
 void paint_push_button(HWND window, ButtonKind kind) {
-    PAINTSTRUCT paint{};
-    HDC dc = BeginPaint(window, &paint);
-    RECT client{};
-    GetClientRect(window, &client);
-    const int width = client.right;
-    const int height = client.bottom;
+    const PaintSession paint(window);
+    const int width = paint.width();
+    const int height = paint.height();
     const float scale = skin().scale;
     const int id = GetDlgCtrlID(window);
     {
-        Gdiplus::Graphics graphics(dc);
-        prepare(graphics);
-        Gdiplus::SolidBrush background(argb(colours::kBackground));
-        graphics.FillRectangle(&background, 0, 0, width, height);
+        Gdiplus::Graphics graphics(paint.dc());
+        prepare(graphics, width, height);
 
         const PillArcs arcs = pill_arcs(width, height);
         Gdiplus::GraphicsPath pill;
@@ -96,24 +95,18 @@ void paint_push_button(HWND window, ButtonKind kind) {
             }
         }
     }
-    EndPaint(window, &paint);
 }
 
 void paint_check_box(HWND window) {
-    PAINTSTRUCT paint{};
-    HDC dc = BeginPaint(window, &paint);
-    RECT client{};
-    GetClientRect(window, &client);
-    const int width = client.right;
-    const int height = client.bottom;
+    const PaintSession paint(window);
+    const int width = paint.width();
+    const int height = paint.height();
     const CheckBoxGeometry geometry = check_box_geometry(width, height, skin().scale);
     const bool radio = (GetWindowLongPtrW(window, GWL_STYLE) & 0xF) == BS_AUTORADIOBUTTON;
     const bool checked = SendMessageW(window, BM_GETCHECK, 0, 0) == BST_CHECKED;
     {
-        Gdiplus::Graphics graphics(dc);
-        prepare(graphics);
-        Gdiplus::SolidBrush background(argb(colours::kBackground));
-        graphics.FillRectangle(&background, 0, 0, width, height);
+        Gdiplus::Graphics graphics(paint.dc());
+        prepare(graphics, width, height);
         if (radio) {
             Gdiplus::Pen ring(argb(checked ? colours::kAccent : colours::kCheckOutline), 1.0f);
             graphics.DrawEllipse(&ring, to_gdiplus(geometry.outline));
@@ -140,9 +133,8 @@ void paint_check_box(HWND window) {
     }
     if (GetFocus() == window) {
         RECT focus{geometry.focus_left, 2, width - 2, height - 2};
-        DrawFocusRect(dc, &focus);
+        DrawFocusRect(paint.dc(), &focus);
     }
-    EndPaint(window, &paint);
 }
 
 } // namespace

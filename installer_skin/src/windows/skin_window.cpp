@@ -4,6 +4,7 @@
 #include "colours.h"
 #include "language.h"
 #include "page_table.h"
+#include "paint_session.h"
 #include "progress.h"
 #include "skin_globals.h"
 #include "ui_texts.h"
@@ -201,40 +202,33 @@ LRESULT CALLBACK skin_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
 }
 
 void paint_skin_window(HWND window) {
-    PAINTSTRUCT paint{};
-    HDC dc = BeginPaint(window, &paint);
-    RECT client{};
-    GetClientRect(window, &client);
-    const int width = client.right - client.left;
-    const int height = client.bottom - client.top;
+    const PaintSession paint(window);
+    const int width = paint.width();
+    const int height = paint.height();
     if (width <= 0 || height <= 0) {
-        EndPaint(window, &paint);
         return;
     }
     const SkinGlobals& g = skin();
+    Gdiplus::Bitmap buffer(width, height, PixelFormat32bppARGB);
     {
-        Gdiplus::Bitmap buffer(width, height, PixelFormat32bppARGB);
-        {
-            Gdiplus::Graphics graphics(&buffer);
-            graphics.Clear(argb(colours::kBackground));
-            graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
-            graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
-            graphics.ScaleTransform(g.scale, g.scale);
-            if (window == g.main_window) {
-                draw_main_layer(graphics);
+        Gdiplus::Graphics graphics(&buffer);
+        graphics.Clear(argb(colours::kBackground));
+        graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+        graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+        graphics.ScaleTransform(g.scale, g.scale);
+        if (window == g.main_window) {
+            draw_main_layer(graphics);
+        } else {
+            const PageLayout layout = page_layout(g.page_index);
+            if (layout.step_page) {
+                draw_step_layer(graphics, layout);
             } else {
-                const PageLayout layout = page_layout(g.page_index);
-                if (layout.step_page) {
-                    draw_step_layer(graphics, layout);
-                } else {
-                    draw_brand_layer(graphics, window, layout);
-                }
+                draw_brand_layer(graphics, window, layout);
             }
         }
-        Gdiplus::Graphics screen(dc);
-        screen.DrawImage(&buffer, 0, 0);
     }
-    EndPaint(window, &paint);
+    Gdiplus::Graphics screen(paint.dc());
+    screen.DrawImage(&buffer, 0, 0);
 }
 
 void draw_ui_text(Gdiplus::Graphics& graphics, std::u16string_view text, float x, float y, float w,
