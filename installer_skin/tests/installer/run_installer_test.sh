@@ -46,15 +46,24 @@ printf '%s\r\n' \
   "0|Q:\\Quillarby" \
   "-1|$(winpath "$work/paths/writable")" >"$control/paths.txt"
 
-# Wine has none of the faces the skin asks for; map them to fonts Debian ships.
-for pair in "Segoe UI=DejaVu Sans" "Consolas=DejaVu Sans Mono" \
-            "Microsoft YaHei UI=WenQuanYi Micro Hei"; do
-  "$wine_run" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "${pair%%=*}" /t REG_SZ \
-    /d "${pair#*=}" /f >/dev/null 2>&1
-done
-# ... and let the Latin face borrow CJK glyphs, as Windows' font fallback does ("中" button).
-"$wine_run" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
-  /v "DejaVu Sans" /t REG_MULTI_SZ /d "wqy-microhei.ttc,WenQuanYi Micro Hei" /f >/dev/null 2>&1
+# Wine has none of the faces the skin asks for: map them to fonts Debian ships, and let the
+# Latin face borrow CJK glyphs as Windows' font fallback does (the "中" button in English).
+cat >"$work/fonts.reg" <<'REG'
+Windows Registry Editor Version 5.00
+
+[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]
+"Segoe UI"="DejaVu Sans"
+"Consolas"="DejaVu Sans Mono"
+"Microsoft YaHei UI"="WenQuanYi Micro Hei"
+
+[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink]
+"DejaVu Sans"=hex(7):77,00,71,00,79,00,2d,00,6d,00,69,00,63,00,72,00,6f,00,68,00,65,00,69,00,\
+  2e,00,74,00,74,00,63,00,2c,00,57,00,65,00,6e,00,51,00,75,00,61,00,6e,00,59,00,69,00,20,00,\
+  4d,00,69,00,63,00,72,00,6f,00,20,00,48,00,65,00,69,00,00,00,00,00
+REG
+# A registry file of this version is UTF-16 with a byte-order mark.
+{ printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE "$work/fonts.reg"; } >"$work/fonts-utf16.reg"
+"$wine_run" regedit /S "$(winpath "$work/fonts-utf16.reg")" >/dev/null 2>&1
 
 installer_pid=""
 start_installer() { # start_installer CONTROL_DIR OPTIONS...
@@ -140,7 +149,7 @@ visit() { # visit INDEX NAME: waits for the page, then screenshots it
     fail "page $1 ($2) never showed"
     return 1
   fi
-  sleep 1
+  sleep 0.7
   find_window || fail "no 600 x 500 installer window on page $1"
   screenshot "page-$1-$2"
 }
