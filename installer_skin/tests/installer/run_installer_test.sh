@@ -194,6 +194,9 @@ fi
 if visit 2 directory; then
   expect_colour "Next pill" 470 454 FF6A24
   expect_colour "field background" 40 200 0A0A0A
+  expect_colour "script button skinned as primary" 47 282 FF6A24
+  expect_colour "ticked radio dot" 40 334 FF6A24
+  expect_colour "radio ring inside" 34 334 0A0A0A
   next 2
 fi
 

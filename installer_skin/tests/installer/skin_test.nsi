@@ -148,6 +148,23 @@ Function DirectoryShow
   ${NSD_CreateLabel} 0 0 10u 10u "Free space: $1"
   Pop $0
   QuillarbySkin::Control $0 32 190 536 24 12
+  ; A script button skinned twice: the last kind (primary) holds.
+  ${NSD_CreateButton} 0 0 10u 10u "Browse"
+  Pop $0
+  QuillarbySkin::Control $0 32 230 112 40 14
+  QuillarbySkin::Button $0 0
+  QuillarbySkin::Button $0 1
+  ; A ticked radio button and a mono-spaced label.
+  ${NSD_CreateRadioButton} 0 0 10u 10u "Portable installation"
+  Pop $0
+  ${NSD_Check} $0
+  QuillarbySkin::Control $0 32 290 300 24 13
+  ${NSD_CreateLabel} 0 0 10u 10u "C:\Quillarby"
+  Pop $0
+  QuillarbySkin::Control $0 32 330 300 24 12
+  QuillarbySkin::Font $0 12 1
+  QuillarbySkin::Redraw $Dialog 0
+  QuillarbySkin::Redraw $Dialog 1
   !insertmacro ShowCustomPage
 FunctionEnd
 
