@@ -22,7 +22,7 @@ std::vector<std::u16string_view> crlf_lines(std::u16string_view text) {
     return lines;
 }
 
-TEST(Agreement, ThreeTextsOfThirtyFourCrLfLines) {
+TEST(SkinAgreement, ThreeTextsOfThirtyFourCrLfLines) {
     struct Row {
         int language;
         std::size_t length;
@@ -48,7 +48,7 @@ TEST(Agreement, ThreeTextsOfThirtyFourCrLfLines) {
     }
 }
 
-TEST(Agreement, LanguageIdPicksTheText) {
+TEST(SkinAgreement, LanguageIdPicksTheText) {
     EXPECT_EQ(agreement_text(2052), agreement_text(3076));
     EXPECT_EQ(agreement_text(2052), agreement_text(0));
     EXPECT_NE(agreement_text(1028), agreement_text(2052));

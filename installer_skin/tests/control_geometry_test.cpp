@@ -7,7 +7,7 @@
 namespace quillarby::skin {
 namespace {
 
-TEST(ButtonGeometry, PillHalfCirclesAreInsetByOnePixel) {
+TEST(SkinButtonGeometry, PillHalfCirclesAreInsetByOnePixel) {
     const PillArcs arcs = pill_arcs(112, 40);
     EXPECT_FLOAT_EQ(arcs.left.x, 1.0f);
     EXPECT_FLOAT_EQ(arcs.left.y, 1.0f);
@@ -17,7 +17,7 @@ TEST(ButtonGeometry, PillHalfCirclesAreInsetByOnePixel) {
     EXPECT_FLOAT_EQ(arcs.right.x + arcs.right.w, 111.0f);
 }
 
-TEST(ButtonGeometry, TitleGlyphsScaleWithTheWindow) {
+TEST(SkinButtonGeometry, TitleGlyphsScaleWithTheWindow) {
     const auto minimise = title_glyph(ID_TITLE_MINIMIZE, 69, 47, 1.5f);
     ASSERT_TRUE(minimise);
     ASSERT_EQ(minimise->count, 1);
@@ -34,7 +34,7 @@ TEST(ButtonGeometry, TitleGlyphsScaleWithTheWindow) {
     EXPECT_FALSE(title_glyph(ID_TITLE_LANG_EN, 69, 47, 1.5f));
 }
 
-TEST(ButtonGeometry, ColoursByKindAndState) {
+TEST(SkinButtonGeometry, ColoursByKindAndState) {
     const auto disabled = button_colours(ButtonKind::Primary, false, kIdNext, false);
     EXPECT_EQ(disabled.fill, colours::kPrimaryDisabled);
     EXPECT_EQ(disabled.text, colours::kBlack);
@@ -54,7 +54,7 @@ TEST(ButtonGeometry, ColoursByKindAndState) {
     EXPECT_FALSE(button_colours(ButtonKind::Title, true, ID_TITLE_CLOSE, true).outline);
 }
 
-TEST(CheckBoxGeometry, BoxIsCentredAndScaled) {
+TEST(SkinCheckBoxGeometry, BoxIsCentredAndScaled) {
     const CheckBoxGeometry at1 = check_box_geometry(200, 20, 1.0f);
     EXPECT_EQ(at1.box, 16);
     EXPECT_EQ(at1.y0, 2);

@@ -48,7 +48,7 @@ public:
         {u'C', 12345678901ull}, {u'D', 999999999ull}, {u'E', std::nullopt}};
 };
 
-TEST(Space, FormatsDecimalGigabytesOrADash) {
+TEST(SkinSpace, FormatsDecimalGigabytesOrADash) {
     EXPECT_EQ(format_free_space(12345678901ull), u"12.3 GB");
     EXPECT_EQ(format_free_space(999999999ull), u"1.0 GB");
     EXPECT_EQ(format_free_space(49999999ull), u"0.0 GB");
@@ -61,7 +61,7 @@ TEST(Space, FormatsDecimalGigabytesOrADash) {
     EXPECT_EQ(space_text(volumes, u"E:\\unreadable"), u"\u2014");
 }
 
-TEST(Validate, AcceptsFoldersWithRoomAndRefusesTheRest) {
+TEST(SkinValidate, AcceptsFoldersWithRoomAndRefusesTheRest) {
     const FakeVolumes volumes;
     struct Row {
         std::u16string path;

@@ -6,7 +6,7 @@
 namespace quillarby::skin {
 namespace {
 
-TEST(Language, InitModeSetsTheFlags) {
+TEST(SkinLanguage, InitModeSetsTheFlags) {
     struct Row {
         int mode;
         bool chinese;
@@ -20,7 +20,7 @@ TEST(Language, InitModeSetsTheFlags) {
     }
 }
 
-TEST(Language, ButtonsSwitchAndLeaveTraditionalForGood) {
+TEST(SkinLanguage, ButtonsSwitchAndLeaveTraditionalForGood) {
     const auto zh = press_language_button(ID_TITLE_LANG_ZH, 0, true);
     ASSERT_TRUE(zh);
     EXPECT_TRUE(zh->state.chinese);
@@ -34,7 +34,7 @@ TEST(Language, ButtonsSwitchAndLeaveTraditionalForGood) {
     EXPECT_EQ(en->run, ScriptFunction::English);
 }
 
-TEST(Language, ButtonsDoNothingOnProgressPagesOrWithoutCallbacks) {
+TEST(SkinLanguage, ButtonsDoNothingOnProgressPagesOrWithoutCallbacks) {
     for (int page : {4, 6, 9}) {
         EXPECT_FALSE(press_language_button(ID_TITLE_LANG_ZH, page, true)) << page;
         EXPECT_FALSE(press_language_button(ID_TITLE_LANG_EN, page, true)) << page;
@@ -44,7 +44,7 @@ TEST(Language, ButtonsDoNothingOnProgressPagesOrWithoutCallbacks) {
     EXPECT_TRUE(press_language_button(ID_TITLE_LANG_ZH, 7, true));
 }
 
-TEST(Language, OnlyTheActiveLanguageButtonIsAccented) {
+TEST(SkinLanguage, OnlyTheActiveLanguageButtonIsAccented) {
     EXPECT_TRUE(title_button_is_active(ID_TITLE_LANG_ZH, true));
     EXPECT_FALSE(title_button_is_active(ID_TITLE_LANG_EN, true));
     EXPECT_TRUE(title_button_is_active(ID_TITLE_LANG_EN, false));

@@ -38,7 +38,7 @@ void expect_point(PointF actual, float x, float y) {
     EXPECT_NEAR(actual.y, y, 0.001f);
 }
 
-TEST(MarkPathParser, QuadraticBecomesTheEquivalentCubic) {
+TEST(SkinMarkPathParser, QuadraticBecomesTheEquivalentCubic) {
     using namespace std::string_view_literals;
     // The text ends at its terminating zero.
     for (const std::string_view text :
@@ -56,7 +56,7 @@ TEST(MarkPathParser, QuadraticBecomesTheEquivalentCubic) {
     }
 }
 
-TEST(MarkPathParser, ClosingReturnsToTheFigureStartAndLowerCaseIsSkipped) {
+TEST(SkinMarkPathParser, ClosingReturnsToTheFigureStartAndLowerCaseIsSkipped) {
     RecordingSink sink;
     parse_mark_path_text("M0 0Q5 5 10 0Zq1 2 3 4Q20 20 30 30M7 7Q8 8 9 9", sink);
     ASSERT_EQ(sink.figures.size(), 2u);
@@ -68,7 +68,7 @@ TEST(MarkPathParser, ClosingReturnsToTheFigureStartAndLowerCaseIsSkipped) {
     expect_point(sink.figures[1].segments[0][0], 7.0f, 7.0f);
 }
 
-TEST(MarkPathText, HasTheShapeOfTheBuiltInMark) {
+TEST(SkinMarkPathText, HasTheShapeOfTheBuiltInMark) {
     const std::string_view text = mark_path_text();
     EXPECT_EQ(text.size(), 12704u);
     RecordingSink sink;
@@ -103,7 +103,7 @@ TEST(MarkPathText, HasTheShapeOfTheBuiltInMark) {
     EXPECT_LE(max_y, 477.5f + 0.01f);
 }
 
-TEST(BrandPicture, RecolourKeepsOnlyAlpha) {
+TEST(SkinBrandPicture, RecolourKeepsOnlyAlpha) {
     const ColourMatrix m = accent_recolour_matrix();
     const auto black = apply_colour_matrix(m, {0, 0, 0, 1});
     EXPECT_FLOAT_EQ(black[0], 1.0f);
@@ -125,7 +125,7 @@ std::uint32_t be32(const std::string& bytes, std::size_t at) {
            (std::uint32_t(std::uint8_t(bytes[at + 2])) << 8) | std::uint8_t(bytes[at + 3]);
 }
 
-TEST(BrandPicture, EmbeddedPngIsA1024SquareRgbaPicture) {
+TEST(SkinBrandPicture, EmbeddedPngIsA1024SquareRgbaPicture) {
     std::ifstream in(QUILLARBY_SKIN_PICTURE, std::ios::binary);
     const std::string png{std::istreambuf_iterator<char>(in), {}};
     ASSERT_EQ(png.size(), kPictureBytes);

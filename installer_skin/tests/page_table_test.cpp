@@ -15,7 +15,7 @@ struct PageRow {
     ProgressHeading heading;
 };
 
-TEST(PageTable, EachPageIndexShowsItsButtonsTimerAndLayer) {
+TEST(SkinPageTable, EachPageIndexShowsItsButtonsTimerAndLayer) {
     using H = ProgressHeading;
     const PageRow rows[] = {
         {0, 390, false, true, false, false, true, false, H::None},
@@ -45,7 +45,7 @@ TEST(PageTable, EachPageIndexShowsItsButtonsTimerAndLayer) {
     }
 }
 
-TEST(Scaling, RoundsHalfAwayFromZeroAtCommonDpis) {
+TEST(SkinScaling, RoundsHalfAwayFromZeroAtCommonDpis) {
     EXPECT_FLOAT_EQ(scale_from_dpi(144), 1.5f);
     const float s150 = scale_from_dpi(144);
     EXPECT_EQ(scale_px(600, s150), 900);
@@ -64,7 +64,7 @@ TEST(Scaling, RoundsHalfAwayFromZeroAtCommonDpis) {
     EXPECT_EQ(scale_px(37, scale_from_dpi(96)), 37);
 }
 
-TEST(DragStrip, OnlyTheTitleBarLeftOfTheLanguageButtonsDrags) {
+TEST(SkinDragStrip, OnlyTheTitleBarLeftOfTheLanguageButtonsDrags) {
     EXPECT_TRUE(in_drag_strip(374, 31, 1.0f));
     EXPECT_FALSE(in_drag_strip(375, 31, 1.0f));
     EXPECT_FALSE(in_drag_strip(100, 32, 1.0f));
@@ -72,7 +72,7 @@ TEST(DragStrip, OnlyTheTitleBarLeftOfTheLanguageButtonsDrags) {
     EXPECT_FALSE(in_drag_strip(563, 10, 1.5f));
 }
 
-TEST(Progress, PercentFromTheStockBarAndFillWidth) {
+TEST(SkinProgress, PercentFromTheStockBarAndFillWidth) {
     EXPECT_EQ(progress_percent(17250, 0, 30000), 57);
     EXPECT_EQ(progress_fill_width(57), 305);
     EXPECT_EQ(progress_percent(5, 0, 0), 0);

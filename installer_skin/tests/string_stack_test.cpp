@@ -28,9 +28,9 @@ public:
     bool refuse = false;
 };
 
-class StringStackTest : public ::testing::Test {
+class SkinStringStackTest : public ::testing::Test {
 protected:
-    ~StringStackTest() override {
+    ~SkinStringStackTest() override {
         StringStack stack(&top, 8192, memory);
         while (top != nullptr) {
             stack.pop_string();
@@ -48,7 +48,7 @@ protected:
     stack_t* top = nullptr;
 };
 
-TEST_F(StringStackTest, PopsArgumentsInCallOrderAndFreesNodes) {
+TEST_F(SkinStringStackTest, PopsArgumentsInCallOrderAndFreesNodes) {
     push_args(1024, {u"2", u"0x10", u"C:\\Program Files\\Quillarby"});
     StringStack stack(&top, 1024, memory);
     EXPECT_EQ(stack.pop_int(), 2);
@@ -58,7 +58,7 @@ TEST_F(StringStackTest, PopsArgumentsInCallOrderAndFreesNodes) {
     EXPECT_EQ(memory.live, 0);
 }
 
-TEST_F(StringStackTest, EmptyOrMissingStackGivesEmptyTextAndZero) {
+TEST_F(SkinStringStackTest, EmptyOrMissingStackGivesEmptyTextAndZero) {
     StringStack empty(&top, 1024, memory);
     EXPECT_EQ(empty.pop_string(), u"");
     EXPECT_EQ(empty.pop_int(), 0);
@@ -67,7 +67,7 @@ TEST_F(StringStackTest, EmptyOrMissingStackGivesEmptyTextAndZero) {
     EXPECT_FALSE(missing.push_string(u"x"));
 }
 
-TEST_F(StringStackTest, PopIsBoundedByTheSmallerOfStringSizeAndBuffer) {
+TEST_F(SkinStringStackTest, PopIsBoundedByTheSmallerOfStringSizeAndBuffer) {
     const std::u16string long_text(1500, u'a');
     push_args(8192, {long_text});
     EXPECT_EQ(StringStack(&top, 8192, memory).pop_string(), std::u16string(1023, u'a'));
@@ -76,14 +76,14 @@ TEST_F(StringStackTest, PopIsBoundedByTheSmallerOfStringSizeAndBuffer) {
     EXPECT_EQ(StringStack(&top, 4, memory).pop_string(), u"abc");
 }
 
-TEST_F(StringStackTest, PushAllocatesStringSizeNodesAndCutsLongText) {
+TEST_F(SkinStringStackTest, PushAllocatesStringSizeNodesAndCutsLongText) {
     StringStack stack(&top, 6, memory);
     ASSERT_TRUE(stack.push_string(u"1234567890"));
     EXPECT_EQ(memory.last_size, 6u * 2 + 8);
     EXPECT_EQ(std::u16string(top->text), u"12345");
 }
 
-TEST_F(StringStackTest, FailedAllocationPushesNothing) {
+TEST_F(SkinStringStackTest, FailedAllocationPushesNothing) {
     push_args(1024, {u"below"});
     memory.refuse = true;
     StringStack stack(&top, 1024, memory);
@@ -92,7 +92,7 @@ TEST_F(StringStackTest, FailedAllocationPushesNothing) {
     EXPECT_EQ(stack.pop_string(), u"below");
 }
 
-TEST(ParseIntBase0, ReadsLikeWcstolWithBaseZero) {
+TEST(SkinParseIntBase0, ReadsLikeWcstolWithBaseZero) {
     const std::vector<std::pair<std::u16string, int>> cases{
         {u"0x10", 16},
         {u"010", 8},

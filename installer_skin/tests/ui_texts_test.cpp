@@ -5,7 +5,7 @@
 namespace quillarby::skin {
 namespace {
 
-TEST(UiTexts, TraditionalFlagDrawsTheTwinOfSimplifiedTextsOnly) {
+TEST(SkinUiTexts, TraditionalFlagDrawsTheTwinOfSimplifiedTextsOnly) {
     EXPECT_EQ(text_to_draw(ui_text(UiText::WindowTitle, true), true), u"Quillarby 安裝程式");
     EXPECT_EQ(text_to_draw(ui_text(UiText::WindowTitle, true), false), u"Quillarby 安装程序");
     EXPECT_EQ(text_to_draw(ui_text(UiText::WindowTitle, false), true), u"Quillarby Setup");
@@ -18,7 +18,7 @@ TEST(UiTexts, TraditionalFlagDrawsTheTwinOfSimplifiedTextsOnly) {
     EXPECT_EQ(traditional_twin(u"安装未完成"), u"安裝未完成");
 }
 
-TEST(UiTexts, EveryPaintedChineseTextHasATwin) {
+TEST(SkinUiTexts, EveryPaintedChineseTextHasATwin) {
     for (auto h : {ProgressHeading::Installing, ProgressHeading::Incomplete,
                    ProgressHeading::Uninstalling}) {
         EXPECT_NE(traditional_twin(heading_text(h, true)), heading_text(h, true));
@@ -29,13 +29,13 @@ TEST(UiTexts, EveryPaintedChineseTextHasATwin) {
     EXPECT_TRUE(heading_text(ProgressHeading::None, true).empty());
 }
 
-TEST(UiTexts, FormattedLabels) {
+TEST(SkinUiTexts, FormattedLabels) {
     EXPECT_EQ(version_label(u"1.4.0-beta.3"), u"v1.4.0-beta.3 \u00B7 Windows x64");
     EXPECT_EQ(step_counter_text(2), u"02 / 03");
     EXPECT_EQ(percentage_text(57), u"57%");
 }
 
-TEST(UiTexts, FamilyFollowsCjkContentThenMono) {
+TEST(SkinUiTexts, FamilyFollowsCjkContentThenMono) {
     EXPECT_EQ(family_for_text(u"Quillarby Setup", false), kFamilyLatin);
     EXPECT_EQ(family_for_text(u"02 / 03", true), kFamilyMono);
     EXPECT_EQ(family_for_text(version_label(u"1.0 \u6D4B\u8BD5"), true), kFamilyCjk);

@@ -74,7 +74,8 @@ start_installer() { # start_installer CONTROL_DIR OPTIONS...
   installer_pid=$!
 }
 
-wait_for_exit() {
+exit_status=""
+wait_for_exit() { # sets exit_status
   local i
   for ((i = 0; i < 100; i++)); do
     kill -0 "$installer_pid" 2>/dev/null || break
@@ -85,6 +86,7 @@ wait_for_exit() {
     kill "$installer_pid" 2>/dev/null
   fi
   wait "$installer_pid" 2>/dev/null
+  exit_status=$?
 }
 
 wait_for() { # wait_for FILE SECONDS
@@ -217,8 +219,9 @@ if visit 5 finish; then
   next 5
 fi
 
-# The installer ends after the finish page.
+# The installer ends after the finish page, cleanly (the skin's unload callback runs then).
 wait_for_exit
+[[ "$exit_status" == 0 ]] || fail "the installer ended with status $exit_status"
 answers_file="$control/answers.txt"
 
 # Second run: Traditional Chinese from the start, and an installation that fails.
