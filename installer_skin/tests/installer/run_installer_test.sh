@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds a 64-bit test installer around the x64 skin, runs it under wine64 on the test display
-# and walks it through its pages: a screenshot of each (kept in ARTIFACTS_DIR), colour
-# checks at chosen points, the language buttons, and the Space and Validate answers.
+# and walks it through its pages (welcome, agreement, directory, ready, installing, finish):
+# a screenshot of each (kept in ARTIFACTS_DIR), colour checks at chosen points, the language
+# buttons, and the Space and Validate answers.
 # A second run starts in Traditional Chinese and fails its installation (the skin's Error).
 # Usage: run_installer_test.sh SKIN_DLL WORK_DIR ARTIFACTS_DIR
 set -uo pipefail
@@ -151,12 +152,22 @@ visit() { # visit INDEX NAME: waits for the page, then screenshots it
     fail "page $1 ($2) never showed"
     return 1
   fi
+  echo "[${SECONDS}s] page $1 ($2)"
   sleep 0.7
   find_window || fail "no 600 x 500 installer window on page $1"
   screenshot "page-$1-$2"
 }
 
 next() { touch "$control/next-$1"; }
+
+wait_for_language() { # wait_for_language CODE: the script's language function wrote CODE
+  local i
+  for ((i = 0; i < 50; i++)); do
+    [[ "$(cat "$control/language" 2>/dev/null)" == "$1" ]] && return 0
+    sleep 0.1
+  done
+  return 1
+}
 
 start_installer "$work/control"
 
@@ -173,13 +184,12 @@ if visit 0 welcome; then
   expect_some_colour "product word" 205 144 324 80 F2F2F2 0.02
   # The language buttons run the script's functions and repaint the window.
   click 407 15
-  sleep 1
-  [[ "$(cat "$control/language" 2>/dev/null)" == zh ]] || fail "the 中 button did not run the Chinese function"
+  wait_for_language zh || fail "the 中 button did not run the Chinese function"
+  sleep 0.4
   screenshot "page-0-welcome-chinese"
   expect_some_colour "中 button text" 393 0 28 31 FF6A24 0.01
   click 442 15
-  sleep 1
-  [[ "$(cat "$control/language" 2>/dev/null)" == en ]] || fail "the EN button did not run the English function"
+  wait_for_language en || fail "the EN button did not run the English function"
   next 0
 fi
 
@@ -200,6 +210,15 @@ if visit 2 directory; then
   expect_colour "ticked radio dot" 40 334 FF6A24
   expect_colour "radio ring inside" 34 334 0A0A0A
   next 2
+fi
+
+# Ready: the last step page, with its four rules.
+if visit 3 ready; then
+  for y in 148 219 290 361; do
+    expect_colour "rule" 300 "$y" 282828
+  done
+  expect_colour "between the rules" 300 180 0A0A0A
+  next 3
 fi
 
 # Installing: brand page with heading, progress track and fill, no buttons.
@@ -225,15 +244,14 @@ wait_for_exit
 answers_file="$control/answers.txt"
 
 # Second run: Traditional Chinese from the start, and an installation that fails.
+# Its step pages were seen in the first run: they may pass at once.
+touch "$work/failing/next-1" "$work/failing/next-2" "$work/failing/next-3"
 start_installer "$work/failing" /LANG=2 /FAIL=1
 if visit 0 welcome-traditional; then
   expect_some_colour "中 button text (Chinese active)" 393 0 28 31 FF6A24 0.01
   expect_colour "Next pill" 470 454 FF6A24
   next 0
 fi
-for page in 1 2; do
-  visit "$page" "step-traditional" && next "$page"
-done
 if visit 4 installing-traditional; then
   # The language buttons do nothing while installing.
   click 442 15

@@ -1,5 +1,5 @@
 ; A 64-bit test installer that loads the x64 build of the skin and walks through its pages:
-; welcome (0), agreement (1), install directory (2), installing (4) and finish (5).
+; welcome (0), agreement (1), install directory (2), ready (3), installing (4) and finish (5).
 ; It is driven from outside through files in the control folder given as /CONTROL=<folder>:
 ; on each page it writes "page-<index>" and moves on once "next-<index>" exists. The directory
 ; page records the answers of Space and Validate in "answers.txt" (UTF-16LE).
@@ -37,6 +37,7 @@ Var Fail
 Page custom WelcomeShow
 Page custom AgreementShow
 Page custom DirectoryShow
+Page custom ReadyShow
 Page instfiles "" InstallingShow
 Page custom FinishShow
 
@@ -168,6 +169,14 @@ Function DirectoryShow
   !insertmacro ShowCustomPage
 FunctionEnd
 
+Function ReadyShow
+  !insertmacro CustomPage 3
+  ${NSD_CreateLabel} 0 0 10u 10u "Ready to install Quillarby"
+  Pop $0
+  QuillarbySkin::Control $0 32 70 536 30 15
+  !insertmacro ShowCustomPage
+FunctionEnd
+
 Function InstallingShow
   FindWindow $Dialog "#32770" "" $HWNDPARENT
   StrCpy $PageIndex 4
@@ -216,9 +225,6 @@ Section "Quillarby"
   SetAutoClose true
   DetailPrint "Installing files and runtime"
   !insertmacro Pad100
-  !insertmacro Pad100
-  !insertmacro Pad100
-  !insertmacro Pad100
   Call WriteMarker
   StrCpy $1 0
   ${Do}
@@ -243,13 +249,6 @@ Section "Quillarby"
     ${LoopUntil} $1 >= 600
     Quit
   ${EndIf}
-  !insertmacro Pad100
-  !insertmacro Pad100
-  !insertmacro Pad100
-  !insertmacro Pad100
-  !insertmacro Pad100
-  !insertmacro Pad100
-  !insertmacro Pad100
   !insertmacro Pad100
   !insertmacro Pad100
   !insertmacro Pad100
