@@ -13,6 +13,7 @@ packages=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools
   wine64 xvfb xauth openbox xdotool x11-utils imagemagick
   chromium nsis
+  python3 openssl
   nodejs npm
 )
 
