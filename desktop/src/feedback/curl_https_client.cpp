@@ -38,11 +38,9 @@ public:
                          std::chrono::milliseconds timeout) override {
         HeaderList headers(
             curl_slist_append(nullptr, ("Content-Type: " + std::string(content_type)).c_str()));
-        // No "Expect: 100-continue" round trip before the body.
-        if (headers) {
-            headers.reset(curl_slist_append(headers.release(), "Expect:"));
-        }
-        if (!headers) {
+        // No "Expect: 100-continue" round trip before the body. Appending to a list keeps its
+        // head, so the list stays owned whatever the result.
+        if (!headers || curl_slist_append(headers.get(), "Expect:") == nullptr) {
             return {std::nullopt, "cannot build the request headers"};
         }
         CURL* handle = handle_.get();

@@ -36,6 +36,7 @@ TEST_F(CurlFeedback, AnAcceptedPostCarriesTheJsonBody) {
     EXPECT_EQ(send(server, "bug"), std::nullopt);
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0]["method"], "POST");
     EXPECT_EQ(requests[0]["path"], "/feedback");
     EXPECT_EQ(requests[0]["content_type"], "application/json");
     EXPECT_EQ(

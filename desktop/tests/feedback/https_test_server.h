@@ -27,7 +27,7 @@ public:
     std::string endpoint() const;
     /// The authority that signed the server's certificate.
     std::filesystem::path ca_file() const { return folder_.path() / "ca.pem"; }
-    /// The requests received so far: objects with `path`, `content_type` and `body`.
+    /// The requests received so far: objects with `method`, `path`, `content_type` and `body`.
     std::vector<nlohmann::json> requests() const;
 
 private:

@@ -3,7 +3,7 @@
 
 Makes a throw-away certificate authority and a server certificate for 127.0.0.1 in FOLDER
 (FOLDER/ca.pem is the authority to trust), listens on 127.0.0.1 at a free port and prints
-"port N". Every request is appended to FOLDER/requests.jsonl (path, content type, body) before
+"port N". Every request is appended to FOLDER/requests.jsonl (method, path, content type, body) before
 it is answered with the status that FOLDER/answer holds; "hang" never answers. Exits when its
 standard input closes.
 """
@@ -48,10 +48,10 @@ def main():
     class Handler(http.server.BaseHTTPRequestHandler):
         protocol_version = "HTTP/1.1"
 
-        def do_POST(self):
+        def record_and_answer(self):
             length = int(self.headers.get("Content-Length", "0"))
             body = self.rfile.read(length).decode("utf-8", "replace")
-            record = {"path": self.path, "content_type": self.headers.get("Content-Type"),
+            record = {"method": self.command, "path": self.path, "content_type": self.headers.get("Content-Type"),
                       "body": body}
             with record_lock, open(record_path, "a", encoding="utf-8") as records:
                 records.write(json.dumps(record) + "\n")
@@ -66,6 +66,10 @@ def main():
             self.send_header("Content-Length", "0")
             self.send_header("Connection", "close")
             self.end_headers()
+
+        do_POST = record_and_answer
+        # A followed redirect would come back as a GET: record it too.
+        do_GET = record_and_answer
 
         def log_message(self, *args):
             pass
