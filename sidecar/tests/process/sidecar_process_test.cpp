@@ -206,6 +206,15 @@ TEST(SidecarProcess, StreamsCheckTheAuthSubprotocol) {
 
 TEST(SidecarProcess, StopsCleanlyOnSigterm) {
     Sidecar sidecar;
+    // Clients still attached: an idle HTTP connection and an open stream.
+    const HeldConnection idle(sidecar.port(), "");
+    const HeldConnection stream(sidecar.port(),
+                                "GET /ws/echo HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
+                                "Connection: Upgrade\r\nSec-WebSocket-Version: 13\r\n"
+                                "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                                "Sec-WebSocket-Protocol: quillarby.v1, quillarby.auth." +
+                                    base64url_encode(sidecar.token()) + "\r\n\r\n");
+    ASSERT_EQ(stream.answer_head().rfind("HTTP/1.1 101 ", 0), 0u) << stream.answer_head();
     sidecar.process().signal(SIGTERM);
     expect_clean_exit(sidecar.process());
     // A cleanly closed WAL database leaves no write-ahead log behind.
@@ -225,7 +234,7 @@ TEST(SidecarProcess, StopsWhenTheHostProcessIsGone) {
     expect_clean_exit(sidecar.process());
 }
 
-TEST(DemoAudio, WritesShortPlayableWavFiles) {
+TEST(SidecarDemoAudio, WritesShortPlayableWavFiles) {
     TempDir dir;
     ChildProcess tool({QUILLARBY_DEMO_AUDIO_EXE, (dir.path() / "demo").string()},
                       environment_with({}), false);

@@ -2,11 +2,13 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read_until.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 #include <chrono>
+#include <optional>
 
 namespace quillarby::sidecar::testing {
 
@@ -144,5 +146,29 @@ WsOutcome ws_session(std::uint16_t port, const std::string& target,
     await(io, [&](auto handler) { ws.async_close(websocket::close_code::normal, handler); });
     return outcome;
 }
+
+struct HeldConnection::Impl {
+    net::io_context io;
+    std::optional<beast::tcp_stream> stream;
+};
+
+HeldConnection::HeldConnection(std::uint16_t port, const std::string& bytes)
+    : impl_(std::make_unique<Impl>()) {
+    impl_->stream.emplace(connect(impl_->io, port));
+    auto& stream = *impl_->stream;
+    if (bytes.empty()) {
+        return;
+    }
+    stream.expires_after(kIoTimeout);
+    await_or_throw(impl_->io,
+                   [&](auto handler) { net::async_write(stream, net::buffer(bytes), handler); });
+    std::string received;
+    await_or_throw(impl_->io, [&](auto handler) {
+        net::async_read_until(stream, net::dynamic_buffer(received), "\r\n\r\n", handler);
+    });
+    answer_head_ = received.substr(0, received.find("\r\n\r\n"));
+}
+
+HeldConnection::~HeldConnection() = default;
 
 } // namespace quillarby::sidecar::testing

@@ -4,6 +4,7 @@
 #include "http/types.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -34,5 +35,19 @@ struct WsOutcome {
 WsOutcome ws_session(std::uint16_t port, const std::string& target,
                      const std::vector<std::string>& protocols,
                      const std::vector<std::string>& send = {}, std::size_t expected_replies = 0);
+
+/// A connection that stays open while the object lives: sends `bytes` and reads the answer's head
+/// (up to the blank line) when `bytes` is not empty.
+class HeldConnection {
+public:
+    HeldConnection(std::uint16_t port, const std::string& bytes);
+    ~HeldConnection();
+    const std::string& answer_head() const { return answer_head_; }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::string answer_head_;
+};
 
 } // namespace quillarby::sidecar::testing

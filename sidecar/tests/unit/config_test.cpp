@@ -13,7 +13,7 @@ EnvLookup env_of(std::map<std::string, std::string> values) {
     };
 }
 
-TEST(Config, ReadsTheProcessContractVariables) {
+TEST(SidecarConfig, ReadsTheProcessContractVariables) {
     const auto config = load_config(env_of({
         {"QUILLARBY_APP_DIR", "/data/app"},
         {"QUILLARBY_TOOLS_DATA_DIR", "/local/tools"},
@@ -35,7 +35,7 @@ TEST(Config, ReadsTheProcessContractVariables) {
     EXPECT_TRUE(config.notices.empty());
 }
 
-TEST(Config, FallsBackToThePerUserDataDirectoryAndSaysSo) {
+TEST(SidecarConfig, FallsBackToThePerUserDataDirectoryAndSaysSo) {
     struct Case {
         std::map<std::string, std::string> env;
         std::string app_dir;
@@ -58,7 +58,7 @@ TEST(Config, FallsBackToThePerUserDataDirectoryAndSaysSo) {
     }
 }
 
-TEST(Config, HostPidMustBeAPositiveDecimalNumber) {
+TEST(SidecarConfig, HostPidMustBeAPositiveDecimalNumber) {
     const std::pair<std::string, std::optional<pid_t>> cases[] = {
         {"1", 1},
         {"123456", 123456},

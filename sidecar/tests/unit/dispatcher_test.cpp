@@ -9,9 +9,9 @@ namespace {
 
 constexpr const char* kToken = "s3cret-token";
 
-class DispatcherTest : public ::testing::Test {
+class SidecarDispatcher : public ::testing::Test {
 protected:
-    DispatcherTest() {
+    SidecarDispatcher() {
         router_.add(http::verb::post, "/items", [](const Request& request) {
             const auto body = request.json();
             const auto& name = required_member(body, "name", JsonKind::String);
@@ -54,7 +54,7 @@ protected:
     Dispatcher dispatcher_{kToken, router_};
 };
 
-TEST_F(DispatcherTest, ChecksTheBearerTokenOnEveryRoute) {
+TEST_F(SidecarDispatcher, ChecksTheBearerTokenOnEveryRoute) {
     const std::pair<std::string, http::status> cases[] = {
         {"", http::status::unauthorized},
         {"Bearer", http::status::unauthorized},
@@ -77,7 +77,7 @@ TEST_F(DispatcherTest, ChecksTheBearerTokenOnEveryRoute) {
     EXPECT_EQ(call(http::verb::get, "/nope", {}, "").result(), http::status::unauthorized);
 }
 
-TEST_F(DispatcherTest, MapsRoutingAndHandlerFailuresToEnvelopes) {
+TEST_F(SidecarDispatcher, MapsRoutingAndHandlerFailuresToEnvelopes) {
     struct Case {
         http::verb method;
         std::string target;
@@ -109,7 +109,7 @@ TEST_F(DispatcherTest, MapsRoutingAndHandlerFailuresToEnvelopes) {
     EXPECT_EQ(call(http::verb::get, "/boom").body().find("disk on fire"), std::string::npos);
 }
 
-TEST_F(DispatcherTest, AnswersValidationErrorsInTheDetailListForm) {
+TEST_F(SidecarDispatcher, AnswersValidationErrorsInTheDetailListForm) {
     struct Case {
         std::string target;
         std::string body;
@@ -142,7 +142,7 @@ TEST_F(DispatcherTest, AnswersValidationErrorsInTheDetailListForm) {
     EXPECT_EQ(json_of(ok), nlohmann::json({{"name", "rain"}, {"count", 3}}));
 }
 
-TEST_F(DispatcherTest, AddsCorsForPageOriginsOnly) {
+TEST_F(SidecarDispatcher, AddsCorsForPageOriginsOnly) {
     const std::pair<std::string, bool> cases[] = {
         {"quillarby://localhost", true},
         {"http://quillarby.localhost", true},
@@ -175,7 +175,7 @@ TEST_F(DispatcherTest, AddsCorsForPageOriginsOnly) {
     }
 }
 
-TEST_F(DispatcherTest, EchoesTheRequestId) {
+TEST_F(SidecarDispatcher, EchoesTheRequestId) {
     HttpRequest request{http::verb::get, "/nope", 11};
     request.set("X-Request-ID", "1734400000000-abc123");
     EXPECT_EQ(dispatcher_.handle(request)["X-Request-ID"], "1734400000000-abc123");

@@ -7,7 +7,7 @@
 namespace quillarby::sidecar {
 namespace {
 
-TEST(HostWatch, CallsOnGoneOnceWhenTheHostEnds) {
+TEST(SidecarHostWatch, CallsOnGoneOnceWhenTheHostEnds) {
     boost::asio::io_context io;
     int checks = 0;
     int gone_calls = 0;
@@ -25,7 +25,7 @@ TEST(HostWatch, CallsOnGoneOnceWhenTheHostEnds) {
     EXPECT_EQ(gone_calls, 1);
 }
 
-TEST(HostWatch, SeesRealProcesses) {
+TEST(SidecarHostWatch, SeesRealProcesses) {
     EXPECT_TRUE(process_exists(::getpid()));
     EXPECT_TRUE(process_exists(1)); // exists even though we may not signal it
 }

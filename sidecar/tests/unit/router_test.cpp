@@ -32,7 +32,7 @@ std::string reach(const Router& router, http::verb method, std::string_view path
     return nlohmann::json::parse((*match.handler)(Request(raw, {}, {})).body()).get<std::string>();
 }
 
-TEST(Router, MatchesLiteralAndParameterSegments) {
+TEST(SidecarRouter, MatchesLiteralAndParameterSegments) {
     Router router;
     router.add(http::verb::get, "/health", named("health"));
     router.add(http::verb::get, "/plugins/{id}", named("plugin"));
@@ -60,7 +60,7 @@ TEST(Router, MatchesLiteralAndParameterSegments) {
     }
 }
 
-TEST(Router, DecodesParametersAfterSplitting) {
+TEST(SidecarRouter, DecodesParametersAfterSplitting) {
     Router router;
     router.add(http::verb::get, "/plugins/{id}/image", named("image"));
     PathParams params;
@@ -70,7 +70,7 @@ TEST(Router, DecodesParametersAfterSplitting) {
     EXPECT_EQ(reach(router, http::verb::get, "/plugins/bad%zz/image"), "404");
 }
 
-TEST(Router, RefusesMalformedAndDuplicatePatterns) {
+TEST(SidecarRouter, RefusesMalformedAndDuplicatePatterns) {
     Router router;
     router.add(http::verb::get, "/x/{id}", named("x"));
     EXPECT_THROW(router.add(http::verb::get, "/x/{other}", named("dup")), std::logic_error);
@@ -80,7 +80,7 @@ TEST(Router, RefusesMalformedAndDuplicatePatterns) {
     EXPECT_THROW(router.add(http::verb::get, "/a/{}", named("bad")), std::logic_error);
 }
 
-TEST(Target, SplitsPathAndDecodesQuery) {
+TEST(SidecarTarget, SplitsPathAndDecodesQuery) {
     auto target = parse_target(
         "/sound-library/search?q=rain+drops&databaseIds=1&databaseIds=2&flag&e=%C3%A9");
     ASSERT_TRUE(target);

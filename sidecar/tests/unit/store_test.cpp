@@ -17,7 +17,7 @@ std::vector<std::string> recorded_ids(Database& db) {
     return ids;
 }
 
-TEST(Migrations, RunOnceInOrderAndSurviveReopening) {
+TEST(SidecarMigrations, RunOnceInOrderAndSurviveReopening) {
     testing::TempDir dir;
     const auto file = dir.path() / "test.sqlite3";
     const std::array first = {
@@ -45,7 +45,7 @@ TEST(Migrations, RunOnceInOrderAndSurviveReopening) {
     EXPECT_EQ(query.column_int64(1), 1);
 }
 
-TEST(Migrations, AFailingMigrationLeavesNothingBehind) {
+TEST(SidecarMigrations, AFailingMigrationLeavesNothingBehind) {
     auto db = Database::in_memory();
     const std::array migrations = {
         Migration{"ok", "CREATE TABLE good (x INTEGER)"},
@@ -62,7 +62,7 @@ TEST(Migrations, AFailingMigrationLeavesNothingBehind) {
     EXPECT_NO_THROW(db.prepare("SELECT * FROM good"));
 }
 
-TEST(Store, OpensWithCoreSchemaAndBindsValuesSafely) {
+TEST(SidecarStore, OpensWithCoreSchemaAndBindsValuesSafely) {
     testing::TempDir dir;
     Store store(dir.path() / "sidecar.sqlite3", core_migrations());
     const std::string hostile = "x'); DROP TABLE sidecar_meta; --";
@@ -80,7 +80,7 @@ TEST(Store, OpensWithCoreSchemaAndBindsValuesSafely) {
     EXPECT_EQ(count, 2); // created_at and the hostile key, stored as plain text
 }
 
-TEST(Database, RollsBackAnUncommittedTransaction) {
+TEST(SidecarDatabase, RollsBackAnUncommittedTransaction) {
     auto db = Database::in_memory();
     db.exec("CREATE TABLE t (x INTEGER)");
     {

@@ -7,7 +7,7 @@
 namespace quillarby::sidecar {
 namespace {
 
-TEST(Base64Url, EncodesRfc4648VectorsWithoutPadding) {
+TEST(SidecarBase64Url, EncodesRfc4648VectorsWithoutPadding) {
     const std::pair<std::string, std::string> cases[] = {
         {"", ""},
         {"f", "Zg"},
@@ -26,7 +26,7 @@ TEST(Base64Url, EncodesRfc4648VectorsWithoutPadding) {
     }
 }
 
-TEST(Token, IsFreshUrlSafeAndLongEnough) {
+TEST(SidecarToken, IsFreshUrlSafeAndLongEnough) {
     std::set<std::string> seen;
     for (int i = 0; i < 20; ++i) {
         const std::string token = generate_token();
@@ -36,7 +36,7 @@ TEST(Token, IsFreshUrlSafeAndLongEnough) {
     EXPECT_EQ(seen.size(), 20u);
 }
 
-TEST(ConstantTimeEquals, ComparesWholeTexts) {
+TEST(SidecarConstantTimeEquals, ComparesWholeTexts) {
     EXPECT_TRUE(constant_time_equals("abc", "abc"));
     EXPECT_TRUE(constant_time_equals("", ""));
     EXPECT_FALSE(constant_time_equals("abc", "abd"));

@@ -12,17 +12,17 @@ public:
     void on_message(const nlohmann::json&) override {}
 };
 
-TEST(Subprotocols, SplitsTheOfferedList) {
+TEST(SidecarSubprotocols, SplitsTheOfferedList) {
     EXPECT_EQ(offered_subprotocols(" quillarby.v1 ,quillarby.auth.abc,, x "),
               (std::vector<std::string_view>{"quillarby.v1", "quillarby.auth.abc", "x"}));
     EXPECT_TRUE(offered_subprotocols("").empty());
 }
 
-TEST(Subprotocols, AuthProtocolEncodesTheTokensUtf8Bytes) {
+TEST(SidecarSubprotocols, AuthProtocolEncodesTheTokensUtf8Bytes) {
     EXPECT_EQ(auth_subprotocol("t\xc3\xb6k?>"), "quillarby.auth.dMO2az8-");
 }
 
-TEST(Upgrade, AcceptsOnlyAKnownPathWithTheMatchingAuthProtocol) {
+TEST(SidecarUpgrade, AcceptsOnlyAKnownPathWithTheMatchingAuthProtocol) {
     const std::string token = "t\xc3\xb6ken+/=";
     Router router;
     const Dispatcher dispatcher(token, router);
