@@ -27,6 +27,19 @@ void log(const std::string& text) {
     std::cerr << "quillarby-sidecar: " << text << std::endl;
 }
 
+/// Runs the event loop until it is stopped; an exception that escapes a handler is logged and
+/// the loop goes on, so one bad request never ends the process.
+void serve(net::io_context& io) {
+    while (true) {
+        try {
+            io.run();
+            return;
+        } catch (const std::exception& error) {
+            log(std::string("request handling failed: ") + error.what());
+        }
+    }
+}
+
 } // namespace
 
 std::string ready_line(unsigned port, std::string_view token) {
@@ -95,9 +108,9 @@ int run_sidecar(const SidecarConfig& config, std::ostream& ready_out) {
 
     std::vector<std::jthread> workers;
     for (unsigned i = 1; i < kServiceThreads; ++i) {
-        workers.emplace_back([&io] { io.run(); });
+        workers.emplace_back([&io] { serve(io); });
     }
-    io.run();
+    serve(io);
     workers.clear(); // joins
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
 #include <chrono>
+#include <iostream>
 #include <memory>
 #include <optional>
 
@@ -61,8 +62,24 @@ private:
         if (beast::websocket::is_upgrade(request)) {
             auto decision = decide_upgrade(request, streams_, dispatcher_);
             if (auto* accept = std::get_if<AcceptStream>(&decision)) {
-                auto handler = (*accept->factory)(accept->target);
-                start_stream_session(std::move(stream_), std::move(request), std::move(handler));
+                std::unique_ptr<StreamHandler> handler;
+                try {
+                    handler = (*accept->factory)(accept->target);
+                } catch (const std::exception& error) {
+                    std::cerr << "quillarby-sidecar: opening stream " << accept->target.path
+                              << " failed: " << error.what() << std::endl;
+                }
+                if (handler) {
+                    start_stream_session(std::move(stream_), std::move(request),
+                                         std::move(handler));
+                    return;
+                }
+                auto failure =
+                    dispatcher_.reject(request, http::status::internal_server_error,
+                                       "internal_error", "The stream could not be opened.");
+                failure.keep_alive(false);
+                failure.prepare_payload();
+                send(std::move(failure));
                 return;
             }
             auto refusal = std::get<HttpResponse>(std::move(decision));

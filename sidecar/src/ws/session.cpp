@@ -8,6 +8,7 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/websocket.hpp>
 #include <deque>
+#include <iostream>
 #include <string>
 
 namespace quillarby::sidecar {
@@ -83,13 +84,23 @@ private:
         std::weak_ptr<StreamSession> session_;
     };
 
+    /// A failing handler costs its frame, never the process.
+    template <class Call> static void guarded(const char* what, Call&& call) {
+        try {
+            call();
+        } catch (const std::exception& error) {
+            std::cerr << "quillarby-sidecar: stream handler " << what << " failed: " << error.what()
+                      << std::endl;
+        }
+    }
+
     void on_accept(beast::error_code ec) {
         upgrade_ = {};
         if (ec) {
             return;
         }
         open_ = true;
-        handler_->on_open(std::make_shared<Channel>(weak_from_this()));
+        guarded("on_open", [&] { handler_->on_open(std::make_shared<Channel>(weak_from_this())); });
         read_next();
     }
 
@@ -108,7 +119,7 @@ private:
             auto frame =
                 nlohmann::json::parse(beast::buffers_to_string(buffer_.data()), nullptr, false);
             if (!frame.is_discarded()) {
-                handler_->on_message(frame);
+                guarded("on_message", [&] { handler_->on_message(frame); });
             }
         }
         buffer_.consume(buffer_.size());
@@ -148,7 +159,7 @@ private:
         if (open_) {
             open_ = false;
             outbox_.clear();
-            handler_->on_close();
+            guarded("on_close", [&] { handler_->on_close(); });
         }
     }
 
