@@ -2,6 +2,7 @@
 
 #include "routes/echo_stream.h"
 #include "routes/health.h"
+#include "routes/settings.h"
 #include "store/core_schema.h"
 
 namespace quillarby::sidecar {
@@ -17,11 +18,13 @@ void append(std::vector<Migration>& all, std::span<const Migration> more) {
 std::vector<Migration> all_migrations() {
     std::vector<Migration> all;
     append(all, core_migrations());
+    append(all, settings_migrations());
     return all;
 }
 
 void register_all_routes(RouteContext& context) {
     register_health_routes(context);
+    register_settings_routes(context);
     register_echo_stream(context);
 }
 
