@@ -1,10 +1,17 @@
-import type { CSSProperties, ReactNode } from 'react';
-import { accentCssVariables } from './appearance';
-import { useAppliedAppearance } from './useAppliedAppearance';
+import { useState, type CSSProperties, type ReactNode } from 'react';
+import { accentCssVariables, readAppearance, type Appearance } from './appearance';
 
-/** The shell root every workbench page renders into: carries the applied theme, density and accent. */
-export function AppFrame({ children, className }: { children: ReactNode; className?: string }) {
-  const { theme, accent, density } = useAppliedAppearance();
+export interface AppFrameProps {
+  children: ReactNode;
+  className?: string;
+  /** The appearance to show; without it, the stored appearance as read at mount. */
+  appearance?: Appearance;
+}
+
+/** The shell root a page renders into: carries theme and density as attributes, the accent inline. */
+export function AppFrame({ children, className, appearance }: AppFrameProps) {
+  const [stored] = useState(readAppearance);
+  const { theme, accent, density } = appearance ?? stored;
   const style = accent === null ? undefined : (accentCssVariables(accent) as CSSProperties);
   return (
     <div className={className ? `design-shell ${className}` : 'design-shell'} data-theme={theme} data-density={density} style={style}>

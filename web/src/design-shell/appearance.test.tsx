@@ -1,6 +1,7 @@
 import { act, cleanup, render } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { AppFrame } from './AppFrame';
+import { useAppliedAppearance } from './useAppliedAppearance';
 import {
   accentCssVariables,
   appearanceChannelName,
@@ -84,6 +85,10 @@ describe('accent variables', () => {
   });
 });
 
+function Workbench() {
+  return <AppFrame appearance={useAppliedAppearance()}>x</AppFrame>;
+}
+
 describe('applied appearance of a window', () => {
   const send = (name: string, detail: object) => act(() => void window.dispatchEvent(new CustomEvent(name, { detail })));
   const root = () => document.querySelector<HTMLElement>('.design-shell');
@@ -94,7 +99,7 @@ describe('applied appearance of a window', () => {
     const record = (event: Event) => seen.push(`${event.type}:${JSON.stringify((event as CustomEvent).detail)}`);
     window.addEventListener('quillarby:theme-changed', record);
     window.addEventListener('quillarby:accent-changed', record);
-    render(<AppFrame>x</AppFrame>);
+    render(<Workbench />);
     window.removeEventListener('quillarby:theme-changed', record);
     window.removeEventListener('quillarby:accent-changed', record);
     expect(root()?.dataset).toMatchObject({ theme: 'light', density: 'compact' });
@@ -103,7 +108,7 @@ describe('applied appearance of a window', () => {
   });
 
   it('previews without storing and stores otherwise; ignores invalid requests', () => {
-    render(<AppFrame>x</AppFrame>);
+    render(<Workbench />);
     send('quillarby:set-theme', { theme: 'light', persist: false });
     send('quillarby:set-density', { density: 'compact', persist: false });
     send('quillarby:set-accent', { accent: '#5aa873', persist: false });
@@ -125,6 +130,13 @@ describe('applied appearance of a window', () => {
     expect(stored()).toEqual({ theme: 'dark', accent: '#c85a9e', density: 'roomy' });
   });
 
+  it('a frame without an applied appearance shows the stored one and follows no events', () => {
+    store('{"theme":"light","density":"compact"}');
+    render(<AppFrame>x</AppFrame>);
+    send('quillarby:set-theme', { theme: 'dark' });
+    expect(root()?.dataset).toMatchObject({ theme: 'light', density: 'compact' });
+  });
+
   it('posts each applied theme to another window over the appearance channel', async () => {
     const received: Theme[] = [];
     const stop = listenThemeBroadcast((theme) => received.push(theme));
@@ -132,7 +144,7 @@ describe('applied appearance of a window', () => {
     const raw: unknown[] = [];
     other.onmessage = (event: MessageEvent) => raw.push(event.data);
     try {
-      render(<AppFrame>x</AppFrame>);
+      render(<Workbench />);
       send('quillarby:set-theme', { theme: 'light' });
       await vi.waitFor(() => expect(received).toEqual(['dark', 'light']));
       expect(raw).toEqual([{ theme: 'dark' }, { theme: 'light' }]);

@@ -1,6 +1,6 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import { AppFrame, Icon } from '../design-shell';
+import { AppFrame, Icon, useAppliedAppearance } from '../design-shell';
 import { isDesktopHost, LanguageProvider, useLang } from '../desktopShell';
 import { trayRecentStorageKey } from '../trayMenuData';
 import './main.css';
@@ -14,8 +14,9 @@ const primaryNavigation = [
 
 function Workbench() {
   const { t } = useLang();
+  const appearance = useAppliedAppearance();
   return (
-    <AppFrame>
+    <AppFrame appearance={appearance}>
       <header className="ds-titlebar">
         <div className="ds-titlebar-left" />
         <div className="ds-titlebar-drag" />
