@@ -1,4 +1,5 @@
 #include "failure.h"
+#include "fakes.h"
 #include "vst2_classes.h"
 #include "vst2_host.h"
 #include "vst2_run.h"
@@ -161,7 +162,7 @@ public:
 
 using Sizes = std::vector<std::pair<std::int32_t, std::int32_t>>;
 
-class Vst2Run : public ::testing::Test {
+class Vst2Run : public ::testing::Test, protected testing::LoaderRunRecord {
 protected:
     void SetUp() override {
         fake = &module;
@@ -176,16 +177,8 @@ protected:
 
     std::string run(bool capture, const std::string& class_id = "") {
         try {
-            return run_vst2_module(
-                platform, &module, capture, class_id,
-                [this](WindowHandle window, const EditorTick& tick) {
-                    captured_window = window;
-                    module.calls.push_back("capture");
-                    if (during_capture) {
-                        during_capture(tick);
-                    }
-                },
-                [this](const std::string& stage) { stages.push_back(stage); });
+            return run_vst2_module(platform, &module, capture, class_id, capture_callback(),
+                                   stage_recorder());
         } catch (const Failure& failure) {
             return "failure " + failure.code;
         }
@@ -193,9 +186,6 @@ protected:
 
     FakeModule module;
     FakeLoaderPlatform platform;
-    std::vector<std::string> stages;
-    WindowHandle captured_window = nullptr;
-    std::function<void(const EditorTick&)> during_capture;
 };
 
 const std::vector<std::string> listing_stages = {"component_create", "component_initialize"};
@@ -354,7 +344,10 @@ TEST_F(Vst2Run, ClassIdIsParsedBeforeTheEntryAndAnsweredThroughCurrentId) {
 
 TEST_F(Vst2Run, CaptureOpensTheEditorRunsTheLoopAndTearsDown) {
     module.category = vst2::kPlugCategShell; // a shell's created class is captured as plain
-    during_capture = [](const EditorTick& tick) { tick(); };
+    during_capture = [this](const EditorTick& tick) {
+        module.calls.push_back("capture");
+        tick();
+    };
     EXPECT_EQ(
         run(true, "1234"),
         R"([{"classId":"1234","name":"Verb","vendor":"Q Audio","category":"Fx","version":""}])");
