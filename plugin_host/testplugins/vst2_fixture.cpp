@@ -18,6 +18,7 @@
 // Each editor paints in its own child window (what Windows captures) and also answers
 // WM_PRINTCLIENT on the host's capture window (what wine's PrintWindow captures).
 
+#include "fixture_editor.h"
 #include "vst2_abi.h"
 
 #include <cstring>
@@ -29,9 +30,8 @@
 namespace {
 
 namespace vst2 = quillarby::plugin_host::vst2;
+using namespace quillarby::testplugins;
 
-constexpr int picture_width = 320;
-constexpr int picture_height = 240;
 constexpr int resized_width = 400;
 constexpr int resized_height = 300;
 
@@ -67,10 +67,7 @@ struct Editor {
     Mode mode = Mode::still;
     vst2::HostCallback host = nullptr;
     bool open = false;
-    HWND parent = nullptr;
-    HWND child = nullptr;
-    WNDPROC parent_proc = nullptr;
-    HWND dialog = nullptr;
+    EditorWindows windows;
     vst2::ERect rect{};
     std::size_t shell_next = 0;
 };
@@ -79,11 +76,7 @@ Editor editor;
 vst2::AEffect effect_record;
 
 HINSTANCE module_instance() {
-    HMODULE module = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                           GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&editor), &module);
-    return module;
+    return module_of(&editor);
 }
 
 Mode mode_from_file_name() {
@@ -108,27 +101,16 @@ Mode mode_from_file_name() {
     return Mode::still;
 }
 
-void fill(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
-    const RECT rect{left, top, right, bottom};
-    const HBRUSH brush = CreateSolidBrush(colour);
-    FillRect(dc, &rect, brush);
-    DeleteObject(brush);
-}
-
 // The picture; the wine test's checker knows the same layout.
 void paint_editor(HDC dc) {
     if (editor.mode == Mode::flat) {
-        fill(dc, 0, 0, picture_width, picture_height, RGB(90, 90, 90));
+        paint_flat_picture(dc);
         return;
     }
     if (editor.mode == Mode::shell_resize) {
         fill(dc, 0, 0, resized_width, resized_height, RGB(250, 200, 0));
     }
-    fill(dc, 0, 0, 160, 120, RGB(200, 30, 30));
-    fill(dc, 160, 0, 320, 120, RGB(30, 160, 60));
-    fill(dc, 0, 120, 160, 240, RGB(40, 60, 200));
-    fill(dc, 160, 120, 320, 240, RGB(230, 230, 230));
-    fill(dc, 140, 100, 180, 140, RGB(0, 0, 0));
+    paint_fixed_picture(dc);
 }
 
 LRESULT CALLBACK child_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -151,7 +133,7 @@ LRESULT CALLBACK parent_subclass_proc(HWND window, UINT message, WPARAM wparam, 
         paint_editor(reinterpret_cast<HDC>(wparam));
         return 0;
     }
-    return CallWindowProcW(editor.parent_proc, window, message, wparam, lparam);
+    return CallWindowProcW(editor.windows.parent_proc, window, message, wparam, lparam);
 }
 
 // effEditGetRect: writes the rectangle's address, or null for the editor without one.
@@ -183,23 +165,14 @@ std::intptr_t editor_open(void* parent) {
     if (parent == nullptr) {
         return 0;
     }
-    WNDCLASSW child_class{};
-    child_class.lpfnWndProc = child_proc;
-    child_class.hInstance = module_instance();
-    child_class.lpszClassName = L"QuillarbyTestVst2Editor";
-    RegisterClassW(&child_class);
-    editor.parent = static_cast<HWND>(parent);
+    register_window_class(module_instance(), L"QuillarbyTestVst2Editor", child_proc);
     const bool resize = editor.mode == Mode::shell_resize;
-    editor.child = CreateWindowExW(0, L"QuillarbyTestVst2Editor", L"", WS_CHILD | WS_VISIBLE, 0, 0,
-                                   resize ? resized_width : picture_width,
-                                   resize ? resized_height : picture_height, editor.parent, nullptr,
-                                   module_instance(), nullptr);
-    editor.parent_proc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
-        editor.parent, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(parent_subclass_proc)));
+    const bool attached =
+        editor.windows.attach(static_cast<HWND>(parent), module_instance(),
+                              L"QuillarbyTestVst2Editor", resize ? resized_width : picture_width,
+                              resize ? resized_height : picture_height, parent_subclass_proc);
     if (editor.mode == Mode::dialog) {
-        editor.dialog = CreateWindowExW(0, L"QuillarbyTestVst2Editor", L"Fixture Dialog",
-                                        WS_POPUP | WS_CAPTION | WS_VISIBLE, 100, 100, 200, 120,
-                                        nullptr, nullptr, module_instance(), nullptr);
+        editor.windows.open_dialog(module_instance(), L"QuillarbyTestVst2Editor");
     }
     if (resize) {
         // Editors often ask for their size from a thread of their own.
@@ -209,21 +182,11 @@ std::intptr_t editor_open(void* parent) {
         }).join();
     }
     editor.open = true;
-    return 1;
+    return attached ? 1 : 0;
 }
 
 void editor_close() {
-    if (editor.parent != nullptr && editor.parent_proc != nullptr) {
-        SetWindowLongPtrW(editor.parent, GWLP_WNDPROC,
-                          reinterpret_cast<LONG_PTR>(editor.parent_proc));
-    }
-    if (editor.child != nullptr) {
-        DestroyWindow(editor.child);
-    }
-    if (editor.dialog != nullptr) {
-        DestroyWindow(editor.dialog);
-    }
-    editor.child = editor.dialog = editor.parent = nullptr;
+    editor.windows.detach();
     editor.open = false;
 }
 
