@@ -445,15 +445,19 @@ def case_vst2_failures(h):
     h.expect_failure(["--enumerate", h.win(not_vst2)], "not_vst2", "module_load")
     h.expect_failure(["--enumerate", h.vst2_module("badmagic.dll")], "component_failed",
                      "component_create")
-    h.expect_failure(vst2_capture_args(h, still, vst2_id("QSti") + "x"), "invalid_class_id",
-                     "module_load")
+    # The C library's conversion on Windows: a trailing letter, or minus one read modulo 2^64,
+    # fails the id; a value beyond 64 bits is the conversion's own error.
+    for class_id, code in [(vst2_id("QSti") + "x", "invalid_class_id"), ("-1", "invalid_class_id"),
+                           ("99999999999999999999", "host_error")]:
+        h.expect_failure(vst2_capture_args(h, still, class_id), code, "module_load")
     args = vst2_capture_args(h, still, "")
     del args[2:4]
     result = h.expect_failure(args, "host_error", "module_load")
     h.checks.true("no diagnostic in a host_error", "diagnostic" not in result)
     h.expect_failure(vst2_capture_args(h, still, vst2_id("QStx")), "class_not_found",
                      "component_initialize")
-    h.expect_failure(vst2_capture_args(h, h.vst2_module("noeditor.dll"), vst2_id("QNoE")),
+    # A leading blank and plus sign are accepted: the id matches and the run goes on.
+    h.expect_failure(vst2_capture_args(h, h.vst2_module("noeditor.dll"), " +" + vst2_id("QNoE")),
                      "no_editor", "component_initialize")
 
 
