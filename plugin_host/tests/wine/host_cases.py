@@ -69,6 +69,8 @@ class Harness:
         self.fixture = os.path.join(plugins, "clap_fixture.clap")
         self.hang_fixture = os.path.join(plugins, "clap_fixture_hang.clap")
         self.x86_fixture = os.path.join(plugins, "x86_fixture.clap")
+        self.vst2_fixture = os.path.join(plugins, "vst2_fixture.dll")
+        self.vst2_main_only = os.path.join(plugins, "vst2_fixture_main_only.dll")
         self.checks = Checks()
         self.runs = 0
 
@@ -95,6 +97,12 @@ class Harness:
             raw = f.read()
         self.checks.true("result file has no line break", b"\n" not in raw and b"\r" not in raw)
         return json.loads(raw)
+
+    def vst2_module(self, file_name, source=None):
+        """The VST2 test plug-in copied under a file name that picks its behaviour."""
+        copy = self.path(file_name)
+        shutil.copy(source or self.vst2_fixture, copy)
+        return self.win(copy)
 
     def expect_failure(self, host_args, code, stage, desktop="private", exit_code=1):
         self.runs += 1
@@ -332,6 +340,140 @@ def case_wrong_desktop(h):
                      desktop="quillarbycapture_lower")
     h.expect_failure(["--enumerate", fixture, "--settle-ms", "799"], "invalid_settle_time",
                      "startup")
+
+# --- VST2 ---
+
+def vst2_id(four_chars):
+    """A VST2 class id from its four characters, in unsigned decimal."""
+    return str(int.from_bytes(four_chars.encode(), "big"))
+
+
+def vst2_class(four_chars, name, category="Fx", vendor="Quillarby Tests"):
+    return {"classId": vst2_id(four_chars), "name": name, "vendor": vendor, "category": category,
+            "version": ""}
+
+
+def vst2_capture_args(h, module, class_id, settle="800"):
+    return ["--capture", module, "--class-id", class_id, "--output", h.win(h.path("editor.png")),
+            "--settle-ms", settle]
+
+
+def case_vst2_enumerate(h):
+    listings = [
+        (h.vst2_module("Still.dll"), [vst2_class("QSti", "Test Still")]),
+        (h.vst2_module("Still Main Only.dll", h.vst2_main_only), [vst2_class("QSti", "Test Still")]),
+        (h.vst2_module("flat.dll"),
+         [vst2_class("QFlt", "Test Flat Product", "Instrument|Synth", vendor="")]),
+        (h.vst2_module("shell.dll"),
+         [vst2_class("QSa1", "Shell Still"), vst2_class("QSa2", "Shell Resize")]),
+    ]
+    for module, classes in listings:
+        h.runs += 1
+        name = f"result{h.runs}.json"
+        rc = h.run(["--result", h.win(h.path(name)), "--enumerate", module])
+        h.checks.equal(f"exit code of {module}", rc, 0)
+        result = h.result(name)
+        h.checks.equal("keys", list(result.keys()),
+                       ["schema", "status", "classes", "stage", "metrics"])
+        h.checks.equal(f"classes of {module}", result.get("classes"), classes)
+        h.checks.equal("stage", result.get("stage"), "component_initialize")
+        h.checks.equal("stage times", [k for k in result["metrics"] if k.endswith("Ms")][1:],
+                       ["component_createMs", "component_initializeMs", "module_loadMs",
+                        "startupMs"])
+
+
+def case_vst2_legacy_names(h):
+    """A name in a legacy code page is written as its own bytes, a full buffer cut at 255."""
+    rc = h.run(["--result", h.win(h.path("result.json")), "--enumerate",
+                h.vst2_module("legacy.dll")])
+    h.checks.equal("exit code", rc, 0)
+    with open(h.path("result.json"), "rb") as f:
+        raw = f.read()
+    record = (b'[{"classId":"' + vst2_id("QLgc").encode() + b'","name":"Caf\xe9 M\xfcnchen \x80",'
+              b'"vendor":"' + b"V" * 255 + b'","category":"Fx","version":""}]')
+    h.checks.true("record with the plug-in's own bytes: " + repr(raw[:160]), record in raw)
+    result = json.loads(raw.decode("latin-1"))
+    h.checks.equal("whole file", (result["status"], result["stage"]),
+                   ("ok", "component_initialize"))
+    check_metrics_keys(h.checks, result)
+
+
+def case_vst2_capture(h):
+    rc = h.run(["--result", h.win(h.path("result.json"))] +
+               vst2_capture_args(h, h.vst2_module("still.dll"), vst2_id("QSti")))
+    h.checks.equal("exit code", rc, 0)
+    result = h.result()
+    h.checks.equal("keys", list(result.keys()),
+                   ["schema", "status", "classes", "width", "height", "method", "stage",
+                    "metrics"])
+    h.checks.equal("classes", result["classes"], [vst2_class("QSti", "Test Still")])
+    h.checks.equal("size", (result["width"], result["height"]), (320, 240))
+    h.checks.equal("stage", result["stage"], "teardown")
+    metrics = result["metrics"]
+    check_metrics_keys(h.checks, result)
+    h.checks.true("stable", metrics["maxStable"] >= 2)
+    h.checks.equal("early matches final", metrics["earlyMatchesFinal"], True)
+    h.checks.equal("stage times", [k for k in metrics if k.endswith("Ms")][1:],
+                   ["component_createMs", "component_initializeMs", "encodeMs", "module_loadMs",
+                    "renderMs", "startupMs", "teardownMs", "view_attachedMs", "view_createMs"])
+    width, height, rows = read_png(h.path("editor.png"))
+    h.checks.equal("png size", (width, height), (320, 240))
+    wrong = [(x, y, rows[y][x]) for y in range(height) for x in range(width)
+             if rows[y][x] != still_pixel(x, y)]
+    h.checks.equal("pixels that differ from the painted picture", wrong[:5], [])
+
+
+def case_vst2_capture_shell(h):
+    """A shell class opened by id: no rectangle (an 800 x 600 window), then a size asked for
+    from a plug-in thread and applied by the first tick."""
+    rc = h.run(["--result", h.win(h.path("result.json"))] +
+               vst2_capture_args(h, h.vst2_module("shell.dll"), vst2_id("QSa2")))
+    h.checks.equal("exit code", rc, 0)
+    result = h.result()
+    h.checks.equal("classes", result.get("classes"), [vst2_class("QSa2", "Shell Resize")])
+    h.checks.equal("size", (result.get("width"), result.get("height")), (400, 300))
+    width, height, rows = read_png(h.path("editor.png"))
+    h.checks.equal("png size", (width, height), (400, 300))
+    h.checks.equal("picture", rows[10][10], still_pixel(10, 10))
+    h.checks.equal("area beyond the picture", rows[290][390], (250, 200, 0, 255))
+
+
+def case_vst2_failures(h):
+    still = h.vst2_module("still.dll")
+    not_vst2 = h.path("not_vst2.dll")
+    shutil.copy(h.fixture, not_vst2)
+    h.expect_failure(["--enumerate", h.win(not_vst2)], "not_vst2", "module_load")
+    h.expect_failure(["--enumerate", h.vst2_module("badmagic.dll")], "component_failed",
+                     "component_create")
+    # The C library's conversion on Windows: a trailing letter, or minus one read modulo 2^64,
+    # fails the id; a value beyond 64 bits is the conversion's own error.
+    for class_id, code in [(vst2_id("QSti") + "x", "invalid_class_id"), ("-1", "invalid_class_id"),
+                           ("99999999999999999999", "host_error")]:
+        h.expect_failure(vst2_capture_args(h, still, class_id), code, "module_load")
+    args = vst2_capture_args(h, still, "")
+    del args[2:4]
+    result = h.expect_failure(args, "host_error", "module_load")
+    h.checks.true("no diagnostic in a host_error", "diagnostic" not in result)
+    h.expect_failure(vst2_capture_args(h, still, vst2_id("QStx")), "class_not_found",
+                     "component_initialize")
+    # A leading blank and plus sign are accepted: the id matches and the run goes on.
+    h.expect_failure(vst2_capture_args(h, h.vst2_module("noeditor.dll"), " +" + vst2_id("QNoE")),
+                     "no_editor", "component_initialize")
+
+
+def case_vst2_editor_failures(h):
+    h.expect_failure(vst2_capture_args(h, h.vst2_module("zerorect.dll"), vst2_id("QZro")),
+                     "invalid_dimensions", "view_create")
+    h.expect_failure(vst2_capture_args(h, h.vst2_module("badresize.dll"), vst2_id("QBad")),
+                     "invalid_dimensions", "render")
+    h.expect_failure(vst2_capture_args(h, h.vst2_module("flat.dll"), vst2_id("QFlt")),
+                     "capture_empty", "render")
+    result = h.expect_failure(vst2_capture_args(h, h.vst2_module("dialog.dll"), vst2_id("QDlg")),
+                              "plugin_dialog", "render")
+    h.checks.true("diagnostic names the dialog: " + result.get("diagnostic", ""),
+                  result.get("diagnostic", "").startswith(
+                      "QuillarbyTestVst2Editor / Fixture Dialog / "))
+    h.checks.true("no picture written", not os.path.exists(h.path("editor.png")))
 
 
 def main():
