@@ -11,6 +11,7 @@
 // WM_PRINTCLIENT on the host's capture window (what wine's PrintWindow captures).
 
 #include "clap_abi.h"
+#include "fixture_picture.h"
 
 #include <cstring>
 #include <windows.h>
@@ -19,8 +20,9 @@ namespace {
 
 namespace clap = quillarby::plugin_host::clap;
 
-constexpr int editor_width = 320;
-constexpr int editor_height = 240;
+using quillarby_fixture::editor_height;
+using quillarby_fixture::editor_width;
+using quillarby_fixture::fill;
 constexpr std::uint32_t meter_timer_period_ms = 50;
 
 enum class Mode { still, animated, flat, dialog, restless };
@@ -40,25 +42,14 @@ struct Editor {
 
 Editor editor;
 
-void fill(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
-    const RECT rect{left, top, right, bottom};
-    const HBRUSH brush = CreateSolidBrush(colour);
-    FillRect(dc, &rect, brush);
-    DeleteObject(brush);
-}
-
 // The picture; the wine test's checker knows the same layout. `phase` picks the restless
 // editor's colour: prints of the capture window under wine, timer ticks in the child window.
 void paint_editor(HDC dc, unsigned phase) {
     if (editor.mode == Mode::flat) {
-        fill(dc, 0, 0, editor_width, editor_height, RGB(90, 90, 90));
+        quillarby_fixture::paint_flat(dc);
         return;
     }
-    fill(dc, 0, 0, 160, 120, RGB(200, 30, 30));
-    fill(dc, 160, 0, 320, 120, RGB(30, 160, 60));
-    fill(dc, 0, 120, 160, 240, RGB(40, 60, 200));
-    fill(dc, 160, 120, 320, 240, RGB(230, 230, 230));
-    fill(dc, 140, 100, 180, 140, RGB(0, 0, 0));
+    quillarby_fixture::paint_quadrants(dc);
     if (editor.mode == Mode::restless) {
         static const COLORREF palette[] = {RGB(250, 250, 250), RGB(10, 10, 120), RGB(250, 120, 0),
                                            RGB(0, 120, 60),    RGB(120, 0, 120), RGB(0, 200, 220),
@@ -66,8 +57,7 @@ void paint_editor(HDC dc, unsigned phase) {
         fill(dc, 160, 0, 320, 240, palette[phase % 7]);
     }
     if (editor.mode == Mode::animated) {
-        const int x = 20 + static_cast<int>((editor.ticks * 13) % 260);
-        fill(dc, x, 170, x + 12, 230, RGB(255, 200, 0));
+        quillarby_fixture::paint_meter(dc, editor.ticks);
     }
 }
 
@@ -95,11 +85,7 @@ LRESULT CALLBACK parent_subclass_proc(HWND window, UINT message, WPARAM wparam, 
 }
 
 HINSTANCE module_instance() {
-    HMODULE module = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                           GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&editor), &module);
-    return module;
+    return quillarby_fixture::module_of(&editor);
 }
 
 const clap::HostTimerSupport* host_timers() {
