@@ -250,6 +250,18 @@ template <class Object> Object* from_face(void* face, std::size_t face_offset) {
     return reinterpret_cast<Object*>(static_cast<char*>(face) - face_offset);
 }
 
+// Logs the release of one face; at a count of 0 logs `freed_line` and frees the object.
+template <class Object>
+std::uint32_t count_down(Object* object, const char* face, const char* freed_line) {
+    log_line(std::string(face) + ".release");
+    const int left = --object->references;
+    if (left == 0) {
+        log_line(freed_line);
+        delete object;
+    }
+    return static_cast<std::uint32_t>(left);
+}
+
 // --- the editor ---
 
 struct View;
@@ -389,14 +401,7 @@ std::uint32_t FIXTURE_CALL view_add_ref(void* self) {
     return static_cast<std::uint32_t>(++as_view(self)->references);
 }
 std::uint32_t FIXTURE_CALL view_release(void* self) {
-    View* view = as_view(self);
-    log_line("view.release");
-    const int left = --view->references;
-    if (left == 0) {
-        log_line("view.freed");
-        delete view;
-    }
-    return static_cast<std::uint32_t>(left);
+    return count_down(as_view(self), "view", "view.freed");
 }
 result_t FIXTURE_CALL view_is_platform_type_supported(void*, const char* type) {
     log_line(std::string("view.isPlatformTypeSupported ") + type);
@@ -539,13 +544,7 @@ Component* component_of_connection(void* self) {
 }
 
 std::uint32_t component_count_down(Component* component, const char* face) {
-    log_line(std::string(face) + ".release");
-    const int left = --component->references;
-    if (left == 0) {
-        log_line("component.freed");
-        delete component;
-    }
-    return static_cast<std::uint32_t>(left);
+    return count_down(component, face, "component.freed");
 }
 
 result_t component_answer(Component* component, const char* iid, void** obj) {
@@ -785,13 +784,7 @@ Controller* controller_of_connection(void* self) {
 }
 
 std::uint32_t controller_count_down(Controller* controller, const char* face) {
-    log_line(std::string(face) + ".release");
-    const int left = --controller->references;
-    if (left == 0) {
-        log_line("controller.freed");
-        delete controller;
-    }
-    return static_cast<std::uint32_t>(left);
+    return count_down(controller, face, "controller.freed");
 }
 
 result_t controller_answer(Controller* controller, const char* iid, void** obj) {

@@ -8,26 +8,6 @@ namespace {
 
 constexpr char16_t host_name[] = u"Quillarby Plugin Host";
 
-// Answers `face` with `result` when the asked-for id is one of `ids`; else null and kNoInterface.
-// A null id or out pointer is refused.
-template <std::size_t N>
-tresult answer_query(const char* iid, void** obj, const Uid* const (&ids)[N], void* face) {
-    if (obj == nullptr) {
-        return kInvalidArgument;
-    }
-    *obj = nullptr;
-    if (iid == nullptr) {
-        return kInvalidArgument;
-    }
-    for (const Uid* id : ids) {
-        if (same_uid(iid, *id)) {
-            *obj = face;
-            return kResultOk;
-        }
-    }
-    return kNoInterface;
-}
-
 template <class Face> Face* query_face(FUnknown* object, const Uid& iid) {
     if (object == nullptr) {
         return nullptr;
@@ -45,6 +25,21 @@ std::string attribute_key(const char* id) {
 
 bool same_uid(const char* bytes, const Uid& uid) {
     return std::memcmp(bytes, uid.data(), uid.bytes.size()) == 0;
+}
+
+tresult answer_query(const char* iid, void** obj, const Uid& face_iid, void* face) {
+    if (obj == nullptr) {
+        return kInvalidArgument;
+    }
+    *obj = nullptr;
+    if (iid == nullptr) {
+        return kInvalidArgument;
+    }
+    if (!same_uid(iid, face_iid) && !same_uid(iid, funknown_iid)) {
+        return kNoInterface;
+    }
+    *obj = face;
+    return kResultOk;
 }
 
 // --- Host ---
@@ -114,27 +109,6 @@ tresult Host::resizeView(IPlugView* view, ViewRect* new_size) {
 }
 
 // --- Attributes ---
-
-tresult Attributes::queryInterface(const TUID iid, void** obj) {
-    static const Uid* const ids[] = {&attribute_list_iid, &funknown_iid};
-    const tresult result = answer_query(iid, obj, ids, static_cast<IAttributeList*>(this));
-    if (result == kResultOk) {
-        addRef();
-    }
-    return result;
-}
-
-std::uint32_t Attributes::addRef() {
-    return static_cast<std::uint32_t>(count_.fetch_add(1) + 1);
-}
-
-std::uint32_t Attributes::release() {
-    const std::int32_t remaining = count_.fetch_sub(1) - 1;
-    if (remaining == 0) {
-        delete this;
-    }
-    return static_cast<std::uint32_t>(remaining);
-}
 
 const AttributeValue* Attributes::find(AttrID id, ValueKind kind) const {
     const auto found = values_.find(attribute_key(id));
@@ -235,27 +209,6 @@ Message::~Message() {
     attributes_->release();
 }
 
-tresult Message::queryInterface(const TUID iid, void** obj) {
-    static const Uid* const ids[] = {&message_iid, &funknown_iid};
-    const tresult result = answer_query(iid, obj, ids, static_cast<IMessage*>(this));
-    if (result == kResultOk) {
-        addRef();
-    }
-    return result;
-}
-
-std::uint32_t Message::addRef() {
-    return static_cast<std::uint32_t>(count_.fetch_add(1) + 1);
-}
-
-std::uint32_t Message::release() {
-    const std::int32_t remaining = count_.fetch_sub(1) - 1;
-    if (remaining == 0) {
-        delete this;
-    }
-    return static_cast<std::uint32_t>(remaining);
-}
-
 void Message::setMessageID(FIDString id) {
     id_ = id == nullptr ? std::string() : std::string(id);
 }
@@ -263,8 +216,7 @@ void Message::setMessageID(FIDString id) {
 // --- Memory ---
 
 tresult Memory::queryInterface(const TUID iid, void** obj) {
-    static const Uid* const ids[] = {&bstream_iid, &funknown_iid};
-    return answer_query(iid, obj, ids, static_cast<IBStream*>(this));
+    return answer_query(iid, obj, bstream_iid, static_cast<IBStream*>(this));
 }
 
 tresult Memory::read(void* buffer, std::int32_t bytes, std::int32_t* bytes_read) {

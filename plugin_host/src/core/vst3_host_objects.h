@@ -65,13 +65,42 @@ enum class ValueKind { integer = 0, floating = 1, string = 2, bytes = 3 };
 using AttributeValue =
     std::variant<std::int64_t, double, std::u16string, std::vector<std::uint8_t>>;
 
-// An attribute list made for the plug-in; counts atomically and frees itself at 0.
-class Attributes final : public IAttributeList {
-public:
-    tresult QUILLARBY_VST3_CALL queryInterface(const TUID iid, void** obj) override;
-    std::uint32_t QUILLARBY_VST3_CALL addRef() override;
-    std::uint32_t QUILLARBY_VST3_CALL release() override;
+// True when the 16 bytes equal the id.
+bool same_uid(const char* bytes, const Uid& uid);
 
+// Answers `face` for `face_iid` or FUnknown, else null and kNoInterface; a null id or out pointer
+// is refused with kInvalidArgument.
+tresult answer_query(const char* iid, void** obj, const Uid& face_iid, void* face);
+
+// A host object made on the plug-in's request: it answers its own interface and FUnknown, counts
+// atomically from 1 and frees itself when the count reaches 0.
+template <class Derived, class Face, const Uid& face_iid> class PluginOwnedObject : public Face {
+public:
+    tresult QUILLARBY_VST3_CALL queryInterface(const TUID iid, void** obj) override {
+        const tresult result = answer_query(iid, obj, face_iid, static_cast<Face*>(this));
+        if (result == kResultOk) {
+            addRef();
+        }
+        return result;
+    }
+    std::uint32_t QUILLARBY_VST3_CALL addRef() override {
+        return static_cast<std::uint32_t>(count_.fetch_add(1) + 1);
+    }
+    std::uint32_t QUILLARBY_VST3_CALL release() override {
+        const std::int32_t remaining = count_.fetch_sub(1) - 1;
+        if (remaining == 0) {
+            delete static_cast<Derived*>(this);
+        }
+        return static_cast<std::uint32_t>(remaining);
+    }
+
+private:
+    std::atomic<std::int32_t> count_{1};
+};
+
+// An attribute list made for the plug-in.
+class Attributes final : public PluginOwnedObject<Attributes, IAttributeList, attribute_list_iid> {
+public:
     tresult QUILLARBY_VST3_CALL setInt(AttrID id, std::int64_t value) override;
     tresult QUILLARBY_VST3_CALL getInt(AttrID id, std::int64_t* value) override;
     tresult QUILLARBY_VST3_CALL setFloat(AttrID id, double value) override;
@@ -85,32 +114,28 @@ public:
                                           std::uint32_t* size_in_bytes) override;
 
 private:
+    friend class PluginOwnedObject<Attributes, IAttributeList, attribute_list_iid>;
     ~Attributes() = default;
     const AttributeValue* find(AttrID id, ValueKind kind) const;
 
     std::map<std::string, AttributeValue> values_;
-    std::atomic<std::int32_t> count_{1};
 };
 
 // A message made for the plug-in; owns one reference on its attribute list.
-class Message final : public IMessage {
+class Message final : public PluginOwnedObject<Message, IMessage, message_iid> {
 public:
     Message() : attributes_(new Attributes) {}
-
-    tresult QUILLARBY_VST3_CALL queryInterface(const TUID iid, void** obj) override;
-    std::uint32_t QUILLARBY_VST3_CALL addRef() override;
-    std::uint32_t QUILLARBY_VST3_CALL release() override;
 
     FIDString QUILLARBY_VST3_CALL getMessageID() override { return id_.c_str(); }
     void QUILLARBY_VST3_CALL setMessageID(FIDString id) override;
     IAttributeList* QUILLARBY_VST3_CALL getAttributes() override { return attributes_; }
 
 private:
+    friend class PluginOwnedObject<Message, IMessage, message_iid>;
     ~Message();
 
     std::string id_;
     Attributes* attributes_;
-    std::atomic<std::int32_t> count_{1};
 };
 
 // The stream that carries the component's state to the controller; counted with a fixed 1.
@@ -134,9 +159,6 @@ private:
     std::vector<std::uint8_t> data_;
     std::int64_t cursor_ = 0;
 };
-
-// True when the 16 bytes equal the id.
-bool same_uid(const char* bytes, const Uid& uid);
 
 // The face of the interface, or null: a null object, a refusal, or an out pointer left alone.
 IPluginFactory2* query_factory2(IPluginFactory* factory);

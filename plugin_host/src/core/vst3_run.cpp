@@ -32,6 +32,13 @@ template <class Record> Record zeroed() {
     return record;
 }
 
+// End minus start, wrapping like the machine's 32-bit subtraction instead of overflowing: the
+// editor reports any rectangle it likes, and the first frame grab refuses an unusable size.
+std::int32_t side_length(std::int32_t start, std::int32_t end) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(end) -
+                                     static_cast<std::uint32_t>(start));
+}
+
 template <class Proc>
 Proc find_proc(Vst3Platform& platform, ModuleHandle module, const char* name) {
     return reinterpret_cast<Proc>(platform.find_export(module, name));
@@ -140,8 +147,9 @@ void open_editor(Vst3Session& session, Vst3Platform& platform, Host& host,
     require_or_fail(session.view->isPlatformTypeSupported("HWND") == kResultOk, "no_editor");
     session.rect = ViewRect{0, 0, default_editor_width, default_editor_height};
     session.view->getSize(&session.rect);
-    session.window = platform.create_editor_window(session.rect.right - session.rect.left,
-                                                   session.rect.bottom - session.rect.top);
+    session.window =
+        platform.create_editor_window(side_length(session.rect.left, session.rect.right),
+                                      side_length(session.rect.top, session.rect.bottom));
     host.window = session.window;
 
     record_stage(stages, "view_attach");

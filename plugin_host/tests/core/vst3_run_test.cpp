@@ -392,6 +392,12 @@ TEST(Vst3Run, EditorSizeComesFromTheView) {
         ASSERT_EQ(h.run(true), "");
         EXPECT_TRUE(h.logged("window.create 0x0"));
     }
+    {
+        Vst3RunHarness h;
+        h.view_script.first_size = ViewRect{INT32_MIN, 0, INT32_MAX, 100};
+        ASSERT_EQ(h.run(true), "");
+        EXPECT_TRUE(h.logged("window.create -1x100"));
+    }
 }
 
 struct FailureCase {

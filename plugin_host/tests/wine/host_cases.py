@@ -40,6 +40,14 @@ def still_pixel(x, y):
     return (40, 60, 200, 255) if x < 160 else (230, 230, 230, 255)
 
 
+def check_still_picture(checks, png_path):
+    width, height, rows = read_png(png_path)
+    checks.equal("png size", (width, height), (320, 240))
+    wrong = [(x, y, rows[y][x]) for y in range(height) for x in range(width)
+             if rows[y][x] != still_pixel(x, y)]
+    checks.equal("pixels that differ from the painted picture", wrong[:5], [])
+
+
 class Checks:
     def __init__(self):
         self.failures = []
@@ -200,11 +208,7 @@ def case_capture_still(h):
     for stage in ["component_create", "component_initialize", "encode", "module_initialize",
                   "module_load", "render", "startup", "teardown", "view_attached", "view_create"]:
         h.checks.true(f"{stage} time reported", f"{stage}Ms" in metrics)
-    width, height, rows = read_png(h.path("editor.png"))
-    h.checks.equal("png size", (width, height), (320, 240))
-    wrong = [(x, y, rows[y][x]) for y in range(height) for x in range(width)
-             if rows[y][x] != still_pixel(x, y)]
-    h.checks.equal("pixels that differ from the painted picture", wrong[:5], [])
+    check_still_picture(h.checks, h.path("editor.png"))
 
 
 def case_capture_visible(h):
@@ -437,11 +441,7 @@ def case_vst3_capture_still(h):
                   "view_create", "view_attach", "view_frame", "view_attached", "view_size",
                   "render", "encode", "teardown"]:
         h.checks.true(f"{stage} time reported", f"{stage}Ms" in metrics)
-    width, height, rows = read_png(h.path("editor.png"))
-    h.checks.equal("png size", (width, height), (320, 240))
-    wrong = [(x, y, rows[y][x]) for y in range(height) for x in range(width)
-             if rows[y][x] != still_pixel(x, y)]
-    h.checks.equal("pixels that differ from the painted picture", wrong[:5], [])
+    check_still_picture(h.checks, h.path("editor.png"))
     h.checks.equal("plug-in calls in order", read_log(), VST3_CAPTURE_LOG)
 
 
