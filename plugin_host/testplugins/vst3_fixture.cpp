@@ -627,9 +627,15 @@ result_t FIXTURE_CALL component_get_state(void*, void* stream) {
     char state[] = "QSTATE1";
     std::int32_t written = 0;
     table_of<StreamTable>(stream).write(stream, state, 7, &written);
-    std::int64_t position = -1;
-    table_of<StreamTable>(stream).tell(stream, &position);
-    log_line("component.getState " + std::to_string(written) + " " + std::to_string(position));
+    const StreamTable& calls = table_of<StreamTable>(stream);
+    std::int64_t told = -1;
+    std::int64_t back = -1;
+    std::int64_t end = -1;
+    calls.tell(stream, &told);
+    calls.seek(stream, -3, 1, &back); // from the cursor
+    calls.seek(stream, 0, 2, &end);   // from the end
+    log_line("component.getState " + std::to_string(written) + " " + std::to_string(told) + " " +
+             std::to_string(back) + " " + std::to_string(end));
     return result_ok;
 }
 
@@ -713,8 +719,11 @@ void send_greeting(Component* component, void* peer) {
     const MessageTable& message_table = table_of<MessageTable>(message);
     message_table.set_id(message, "fixture.hello");
     void* attributes = message_table.get_attributes(message);
-    table_of<AttributesTable>(attributes).set_int(attributes, "answer", 42);
-    table_of<AttributesTable>(attributes).set_string(attributes, "text", u"hi");
+    const AttributesTable& calls = table_of<AttributesTable>(attributes);
+    calls.set_int(attributes, "answer", 42);
+    calls.set_float(attributes, "gain", 0.25);
+    calls.set_string(attributes, "text", u"hi");
+    calls.set_binary(attributes, "blob", "xyz", 3);
     table_of<ConnectionTable>(peer).notify(peer, message);
     table_of<UnknownTable>(message).release(message);
 }
@@ -863,8 +872,10 @@ result_t FIXTURE_CALL controller_set_component_handler(void*, void* handler) {
         log_line("controller.setComponentHandler null");
         return result_ok;
     }
-    const result_t edit = table_of<HandlerTable>(handler).begin_edit(handler, 1);
-    log_line("controller.setComponentHandler handler " + std::to_string(edit));
+    const HandlerTable& calls = table_of<HandlerTable>(handler);
+    const result_t edits = calls.begin_edit(handler, 1) | calls.perform_edit(handler, 1, 0.5) |
+                           calls.end_edit(handler, 1) | calls.restart_component(handler, 1);
+    log_line("controller.setComponentHandler handler " + std::to_string(edits));
     return result_ok;
 }
 void* FIXTURE_CALL controller_create_view(void* self, const char* name) {
@@ -914,12 +925,19 @@ result_t FIXTURE_CALL controller_disconnect(void*, void*) {
 result_t FIXTURE_CALL controller_notify(void*, void* message) {
     const MessageTable& message_table = table_of<MessageTable>(message);
     void* attributes = message_table.get_attributes(message);
+    const AttributesTable& calls = table_of<AttributesTable>(attributes);
     std::int64_t answer = 0;
+    double gain = 0;
     char16_t text[8] = {};
-    table_of<AttributesTable>(attributes).get_int(attributes, "answer", &answer);
-    table_of<AttributesTable>(attributes).get_string(attributes, "text", text, sizeof text);
+    const void* blob = nullptr;
+    std::uint32_t blob_size = 0;
+    calls.get_int(attributes, "answer", &answer);
+    calls.get_float(attributes, "gain", &gain);
+    calls.get_string(attributes, "text", text, sizeof text);
+    calls.get_binary(attributes, "blob", &blob, &blob_size);
     log_line(std::string("controller.notify ") + message_table.get_id(message) + " " +
-             std::to_string(answer) + " " + narrow(text));
+             std::to_string(answer) + " " + std::to_string(static_cast<int>(gain * 100)) + " " +
+             narrow(text) + " " + std::string(static_cast<const char*>(blob), blob_size));
     return result_ok;
 }
 
