@@ -52,8 +52,7 @@ void paint_editor(HDC dc, unsigned phase) {
         fill(dc, 160, 0, 320, 240, palette[phase % 7]);
     }
     if (editor.mode == Mode::animated) {
-        const int x = 20 + static_cast<int>((editor.ticks * 13) % 260);
-        fill(dc, x, 170, x + 12, 230, RGB(255, 200, 0));
+        paint_meter(dc, editor.ticks);
     }
 }
 

@@ -31,6 +31,12 @@ inline void paint_flat_picture(HDC dc) {
     fill(dc, 0, 0, picture_width, picture_height, RGB(90, 90, 90));
 }
 
+// A meter bar in the lower half whose place moves with every tick (the animated editors).
+inline void paint_meter(HDC dc, unsigned ticks) {
+    const int x = 20 + static_cast<int>((ticks * 13) % 260);
+    fill(dc, x, 170, x + 12, 230, RGB(255, 200, 0));
+}
+
 // The module holding the given address.
 inline HINSTANCE module_of(const void* address) {
     HMODULE module = nullptr;
