@@ -24,3 +24,4 @@ export * from './commands/CommandProvider';
 export { PreferencesCommandProvider } from './commands/PreferencesCommandProvider';
 export * from './settingsClient';
 export * from './settingsHooks';
+export * from './navigation';
