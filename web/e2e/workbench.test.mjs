@@ -82,6 +82,7 @@ describe('workbench in Chromium', { timeout: 180000 }, () => {
 
     await page.getByRole('button', { name: 'Open menu' }).click();
     assert.deepEqual(await page.getByRole('menuitem').allInnerTexts(), ['Preference', 'Website', 'Quit Quillarby']);
+    assert.equal(await page.getByRole('menuitemcheckbox', { name: 'Auto Play' }).getAttribute('aria-checked'), 'true');
     await page.screenshot({ path: join(screenshotDir, 'workbench-menu.png') });
     await page.getByRole('button', { name: 'Close menu' }).click();
 

@@ -25,3 +25,4 @@ export { PreferencesCommandProvider } from './commands/PreferencesCommandProvide
 export * from './settingsClient';
 export * from './settingsHooks';
 export * from './navigation';
+export { autoPlayChangedEventName, autoPlayStorageKey, getAutoPlay, setAutoPlay } from './autoPlaySetting';

@@ -6,12 +6,13 @@ import { closeWindow } from './windowControls';
 export const productWebsiteUrl = 'https://quillarby.app';
 
 export interface AppMenuProps {
+  autoPlay: boolean;
   onClose: () => void;
   runCommand: (id: string) => void;
 }
 
 /** The menu under the titlebar's menu button, with the full-window layer that closes it. */
-export function AppMenu({ onClose, runCommand }: AppMenuProps) {
+export function AppMenu({ autoPlay, onClose, runCommand }: AppMenuProps) {
   const { t, lang } = useLang();
   const openWebsite = async () => {
     onClose();
@@ -36,6 +37,12 @@ export function AppMenu({ onClose, runCommand }: AppMenuProps) {
         <button type="button" role="menuitem" title={productWebsiteUrl} onClick={() => void openWebsite()}>
           <Icon name="globe" />
           <span>{t('showWebsite')}</span>
+        </button>
+        <hr />
+        <button type="button" role="menuitemcheckbox" aria-checked={autoPlay} onClick={() => runCommand('app.autoplay.toggle')}>
+          <Icon name="play" />
+          <span>{t('autoPlay')}</span>
+          <span className={autoPlay ? 'ds-menu-toggle on' : 'ds-menu-toggle'} aria-hidden="true" />
         </button>
         <hr />
         <button type="button" role="menuitem" className="danger" onClick={() => void closeWindow()}>

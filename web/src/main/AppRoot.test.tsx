@@ -106,6 +106,22 @@ describe('app root', () => {
     expect(activeModule()).toBe('tools');
   });
 
+  it('toggles the sidebar as a history step and auto-play from the app menu', async () => {
+    renderRoot(healthDeps({ ok: true, ready: true }));
+    const shell = () => document.querySelector('.design-shell');
+    await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Toggle sidebar' })));
+    expect(shell()?.classList.contains('sidebar-closed')).toBe(true);
+    expect(JSON.parse(localStorage.getItem('quillarby.designShell.sidebarState') ?? '{}')).toEqual({ open: false, width: 274 });
+    await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Back' })));
+    expect(shell()?.classList.contains('sidebar-closed')).toBe(false);
+
+    expect(localStorage.getItem('quillarby.designShell.autoPlay')).toBe('true');
+    await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Open menu' })));
+    await act(async () => fireEvent.click(screen.getByRole('menuitemcheckbox', { name: /Auto Play/ })));
+    expect(localStorage.getItem('quillarby.designShell.autoPlay')).toBe('false');
+    expect(screen.getByRole('menuitemcheckbox', { name: /Auto Play/ }).getAttribute('aria-checked')).toBe('false');
+  });
+
   it('draws the footer from the health answers', async () => {
     renderRoot(healthDeps({ ok: true, ready: false }));
     const dot = (light: string) => document.querySelector(`.ds-runtime-dot[data-light="${light}"]`);

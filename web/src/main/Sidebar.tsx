@@ -1,6 +1,7 @@
 import { useEffect, useRef, type PointerEvent as ReactPointerEvent } from 'react';
 import { Icon } from '../design-shell';
 import { useLang, type MessageKey } from '../desktopShell';
+import { recordTrayRecent } from '../trayMenuData';
 import { BrandMark } from './BrandMark';
 import { clampSidebarWidth } from './sidebarState';
 import { StatusFooter } from './StatusFooter';
@@ -60,7 +61,15 @@ export function Sidebar({ open, width, onResize, activeModule, health, showQuick
       <BrandMark showHint={showQuickChatHint} onQuickChat={onQuickChat} />
       <nav className="ds-primary-nav" aria-label="Primary modules">
         {primaryNavigation.map((item) => (
-          <button key={item.command} type="button" className={item.module === activeModule ? 'active' : undefined} onClick={() => runCommand(item.command)}>
+          <button
+            key={item.command}
+            type="button"
+            className={item.module === activeModule ? 'active' : undefined}
+            onClick={() => {
+              recordTrayRecent('module', item.module);
+              runCommand(item.command);
+            }}
+          >
             <Icon name={item.icon} />
             <span>{t(item.label)}</span>
           </button>

@@ -4,6 +4,7 @@ import { AppMenu } from './AppMenu';
 import { minimizeWindow, startWindowDrag, toggleMaximizeWindow, closeWindow } from './windowControls';
 
 export interface TitlebarProps {
+  autoPlay: boolean;
   menuOpen: boolean;
   setMenuOpen: (open: boolean) => void;
   canGoBack: boolean;
@@ -14,14 +15,14 @@ export interface TitlebarProps {
   openFeedback: () => void;
 }
 
-export function Titlebar({ menuOpen, setMenuOpen, canGoBack, canGoForward, theme, inspectorAvailable, runCommand, openFeedback }: TitlebarProps) {
+export function Titlebar({ autoPlay, menuOpen, setMenuOpen, canGoBack, canGoForward, theme, inspectorAvailable, runCommand, openFeedback }: TitlebarProps) {
   const { t } = useLang();
   return (
     <header className="ds-titlebar" aria-label="Application toolbar" onMouseDown={startWindowDrag}>
       <div className="ds-titlebar-left">
         <div className="ds-menu-wrap">
           <IconButton name="menu" label="Open menu" onClick={() => setMenuOpen(!menuOpen)} />
-          {menuOpen && <AppMenu onClose={() => setMenuOpen(false)} runCommand={runCommand} />}
+          {menuOpen && <AppMenu autoPlay={autoPlay} onClose={() => setMenuOpen(false)} runCommand={runCommand} />}
         </div>
         <IconButton name="panel" label="Toggle sidebar" onClick={() => runCommand('app.sidebar.toggle')} />
         <IconButton name="back" label="Back" disabled={!canGoBack} onClick={() => runCommand('app.navigation.back')} />

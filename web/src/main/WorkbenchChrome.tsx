@@ -3,9 +3,11 @@
 import { useCallback, useEffect, useRef, useState, type CSSProperties, type ReactNode } from 'react';
 import {
   AppFrame,
+  getAutoPlay,
   navigateTo,
   recordNavigation,
   registerNavigationScope,
+  setAutoPlay,
   SuppressNativeContextMenu,
   Toast,
   useAppliedAppearance,
@@ -13,6 +15,7 @@ import {
   useCommandSystem,
 } from '../design-shell';
 import { isDesktopHost, listenCurrentWindow, openChatWindowCommand, readLocalStorage, writeLocalStorage } from '../desktopShell';
+import { recordTrayRecent } from '../trayMenuData';
 import { FeedbackDialog } from './FeedbackDialog';
 import { Sidebar } from './Sidebar';
 import type { SidecarHealthState } from './sidecarHealthMonitor';
@@ -57,12 +60,14 @@ export function WorkbenchChrome(props: WorkbenchChromeProps) {
   const [sidebar, setSidebar] = useState<SidebarState>(readSidebarState);
   const [menuOpen, setMenuOpen] = useState(false);
   const [feedbackOpen, setFeedbackOpen] = useState(false);
+  const [autoPlay, setAutoPlayState] = useState(getAutoPlay);
   const [showQuickChatHint, setShowQuickChatHint] = useState(() => readLocalStorage(quickChatDiscoveredStorageKey) !== 'true');
   const workspaceRef = useRef<HTMLDivElement>(null);
   const sidebarOpenRef = useRef(sidebar.open);
   sidebarOpenRef.current = sidebar.open;
 
   useEffect(() => writeSidebarState(sidebar), [sidebar]);
+  useEffect(() => setAutoPlay(autoPlay), [autoPlay]);
 
   const setSidebarOpen = useCallback((open: boolean) => setSidebar((current) => (current.open === open ? current : { ...current, open })), []);
   useEffect(
@@ -129,10 +134,15 @@ export function WorkbenchChrome(props: WorkbenchChromeProps) {
   useCommandHandler('app.theme.toggle', {
     run: () => window.dispatchEvent(new CustomEvent('quillarby:set-theme', { detail: { theme: appearance.theme === 'dark' ? 'light' : 'dark' } })),
   });
+  useCommandHandler('app.autoplay.toggle', { run: () => setAutoPlayState((current) => !current) });
   useCommandHandler('app.feedback.open', { enabled: !feedbackOpen, run: () => setFeedbackOpen(true) });
 
-  const trayTargets = useRef({ newChat, selectModule, openPlugins: () => selectModule('plugins'), openFeedback: () => setFeedbackOpen(true) });
-  trayTargets.current = { newChat, selectModule, openPlugins: () => selectModule('plugins'), openFeedback: () => setFeedbackOpen(true) };
+  const openPluginsFromTray = () => {
+    recordTrayRecent('module', 'plugins');
+    void executeCommand('app.module.plugins.open');
+  };
+  const trayTargets = useRef({ newChat, selectModule, openPlugins: openPluginsFromTray, openFeedback: () => setFeedbackOpen(true) });
+  trayTargets.current = { newChat, selectModule, openPlugins: openPluginsFromTray, openFeedback: () => setFeedbackOpen(true) };
   useEffect(() => {
     if (!isDesktopHost()) return;
     let stopped = false;
@@ -157,6 +167,7 @@ export function WorkbenchChrome(props: WorkbenchChromeProps) {
         <ModuleCommand key={id} id={id} module={module} selectModule={selectModule} />
       ))}
       <Titlebar
+        autoPlay={autoPlay}
         menuOpen={menuOpen}
         setMenuOpen={setMenuOpen}
         canGoBack={canGoBack}
