@@ -105,6 +105,29 @@ describe('workbench in Chromium', { timeout: 180000 }, () => {
     assert.equal(await page.getByRole('dialog').count(), 0);
   });
 
+  it('switches to the light theme and resizes the sidebar within its limits', async () => {
+    await page.getByRole('button', { name: 'Switch to light theme' }).click();
+    assert.equal(await page.locator('.design-shell').getAttribute('data-theme'), 'light');
+    assert.equal(JSON.parse(await page.evaluate(() => localStorage.getItem('quillarby.designShell.appearance'))).theme, 'light');
+    await page.screenshot({ path: join(screenshotDir, 'workbench-light.png') });
+    await page.getByRole('button', { name: 'Switch to dark theme' }).click();
+    assert.equal(await page.locator('.design-shell').getAttribute('data-theme'), 'dark');
+
+    const sidebarWidth = () => page.locator('.ds-sidebar').evaluate((element) => element.getBoundingClientRect().width);
+    const handle = await page.getByRole('separator', { name: 'Drag to resize sidebar' }).boundingBox();
+    await page.mouse.move(handle.x + 3, handle.y + 300);
+    await page.mouse.down();
+    await page.mouse.move(handle.x + 400, handle.y + 300, { steps: 4 });
+    await page.mouse.up();
+    assert.equal(await sidebarWidth(), 380);
+    assert.deepEqual(JSON.parse(await page.evaluate(() => localStorage.getItem('quillarby.designShell.sidebarState'))), { open: true, width: 380 });
+
+    await page.getByRole('button', { name: 'Toggle sidebar' }).click();
+    assert.equal(await sidebarWidth(), 0);
+    assert.equal(await page.getByRole('separator', { name: 'Drag to resize sidebar' }).count(), 0);
+    await page.getByRole('button', { name: 'Toggle sidebar' }).click();
+  });
+
   it('footer follows the sidecar going down and coming back', async () => {
     await waitForDots(page, upDots);
     await sidecar.kill();
