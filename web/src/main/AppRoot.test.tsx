@@ -3,6 +3,7 @@ import { act, cleanup, fireEvent, render, screen } from '@testing-library/react'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createQueryClient } from '../design-shell';
 import { LanguageProvider } from '../desktopShell';
+import { createFakeHostBridge, installFakeHostBridge } from '../desktopShell/fakeHostBridge.testkit';
 import { AppRoot, bridgeSetupDismissedStorageKey } from './AppRoot';
 import type { SidecarHealthDependencies } from './sidecarHealthMonitor';
 import { scheduleStartupLoaderRemoval } from './startupLoader';
@@ -173,5 +174,30 @@ describe('app root', () => {
     expect(activeModule()).toBe('chat');
     expect(opened).toEqual([{ chatId: 7 }]);
     window.removeEventListener('quillarby:open-chat', onOpenChat);
+  });
+
+  it('routes tray actions in the desktop host and shows a toast for window buttons in a browser', async () => {
+    renderRoot(healthDeps({ ok: true, ready: true }));
+    await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Minimize window' })));
+    expect(document.querySelector('.ds-toast')?.textContent).toBe('Window controls are available in the desktop app.');
+    cleanup();
+
+    const bridge = createFakeHostBridge({ 'plugin:window|minimize': () => null });
+    const remove = installFakeHostBridge(bridge);
+    try {
+      renderRoot(healthDeps({ ok: true, ready: true }));
+      await act(async () => {});
+      expect(bridge.listenerCount('tray-menu-action')).toBe(1);
+      await act(async () => bridge.emit('tray-menu-action', { action: 'module', itemId: 'project_library', itemLabel: null }));
+      expect(activeModule()).toBe('project_library');
+      await act(async () => bridge.emit('tray-menu-action', { action: 'feedback', itemId: null, itemLabel: null }));
+      expect(screen.getByRole('dialog', { name: 'Send Feedback' })).toBeDefined();
+      await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Minimize window' })));
+      expect(bridge.calls.at(-1)).toEqual({ command: 'plugin:window|minimize', args: { label: 'main' } });
+      cleanup();
+      expect(bridge.listenerCount('tray-menu-action')).toBe(0);
+    } finally {
+      remove();
+    }
   });
 });
