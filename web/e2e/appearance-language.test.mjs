@@ -39,7 +39,7 @@ test('theme and language switch on the main page and persist across a reload', a
     background: 'rgb(25, 25, 25)',
     scheme: 'dark',
     accent: '#e0795c',
-    nav: ['Sounds', 'Projects', 'Plugins', 'Tools'],
+    nav: ['New Chat', 'Sounds', 'Projects', 'Plugins', 'Tools'],
   });
 
   // A second window of the same origin listens on the appearance channel, as the chat window does.
@@ -52,17 +52,16 @@ test('theme and language switch on the main page and persist across a reload', a
 
   await send(page, 'quillarby:set-theme', { theme: 'light' });
   await send(page, 'quillarby:set-lang', { lang: 'zh' });
-  await page.waitForFunction(() => document.querySelector('.ds-primary-nav button')?.textContent === '声音库');
+  await page.waitForFunction(() => document.querySelector('.ds-primary-nav button')?.textContent === '新建对话');
   const light = await shellLook(page);
   assert.deepEqual(light, {
     theme: 'light',
     background: 'rgb(236, 234, 229)',
     scheme: 'light',
     accent: '#a8513b',
-    nav: ['声音库', '项目', '插件', '工具'],
+    nav: ['新建对话', '声音库', '项目', '插件', '工具'],
   });
-  // The start-up loader is taken down by the app root, which this page does not mount yet.
-  await page.evaluate(() => document.getElementById('startup-loader')?.remove());
+  await page.waitForSelector('#startup-loader', { state: 'detached' });
   if (process.env.QUILLARBY_SCREENSHOT_DIR) await page.screenshot({ path: `${process.env.QUILLARBY_SCREENSHOT_DIR}/main-light-zh.png` });
   await otherWindow.waitForFunction(() => window.receivedThemes.includes('light'));
   await otherWindow.close();
@@ -75,7 +74,7 @@ test('theme and language switch on the main page and persist across a reload', a
   const reloaded = await shellLook(page);
   assert.equal(reloaded.theme, 'light');
   assert.equal(reloaded.accent, '#5a86c8');
-  assert.deepEqual(reloaded.nav, ['声音库', '项目', '插件', '工具']);
+  assert.deepEqual(reloaded.nav, ['新建对话', '声音库', '项目', '插件', '工具']);
 
   const brandFont = await page.evaluate(async () => {
     await document.fonts.ready;

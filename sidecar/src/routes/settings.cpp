@@ -69,6 +69,11 @@ void register_settings_routes(RouteContext& context) {
         return json_response(store.with([&](Database& db) { return view_of(load(db), *keys); }));
     });
 
+    // The stand-in talks to no AI provider, so the AI is never ready to use.
+    context.router.add(http::verb::get, "/settings/ai/health", [](const Request&) {
+        return json_response({{"ready", false}, {"status", "not_configured"}});
+    });
+
     context.router.add(
         http::verb::put, "/settings/preferences", [&store, keys](const Request& request) {
             const PreferencesSave change = parse_preferences_save(request.json());

@@ -50,8 +50,9 @@ protected:
         dispatcher_ = std::make_unique<Dispatcher>(kToken, *router_);
     }
 
-    std::pair<http::status, json> call(http::verb method, const std::string& body = {}) {
-        HttpRequest request{method, "/settings/preferences", 11};
+    std::pair<http::status, json> call(http::verb method, const std::string& body = {},
+                                       const std::string& target = "/settings/preferences") {
+        HttpRequest request{method, target, 11};
         request.set(http::field::authorization, std::string("Bearer ") + kToken);
         request.body() = body;
         request.prepare_payload();
@@ -191,6 +192,17 @@ TEST_F(SidecarSettings, KeepsTheApiKeyOutOfTheDatabaseAndMasked) {
     EXPECT_EQ(answer["api"]["apiKeyMask"], "");
     EXPECT_EQ(answer["api"]["apiKeyDeletionPending"], false);
     EXPECT_FALSE(std::filesystem::exists(key_file));
+}
+
+TEST_F(SidecarSettings, AiHealthIsNeverReadyInTheStandIn) {
+    auto body = full_body();
+    body["api"]["apiKey"] = "sk-test-0123456789";
+    ASSERT_EQ(call(http::verb::put, body.dump()).first, http::status::ok);
+    const auto [status, answer] = call(http::verb::get, {}, "/settings/ai/health");
+    EXPECT_EQ(status, http::status::ok);
+    EXPECT_EQ(answer, json::parse(R"({"ready": false, "status": "not_configured"})"));
+    EXPECT_EQ(call(http::verb::post, {}, "/settings/ai/health").first,
+              http::status::method_not_allowed);
 }
 
 TEST(SidecarPreferencesMask, ShowsAtMostTheLastFourCharacters) {

@@ -110,6 +110,19 @@ const glyphs: ReadonlyArray<readonly [string, ReactElement]> = [
     </>,
   ],
   ['check', <path d="m5 12.5 4.5 4.5L19 7" strokeWidth={2.6} />],
+  ['plug', <path d="M9 3v5M15 3v5M6.5 8h11v3a5.5 5.5 0 0 1-11 0zM12 16.5V21" />],
+  [
+    'bug',
+    <>
+      <rect x="7.5" y="7" width="9" height="13" rx="4.5" />
+      <path d="M9.5 7a2.5 2.5 0 0 1 5 0M12 11v9M7.5 12H4M20 12h-3.5M7.5 16.5 4.5 18M16.5 16.5l3 1.5M7.8 9 5 7M16.2 9 19 7" />
+    </>,
+  ],
+  ['lightBulb', <path d="M9 18h6M10 21h4M12 3a6 6 0 0 0-3.5 10.9c.6.5 1 1.2 1 2V16h5v-.1c0-.8.4-1.5 1-2A6 6 0 0 0 12 3z" />],
+  ['speechBubble', <path d="M5 5h14a1.5 1.5 0 0 1 1.5 1.5v9A1.5 1.5 0 0 1 19 17h-8l-4.5 3.5V17H5a1.5 1.5 0 0 1-1.5-1.5v-9A1.5 1.5 0 0 1 5 5z" />],
+  ['paperPlane', <path d="M21 3 10.5 13.5M21 3l-6.5 18-4-7.5L3 9.5z" />],
+  ['minimize', <path d="M5 12h14" />],
+  ['maximize', <rect x="5" y="5" width="14" height="14" rx="1.5" />],
 ];
 
 const sparkle = <path d="M12 3c.8 4.6 2.4 6.2 7 7-4.6.8-6.2 2.4-7 9-.8-6.6-2.4-8.2-7-9 4.6-.8 6.2-2.4 7-7z" />;

@@ -24,3 +24,5 @@ export * from './commands/CommandProvider';
 export { PreferencesCommandProvider } from './commands/PreferencesCommandProvider';
 export * from './settingsClient';
 export * from './settingsHooks';
+export * from './navigation';
+export { autoPlayChangedEventName, autoPlayStorageKey, getAutoPlay, setAutoPlay } from './autoPlaySetting';

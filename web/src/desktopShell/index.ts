@@ -42,6 +42,8 @@ export {
   trayMenuSetHeight,
   trayMenuAction,
   openChatWindowCommand,
+  sendFeedback,
+  type FeedbackKind,
   type ShellStatus,
   type GlobalShortcutOverrides,
 } from './nativeCommands';

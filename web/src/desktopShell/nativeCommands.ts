@@ -29,3 +29,9 @@ export const trayMenuAction = (action: string, itemId?: string | null, itemLabel
   invoke<null>('tray_menu_action', { action, itemId, itemLabel });
 
 export const openChatWindowCommand = (): Promise<unknown> => invoke('open_chat_window');
+
+export type FeedbackKind = 'bug' | 'feature' | 'general';
+
+/** Sends one feedback report; rejects with "FEEDBACK_INVALID", "FEEDBACK_UNAVAILABLE" or "FEEDBACK_SEND_FAILED". */
+export const sendFeedback = (kind: FeedbackKind, subject: string, message: string): Promise<null> =>
+  invoke<null>('send_feedback', { kind, subject, message });

@@ -1,0 +1,79 @@
+import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { createFakeHostBridge, installFakeHostBridge } from '../desktopShell/fakeHostBridge.testkit';
+import { LanguageProvider } from '../desktopShell';
+import { FeedbackDialog } from './FeedbackDialog';
+
+let removeBridge = () => {};
+afterEach(() => {
+  cleanup();
+  removeBridge();
+});
+
+function openDialog(sendFeedback: (args: Record<string, unknown> | undefined) => unknown) {
+  const bridge = createFakeHostBridge({ send_feedback: sendFeedback });
+  removeBridge = installFakeHostBridge(bridge);
+  const onClose = vi.fn();
+  render(
+    <LanguageProvider>
+      <FeedbackDialog onClose={onClose} />
+    </LanguageProvider>,
+  );
+  const send = screen.getByRole('button', { name: 'Send' });
+  const fill = (subject: string, message: string) => {
+    fireEvent.change(screen.getByPlaceholderText("What's this about?"), { target: { value: subject } });
+    fireEvent.change(screen.getByPlaceholderText(/Describe what happened/), { target: { value: message } });
+  };
+  return { bridge, onClose, send, fill };
+}
+
+describe('feedback dialog', () => {
+  it.each([
+    ['FEEDBACK_UNAVAILABLE', 'Feedback service is not configured yet.'],
+    ['FEEDBACK_SEND_FAILED', 'Could not send feedback. Please try again.'],
+    ['FEEDBACK_INVALID', 'Could not send feedback. Please try again.'],
+    ['invalid args `kind` for command `send_feedback`', 'Could not send feedback. Please try again.'],
+  ])('shows the text for %s and keeps what was typed', async (code, text) => {
+    const { send, fill, onClose } = openDialog(() => {
+      throw code;
+    });
+    fill('Crash', 'It broke');
+    fireEvent.click(send);
+    expect((await screen.findByRole('alert')).textContent).toBe(text);
+    expect((screen.getByPlaceholderText("What's this about?") as HTMLInputElement).value).toBe('Crash');
+    expect((send as HTMLButtonElement).disabled).toBe(false);
+    expect(onClose).not.toHaveBeenCalled();
+  });
+
+  it('sends the chosen kind with trimmed texts, thanks by toast and closes', async () => {
+    const toasts: unknown[] = [];
+    const onToast = (event: Event) => toasts.push((event as CustomEvent).detail);
+    window.addEventListener('quillarby:toast', onToast);
+    const { bridge, send, fill, onClose } = openDialog(() => null);
+    fireEvent.click(screen.getByRole('button', { name: 'Bug Report' }));
+    expect(screen.getByRole('button', { name: 'Bug Report' }).getAttribute('aria-pressed')).toBe('true');
+    fill('\u3000  Crash on open \n', '  Steps…  ');
+    fireEvent.click(send);
+    await waitFor(() => expect(onClose).toHaveBeenCalledTimes(1));
+    expect(bridge.calls).toEqual([{ command: 'send_feedback', args: { kind: 'bug', subject: 'Crash on open', message: 'Steps…' } }]);
+    expect(toasts).toEqual([{ message: 'Thanks for your feedback.' }]);
+    window.removeEventListener('quillarby:toast', onToast);
+  });
+
+  it('keeps Send disabled for blank texts and while a request is out; Escape closes', async () => {
+    let finish: (value: null) => void = () => {};
+    const { bridge, send, fill, onClose } = openDialog(() => new Promise((resolve) => (finish = resolve)));
+    fill('Subject', '   ');
+    expect((send as HTMLButtonElement).disabled).toBe(true);
+    fireEvent.submit(send.closest('form') as HTMLFormElement);
+    expect(bridge.calls).toHaveLength(0);
+    fill('Subject', 'Message');
+    fireEvent.click(send);
+    await waitFor(() => expect((screen.getByRole('button', { name: 'Sending…' }) as HTMLButtonElement).disabled).toBe(true));
+    fireEvent.click(screen.getByRole('button', { name: 'Sending…' }));
+    expect(bridge.calls).toHaveLength(1);
+    fireEvent.keyDown(window, { key: 'Escape' });
+    expect(onClose).toHaveBeenCalled();
+    finish(null);
+  });
+});

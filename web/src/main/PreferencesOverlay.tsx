@@ -1,0 +1,67 @@
+// The preferences panel over the workbench, loaded on first use. In first-run mode it keeps the
+// keyboard focus inside.
+import { lazy, Suspense, useRef, type ComponentType, type CSSProperties, type KeyboardEvent } from 'react';
+import { accentCssVariables, type Theme } from '../design-shell';
+import { useLang } from '../desktopShell';
+
+export const preferencesTabs = ['general', 'bridge', 'ai', 'learning', 'library', 'audio', 'plugins', 'pet', 'shortcuts'] as const;
+export type PreferencesTab = (typeof preferencesTabs)[number];
+export const isPreferencesTab = (value: unknown): value is PreferencesTab => typeof value === 'string' && (preferencesTabs as readonly string[]).includes(value);
+
+export interface PreferencesPanelProps {
+  tab: PreferencesTab;
+  onTabChange: (tab: PreferencesTab) => void;
+  firstRun: boolean;
+}
+
+const DesignSettingsPanel = lazy(async () => {
+  const module = await import('../index/PreferencesPanel');
+  return { default: module.PreferencesPanel as ComponentType<PreferencesPanelProps> };
+});
+
+const focusableSelector = "button:not(:disabled), input:not(:disabled), [tabindex='0']";
+
+export interface PreferencesOverlayProps extends PreferencesPanelProps {
+  theme: Theme;
+  accent: string | null;
+}
+
+export function PreferencesOverlay({ theme, accent, tab, onTabChange, firstRun }: PreferencesOverlayProps) {
+  const { t } = useLang();
+  const ref = useRef<HTMLDivElement>(null);
+
+  const trapFocus = (event: KeyboardEvent) => {
+    if (!firstRun || event.key !== 'Tab' || !ref.current) return;
+    const focusable = [...ref.current.querySelectorAll<HTMLElement>(focusableSelector)];
+    const first = focusable[0];
+    const last = focusable.at(-1);
+    if (!first || !last) return;
+    if (event.shiftKey && document.activeElement === first) {
+      event.preventDefault();
+      last.focus();
+    } else if (!event.shiftKey && document.activeElement === last) {
+      event.preventDefault();
+      first.focus();
+    }
+  };
+
+  return (
+    <div
+      ref={ref}
+      className="prefs-window-overlay"
+      role="dialog"
+      aria-modal="true"
+      aria-label={t(firstRun ? 'pBridgeWelcome' : 'prefs')}
+      data-theme={theme}
+      style={accent === null ? undefined : (accentCssVariables(accent) as CSSProperties)}
+      onMouseDown={(event) => {
+        if (event.target === event.currentTarget) window.dispatchEvent(new Event('quillarby:close-prefs'));
+      }}
+      onKeyDown={trapFocus}
+    >
+      <Suspense fallback={null}>
+        <DesignSettingsPanel tab={tab} onTabChange={onTabChange} firstRun={firstRun} />
+      </Suspense>
+    </div>
+  );
+}

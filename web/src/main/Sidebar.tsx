@@ -1,0 +1,82 @@
+import { useEffect, useRef, type PointerEvent as ReactPointerEvent } from 'react';
+import { Icon } from '../design-shell';
+import { useLang, type MessageKey } from '../desktopShell';
+import { recordTrayRecent } from '../trayMenuData';
+import { BrandMark } from './BrandMark';
+import { clampSidebarWidth } from './sidebarState';
+import { StatusFooter } from './StatusFooter';
+import type { SidecarHealthState } from './sidecarHealthMonitor';
+import type { ModuleId } from './workbenchModules';
+
+const primaryNavigation: ReadonlyArray<{ label: MessageKey; icon: string; command: string; module: ModuleId }> = [
+  { label: 'newChat', icon: 'chatBubble', command: 'app.chat.new', module: 'chat' },
+  { label: 'sounds', icon: 'soundBars', command: 'app.module.sounds.open', module: 'sound_library' },
+  { label: 'projects', icon: 'projectGrid', command: 'app.module.projects.open', module: 'project_library' },
+  { label: 'plugins', icon: 'plug', command: 'app.module.plugins.open', module: 'plugins' },
+  { label: 'tools', icon: 'tools', command: 'app.module.tools.open', module: 'tools' },
+];
+
+export interface SidebarProps {
+  open: boolean;
+  width: number;
+  onResize: (width: number) => void;
+  activeModule: ModuleId;
+  health: SidecarHealthState;
+  showQuickChatHint: boolean;
+  onQuickChat: () => void;
+  runCommand: (id: string) => void;
+}
+
+export function Sidebar({ open, width, onResize, activeModule, health, showQuickChatHint, onQuickChat, runCommand }: SidebarProps) {
+  const { t } = useLang();
+  const stopDrag = useRef<(() => void) | null>(null);
+  useEffect(() => () => stopDrag.current?.(), []);
+
+  const startResize = (event: ReactPointerEvent) => {
+    const startWidth = width;
+    const startX = event.clientX;
+    const body = document.body.style;
+    const previous = { cursor: body.cursor, userSelect: body.userSelect };
+    body.cursor = 'col-resize';
+    body.userSelect = 'none';
+    const onMove = (move: PointerEvent) => onResize(clampSidebarWidth(startWidth + move.clientX - startX));
+    const end = () => {
+      window.removeEventListener('pointermove', onMove);
+      window.removeEventListener('pointerup', end);
+      window.removeEventListener('pointercancel', end);
+      body.cursor = previous.cursor;
+      body.userSelect = previous.userSelect;
+      stopDrag.current = null;
+    };
+    stopDrag.current?.();
+    stopDrag.current = end;
+    window.addEventListener('pointermove', onMove);
+    window.addEventListener('pointerup', end);
+    window.addEventListener('pointercancel', end);
+  };
+
+  return (
+    <aside className="ds-sidebar" aria-label="Main navigation">
+      {open && <div className="ds-sidebar-resize" role="separator" aria-label="Drag to resize sidebar" onPointerDown={startResize} />}
+      <BrandMark showHint={showQuickChatHint} onQuickChat={onQuickChat} />
+      <nav className="ds-primary-nav" aria-label="Primary modules">
+        {primaryNavigation.map((item) => (
+          <button
+            key={item.command}
+            type="button"
+            className={item.module === activeModule ? 'active' : undefined}
+            onClick={() => {
+              recordTrayRecent('module', item.module);
+              runCommand(item.command);
+            }}
+          >
+            <Icon name={item.icon} />
+            <span>{t(item.label)}</span>
+          </button>
+        ))}
+      </nav>
+      <div className="ds-content-block" />
+      <StatusFooter health={health} />
+    </aside>
+  );
+}

@@ -1,0 +1,48 @@
+// What the tray menu's actions do in the main window.
+import type { ModuleId } from './workbenchModules';
+
+export interface TrayMenuActionPayload {
+  action?: unknown;
+  itemId?: unknown;
+  itemLabel?: unknown;
+}
+
+export interface TrayActionTargets {
+  newChat: () => void;
+  openPlugins: () => void;
+  openFeedback: () => void;
+  selectModule: (id: ModuleId) => void;
+}
+
+const trayModules: readonly ModuleId[] = ['chat', 'sound_library', 'project_library', 'tools'];
+
+function positiveInteger(value: unknown): number | null {
+  const id = typeof value === 'number' ? value : typeof value === 'string' && value.trim() !== '' ? Number(value) : NaN;
+  return Number.isInteger(id) && id > 0 ? id : null;
+}
+
+const send = (name: string, detail: unknown) => window.dispatchEvent(new CustomEvent(name, { detail }));
+
+export function handleTrayMenuAction(payload: TrayMenuActionPayload | null | undefined, targets: TrayActionTargets): void {
+  const action = payload?.action;
+  const itemId = payload?.itemId;
+  if (action === 'new-chat') return targets.newChat();
+  if (action === 'plugins' || (action === 'module' && itemId === 'plugins')) return targets.openPlugins();
+  if (action === 'feedback') return targets.openFeedback();
+  if (action === 'module') {
+    if (typeof itemId === 'string' && (trayModules as readonly string[]).includes(itemId)) targets.selectModule(itemId as ModuleId);
+    return;
+  }
+  const id = positiveInteger(itemId);
+  if (id === null) return;
+  if (action === 'chat') {
+    targets.selectModule('chat');
+    send('quillarby:open-chat', { chatId: id });
+  } else if (action === 'playlist') {
+    targets.selectModule('sound_library');
+    send('quillarby:open-playlist', { playlistId: id, name: typeof payload?.itemLabel === 'string' ? payload.itemLabel : '' });
+  } else if (action === 'folder') {
+    targets.selectModule('sound_library');
+    send('quillarby:tray-open-sidebar-item', { kind: 'folder', id });
+  }
+}
