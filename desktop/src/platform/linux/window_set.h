@@ -1,0 +1,40 @@
+#pragma once
+// The program's windows by label, and the delivery of host events to their pages.
+
+#include "event_emitter.h"
+#include "gtk_web_window.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quillarby::desktop::linux_host {
+
+class WindowSet final : public WindowRegistry, public EventEmitter {
+public:
+    WindowSet(WebKitWebContext* context, WindowEventSink& sink);
+
+    /// Creates the window (hidden unless its definition says visible); an existing window of the
+    /// same label is kept and returned.
+    GtkWebWindow& create(const WindowSpec& spec);
+    /// Forgets a destroyed window.
+    void remove(const std::string& label);
+    std::vector<std::string> labels() const;
+
+    HostWindow* find_window(std::string_view label) override;
+    GtkWebWindow* find(std::string_view label);
+
+    /// Safe from any thread: delivery happens on the main loop.
+    void emit_all(std::string_view event, const nlohmann::json& payload) override;
+    void emit_to(std::string_view label, std::string_view event,
+                 const nlohmann::json& payload) override;
+
+private:
+    void deliver(std::optional<std::string> label, std::string script);
+    WebKitWebContext* context_;
+    WindowEventSink& sink_;
+    std::map<std::string, std::unique_ptr<GtkWebWindow>, std::less<>> windows_;
+};
+
+} // namespace quillarby::desktop::linux_host
