@@ -24,9 +24,10 @@ bool is_app_origin_uri(std::string_view uri) {
 
 std::string page_bridge_script(std::string_view label) {
     std::string script(kPageBridgeSource);
-    const auto at = script.find(kLabelPlaceholder);
-    if (at != std::string::npos) {
-        script.replace(at, kLabelPlaceholder.size(), ascii_json(std::string(label)));
+    const std::string label_json = ascii_json(std::string(label));
+    for (auto at = script.find(kLabelPlaceholder); at != std::string::npos;
+         at = script.find(kLabelPlaceholder, at + label_json.size())) {
+        script.replace(at, kLabelPlaceholder.size(), label_json);
     }
     return script;
 }

@@ -1,7 +1,7 @@
 // The page side of the host bridge, injected at document start into the top frame of every page
 // the program serves. It defines `window.__QUILLARBY_HOST__` (see web/src/desktopShell/hostBridge.ts).
-// The host replaces __QUILLARBY_WINDOW_LABEL__ with the JSON text of the window's label; the label
-// is informative only: the host knows which web view sent a message and never reads a label from it.
+// The host writes the window's label in as JSON (the placeholder below); the label is
+// informative only: the host knows which web view sent a message and never reads a label from it.
 (function () {
   'use strict';
   if (window.__QUILLARBY_HOST__ !== undefined) return;

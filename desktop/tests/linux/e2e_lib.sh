@@ -1,0 +1,118 @@
+# Shared by the end-to-end tests of the Linux desktop program. Each test gets its own X display
+# (Xvfb with openbox), its own HOME, XDG folders, runtime folder and QUILLARBY_APP_DIR, so tests
+# can run side by side and never meet a running user instance.
+#
+# Expects: QUILLARBY_DESKTOP (the program), QUILLARBY_DESKTOP_PROBE (the test build with the page
+# probe), QUILLARBY_ARTIFACTS (folder for screenshots).
+set -euo pipefail
+
+e2e_fail() {
+  echo "FAIL: $*" >&2
+  [[ -n "${E2E_DIR:-}" && -f "$E2E_DIR/stderr" ]] && { echo "--- program stderr:" >&2; cat "$E2E_DIR/stderr" >&2; }
+  exit 1
+}
+
+e2e_cleanup() {
+  local pid
+  for pid in ${E2E_PIDS:-}; do kill "$pid" 2>/dev/null || true; done
+  [[ -n "${E2E_WM_PID:-}" ]] && kill "$E2E_WM_PID" 2>/dev/null || true
+  [[ -n "${E2E_XVFB_PID:-}" ]] && kill "$E2E_XVFB_PID" 2>/dev/null || true
+  [[ -n "${E2E_DIR:-}" ]] && rm -rf "$E2E_DIR"
+}
+
+# e2e_setup: private folders and a private display.
+e2e_setup() {
+  E2E_DIR="$(mktemp -d)"
+  mkdir -p "$E2E_DIR/home" "$E2E_DIR/runtime" "$E2E_DIR/app"
+  chmod 700 "$E2E_DIR/runtime"
+  export HOME="$E2E_DIR/home"
+  export XDG_RUNTIME_DIR="$E2E_DIR/runtime"
+  export XDG_DATA_HOME="$E2E_DIR/home/data"
+  export XDG_CACHE_HOME="$E2E_DIR/home/cache"
+  export XDG_CONFIG_HOME="$E2E_DIR/home/config"
+  export QUILLARBY_APP_DIR="$E2E_DIR/app"
+  E2E_STATE_FILE="$XDG_DATA_HOME/com.quillarby.desktop/main-window-state.json"
+  E2E_PIDS=""
+  trap e2e_cleanup EXIT
+  e2e_start_display
+  mkdir -p "$QUILLARBY_ARTIFACTS"
+}
+
+# e2e_start_display: a display of this test's own; Xvfb picks a free number itself, so tests that
+# start at the same moment never share one.
+e2e_start_display() {
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$E2E_DIR/display" >/dev/null 2>&1 &
+  E2E_XVFB_PID=$!
+  e2e_wait_for 30 test -s "$E2E_DIR/display" || e2e_fail "Xvfb did not start"
+  export DISPLAY=":$(tr -d '[:space:]' <"$E2E_DIR/display")"
+  e2e_wait_for 30 xdpyinfo || e2e_fail "display $DISPLAY not reachable"
+  openbox >/dev/null 2>&1 &
+  E2E_WM_PID=$!
+  e2e_wait_for 30 e2e_window_manager_running || e2e_fail "openbox did not start"
+}
+
+e2e_window_manager_running() {
+  xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'
+}
+
+# e2e_wait_for SECONDS COMMAND...: polls until the command succeeds.
+e2e_wait_for() {
+  local limit="$1"; shift
+  local waited=0
+  until "$@" >/dev/null 2>&1; do
+    sleep 0.2
+    waited=$((waited + 1))
+    ((waited < limit * 5)) || return 1
+  done
+}
+
+# e2e_start [PROGRAM]: starts the program in the background; sets E2E_PID.
+e2e_start() {
+  local program="${1:-$QUILLARBY_DESKTOP}"
+  (cd "$E2E_DIR" && exec "$program" >"$E2E_DIR/stdout" 2>"$E2E_DIR/stderr") &
+  E2E_PID=$!
+  E2E_PIDS="$E2E_PIDS $E2E_PID"
+}
+
+e2e_page_loaded() {
+  [[ "$(cat "$QUILLARBY_APP_DIR/desktop-ui-load.txt" 2>/dev/null)" == "Desktop UI loaded from quillarby://localhost" ]]
+}
+
+# e2e_main_window: the X window of the visible main window of E2E_PID (title "Quillarby", the
+# size of a main window, not the 288-wide tray menu).
+e2e_main_window() {
+  local window
+  for window in $(xdotool search --onlyvisible --pid "$E2E_PID" --name '^Quillarby$' 2>/dev/null); do
+    if [[ "$(e2e_geometry "$window" | cut -d' ' -f3)" -ge 640 ]]; then
+      echo "$window"
+      return 0
+    fi
+  done
+  return 1
+}
+
+# e2e_geometry WINDOW: "x y width height" of the window's frame on the screen.
+e2e_geometry() {
+  local x y w h
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  x="$X"; y="$Y"; w="$WIDTH"; h="$HEIGHT"
+  echo "$x $y $w $h"
+}
+
+# e2e_wait_exit SECONDS: waits for E2E_PID to end; sets E2E_RC.
+e2e_wait_exit() {
+  local limit="$1" waited=0
+  while kill -0 "$E2E_PID" 2>/dev/null; do
+    sleep 0.2
+    waited=$((waited + 1))
+    ((waited < limit * 5)) || return 1
+  done
+  E2E_RC=0
+  wait "$E2E_PID" || E2E_RC=$?
+}
+
+# e2e_close_window WINDOW: asks the window to close the way the user does (the window manager's
+# close key, which sends the close request).
+e2e_close_window() {
+  xdotool windowactivate --sync "$1" key --clearmodifiers alt+F4
+}

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The page bridge seen from the main page: get_shell_status answers its JSON, operations the
+# window is not granted (or outside their scope) are refused with the host's plain error text,
+# a fetch to a host the content security policy forbids is blocked, and events come back through
+# listen until unsubscribed.
+source "$(dirname "$0")/e2e_lib.sh"
+e2e_setup
+
+export QUILLARBY_TEST_PAGE_PROBE="$(dirname "$0")/page_bridge_probe.js"
+export QUILLARBY_TEST_PAGE_PROBE_RESULT="$E2E_DIR/probe-result.json"
+e2e_start "$QUILLARBY_DESKTOP_PROBE"
+e2e_wait_for 60 test -f "$QUILLARBY_TEST_PAGE_PROBE_RESULT" || e2e_fail "the page probe did not finish"
+
+python3 - "$QUILLARBY_TEST_PAGE_PROBE_RESULT" <<'PY'
+import json, sys
+raw = json.load(open(sys.argv[1]))
+if not isinstance(raw, str):
+    sys.exit(f"probe failed: {raw}")
+seen = json.loads(raw)
+expected = {
+    "windowLabel": "main",
+    "shellStatus": '{"tray":true,"globalShortcut":"","updater":"ready","singleInstance":true}',
+    "windows": ["chat", "main", "tray-menu"],
+    "ownCommandError": {"type": "string",
+                        "text": "Unable to write /nonexistent-folder/x.txt: No such file or directory (os error 2)"},
+    "fetchLocalhostName": "TypeError: Load failed",
+    "violations": [{"directive": "connect-src", "blocked": "http://localhost:9/forbidden"}],
+    "echo": {"text": '</script>\u2028");alert(1)//'},
+    "afterUnlisten": "nothing",
+}
+# Refusals reach the page as the host's plain text (not an Error object) and say why.
+for key, operation in [("notGranted", "window:set_size"), ("shortcutNotGranted", "global-shortcut:register"),
+                       ("fileUrlOutsideScope", "opener:open_url")]:
+    refusal = seen.get(key, {})
+    if refusal.get("type") != "string" or operation not in refusal.get("text", "") \
+            or "not allowed" not in refusal.get("text", ""):
+        sys.exit(f"{key}: not refused as expected: {refusal!r}")
+failures = [f"{key}: got {seen.get(key)!r}, expected {value!r}" for key, value in expected.items()
+            if seen.get(key) != value]
+if failures:
+    sys.exit("\n".join(failures))
+PY
+echo "PASS"
