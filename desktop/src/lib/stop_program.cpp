@@ -1,0 +1,53 @@
+#include "stop_program.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <utility>
+
+namespace quillarby::desktop {
+namespace {
+
+std::mutex& handler_mutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+StopHandler& installed_handler() {
+    static StopHandler handler;
+    return handler;
+}
+
+[[noreturn]] void default_stop(std::string_view message) {
+    print_diagnostic_line(message);
+    std::fflush(stderr);
+    std::_Exit(kFatalExitCode);
+}
+
+} // namespace
+
+void print_diagnostic_line(std::string_view text) {
+    std::string line(text);
+    line.push_back('\n');
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
+void stop_program(std::string_view message) {
+    StopHandler handler;
+    {
+        std::lock_guard lock(handler_mutex());
+        handler = installed_handler();
+    }
+    if (handler) {
+        handler(message);
+    }
+    default_stop(message);
+}
+
+StopHandler set_stop_handler(StopHandler handler) {
+    std::lock_guard lock(handler_mutex());
+    return std::exchange(installed_handler(), std::move(handler));
+}
+
+} // namespace quillarby::desktop

@@ -1,0 +1,68 @@
+#include "fakes.h"
+#include "std_file_system.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace quillarby::desktop {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string content(const fs::path& path) {
+    std::stringstream text;
+    text << std::ifstream(path, std::ios::binary).rdbuf();
+    return text.str();
+}
+
+class WholeFileWrite : public ::testing::Test {
+protected:
+    testing::TempDir dir;
+    StdFileSystem files;
+};
+
+TEST_F(WholeFileWrite, ReplacesContentAndLeavesNoTemporaryFile) {
+    const auto path = dir.path() / "state.json";
+    ASSERT_EQ(files.write_file_whole(path, "first, long content"), std::nullopt);
+    ASSERT_EQ(files.write_file_whole(path, "second"), std::nullopt);
+    EXPECT_EQ(content(path), "second");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 1);
+    EXPECT_EQ(files.read_file(path), "second");
+    EXPECT_EQ(files.read_file(dir.path() / "missing"), std::nullopt);
+}
+
+TEST_F(WholeFileWrite, KeepsTheOldFileWhenTheReplacementFails) {
+    // The target's name is taken by a non-empty folder: the rename fails, nothing is lost.
+    const auto path = dir.path() / "taken";
+    fs::create_directories(path / "inside");
+    const auto error = files.write_file_whole(path, "new");
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->ends_with(")")) << *error;
+    EXPECT_NE(error->find(" (os error "), std::string::npos) << *error;
+    EXPECT_TRUE(fs::is_directory(path / "inside"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST_F(WholeFileWrite, WritesThroughASymbolicLinkAndKeepsPermissions) {
+    const auto target = dir.path() / "real.txt";
+    const auto link = dir.path() / "link.txt";
+    std::ofstream(target) << "old";
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink(target, link);
+    ASSERT_EQ(files.write_file_whole(link, "new"), std::nullopt);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(content(target), "new");
+    EXPECT_EQ(fs::status(target).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(WholeFileWrite, CreateDirectoriesMakesTheWholeChain) {
+    EXPECT_EQ(files.create_directories(dir.path() / "a" / "b" / "c"), std::nullopt);
+    EXPECT_TRUE(fs::is_directory(dir.path() / "a" / "b" / "c"));
+    std::ofstream(dir.path() / "file") << "x";
+    EXPECT_TRUE(files.create_directories(dir.path() / "file" / "sub"));
+}
+
+} // namespace
+} // namespace quillarby::desktop

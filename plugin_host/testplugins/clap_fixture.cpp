@@ -1,0 +1,360 @@
+// CLAP test plug-in. One module with four classes whose editors behave differently:
+//   quillarby.test.still     a fixed picture (quadrants and a centre square)
+//   quillarby.test.animated  the fixed picture plus a meter that moves on every host timer
+//   quillarby.test.flat      one flat grey
+//   quillarby.test.dialog    the fixed picture, and a top-level window of its own when shown
+//   quillarby.test.restless  the fixed picture with its right half changing colour at every
+//                            print, so that no grab agrees with the one before
+// Built a second time with QUILLARBY_FIXTURE_HANG_ON_INIT, its entry's init never returns.
+//
+// Each editor paints in its own child window (what Windows captures) and also answers
+// WM_PRINTCLIENT on the host's capture window (what wine's PrintWindow captures).
+
+#include "clap_abi.h"
+
+#include <cstring>
+#include <windows.h>
+
+namespace {
+
+namespace clap = quillarby::plugin_host::clap;
+
+constexpr int editor_width = 320;
+constexpr int editor_height = 240;
+constexpr std::uint32_t meter_timer_period_ms = 50;
+
+enum class Mode { still, animated, flat, dialog, restless };
+
+struct Editor {
+    Mode mode = Mode::still;
+    const clap::Host* host = nullptr;
+    HWND parent = nullptr;
+    HWND child = nullptr;
+    WNDPROC parent_proc = nullptr;
+    HWND dialog = nullptr;
+    clap::clap_id timer_id = 0;
+    bool timer_registered = false;
+    unsigned ticks = 0;
+    unsigned prints = 0;
+};
+
+Editor editor;
+
+void fill(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
+    const RECT rect{left, top, right, bottom};
+    const HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(dc, &rect, brush);
+    DeleteObject(brush);
+}
+
+// The picture; the wine test's checker knows the same layout. `phase` picks the restless
+// editor's colour: prints of the capture window under wine, timer ticks in the child window.
+void paint_editor(HDC dc, unsigned phase) {
+    if (editor.mode == Mode::flat) {
+        fill(dc, 0, 0, editor_width, editor_height, RGB(90, 90, 90));
+        return;
+    }
+    fill(dc, 0, 0, 160, 120, RGB(200, 30, 30));
+    fill(dc, 160, 0, 320, 120, RGB(30, 160, 60));
+    fill(dc, 0, 120, 160, 240, RGB(40, 60, 200));
+    fill(dc, 160, 120, 320, 240, RGB(230, 230, 230));
+    fill(dc, 140, 100, 180, 140, RGB(0, 0, 0));
+    if (editor.mode == Mode::restless) {
+        static const COLORREF palette[] = {RGB(250, 250, 250), RGB(10, 10, 120), RGB(250, 120, 0),
+                                           RGB(0, 120, 60),    RGB(120, 0, 120), RGB(0, 200, 220),
+                                           RGB(90, 60, 30)};
+        fill(dc, 160, 0, 320, 240, palette[phase % 7]);
+    }
+    if (editor.mode == Mode::animated) {
+        const int x = 20 + static_cast<int>((editor.ticks * 13) % 260);
+        fill(dc, x, 170, x + 12, 230, RGB(255, 200, 0));
+    }
+}
+
+LRESULT CALLBACK child_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_PAINT) {
+        PAINTSTRUCT paint;
+        const HDC dc = BeginPaint(window, &paint);
+        paint_editor(dc, editor.ticks);
+        EndPaint(window, &paint);
+        return 0;
+    }
+    if (message == WM_PRINTCLIENT) {
+        paint_editor(reinterpret_cast<HDC>(wparam), editor.ticks);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wparam, lparam);
+}
+
+LRESULT CALLBACK parent_subclass_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_PRINTCLIENT) {
+        paint_editor(reinterpret_cast<HDC>(wparam), ++editor.prints);
+        return 0;
+    }
+    return CallWindowProcW(editor.parent_proc, window, message, wparam, lparam);
+}
+
+HINSTANCE module_instance() {
+    HMODULE module = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                           GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCWSTR>(&editor), &module);
+    return module;
+}
+
+const clap::HostTimerSupport* host_timers() {
+    return static_cast<const clap::HostTimerSupport*>(
+        editor.host->get_extension(editor.host, "clap.timer-support"));
+}
+
+// --- gui extension ---
+
+bool gui_is_api_supported(const clap::Plugin*, const char* api, bool is_floating) {
+    return api != nullptr && std::strcmp(api, "win32") == 0 && !is_floating;
+}
+
+bool gui_get_preferred_api(const clap::Plugin*, const char** api, bool* is_floating) {
+    *api = "win32";
+    *is_floating = false;
+    return true;
+}
+
+bool gui_create(const clap::Plugin*, const char* api, bool is_floating) {
+    if (!gui_is_api_supported(nullptr, api, is_floating)) {
+        return false;
+    }
+    WNDCLASSW child_class{};
+    child_class.lpfnWndProc = child_proc;
+    child_class.hInstance = module_instance();
+    child_class.lpszClassName = L"QuillarbyTestEditor";
+    RegisterClassW(&child_class);
+    if (editor.mode == Mode::animated || editor.mode == Mode::restless) {
+        const auto* timers = host_timers();
+        editor.timer_registered =
+            timers != nullptr &&
+            timers->register_timer(editor.host, meter_timer_period_ms, &editor.timer_id);
+    }
+    return true;
+}
+
+void gui_destroy(const clap::Plugin*) {
+    if (editor.timer_registered) {
+        host_timers()->unregister_timer(editor.host, editor.timer_id);
+        editor.timer_registered = false;
+    }
+    if (editor.parent != nullptr && editor.parent_proc != nullptr) {
+        SetWindowLongPtrW(editor.parent, GWLP_WNDPROC,
+                          reinterpret_cast<LONG_PTR>(editor.parent_proc));
+    }
+    if (editor.child != nullptr) {
+        DestroyWindow(editor.child);
+    }
+    if (editor.dialog != nullptr) {
+        DestroyWindow(editor.dialog);
+    }
+    editor.child = editor.dialog = editor.parent = nullptr;
+}
+
+bool gui_set_scale(const clap::Plugin*, double) {
+    return false;
+}
+
+bool gui_get_size(const clap::Plugin*, std::uint32_t* width, std::uint32_t* height) {
+    *width = editor_width;
+    *height = editor_height;
+    return true;
+}
+
+bool gui_can_resize(const clap::Plugin*) {
+    return false;
+}
+
+bool gui_get_resize_hints(const clap::Plugin*, clap::GuiResizeHints*) {
+    return false;
+}
+
+bool gui_adjust_size(const clap::Plugin*, std::uint32_t*, std::uint32_t*) {
+    return false;
+}
+
+bool gui_set_size(const clap::Plugin*, std::uint32_t, std::uint32_t) {
+    return false;
+}
+
+bool gui_set_parent(const clap::Plugin*, const clap::Window* window) {
+    if (window == nullptr || window->api == nullptr || std::strcmp(window->api, "win32") != 0) {
+        return false;
+    }
+    editor.parent = static_cast<HWND>(window->win32);
+    editor.child =
+        CreateWindowExW(0, L"QuillarbyTestEditor", L"", WS_CHILD | WS_VISIBLE, 0, 0, editor_width,
+                        editor_height, editor.parent, nullptr, module_instance(), nullptr);
+    editor.parent_proc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+        editor.parent, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(parent_subclass_proc)));
+    return editor.child != nullptr && editor.parent_proc != nullptr;
+}
+
+bool gui_set_transient(const clap::Plugin*, const clap::Window*) {
+    return false;
+}
+
+void gui_suggest_title(const clap::Plugin*, const char*) {}
+
+bool gui_show(const clap::Plugin*) {
+    if (editor.mode == Mode::dialog && editor.dialog == nullptr) {
+        editor.dialog = CreateWindowExW(0, L"QuillarbyTestEditor", L"Fixture Dialog",
+                                        WS_POPUP | WS_CAPTION | WS_VISIBLE, 100, 100, 200, 120,
+                                        nullptr, nullptr, module_instance(), nullptr);
+    }
+    return true;
+}
+
+bool gui_hide(const clap::Plugin*) {
+    return true;
+}
+
+const clap::PluginGui gui_extension{
+    gui_is_api_supported,
+    gui_get_preferred_api,
+    gui_create,
+    gui_destroy,
+    gui_set_scale,
+    gui_get_size,
+    gui_can_resize,
+    gui_get_resize_hints,
+    gui_adjust_size,
+    gui_set_size,
+    gui_set_parent,
+    gui_set_transient,
+    gui_suggest_title,
+    gui_show,
+    gui_hide,
+};
+
+// --- timer extension ---
+
+void on_timer(const clap::Plugin*, clap::clap_id timer_id) {
+    if (editor.timer_registered && timer_id == editor.timer_id) {
+        ++editor.ticks;
+        if (editor.child != nullptr) {
+            InvalidateRect(editor.child, nullptr, FALSE);
+        }
+    }
+}
+
+const clap::PluginTimerSupport timer_extension{on_timer};
+
+// --- plug-in ---
+
+bool plugin_init(const clap::Plugin*) {
+    return true;
+}
+void plugin_destroy(const clap::Plugin*) {
+    editor = Editor{};
+}
+bool plugin_activate(const clap::Plugin*, double, std::uint32_t, std::uint32_t) {
+    return false;
+}
+void plugin_nothing(const clap::Plugin*) {}
+bool plugin_start_processing(const clap::Plugin*) {
+    return false;
+}
+std::int32_t plugin_process(const clap::Plugin*, const void*) {
+    return 0;
+}
+
+const void* plugin_get_extension(const clap::Plugin*, const char* id) {
+    if (std::strcmp(id, "clap.gui") == 0) {
+        return &gui_extension;
+    }
+    if (std::strcmp(id, "clap.timer-support") == 0) {
+        return &timer_extension;
+    }
+    return nullptr;
+}
+
+// --- factory ---
+
+const char* const effect_features[] = {"audio-effect", "analyzer", nullptr};
+const char* const instrument_features[] = {"instrument", "synthesizer", nullptr};
+const char* const no_features[] = {nullptr};
+
+struct ClassEntry {
+    Mode mode;
+    clap::PluginDescriptor descriptor;
+};
+
+constexpr clap::PluginDescriptor describe(const char* id, const char* name, const char* vendor,
+                                          const char* version, const char* const* features) {
+    return {{1, 2, 6}, id, name, vendor, "", "", "", version, "", features};
+}
+
+const ClassEntry classes[] = {
+    {Mode::still,
+     describe("quillarby.test.still", "Test Still", "Quillarby Tests", "1.0.0", effect_features)},
+    {Mode::animated, describe("quillarby.test.animated", "Test Animated", "Quillarby Tests",
+                              "1.0.0", instrument_features)},
+    {Mode::flat, describe("quillarby.test.flat", "Test Flat", nullptr, nullptr, no_features)},
+    {Mode::dialog,
+     describe("quillarby.test.dialog", "Test Dialog", "Quillarby Tests", "1.0.0", effect_features)},
+    {Mode::restless, describe("quillarby.test.restless", "Test Restless", "Quillarby Tests",
+                              "1.0.0", effect_features)},
+};
+
+clap::Plugin plugin_record;
+
+std::uint32_t factory_count(const clap::PluginFactory*) {
+    return sizeof classes / sizeof classes[0];
+}
+
+const clap::PluginDescriptor* factory_descriptor(const clap::PluginFactory*, std::uint32_t index) {
+    return index < factory_count(nullptr) ? &classes[index].descriptor : nullptr;
+}
+
+const clap::Plugin* factory_create(const clap::PluginFactory*, const clap::Host* host,
+                                   const char* id) {
+    if (host == nullptr || id == nullptr) {
+        return nullptr;
+    }
+    for (const auto& entry : classes) {
+        if (std::strcmp(entry.descriptor.id, id) == 0) {
+            editor = Editor{};
+            editor.mode = entry.mode;
+            editor.host = host;
+            plugin_record = clap::Plugin{&entry.descriptor,
+                                         nullptr,
+                                         plugin_init,
+                                         plugin_destroy,
+                                         plugin_activate,
+                                         plugin_nothing,
+                                         plugin_start_processing,
+                                         plugin_nothing,
+                                         plugin_nothing,
+                                         plugin_process,
+                                         plugin_get_extension,
+                                         plugin_nothing};
+            return &plugin_record;
+        }
+    }
+    return nullptr;
+}
+
+const clap::PluginFactory factory{factory_count, factory_descriptor, factory_create};
+
+bool entry_init(const char*) {
+#ifdef QUILLARBY_FIXTURE_HANG_ON_INIT
+    Sleep(INFINITE);
+#endif
+    return true;
+}
+
+void entry_deinit() {}
+
+const void* entry_get_factory(const char* id) {
+    return id != nullptr && std::strcmp(id, "clap.plugin-factory") == 0 ? &factory : nullptr;
+}
+
+} // namespace
+
+extern "C" __declspec(dllexport) const clap::PluginEntry clap_entry{
+    {1, 2, 6}, entry_init, entry_deinit, entry_get_factory};
