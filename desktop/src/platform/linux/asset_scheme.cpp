@@ -1,8 +1,5 @@
 #include "asset_scheme.h"
 
-#include "assets/asset_protocol.h"
-#include "assets/embedded_assets.h"
-
 #include <libsoup/soup.h>
 #include <memory>
 #include <new>
@@ -78,21 +75,12 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
 
 } // namespace
 
-struct AppOriginServer::Tables {
-    explicit Tables(std::string policy)
-        : provider(embedded_asset_table()), protocol(provider, std::move(policy)) {}
-    AssetProvider provider;
-    AssetProtocol protocol;
-};
-
-AppOriginServer::AppOriginServer(std::string content_security_policy)
-    : tables_(std::make_unique<Tables>(std::move(content_security_policy))) {}
-
-AppOriginServer::~AppOriginServer() = default;
+AppOriginServer::AppOriginServer(const AssetProvider& provider, std::string content_security_policy)
+    : protocol_(provider, std::move(content_security_policy)) {}
 
 void AppOriginServer::register_on(WebKitWebContext* context) const {
-    webkit_web_context_register_uri_scheme(context, kAppScheme, on_request, &tables_->protocol,
-                                           nullptr);
+    webkit_web_context_register_uri_scheme(context, kAppScheme, on_request,
+                                           const_cast<AssetProtocol*>(&protocol_), nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
     webkit_security_manager_register_uri_scheme_as_secure(security, kAppScheme);
 }

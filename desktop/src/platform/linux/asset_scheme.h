@@ -3,7 +3,8 @@
 // asset table, through a custom URI scheme. Pages carry their content security policy as a
 // response header. Requests are answered off the main thread (every file is decompressed afresh).
 
-#include <memory>
+#include "assets/asset_protocol.h"
+
 #include <string>
 #include <webkit2/webkit2.h>
 
@@ -13,9 +14,9 @@ inline constexpr const char* kAppScheme = "quillarby";
 
 class AppOriginServer {
 public:
-    /// Serves this build's embedded asset table under `content_security_policy`.
-    explicit AppOriginServer(std::string content_security_policy);
-    ~AppOriginServer();
+    /// Serves the files of `provider` (kept by the application context for the process) under
+    /// `content_security_policy`.
+    AppOriginServer(const AssetProvider& provider, std::string content_security_policy);
     AppOriginServer(const AppOriginServer&) = delete;
     AppOriginServer& operator=(const AppOriginServer&) = delete;
 
@@ -23,8 +24,7 @@ public:
     void register_on(WebKitWebContext* context) const;
 
 private:
-    struct Tables;
-    std::unique_ptr<Tables> tables_;
+    AssetProtocol protocol_;
 };
 
 } // namespace quillarby::desktop::linux_host

@@ -2,12 +2,13 @@
 
 #include "app_context.h"
 #include "asset_scheme.h"
+#include "assets/embedded_assets.h"
 #include "default_services.h"
 #include "file_dialogs.h"
 #include "host_core.h"
+#include "linux_sidecar.h"
 #include "linux_tray.h"
 #include "main_window.h"
-#include "null_sidecar_service.h"
 #include "opener.h"
 #include "page_bridge.h"
 #include "page_command_names.h"
@@ -62,7 +63,7 @@ WebKitWebContext* make_web_context(const std::string& identifier) {
 class LinuxHost final : public WindowEventSink {
 public:
     LinuxHost(AppContext context, std::unique_ptr<SingleInstance> instance, RunExtras extras)
-        : origin_(context.config.security.content_security_policy),
+        : origin_(*context.assets, context.config.security.content_security_policy),
           web_context_(make_web_context(context.config.identifier)), environment_(roaming_folder),
           windows_(web_context_, *this),
           core_(std::move(context),
@@ -70,7 +71,9 @@ public:
           tray_(windows_, core_.context().default_window_icon), instance_(std::move(instance)),
           extras_(std::move(extras)) {
         origin_.register_on(web_context_);
-        core_.seams().sidecar = &sidecar_;
+        sidecar_ = make_sidecar_service(
+            windows_, [this] { return core_.app_data_dir(); }, core_.context().config.identifier);
+        core_.seams().sidecar = sidecar_.get();
         core_.seams().tray = &tray_;
         register_window_operations(core_, windows_);
         register_file_dialogs(core_, windows_);
@@ -180,7 +183,7 @@ private:
     StderrLog log_;
     WindowSet windows_;
     HostCore core_;
-    NullSidecarService sidecar_;
+    std::unique_ptr<SidecarService> sidecar_;
     LinuxTray tray_;
     std::unique_ptr<SingleInstance> instance_;
     RunExtras extras_;
@@ -200,7 +203,10 @@ std::string working_directory() {
 } // namespace
 
 int run(int argc, char** argv, RunExtras extras) {
-    AppContext context = build_app_context_on_thread([] { return build_app_context(nullptr); });
+    // The embedded table: references to constant data; the context owns its provider.
+    const EmbeddedAssetTable table = embedded_asset_table();
+    AppContext context = build_app_context_on_thread(
+        [table] { return build_app_context(std::make_shared<const AssetProvider>(table)); });
 
     // A second launch ends here, before it opens the display or any window.
     auto claim = SingleInstance::claim(instance_channel_folder(context.config.identifier),
