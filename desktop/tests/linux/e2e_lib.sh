@@ -38,17 +38,35 @@ e2e_setup() {
   mkdir -p "$QUILLARBY_ARTIFACTS"
 }
 
-# e2e_start_display: a display of this test's own; Xvfb picks a free number itself, so tests that
-# start at the same moment never share one.
+# e2e_start_display: a display of this test's own, at a free number in a range that other
+# programs do not pick by default; the server's lock file (made atomically) tells whether the
+# number was really ours.
 e2e_start_display() {
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$E2E_DIR/display" >/dev/null 2>&1 &
-  E2E_XVFB_PID=$!
-  e2e_wait_for 30 test -s "$E2E_DIR/display" || e2e_fail "Xvfb did not start"
-  export DISPLAY=":$(tr -d '[:space:]' <"$E2E_DIR/display")"
+  local attempt number
+  for attempt in $(seq 1 30); do
+    number=$((200 + RANDOM % 800))
+    [[ -e "/tmp/.X$number-lock" || -e "/tmp/.X11-unix/X$number" ]] && continue
+    Xvfb ":$number" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+    E2E_XVFB_PID=$!
+    if e2e_wait_for 30 e2e_display_started "$number"; then
+      export DISPLAY=":$number"
+      break
+    fi
+    kill "$E2E_XVFB_PID" 2>/dev/null || true
+    E2E_XVFB_PID=""
+  done
+  [[ -n "${E2E_XVFB_PID:-}" ]] || e2e_fail "no free X display"
   e2e_wait_for 30 xdpyinfo || e2e_fail "display $DISPLAY not reachable"
-  openbox >/dev/null 2>&1 &
+  openbox >"$E2E_DIR/openbox.log" 2>&1 &
   E2E_WM_PID=$!
-  e2e_wait_for 30 e2e_window_manager_running || e2e_fail "openbox did not start"
+  e2e_wait_for 30 e2e_window_manager_running || e2e_fail "openbox did not start: $(cat "$E2E_DIR/openbox.log")"
+}
+
+# e2e_display_started NUMBER: our server holds the display's lock, or has ended (then fails fast).
+e2e_display_started() {
+  kill -0 "$E2E_XVFB_PID" 2>/dev/null || return 2
+  [[ "$(tr -d '[:space:]' <"/tmp/.X$1-lock" 2>/dev/null)" == "$E2E_XVFB_PID" ]] &&
+    DISPLAY=":$1" xdpyinfo >/dev/null 2>&1
 }
 
 e2e_window_manager_running() {

@@ -29,7 +29,8 @@ MaybeError no_window() {
 
 } // namespace
 
-GtkWebWindow::GtkWebWindow(const WindowSpec& spec, WebKitWebContext* context, WindowEventSink& sink)
+GtkWebWindow::GtkWebWindow(const WindowSpec& spec, WebKitWebContext* context, WindowEventSink& sink,
+                           bool load_page_now)
     : label_(spec.definition.label), sink_(sink) {
     const auto& definition = spec.definition;
     window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
@@ -97,8 +98,10 @@ GtkWebWindow::GtkWebWindow(const WindowSpec& spec, WebKitWebContext* context, Wi
     g_signal_connect(web_view_, "create", G_CALLBACK(on_create), this);
 
     gtk_widget_realize(GTK_WIDGET(window_));
-    const std::string uri = std::string(kAppOrigin) + "/" + definition.page;
-    webkit_web_view_load_uri(web_view_, uri.c_str());
+    page_uri_ = std::string(kAppOrigin) + "/" + definition.page;
+    if (load_page_now) {
+        load_page();
+    }
     if (definition.visible) {
         gtk_widget_show(GTK_WIDGET(window_));
     }
@@ -118,6 +121,13 @@ GtkWebWindow::~GtkWebWindow() {
     if (content_ != nullptr) {
         g_signal_handlers_disconnect_by_data(content_, this);
         g_object_unref(content_);
+    }
+}
+
+void GtkWebWindow::load_page() {
+    if (!destroyed_ && !page_uri_.empty()) {
+        webkit_web_view_load_uri(web_view_, page_uri_.c_str());
+        page_uri_.clear();
     }
 }
 

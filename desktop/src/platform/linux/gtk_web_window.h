@@ -42,8 +42,10 @@ inline constexpr std::string_view kAppOrigin = "quillarby://localhost";
 
 class GtkWebWindow final : public HostWindow {
 public:
-    /// Creates the window hidden, with its web view loading the definition's page.
-    GtkWebWindow(const WindowSpec& spec, WebKitWebContext* context, WindowEventSink& sink);
+    /// Creates the window hidden (unless the definition says visible), with its web view loading
+    /// the definition's page at once or when `load_page` is called.
+    GtkWebWindow(const WindowSpec& spec, WebKitWebContext* context, WindowEventSink& sink,
+                 bool load_page_now = true);
     ~GtkWebWindow() override;
     GtkWebWindow(const GtkWebWindow&) = delete;
     GtkWebWindow& operator=(const GtkWebWindow&) = delete;
@@ -51,6 +53,8 @@ public:
     const std::string& label() const { return label_; }
     GtkWindow* gtk_window() const { return window_; }
     WebKitWebView* web_view() const { return web_view_; }
+    /// Starts loading the definition's page, when that has not started yet.
+    void load_page();
     /// True while the web view shows a page of the program's own origin.
     bool shows_local_page() const;
 
@@ -98,6 +102,8 @@ private:
     GtkWindow* window_ = nullptr;
     WebKitWebView* web_view_ = nullptr;
     WebKitUserContentManager* content_ = nullptr;
+    /// The page still to load.
+    std::string page_uri_;
     bool minimized_ = false;
     bool destroyed_ = false;
 };

@@ -60,6 +60,8 @@ WebKitWebContext* make_web_context(const std::string& identifier) {
     return context;
 }
 
+constexpr guint kHeldLoadsLimitSeconds = 3;
+
 class LinuxHost final : public WindowEventSink {
 public:
     LinuxHost(AppContext context, std::unique_ptr<SingleInstance> instance, RunExtras extras)
@@ -119,7 +121,11 @@ public:
     void on_page_loaded(GtkWebWindow& window, std::string_view uri) override {
         const auto [scheme, host] = scheme_and_host(uri);
         core_.on_page_loaded(window.label(), scheme, host);
-        if (window.label() == kMainWindowLabel && extras_.on_main_page_loaded) {
+        if (window.label() != kMainWindowLabel) {
+            return;
+        }
+        windows_.release_page_loads();
+        if (extras_.on_main_page_loaded) {
             extras_.on_main_page_loaded(window.web_view());
         }
     }
@@ -158,6 +164,15 @@ private:
     }
 
     void on_ready() {
+        // The hidden windows' pages start once the main page has loaded, or after a while.
+        windows_.hold_page_loads();
+        g_timeout_add_seconds(
+            kHeldLoadsLimitSeconds,
+            [](gpointer self) {
+                static_cast<LinuxHost*>(self)->windows_.release_page_loads();
+                return G_SOURCE_REMOVE;
+            },
+            this);
         for (const auto& definition : core_.context().config.windows) {
             if (definition.created_at_start) {
                 windows_.create(WindowSpec{definition, false});

@@ -20,10 +20,21 @@ GtkWebWindow& WindowSet::create(const WindowSpec& spec) {
     if (auto* existing = find(spec.definition.label)) {
         return *existing;
     }
-    auto window = std::make_unique<GtkWebWindow>(spec, context_, sink_);
+    const bool load_now = !holding_loads_ || spec.definition.label == "main";
+    auto window = std::make_unique<GtkWebWindow>(spec, context_, sink_, load_now);
     auto& created = *window;
     windows_.emplace(spec.definition.label, std::move(window));
     return created;
+}
+
+void WindowSet::release_page_loads() {
+    if (!holding_loads_) {
+        return;
+    }
+    holding_loads_ = false;
+    for (const auto& [label, window] : windows_) {
+        window->load_page();
+    }
 }
 
 void WindowSet::remove(const std::string& label) {

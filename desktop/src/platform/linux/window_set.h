@@ -16,8 +16,13 @@ public:
     WindowSet(WebKitWebContext* context, WindowEventSink& sink);
 
     /// Creates the window (hidden unless its definition says visible); an existing window of the
-    /// same label is kept and returned.
+    /// same label is kept and returned. While page loads are held, only `main` starts loading.
     GtkWebWindow& create(const WindowSpec& spec);
+    /// The hidden windows' pages wait until the main page has loaded, so that the page the user
+    /// sees first does not share the start with them.
+    void hold_page_loads() { holding_loads_ = true; }
+    /// Starts the held page loads; later windows load at once.
+    void release_page_loads();
     /// Forgets a destroyed window.
     void remove(const std::string& label);
     std::vector<std::string> labels() const;
@@ -35,6 +40,7 @@ private:
     WebKitWebContext* context_;
     WindowEventSink& sink_;
     std::map<std::string, std::unique_ptr<GtkWebWindow>, std::less<>> windows_;
+    bool holding_loads_ = false;
 };
 
 } // namespace quillarby::desktop::linux_host
