@@ -25,6 +25,11 @@ export default defineConfig({
         tray: resolve(import.meta.dirname, 'tray.html'),
       },
       output: {
+        // The brand mark's font ships as the asset "geist-latin".
+        assetFileNames: (asset) =>
+          asset.names.some((name) => name.startsWith('geist-latin-wght-normal'))
+            ? 'assets/geist-latin-[hash][extname]'
+            : 'assets/[name]-[hash][extname]',
         codeSplitting: {
           groups: chunkGroups,
         },

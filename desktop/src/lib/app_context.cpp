@@ -95,6 +95,9 @@ AppConfig load_config(const json& document) {
     config.bundle_icons = texts(document.at("bundle").at("icons"));
     config.external_binaries = texts(document.at("bundle").at("externalBin"));
     config.plugin_settings = document.at("plugins");
+    if (const auto feedback = document.find("feedback"); feedback != document.end()) {
+        config.feedback_endpoint = feedback->value("endpoint", std::string());
+    }
     return config;
 }
 

@@ -80,6 +80,8 @@ struct AppConfig {
     std::vector<std::string> external_binaries;
     /// Plug-in name -> its settings; holds "updater" with "endpoints" and "pubkey".
     nlohmann::json plugin_settings = nlohmann::json::object();
+    /// Where `send_feedback` posts (`feedback.endpoint`); empty when feedback is unavailable.
+    std::string feedback_endpoint;
 
     /// The definition with this label, or null.
     const WindowDefinition* window(std::string_view label) const;

@@ -1,6 +1,21 @@
-import type { ReactNode } from 'react';
+import { useState, type CSSProperties, type ReactNode } from 'react';
+import { accentCssVariables, readAppearance, type Appearance } from './appearance';
 
-/** The outer frame every page renders into. */
-export function AppFrame({ children }: { children: ReactNode }) {
-  return <div className="qb-app-frame">{children}</div>;
+export interface AppFrameProps {
+  children: ReactNode;
+  className?: string;
+  /** The appearance to show; without it, the stored appearance as read at mount. */
+  appearance?: Appearance;
+}
+
+/** The shell root a page renders into: carries theme and density as attributes, the accent inline. */
+export function AppFrame({ children, className, appearance }: AppFrameProps) {
+  const [stored] = useState(readAppearance);
+  const { theme, accent, density } = appearance ?? stored;
+  const style = accent === null ? undefined : (accentCssVariables(accent) as CSSProperties);
+  return (
+    <div className={className ? `design-shell ${className}` : 'design-shell'} data-theme={theme} data-density={density} style={style}>
+      {children}
+    </div>
+  );
 }

@@ -8,3 +8,19 @@ export {
   type SaveDialogOptions,
   type DialogFilter,
 } from './fileDialogs';
+export * from './appearance';
+export { useAppliedAppearance } from './useAppliedAppearance';
+export { ContextMenu, contextMenuMargin } from './ContextMenu';
+export { createQueryClient } from './createQueryClient';
+export { formatCompactCount } from './formatCompactCount';
+export { Icon } from './Icon';
+export { IconButton, type IconButtonProps } from './IconButton';
+export { showErrorToast } from './showErrorToast';
+export { SuppressNativeContextMenu } from './SuppressNativeContextMenu';
+export { Toast, type ToastKind } from './Toast';
+export * from './commands/commandRegistry';
+export * from './commands/chords';
+export * from './commands/CommandProvider';
+export { PreferencesCommandProvider } from './commands/PreferencesCommandProvider';
+export * from './settingsClient';
+export * from './settingsHooks';

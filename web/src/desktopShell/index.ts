@@ -47,3 +47,15 @@ export {
 } from './nativeCommands';
 export { openExternalUrl, revealInFileManager } from './opener';
 export { dialogCommands } from './hostCommandNames';
+
+export { i18nDictionary, type MessageKey } from './i18nDictionary';
+export {
+  isLang,
+  langStorageKey,
+  LanguageProvider,
+  useLang,
+  type Lang,
+  type LangContextValue,
+  type SetLangOptions,
+} from './LanguageProvider';
+export { readLocalStorage, writeLocalStorage } from './webStorage';

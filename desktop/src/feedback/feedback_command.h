@@ -1,0 +1,15 @@
+#pragma once
+// Installs the `send_feedback` command body on the host core. The dispatcher runs it as a task;
+// the task decodes `kind`, `subject` and `message` (texts, in this order; a missing or
+// non-text argument is answered with the framework's argument error and nothing is sent) and
+// answers null or the error code.
+
+#include "host_core.h"
+#include "send_feedback.h"
+
+namespace quillarby::desktop::feedback {
+
+/// Call before the event loop starts.
+void register_feedback_command(HostCore& core, FeedbackSettings settings);
+
+} // namespace quillarby::desktop::feedback

@@ -1,0 +1,100 @@
+#include "../fakes.h"
+#include "embedded_config.h"
+#include "feedback_command.h"
+#include "feedback_endpoint.h"
+#include "host_core.h"
+#include "recording_https_client.h"
+
+#include <gtest/gtest.h>
+
+namespace quillarby::desktop::feedback {
+namespace {
+
+class FeedbackCommand : public ::testing::Test {
+protected:
+    FeedbackCommand() {
+        register_feedback_command(
+            core, FeedbackSettings{"https://feedback.example.test/feedback", clients.factory()});
+    }
+
+    /// Invokes the command and runs its task; the answers it got.
+    std::vector<CommandOutcome> invoke(nlohmann::json args) {
+        std::vector<CommandOutcome> answers;
+        core.invoke({"main", true}, "send_feedback", std::move(args),
+                    [&](CommandOutcome outcome) { answers.push_back(outcome); });
+        EXPECT_TRUE(answers.empty()) << "answered before its task ran";
+        EXPECT_EQ(platform.tasks.queued.size(), 1u);
+        platform.tasks.run_all();
+        return answers;
+    }
+
+    desktop::testing::FakePlatform platform;
+    HostCore core{build_app_context(nullptr), platform.services()};
+    testing::RecordingClients clients;
+};
+
+TEST_F(FeedbackCommand, RunsAsATaskAndAnswersNullOrTheErrorCode) {
+    EXPECT_EQ(invoke({{"kind", "bug"}, {"subject", " s "}, {"message", "m"}}),
+              (std::vector<CommandOutcome>{{true, "null"}}));
+    ASSERT_EQ(clients.sent().size(), 1u);
+    EXPECT_EQ(clients.sent()[0].body, R"({"kind":"bug","message":"m","subject":"s"})");
+
+    clients.answer = {500, {}};
+    EXPECT_EQ(invoke({{"kind", "bug"}, {"subject", "s"}, {"message", "m"}}),
+              (std::vector<CommandOutcome>{{false, R"("FEEDBACK_SEND_FAILED")"}}));
+    EXPECT_EQ(invoke({{"kind", "Bug"}, {"subject", "s"}, {"message", "m"}}),
+              (std::vector<CommandOutcome>{{false, R"("FEEDBACK_INVALID")"}}));
+}
+
+TEST_F(FeedbackCommand, AnEmptyEndpointIsUnavailable) {
+    register_feedback_command(core, FeedbackSettings{"", clients.factory()});
+    EXPECT_EQ(invoke({{"kind", "bug"}, {"subject", "s"}, {"message", "m"}}),
+              (std::vector<CommandOutcome>{{false, R"("FEEDBACK_UNAVAILABLE")"}}));
+    EXPECT_EQ(clients.built(), 0);
+}
+
+TEST_F(FeedbackCommand, MissingOrNonTextArgumentsGetTheArgumentErrorAndSendNothing) {
+    const nlohmann::json cases[] = {
+        {{"subject", "s"}, {"message", "m"}},
+        {{"kind", "bug"}, {"subject", "s"}},
+        {{"kind", "bug"}, {"subject", 7}, {"message", "m"}},
+        {{"kind", nullptr}, {"subject", "s"}, {"message", "m"}},
+        nullptr,
+    };
+    for (const auto& args : cases) {
+        const auto answers = invoke(args);
+        ASSERT_EQ(answers.size(), 1u) << args;
+        EXPECT_FALSE(answers[0].ok);
+        EXPECT_NE(answers[0].json.find("send_feedback"), std::string::npos) << answers[0].json;
+        EXPECT_EQ(answers[0].json.find("FEEDBACK_"), std::string::npos) << answers[0].json;
+    }
+    EXPECT_EQ(clients.built(), 0);
+}
+
+TEST(FeedbackEndpoint, TheBuiltInAddressIsUsableAndTheEnvironmentOverridesIt) {
+    const auto context = build_app_context(nullptr);
+    const auto built_in = usable_feedback_endpoint(context.config.feedback_endpoint);
+    ASSERT_TRUE(built_in.has_value());
+    EXPECT_TRUE(built_in->ends_with("/feedback")) << *built_in;
+
+    desktop::testing::FakeEnvironment environment;
+    EXPECT_EQ(configured_feedback_endpoint(context.config, environment), *built_in);
+    environment.variables["QUILLARBY_FEEDBACK_ENDPOINT"] = "";
+    EXPECT_EQ(configured_feedback_endpoint(context.config, environment), *built_in);
+    environment.variables["QUILLARBY_FEEDBACK_ENDPOINT"] = "https://127.0.0.1:9/feedback";
+    EXPECT_EQ(configured_feedback_endpoint(context.config, environment),
+              "https://127.0.0.1:9/feedback");
+
+    // Without the setting (or with it empty) there is no endpoint.
+    for (const auto& without : {nlohmann::json::object(), nlohmann::json{{"endpoint", ""}}}) {
+        auto config = nlohmann::json::parse(embedded::kAppConfigJson);
+        config["feedback"] = without;
+        const auto other =
+            build_app_context_from(config.dump(), embedded::kCapabilitiesJson, nullptr);
+        EXPECT_EQ(configured_feedback_endpoint(other.config, desktop::testing::FakeEnvironment()),
+                  "");
+    }
+}
+
+} // namespace
+} // namespace quillarby::desktop::feedback

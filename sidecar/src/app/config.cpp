@@ -1,0 +1,89 @@
+#include "app/config.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <limits>
+
+namespace quillarby::sidecar {
+
+namespace {
+
+/// The folder named after the application identifier, as the desktop program names it.
+constexpr const char* kApplicationIdentifier = "com.quillarby.desktop";
+
+std::optional<std::string> non_empty(const EnvLookup& env, const char* name) {
+    auto value = env(name);
+    if (value && value->empty()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+/// `$XDG_DATA_HOME/<identifier>`, else `$HOME/.local/share/<identifier>`, else a folder in the
+/// working directory as a last resort.
+std::filesystem::path default_app_dir(const EnvLookup& env) {
+    if (auto xdg = non_empty(env, "XDG_DATA_HOME");
+        xdg && std::filesystem::path(*xdg).is_absolute()) {
+        return std::filesystem::path(*xdg) / kApplicationIdentifier;
+    }
+    if (auto home = non_empty(env, "HOME")) {
+        return std::filesystem::path(*home) / ".local" / "share" / kApplicationIdentifier;
+    }
+    return std::filesystem::absolute(kApplicationIdentifier);
+}
+
+} // namespace
+
+std::optional<std::string> process_env(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr) {
+        return std::nullopt;
+    }
+    return std::string(value);
+}
+
+std::optional<pid_t> parse_host_pid(std::string_view text) {
+    if (text.empty() || text.front() < '0' || text.front() > '9') {
+        return std::nullopt;
+    }
+    long long value = 0;
+    const auto* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end || value <= 0 ||
+        value > std::numeric_limits<pid_t>::max()) {
+        return std::nullopt;
+    }
+    return static_cast<pid_t>(value);
+}
+
+SidecarConfig load_config(const EnvLookup& env) {
+    SidecarConfig config;
+    if (auto app_dir = non_empty(env, "QUILLARBY_APP_DIR")) {
+        config.app_dir = std::filesystem::absolute(*app_dir);
+    } else {
+        config.app_dir = default_app_dir(env);
+        config.app_dir_defaulted = true;
+        config.notices.push_back("QUILLARBY_APP_DIR is not set; using " + config.app_dir.string());
+    }
+    config.data_dir = config.app_dir / "sidecar";
+
+    if (auto pid_text = env("QUILLARBY_HOST_PID")) {
+        config.host_pid = parse_host_pid(*pid_text);
+        if (!config.host_pid) {
+            config.notices.push_back("QUILLARBY_HOST_PID is not a process id; not watching a host");
+        }
+    }
+
+    const auto path_of = [&](const char* name) {
+        auto value = non_empty(env, name);
+        return value ? std::filesystem::path(*value) : std::filesystem::path();
+    };
+    config.tools_data_dir = path_of("QUILLARBY_TOOLS_DATA_DIR");
+    config.tools_migration_dir = path_of("QUILLARBY_TOOLS_MIGRATION_DIR");
+    config.resource_dir = path_of("QUILLARBY_RESOURCE_DIR");
+    config.worker_library_dir = path_of("SOUND_LIBRARY_WORKER_DLL_DIR");
+    config.keyring_service = non_empty(env, "QUILLARBY_KEYRING_SERVICE").value_or("Quillarby");
+    return config;
+}
+
+} // namespace quillarby::sidecar

@@ -1,0 +1,48 @@
+#pragma once
+// The sidecar's start-up settings, read from the environment the desktop program gives it.
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace quillarby::sidecar {
+
+/// Looks one environment variable up; nothing when it is not set.
+using EnvLookup = std::function<std::optional<std::string>(const char* name)>;
+
+/// The real process environment.
+std::optional<std::string> process_env(const char* name);
+
+struct SidecarConfig {
+    /// The desktop program's application directory (`QUILLARBY_APP_DIR`) or the per-user default.
+    std::filesystem::path app_dir;
+    /// True when `app_dir` is the per-user default because `QUILLARBY_APP_DIR` was unset or empty.
+    bool app_dir_defaulted = false;
+    /// Where the sidecar keeps its own data: `<app_dir>/sidecar`.
+    std::filesystem::path data_dir;
+    /// The process whose end makes the sidecar stop (`QUILLARBY_HOST_PID`), when given and valid.
+    std::optional<pid_t> host_pid;
+    // Accepted and kept for the route families that need them; empty when not given.
+    std::filesystem::path tools_data_dir;      // QUILLARBY_TOOLS_DATA_DIR
+    std::filesystem::path tools_migration_dir; // QUILLARBY_TOOLS_MIGRATION_DIR
+    std::filesystem::path resource_dir;        // QUILLARBY_RESOURCE_DIR
+    std::filesystem::path worker_library_dir;  // SOUND_LIBRARY_WORKER_DLL_DIR
+    std::string keyring_service;               // QUILLARBY_KEYRING_SERVICE
+    /// Notes for standard error (defaults taken, values ignored).
+    std::vector<std::string> notices;
+};
+
+/// Reads the decimal process id of `QUILLARBY_HOST_PID`: digits only, greater than zero, within
+/// pid_t. Anything else means no watching.
+std::optional<pid_t> parse_host_pid(std::string_view text);
+
+/// Reads every variable of the process contract. Creates nothing.
+SidecarConfig load_config(const EnvLookup& env);
+
+/// The file name of the SQLite database inside `data_dir`.
+inline constexpr const char* kDatabaseFileName = "sidecar.sqlite3";
+
+} // namespace quillarby::sidecar

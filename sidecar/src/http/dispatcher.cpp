@@ -1,0 +1,100 @@
+#include "http/dispatcher.h"
+
+#include "http/auth.h"
+#include "http/cors.h"
+#include "http/response.h"
+#include "http/validation.h"
+
+#include <boost/beast/core/string.hpp>
+#include <iostream>
+
+namespace quillarby::sidecar {
+
+namespace {
+
+std::string_view view(boost::beast::string_view text) {
+    return {text.data(), text.size()};
+}
+
+std::string allowed_list(const std::vector<http::verb>& methods) {
+    std::string list;
+    for (const auto method : methods) {
+        list += (list.empty() ? "" : ", ") + std::string(view(http::to_string(method)));
+    }
+    return list;
+}
+
+} // namespace
+
+HttpResponse Dispatcher::handle(const HttpRequest& request) const {
+    if (request.method() == http::verb::options) {
+        HttpResponse response = preflight_response(request);
+        response.keep_alive(request.keep_alive());
+        response.prepare_payload();
+        return response;
+    }
+    HttpResponse response = route(request);
+    finish(response, request);
+    return response;
+}
+
+HttpResponse Dispatcher::reject(const HttpRequest& request, http::status status,
+                                std::string_view code, std::string_view message) const {
+    HttpResponse response = error_response(status, code, message);
+    finish(response, request);
+    return response;
+}
+
+void Dispatcher::finish(HttpResponse& response, const HttpRequest& request) {
+    response.version(request.version());
+    response.keep_alive(request.keep_alive() && response.keep_alive());
+    if (const auto id = request["X-Request-ID"]; !id.empty()) {
+        response.set("X-Request-ID", id);
+    }
+    apply_cors(response, view(request[http::field::origin]));
+    if (response[http::field::content_type].empty()) {
+        response.set(http::field::content_type, "application/json");
+    }
+    response.prepare_payload();
+}
+
+HttpResponse Dispatcher::route(const HttpRequest& request) const {
+    if (!is_authorized(view(request[http::field::authorization]), token_)) {
+        HttpResponse response = error_response(http::status::unauthorized, "unauthorized",
+                                               "Missing or invalid bearer token.");
+        response.set(http::field::www_authenticate, "Bearer");
+        return response;
+    }
+    auto target = parse_target(view(request.target()));
+    if (!target) {
+        return error_response(http::status::bad_request, "bad_request",
+                              "The request path is malformed.");
+    }
+    const std::string label =
+        std::string(view(request.method_string())) + " " + std::string(target->path);
+    auto found = router_.match(request.method(), target->path);
+    if (auto* missing = std::get_if<Router::NoMatch>(&found)) {
+        if (missing->allowed.empty()) {
+            return error_response(http::status::not_found, "not_found", "No route for " + label);
+        }
+        HttpResponse response =
+            error_response(http::status::method_not_allowed, "method_not_allowed",
+                           "Method not allowed for " + label);
+        response.set(http::field::allow, allowed_list(missing->allowed));
+        return response;
+    }
+    auto& match = std::get<Router::Match>(found);
+    try {
+        return (*match.handler)(Request(request, std::move(*target), std::move(match.params)));
+    } catch (const ValidationError& error) {
+        return json_response(validation_body(error.issues()), http::status::unprocessable_entity);
+    } catch (const ApiError& error) {
+        return error_response(error.status(), error.code(), error.what(), error.detail());
+    } catch (const std::exception& error) {
+        std::cerr << "quillarby-sidecar: " << label << " failed: " << error.what() << std::endl;
+        return error_response(http::status::internal_server_error, "internal_error",
+                              "The sidecar failed to handle " + label + ".");
+    }
+}
+
+} // namespace quillarby::sidecar

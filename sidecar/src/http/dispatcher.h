@@ -1,0 +1,37 @@
+#pragma once
+// Turns one parsed HTTP request into its answer, with no socket involved: preflight, bearer
+// check, routing, error mapping, CORS and the echoed X-Request-ID.
+
+#include "http/router.h"
+
+#include <string>
+#include <string_view>
+
+namespace quillarby::sidecar {
+
+class Dispatcher {
+public:
+    Dispatcher(std::string token, const Router& router)
+        : token_(std::move(token)), router_(router) {}
+
+    /// The complete answer to `request` (payload prepared, keep-alive as the request asks).
+    HttpResponse handle(const HttpRequest& request) const;
+
+    /// An error envelope answered outside the router (oversized body, refused upgrade), with the
+    /// same CORS, X-Request-ID and keep-alive treatment as routed answers.
+    HttpResponse reject(const HttpRequest& request, http::status status, std::string_view code,
+                        std::string_view message) const;
+
+    const std::string& token() const { return token_; }
+
+    /// Fills in version, keep-alive, X-Request-ID, CORS and the payload size.
+    static void finish(HttpResponse& response, const HttpRequest& request);
+
+private:
+    HttpResponse route(const HttpRequest& request) const;
+
+    std::string token_;
+    const Router& router_;
+};
+
+} // namespace quillarby::sidecar

@@ -1,0 +1,31 @@
+#include "routes/all_routes.h"
+
+#include "routes/echo_stream.h"
+#include "routes/health.h"
+#include "routes/settings.h"
+#include "store/core_schema.h"
+
+namespace quillarby::sidecar {
+
+namespace {
+
+void append(std::vector<Migration>& all, std::span<const Migration> more) {
+    all.insert(all.end(), more.begin(), more.end());
+}
+
+} // namespace
+
+std::vector<Migration> all_migrations() {
+    std::vector<Migration> all;
+    append(all, core_migrations());
+    append(all, settings_migrations());
+    return all;
+}
+
+void register_all_routes(RouteContext& context) {
+    register_health_routes(context);
+    register_settings_routes(context);
+    register_echo_stream(context);
+}
+
+} // namespace quillarby::sidecar

@@ -1,0 +1,271 @@
+// Starts the real quillarby-sidecar as a child process, as the desktop program does, and talks to
+// it over HTTP and WebSocket.
+
+#include "child_process.h"
+#include "http_client.h"
+#include "security/token.h"
+#include "temp_dir.h"
+
+#include <csignal>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sndfile.h>
+#include <sys/wait.h>
+
+namespace quillarby::sidecar::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+/// Generous limits: only a hung or crashed sidecar reaches them.
+constexpr auto kStartTimeout = 30s;
+constexpr auto kExitTimeout = 30s;
+
+const std::regex
+    kReadyLine("^VX_SIDECAR_READY port=([0-9]+) token=([A-Za-z0-9_-]{22,}|[0-9a-f]{32,})$");
+
+class Sidecar {
+public:
+    explicit Sidecar(const std::vector<std::string>& extra_env = {})
+        : process_(
+              {QUILLARBY_SIDECAR_EXE},
+              environment_with(concat({"QUILLARBY_APP_DIR=" + app_dir_.path().string()}, extra_env),
+                               {"QUILLARBY_HOST_PID"})) {
+        auto line = process_.read_line(kStartTimeout);
+        if (!line) {
+            throw std::runtime_error("the sidecar printed no ready line");
+        }
+        ready_line_ = *line;
+        std::smatch match;
+        if (std::regex_match(ready_line_, match, kReadyLine)) {
+            port_ = static_cast<std::uint16_t>(std::stoul(match[1]));
+            token_ = match[2];
+        }
+    }
+
+    const std::string& ready_line() const { return ready_line_; }
+    std::uint16_t port() const { return port_; }
+    const std::string& token() const { return token_; }
+    std::string bearer() const { return "Bearer " + token_; }
+    ChildProcess& process() { return process_; }
+    std::filesystem::path data_dir() const { return app_dir_.path() / "sidecar"; }
+
+private:
+    static std::vector<std::string> concat(std::vector<std::string> a,
+                                           const std::vector<std::string>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    }
+
+    TempDir app_dir_;
+    ChildProcess process_;
+    std::string ready_line_;
+    std::uint16_t port_ = 0;
+    std::string token_;
+};
+
+nlohmann::json json_of(const HttpResponse& response) {
+    return nlohmann::json::parse(response.body());
+}
+
+void expect_clean_exit(ChildProcess& process) {
+    const auto status = process.wait(kExitTimeout);
+    ASSERT_TRUE(status) << "the sidecar did not exit";
+    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+}
+
+TEST(SidecarProcess, AnnouncesAFreshTokenOnceItListensAndKeepsItsDatabase) {
+    Sidecar first;
+    ASSERT_TRUE(std::regex_match(first.ready_line(), kReadyLine)) << first.ready_line();
+    EXPECT_GT(first.port(), 0);
+    EXPECT_TRUE(std::filesystem::is_regular_file(first.data_dir() / "sidecar.sqlite3"));
+    // Exactly one line on standard output.
+    EXPECT_EQ(first.process().read_line(200ms), std::nullopt);
+
+    Sidecar second;
+    EXPECT_NE(second.token(), first.token());
+    EXPECT_NE(second.port(), first.port());
+}
+
+TEST(SidecarProcess, HealthNeedsTheBearerToken) {
+    Sidecar sidecar;
+    const std::pair<std::string, unsigned> cases[] = {
+        {"", 401},
+        {"Bearer wrong-token", 401},
+        {"Bearer " + sidecar.token() + "x", 401},
+        {sidecar.token(), 401},
+        {sidecar.bearer(), 200},
+    };
+    for (const auto& [authorization, status] : cases) {
+        Headers headers;
+        if (!authorization.empty()) {
+            headers.emplace_back("Authorization", authorization);
+        }
+        const auto response = http_call(sidecar.port(), http::verb::get, "/health", headers);
+        EXPECT_EQ(response.result_int(), status) << authorization;
+        EXPECT_EQ(response[http::field::content_type], "application/json");
+        if (status == 200) {
+            EXPECT_EQ(json_of(response),
+                      nlohmann::json::parse(
+                          R"({"ok":true,"bridge":{"ready":false,"status":"unavailable"}})"));
+        } else {
+            const auto body = json_of(response);
+            EXPECT_EQ(body["error"]["code"], "unauthorized");
+            EXPECT_TRUE(body["error"]["message"].is_string());
+            EXPECT_TRUE(body["error"]["detail"].is_null());
+        }
+    }
+}
+
+TEST(SidecarProcess, AnswersPreflightsAndCorsForThePageOriginOnly) {
+    Sidecar sidecar;
+    const Headers ask = {
+        {"Access-Control-Request-Method", "POST"},
+        {"Access-Control-Request-Headers", "authorization,x-request-id,content-type"}};
+    for (const std::string origin : {"quillarby://localhost", "https://foreign.example"}) {
+        const bool allowed = origin == "quillarby://localhost";
+        Headers headers = ask;
+        headers.emplace_back("Origin", origin);
+        const auto preflight =
+            http_call(sidecar.port(), http::verb::options, "/sound-library/x", headers);
+        EXPECT_EQ(preflight.result_int(), 204);
+        EXPECT_EQ(preflight[http::field::access_control_allow_origin], allowed ? origin : "");
+        EXPECT_EQ(preflight[http::field::access_control_allow_headers],
+                  allowed ? "Authorization, X-Request-ID, Content-Type" : "");
+
+        const auto real = http_call(
+            sidecar.port(), http::verb::get, "/health",
+            {{"Origin", origin}, {"Authorization", sidecar.bearer()}, {"X-Request-ID", "req-1"}});
+        EXPECT_EQ(real.result_int(), 200);
+        EXPECT_EQ(real[http::field::access_control_allow_origin], allowed ? origin : "");
+        EXPECT_EQ(real[http::field::access_control_expose_headers].empty(), !allowed);
+        EXPECT_EQ(real["X-Request-ID"], "req-1");
+    }
+}
+
+TEST(SidecarProcess, SurvivesBadRequests) {
+    Sidecar sidecar;
+    const auto unknown = http_call(sidecar.port(), http::verb::get, "/no/such/route",
+                                   {{"Authorization", sidecar.bearer()}});
+    EXPECT_EQ(unknown.result_int(), 404);
+    EXPECT_EQ(json_of(unknown)["error"]["code"], "not_found");
+
+    // A body over the limit is refused from its announced length, before it is read.
+    const std::string oversized = "POST /health HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                  "Authorization: " +
+                                  sidecar.bearer() +
+                                  "\r\n"
+                                  "Content-Type: application/json\r\n"
+                                  "Content-Length: 67108865\r\n\r\n";
+    const std::string refused = raw_exchange(sidecar.port(), oversized);
+    EXPECT_EQ(refused.rfind("HTTP/1.1 413 ", 0), 0u) << refused;
+    EXPECT_NE(refused.find(R"("code":"payload_too_large")"), std::string::npos) << refused;
+
+    // Garbage gets the connection closed without an answer.
+    EXPECT_EQ(raw_exchange(sidecar.port(), "\x16\x03\x01garbage\r\n\r\n"), "");
+    EXPECT_EQ(raw_exchange(sidecar.port(), "GET\r\n\r\n"), "");
+
+    const auto after = http_call(sidecar.port(), http::verb::get, "/health",
+                                 {{"Authorization", sidecar.bearer()}});
+    EXPECT_EQ(after.result_int(), 200);
+}
+
+TEST(SidecarProcess, StreamsCheckTheAuthSubprotocol) {
+    Sidecar sidecar;
+    // The pages send the base64url text of the token's UTF-8 bytes (the encoder is checked
+    // against the RFC 4648 vectors in the unit tests).
+    const std::string good = "quillarby.auth." + base64url_encode(sidecar.token());
+    const std::string unencoded = "quillarby.auth." + sidecar.token();
+
+    const auto accepted = ws_session(sidecar.port(), "/ws/echo", {"quillarby.v1", good},
+                                     {"not json", R"({"hello":[1,2]})"}, 1);
+    ASSERT_FALSE(accepted.refusal) << accepted.refusal->body();
+    EXPECT_EQ(accepted.selected_protocol, "quillarby.v1");
+    ASSERT_EQ(accepted.replies.size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(accepted.replies[0]),
+              nlohmann::json::parse(R"({"event":"echo","payload":{"hello":[1,2]}})"));
+
+    const std::pair<std::vector<std::string>, unsigned> refused[] = {
+        {{"quillarby.v1"}, 401},                           // missing auth
+        {{"quillarby.v1", "quillarby.auth.d3Jvbmc"}, 401}, // wrong token
+        {{"quillarby.v1", unencoded}, 401},                // token not encoded
+        {{}, 401},                                         // no subprotocols at all
+    };
+    for (const auto& [protocols, status] : refused) {
+        const auto outcome = ws_session(sidecar.port(), "/ws/echo", protocols);
+        ASSERT_TRUE(outcome.refusal) << "accepted without valid auth";
+        EXPECT_EQ(outcome.refusal->result_int(), status);
+        EXPECT_EQ(json_of(*outcome.refusal)["error"]["code"], "unauthorized");
+    }
+    const auto unknown = ws_session(sidecar.port(), "/ws/nothing", {"quillarby.v1", good});
+    ASSERT_TRUE(unknown.refusal);
+    EXPECT_EQ(unknown.refusal->result_int(), 404);
+}
+
+TEST(SidecarProcess, StopsCleanlyOnSigterm) {
+    Sidecar sidecar;
+    // Clients still attached: an idle HTTP connection and an open stream.
+    const HeldConnection idle(sidecar.port(), "");
+    const HeldConnection stream(sidecar.port(),
+                                "GET /ws/echo HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
+                                "Connection: Upgrade\r\nSec-WebSocket-Version: 13\r\n"
+                                "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                                "Sec-WebSocket-Protocol: quillarby.v1, quillarby.auth." +
+                                    base64url_encode(sidecar.token()) + "\r\n\r\n");
+    ASSERT_EQ(stream.answer_head().rfind("HTTP/1.1 101 ", 0), 0u) << stream.answer_head();
+    sidecar.process().signal(SIGTERM);
+    expect_clean_exit(sidecar.process());
+    // A cleanly closed WAL database leaves no write-ahead log behind.
+    EXPECT_TRUE(std::filesystem::exists(sidecar.data_dir() / "sidecar.sqlite3"));
+    EXPECT_FALSE(std::filesystem::exists(sidecar.data_dir() / "sidecar.sqlite3-wal"));
+}
+
+TEST(SidecarProcess, StopsWhenTheHostProcessIsGone) {
+    ChildProcess host({"/bin/sleep", "600"}, environment_with({}), false);
+    Sidecar sidecar({"QUILLARBY_HOST_PID=" + std::to_string(host.pid())});
+    ASSERT_EQ(
+        http_call(sidecar.port(), http::verb::get, "/health", {{"Authorization", sidecar.bearer()}})
+            .result_int(),
+        200);
+    host.signal(SIGKILL);
+    ASSERT_TRUE(host.wait(kExitTimeout)); // reaped: the id no longer names a process
+    expect_clean_exit(sidecar.process());
+}
+
+TEST(SidecarDemoAudio, WritesShortPlayableWavFiles) {
+    TempDir dir;
+    ChildProcess tool({QUILLARBY_DEMO_AUDIO_EXE, (dir.path() / "demo").string()},
+                      environment_with({}), false);
+    const auto status = tool.wait(kExitTimeout);
+    ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    int files = 0;
+    int stereo = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path() / "demo")) {
+        SF_INFO info{};
+        SNDFILE* file = sf_open(entry.path().c_str(), SFM_READ, &info);
+        ASSERT_NE(file, nullptr) << entry.path();
+        ++files;
+        stereo += info.channels == 2;
+        EXPECT_EQ(info.samplerate, 48000);
+        EXPECT_EQ(info.format & SF_FORMAT_TYPEMASK, SF_FORMAT_WAV);
+        const double seconds = static_cast<double>(info.frames) / info.samplerate;
+        EXPECT_GE(seconds, 1.0);
+        EXPECT_LE(seconds, 3.0);
+        std::vector<float> samples(static_cast<std::size_t>(info.frames) * info.channels);
+        sf_readf_float(file, samples.data(), info.frames);
+        float peak = 0;
+        for (float s : samples) {
+            peak = std::max(peak, std::abs(s));
+        }
+        EXPECT_GT(peak, 0.1f) << entry.path();
+        EXPECT_LE(peak, 1.0f) << entry.path();
+        sf_close(file);
+    }
+    EXPECT_EQ(files, 5);
+    EXPECT_EQ(stereo, 1);
+}
+
+} // namespace
+} // namespace quillarby::sidecar::testing

@@ -1,0 +1,53 @@
+#pragma once
+// Blocking HTTP and WebSocket clients for tests, each call on a fresh connection to 127.0.0.1.
+
+#include "http/types.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace quillarby::sidecar::testing {
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+/// One request and its answer.
+HttpResponse http_call(std::uint16_t port, http::verb method, const std::string& target,
+                       const Headers& headers = {}, const std::string& body = {});
+
+/// Sends raw bytes and answers everything received until the server closes the connection.
+std::string raw_exchange(std::uint16_t port, const std::string& bytes);
+
+struct WsOutcome {
+    /// Set when the handshake was refused: the server's HTTP answer.
+    std::optional<HttpResponse> refusal;
+    /// The subprotocol the server selected (when accepted).
+    std::string selected_protocol;
+    /// Text frames received in answer to `send`, one per frame sent that got an answer.
+    std::vector<std::string> replies;
+};
+
+/// Opens `target` offering `protocols`; when accepted, sends each of `send` as a text frame and
+/// then reads `expected_replies` frames.
+WsOutcome ws_session(std::uint16_t port, const std::string& target,
+                     const std::vector<std::string>& protocols,
+                     const std::vector<std::string>& send = {}, std::size_t expected_replies = 0);
+
+/// A connection that stays open while the object lives: sends `bytes` and reads the answer's head
+/// (up to the blank line) when `bytes` is not empty.
+class HeldConnection {
+public:
+    HeldConnection(std::uint16_t port, const std::string& bytes);
+    ~HeldConnection();
+    const std::string& answer_head() const { return answer_head_; }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::string answer_head_;
+};
+
+} // namespace quillarby::sidecar::testing

@@ -1,0 +1,203 @@
+#include "http/dispatcher.h"
+#include "routes/settings.h"
+#include "settings/preferences.h"
+#include "store/core_schema.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <vector>
+
+namespace quillarby::sidecar {
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kToken = "settings-token";
+
+json full_body() {
+    return json::parse(R"({
+      "api": {"apiBase": "https://llm.example/v1", "model": "m-1", "streamResponse": false, "showTokenUsage": true},
+      "bridge": {"bridgeDir": "/home/me/.config/REAPER"},
+      "plugins": {"instrumentTarget": "new-track", "hideOfflineHardware": false, "favoritesFirst": true},
+      "audio": {"sampleRate": 96000, "inputDevice": "Mic", "outputDevice": ""},
+      "pet": {"memory": {"nickname": "Boss", "vxCallName": "Pip", "relationship": "friend", "preferences": ""}},
+      "shortcuts": {"version": 1, "overrides": {"sounds.preview.playPause": ["KeyP"], "app.chat.new": []}}
+    })");
+}
+
+std::vector<Migration> migrations() {
+    std::vector<Migration> all;
+    for (const auto& m : core_migrations())
+        all.push_back(m);
+    for (const auto& m : settings_migrations())
+        all.push_back(m);
+    return all;
+}
+
+/// The settings routes over a store in a temporary data folder, called without sockets.
+class SidecarSettings : public ::testing::Test {
+protected:
+    SidecarSettings() { open(); }
+
+    void open() {
+        config_.data_dir = dir_.path();
+        router_ = std::make_unique<Router>();
+        store_.reset();
+        store_ = std::make_unique<Store>(dir_.path() / kDatabaseFileName, migrations());
+        RouteContext context{*router_, streams_, *store_, config_};
+        register_settings_routes(context);
+        dispatcher_ = std::make_unique<Dispatcher>(kToken, *router_);
+    }
+
+    std::pair<http::status, json> call(http::verb method, const std::string& body = {}) {
+        HttpRequest request{method, "/settings/preferences", 11};
+        request.set(http::field::authorization, std::string("Bearer ") + kToken);
+        request.body() = body;
+        request.prepare_payload();
+        const auto response = dispatcher_->handle(request);
+        return {response.result(), json::parse(response.body())};
+    }
+
+    json get() { return call(http::verb::get).second; }
+    std::pair<http::status, json> put(const json& body) {
+        return call(http::verb::put, body.dump());
+    }
+
+    std::string stored_document() {
+        return store_->with([](Database& db) {
+            auto select = db.prepare("SELECT document FROM user_preferences WHERE id = 1");
+            return select.step() ? select.column_text(0) : std::string();
+        });
+    }
+
+    testing::TempDir dir_;
+    SidecarConfig config_;
+    WsRegistry streams_;
+    std::unique_ptr<Router> router_;
+    std::unique_ptr<Store> store_;
+    std::unique_ptr<Dispatcher> dispatcher_;
+};
+
+TEST_F(SidecarSettings, AnswersDefaultsBeforeAnySave) {
+    const json answer = get();
+    EXPECT_EQ(answer["api"],
+              json::parse(R"({"apiBase":"","model":"","streamResponse":true,"showTokenUsage":true,
+        "apiKeyConfigured":false,"apiKeyMask":"","apiKeyDeletionPending":false})"));
+    EXPECT_EQ(answer["bridge"]["state"], "not_installed");
+    EXPECT_EQ(answer["audio"],
+              json::parse(R"({"sampleRate":48000,"inputDevice":"","outputDevice":""})"));
+    EXPECT_FALSE(answer.contains("plugins"));
+    EXPECT_FALSE(answer.contains("pet"));
+    EXPECT_FALSE(answer.contains("shortcuts"));
+}
+
+TEST_F(SidecarSettings, SavesEverySectionAndKeepsItAcrossARestart) {
+    const auto [status, saved] = put(full_body());
+    ASSERT_EQ(status, http::status::ok) << saved.dump();
+    EXPECT_EQ(saved["api"]["model"], "m-1");
+    EXPECT_EQ(saved["api"]["streamResponse"], false);
+    EXPECT_EQ(saved["bridge"]["bridgeDir"], "/home/me/.config/REAPER");
+    EXPECT_EQ(saved["plugins"], full_body()["plugins"]);
+    EXPECT_EQ(saved["audio"]["sampleRate"], 96000);
+    EXPECT_EQ(saved["pet"], full_body()["pet"]);
+    EXPECT_EQ(saved["shortcuts"], full_body()["shortcuts"]);
+
+    open();
+    EXPECT_EQ(get(), saved);
+
+    json next = full_body();
+    next["shortcuts"]["overrides"] = json::object();
+    next["audio"]["sampleRate"] = 0;
+    const auto [again, answer] = put(next);
+    ASSERT_EQ(again, http::status::ok);
+    EXPECT_EQ(answer["shortcuts"]["overrides"], json::object()) << "a removed override is gone";
+    EXPECT_EQ(answer["audio"]["sampleRate"], 48000) << "0 reads as the default rate";
+}
+
+TEST_F(SidecarSettings, RefusesABadBodyWithTheDetailListAndStoresNothing) {
+    struct Case {
+        const char* name;
+        std::function<void(json&)> spoil;
+        json loc;
+    };
+    const std::vector<Case> cases = {
+        {"missing section", [](json& b) { b.erase("audio"); }, {"body", "audio"}},
+        {"section not an object", [](json& b) { b["bridge"] = "x"; }, {"body", "bridge"}},
+        {"text field as number", [](json& b) { b["api"]["model"] = 3; }, {"body", "api", "model"}},
+        {"flag as text",
+         [](json& b) { b["api"]["streamResponse"] = "yes"; },
+         {"body", "api", "streamResponse"}},
+        {"key as number", [](json& b) { b["api"]["apiKey"] = 12; }, {"body", "api", "apiKey"}},
+        {"unknown instrument target",
+         [](json& b) { b["plugins"]["instrumentTarget"] = "anywhere"; },
+         {"body", "plugins", "instrumentTarget"}},
+        {"negative sample rate",
+         [](json& b) { b["audio"]["sampleRate"] = -1; },
+         {"body", "audio", "sampleRate"}},
+        {"fractional sample rate",
+         [](json& b) { b["audio"]["sampleRate"] = 44100.5; },
+         {"body", "audio", "sampleRate"}},
+        {"pet memory not an object",
+         [](json& b) { b["pet"]["memory"] = json::array(); },
+         {"body", "pet", "memory"}},
+        {"shortcut version 2",
+         [](json& b) { b["shortcuts"]["version"] = 2; },
+         {"body", "shortcuts", "version"}},
+        {"chord list with a number",
+         [](json& b) { b["shortcuts"]["overrides"]["app.chat.new"] = {1}; },
+         {"body", "shortcuts", "overrides", "app.chat.new"}},
+    };
+    for (const auto& c : cases) {
+        json body = full_body();
+        c.spoil(body);
+        const auto [status, answer] = put(body);
+        EXPECT_EQ(status, http::status::unprocessable_entity) << c.name;
+        ASSERT_TRUE(answer["detail"].is_array()) << c.name;
+        ASSERT_EQ(answer["detail"].size(), 1u) << c.name << answer.dump();
+        EXPECT_EQ(answer["detail"][0]["loc"], c.loc) << c.name;
+        EXPECT_TRUE(answer["detail"][0]["msg"].is_string()) << c.name;
+    }
+    EXPECT_EQ(stored_document(), "");
+
+    const auto [status, answer] = call(http::verb::put, "not json");
+    EXPECT_EQ(status, http::status::unprocessable_entity);
+    EXPECT_TRUE(answer["detail"].is_array());
+}
+
+TEST_F(SidecarSettings, KeepsTheApiKeyOutOfTheDatabaseAndMasked) {
+    json body = full_body();
+    body["api"]["apiKey"] = "  sk-live-0123456789abcdef  ";
+    auto [status, answer] = put(body);
+    ASSERT_EQ(status, http::status::ok);
+    EXPECT_EQ(answer["api"]["apiKeyConfigured"], true);
+    EXPECT_EQ(answer["api"]["apiKeyMask"], "********cdef");
+    EXPECT_EQ(stored_document().find("sk-live"), std::string::npos);
+
+    struct stat info {};
+    const auto key_file = dir_.path() / "credentials" / "quillarby.api-key";
+    ASSERT_EQ(::stat(key_file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat((dir_.path() / "credentials").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+    body["api"].erase("apiKey");
+    EXPECT_EQ(put(body).second["api"]["apiKeyConfigured"], true) << "absent keeps the key";
+    body["api"]["apiKey"] = "   ";
+    EXPECT_EQ(put(body).second["api"]["apiKeyConfigured"], true) << "blank keeps the key";
+    body["api"]["apiKey"] = nullptr;
+    answer = put(body).second;
+    EXPECT_EQ(answer["api"]["apiKeyConfigured"], false);
+    EXPECT_EQ(answer["api"]["apiKeyMask"], "");
+    EXPECT_EQ(answer["api"]["apiKeyDeletionPending"], false);
+    EXPECT_FALSE(std::filesystem::exists(key_file));
+}
+
+TEST(SidecarPreferencesMask, ShowsAtMostTheLastFourCharacters) {
+    EXPECT_EQ(mask_api_key("short"), "********");
+    EXPECT_EQ(mask_api_key("12345678"), "********");
+    EXPECT_EQ(mask_api_key("123456789"), "********6789");
+}
+
+} // namespace
+} // namespace quillarby::sidecar
