@@ -21,6 +21,10 @@
 #include <filesystem>
 #include <memory>
 
+#ifdef QUILLARBY_WITH_FEEDBACK
+#include "curl_feedback_command.h"
+#endif
+
 namespace quillarby::desktop::linux_host {
 namespace {
 
@@ -80,6 +84,9 @@ public:
         register_window_operations(core_, windows_);
         register_file_dialogs(core_, windows_);
         register_opener(core_);
+#ifdef QUILLARBY_WITH_FEEDBACK
+        feedback::register_curl_feedback_command(core_, environment_);
+#endif
         tray_.set_pointer_handler([this](const TrayPointerEvent& event) {
             if (event.button == TrayButton::left) {
                 core_.show_main_window();
