@@ -21,15 +21,12 @@ xprop -id "$main" _MOTIF_WM_HINTS | grep -q '= 0x2, 0x0,' || e2e_fail "main wind
 e2e_wait_for 10 test "$(e2e_geometry "$main")" = "100 80 1200 700" ||
   e2e_fail "main window at $(e2e_geometry "$main"), expected 100 80 1200 700"
 
-# The page itself: index.html paints its background #191919 (its nonce-carrying inline style)
-# and the start-up loader's logo from /assets/ in the middle.
+# The page itself has painted the window: the window's own background is one flat colour, the
+# page from the table (start-up loader with its logo, or the workbench) brings many more.
 shot="$QUILLARBY_ARTIFACTS/main_window.png"
-pixel() { convert "$shot" -crop "1x1+$1+$2" -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | head -1; }
-painted() {
-  import -window root "$shot" &&
-    [[ "$(pixel 130 110)" == "#191919" ]] && [[ "$(pixel 700 430)" != "#191919" ]]
-}
-e2e_wait_for 30 painted || e2e_fail "index.html not painted (corner $(pixel 130 110), centre $(pixel 700 430)); see $shot"
+colours() { convert "$shot" -crop 1200x700+100+80 +repage -unique-colors -format '%w' info:; }
+painted() { import -window root "$shot" && (($(colours) > 16)); }
+e2e_wait_for 30 painted || e2e_fail "the page did not paint the main window ($(colours) colours); see $shot"
 
 # Move it, then close it: the file holds the last geometry, written whole.
 xdotool windowmove --sync "$main" 240 150

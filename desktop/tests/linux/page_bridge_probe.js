@@ -14,6 +14,7 @@ out.windows = await host.invoke('plugin:window|get_all_windows');
 out.notGranted = await failureOf('plugin:window|set_size', { label: 'main', value: { Physical: { width: 10, height: 10 } } });
 out.shortcutNotGranted = await failureOf('plugin:global-shortcut|register', { shortcuts: ['Control+K'] });
 out.fileUrlOutsideScope = await failureOf('plugin:opener|open_url', { url: 'file:///etc/passwd' });
+out.taskCommandError = await failureOf('send_feedback', { kind: 'not-a-kind', subject: '', message: '' });
 out.ownCommandError = await failureOf('write_text_file', { path: '/nonexistent-folder/x.txt', contents: 'x' });
 
 const violations = [];

@@ -23,6 +23,7 @@ expected = {
     "windows": ["chat", "main", "tray-menu"],
     "ownCommandError": {"type": "string",
                         "text": "Unable to write /nonexistent-folder/x.txt: No such file or directory (os error 2)"},
+    "taskCommandError": {"type": "string", "text": "FEEDBACK_INVALID"},
     "fetchLocalhostName": "TypeError: Load failed",
     "violations": [{"directive": "connect-src", "blocked": "http://localhost:9/forbidden"}],
     "echo": {"text": '</script>\u2028");alert(1)//'},

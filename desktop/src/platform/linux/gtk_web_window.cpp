@@ -23,6 +23,19 @@ GdkRGBA to_gdk(const Rgba& colour) {
                    colour.alpha / 255.0};
 }
 
+// The window itself shows the page's background colour until the web view first paints.
+void paint_window_background(GtkWindow* window, const GdkRGBA& colour) {
+    gchar* rgba = gdk_rgba_to_string(&colour);
+    const std::string css = std::string("window { background-color: ") + rgba + "; }";
+    g_free(rgba);
+    GtkCssProvider* provider = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(provider, css.c_str(), -1, nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window)),
+                                   GTK_STYLE_PROVIDER(provider),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(provider);
+}
+
 MaybeError no_window() {
     return std::string("The window no longer exists");
 }
@@ -84,6 +97,7 @@ GtkWebWindow::GtkWebWindow(const WindowSpec& spec, WebKitWebContext* context, Wi
     } else if (definition.background_color) {
         const GdkRGBA colour = to_gdk(*definition.background_color);
         webkit_web_view_set_background_color(web_view_, &colour);
+        paint_window_background(window_, colour);
     }
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
     gtk_widget_show(GTK_WIDGET(web_view_));
