@@ -92,6 +92,15 @@ e2e_start() {
   E2E_PIDS="$E2E_PIDS $E2E_PID"
 }
 
+# e2e_start_probe PROBE_JS: starts the test build with the page probe; its result (the JSON text
+# of what the probe resolves to) will be in E2E_PROBE_RESULT.
+e2e_start_probe() {
+  export QUILLARBY_TEST_PAGE_PROBE="$1"
+  export QUILLARBY_TEST_PAGE_PROBE_RESULT="$E2E_DIR/probe-result.json"
+  E2E_PROBE_RESULT="$QUILLARBY_TEST_PAGE_PROBE_RESULT"
+  e2e_start "$QUILLARBY_DESKTOP_PROBE"
+}
+
 e2e_page_loaded() {
   [[ "$(cat "$QUILLARBY_APP_DIR/desktop-ui-load.txt" 2>/dev/null)" == "Desktop UI loaded from quillarby://localhost" ]]
 }

@@ -6,12 +6,10 @@
 source "$(dirname "$0")/e2e_lib.sh"
 e2e_setup
 
-export QUILLARBY_TEST_PAGE_PROBE="$(dirname "$0")/page_bridge_probe.js"
-export QUILLARBY_TEST_PAGE_PROBE_RESULT="$E2E_DIR/probe-result.json"
-e2e_start "$QUILLARBY_DESKTOP_PROBE"
-e2e_wait_for 60 test -f "$QUILLARBY_TEST_PAGE_PROBE_RESULT" || e2e_fail "the page probe did not finish"
+e2e_start_probe "$(dirname "$0")/page_bridge_probe.js"
+e2e_wait_for 60 test -f "$E2E_PROBE_RESULT" || e2e_fail "the page probe did not finish"
 
-python3 - "$QUILLARBY_TEST_PAGE_PROBE_RESULT" <<'PY'
+python3 - "$E2E_PROBE_RESULT" <<'PY'
 import json, sys
 raw = json.load(open(sys.argv[1]))
 if not isinstance(raw, str):

@@ -12,9 +12,7 @@ return await new Promise((resolve) => {
   window.__QUILLARBY_HOST__.listen('single-instance', (payload) => resolve({ singleInstance: payload }));
 });
 JS
-export QUILLARBY_TEST_PAGE_PROBE="$probe" QUILLARBY_TEST_PAGE_PROBE_RESULT="$E2E_DIR/probe-result.json"
-
-e2e_start "$QUILLARBY_DESKTOP_PROBE"
+e2e_start_probe "$probe"
 e2e_wait_for 60 e2e_page_loaded || e2e_fail "the main page did not report its load"
 e2e_wait_for 30 e2e_main_window || e2e_fail "no visible main window"
 main="$(e2e_main_window)"
@@ -37,8 +35,8 @@ for window in $(xdotool search --name '^Quillarby$'); do
 done
 [[ "$count" == 1 ]] || e2e_fail "$count main windows on the display"
 
-e2e_wait_for 20 test -f "$QUILLARBY_TEST_PAGE_PROBE_RESULT" || e2e_fail "no single-instance event reached the page"
-[[ "$(cat "$QUILLARBY_TEST_PAGE_PROBE_RESULT")" == '{"singleInstance":null}' ]] ||
-  e2e_fail "event: $(cat "$QUILLARBY_TEST_PAGE_PROBE_RESULT")"
+e2e_wait_for 20 test -f "$E2E_PROBE_RESULT" || e2e_fail "no single-instance event reached the page"
+[[ "$(cat "$E2E_PROBE_RESULT")" == '{"singleInstance":null}' ]] ||
+  e2e_fail "event: $(cat "$E2E_PROBE_RESULT")"
 kill -0 "$E2E_PID" || e2e_fail "the running instance ended"
 echo "PASS"

@@ -5,11 +5,9 @@
 source "$(dirname "$0")/e2e_lib.sh"
 e2e_setup
 
-export QUILLARBY_TEST_PAGE_PROBE="$(dirname "$0")/sidecar_probe.js"
-export QUILLARBY_TEST_PAGE_PROBE_RESULT="$E2E_DIR/probe-result.json"
-e2e_start "$QUILLARBY_DESKTOP_PROBE"
-e2e_wait_for 90 test -f "$QUILLARBY_TEST_PAGE_PROBE_RESULT" || e2e_fail "the page probe did not finish"
-python3 - "$QUILLARBY_TEST_PAGE_PROBE_RESULT" <<'PY'
+e2e_start_probe "$(dirname "$0")/sidecar_probe.js"
+e2e_wait_for 90 test -f "$E2E_PROBE_RESULT" || e2e_fail "the page probe did not finish"
+python3 - "$E2E_PROBE_RESULT" <<'PY'
 import json, sys
 raw = json.load(open(sys.argv[1]))
 seen = json.loads(raw) if isinstance(raw, str) else raw

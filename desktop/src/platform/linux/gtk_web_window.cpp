@@ -3,6 +3,7 @@
 #include "page_bridge.h"
 
 #include <cmath>
+#include <functional>
 #include <gdk/gdkx.h>
 
 namespace quillarby::desktop::linux_host {
@@ -34,10 +35,6 @@ void paint_window_background(GtkWindow* window, const GdkRGBA& colour) {
                                    GTK_STYLE_PROVIDER(provider),
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     g_object_unref(provider);
-}
-
-MaybeError no_window() {
-    return std::string("The window no longer exists");
 }
 
 } // namespace
@@ -106,7 +103,6 @@ GtkWebWindow::GtkWebWindow(const WindowSpec& spec, WebKitWebContext* context, Wi
     g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
     g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus_in), this);
     g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus_out), this);
-    g_signal_connect(window_, "window-state-event", G_CALLBACK(on_window_state), this);
     g_signal_connect(web_view_, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(web_view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(web_view_, "create", G_CALLBACK(on_create), this);
@@ -181,32 +177,31 @@ std::optional<PhysicalSize> GtkWebWindow::inner_size() const {
                         static_cast<std::uint32_t>(height * scale())};
 }
 
-std::optional<bool> GtkWebWindow::is_maximized() const {
+std::optional<bool> GtkWebWindow::flag(gboolean (*query)(GtkWindow*)) const {
     if (destroyed_) {
         return std::nullopt;
     }
-    return gtk_window_is_maximized(window_) != FALSE;
+    return query(window_) != FALSE;
+}
+
+std::optional<bool> GtkWebWindow::is_maximized() const {
+    return flag(gtk_window_is_maximized);
 }
 
 std::optional<bool> GtkWebWindow::is_minimized() const {
-    if (destroyed_) {
-        return std::nullopt;
-    }
-    return minimized_;
+    return flag([](GtkWindow* window) {
+        GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window));
+        return static_cast<gboolean>(surface != nullptr && (gdk_window_get_state(surface) &
+                                                            GDK_WINDOW_STATE_ICONIFIED) != 0);
+    });
 }
 
 std::optional<bool> GtkWebWindow::is_visible() const {
-    if (destroyed_) {
-        return std::nullopt;
-    }
-    return gtk_widget_get_visible(GTK_WIDGET(window_)) != FALSE;
+    return flag([](GtkWindow* window) { return gtk_widget_get_visible(GTK_WIDGET(window)); });
 }
 
 std::optional<bool> GtkWebWindow::is_focused() const {
-    if (destroyed_) {
-        return std::nullopt;
-    }
-    return gtk_window_has_toplevel_focus(window_) != FALSE;
+    return flag(gtk_window_has_toplevel_focus);
 }
 
 std::optional<std::vector<MonitorBounds>> GtkWebWindow::available_monitors() const {
@@ -227,104 +222,75 @@ std::optional<std::vector<MonitorBounds>> GtkWebWindow::available_monitors() con
     return monitors;
 }
 
-MaybeError GtkWebWindow::unmaximize() {
+MaybeError GtkWebWindow::act(const std::function<void(GtkWindow*)>& operation) {
     if (destroyed_) {
-        return no_window();
+        return std::string("The window no longer exists");
     }
-    gtk_window_unmaximize(window_);
+    operation(window_);
     return std::nullopt;
+}
+
+MaybeError GtkWebWindow::unmaximize() {
+    return act(gtk_window_unmaximize);
 }
 
 MaybeError GtkWebWindow::maximize() {
-    if (destroyed_) {
-        return no_window();
-    }
-    gtk_window_maximize(window_);
-    return std::nullopt;
+    return act(gtk_window_maximize);
 }
 
 MaybeError GtkWebWindow::set_inner_size(PhysicalSize size) {
-    if (destroyed_) {
-        return no_window();
-    }
     const int factor = scale();
-    gtk_window_resize(window_, std::max(1, static_cast<int>(size.width) / factor),
-                      std::max(1, static_cast<int>(size.height) / factor));
-    return std::nullopt;
+    return act([&](GtkWindow* window) {
+        gtk_window_resize(window, std::max(1, static_cast<int>(size.width) / factor),
+                          std::max(1, static_cast<int>(size.height) / factor));
+    });
 }
 
 MaybeError GtkWebWindow::set_outer_position(PhysicalPosition position) {
-    if (destroyed_) {
-        return no_window();
-    }
     const int factor = scale();
-    gtk_window_move(window_, position.x / factor, position.y / factor);
-    return std::nullopt;
+    return act([&](GtkWindow* window) {
+        gtk_window_move(window, position.x / factor, position.y / factor);
+    });
 }
 
 MaybeError GtkWebWindow::show() {
-    if (destroyed_) {
-        return no_window();
-    }
-    gtk_widget_show(GTK_WIDGET(window_));
-    return std::nullopt;
+    return act([](GtkWindow* window) { gtk_widget_show(GTK_WIDGET(window)); });
 }
 
 MaybeError GtkWebWindow::hide() {
-    if (destroyed_) {
-        return no_window();
-    }
-    gtk_widget_hide(GTK_WIDGET(window_));
-    return std::nullopt;
+    return act([](GtkWindow* window) { gtk_widget_hide(GTK_WIDGET(window)); });
 }
 
 MaybeError GtkWebWindow::unminimize() {
-    if (destroyed_) {
-        return no_window();
-    }
-    gtk_window_deiconify(window_);
-    return std::nullopt;
+    return act(gtk_window_deiconify);
 }
 
 MaybeError GtkWebWindow::set_focus() {
-    if (destroyed_) {
-        return no_window();
-    }
-    gtk_window_present_with_time(window_, current_time(window_));
-    return std::nullopt;
+    return act(
+        [](GtkWindow* window) { gtk_window_present_with_time(window, current_time(window)); });
 }
 
 MaybeError GtkWebWindow::minimize() {
-    if (destroyed_) {
-        return no_window();
-    }
-    gtk_window_iconify(window_);
-    return std::nullopt;
+    return act(gtk_window_iconify);
 }
 
 MaybeError GtkWebWindow::toggle_maximize() {
-    if (destroyed_) {
-        return no_window();
-    }
-    if (gtk_window_is_maximized(window_)) {
-        gtk_window_unmaximize(window_);
-    } else {
-        gtk_window_maximize(window_);
-    }
-    return std::nullopt;
+    return act([](GtkWindow* window) {
+        if (gtk_window_is_maximized(window)) {
+            gtk_window_unmaximize(window);
+        } else {
+            gtk_window_maximize(window);
+        }
+    });
 }
 
 MaybeError GtkWebWindow::request_close() {
-    if (destroyed_) {
-        return no_window();
-    }
-    gtk_window_close(window_);
-    return std::nullopt;
+    return act(gtk_window_close);
 }
 
 MaybeError GtkWebWindow::start_dragging() {
     if (destroyed_) {
-        return no_window();
+        return std::string("The window no longer exists");
     }
     GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
     GdkSeat* seat = gdk_display_get_default_seat(display);
@@ -371,12 +337,6 @@ gboolean GtkWebWindow::on_focus_in(GtkWidget*, GdkEvent*, gpointer self) {
 gboolean GtkWebWindow::on_focus_out(GtkWidget*, GdkEvent*, gpointer self) {
     auto* window = static_cast<GtkWebWindow*>(self);
     window->sink_.on_focus_changed(*window, false);
-    return FALSE;
-}
-
-gboolean GtkWebWindow::on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self) {
-    auto* window = static_cast<GtkWebWindow*>(self);
-    window->minimized_ = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
     return FALSE;
 }
 

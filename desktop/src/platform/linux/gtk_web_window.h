@@ -7,6 +7,7 @@
 #include "page_reply.h"
 #include "platform.h"
 
+#include <functional>
 #include <gtk/gtk.h>
 #include <string>
 #include <string_view>
@@ -88,7 +89,6 @@ private:
     static void on_destroy(GtkWidget*, gpointer self);
     static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);
     static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer self);
-    static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
     static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                      WebKitPolicyDecisionType type, gpointer self);
@@ -96,6 +96,10 @@ private:
     static gboolean on_message(WebKitUserContentManager*, JSCValue* value,
                                WebKitScriptMessageReply* reply, gpointer self);
     int scale() const;
+    /// A yes/no query of the window; nothing when the window is gone.
+    std::optional<bool> flag(gboolean (*query)(GtkWindow*)) const;
+    /// Runs `operation` on the window; an error when the window is gone.
+    MaybeError act(const std::function<void(GtkWindow*)>& operation);
 
     std::string label_;
     WindowEventSink& sink_;
@@ -104,7 +108,6 @@ private:
     WebKitUserContentManager* content_ = nullptr;
     /// The page still to load.
     std::string page_uri_;
-    bool minimized_ = false;
     bool destroyed_ = false;
 };
 
