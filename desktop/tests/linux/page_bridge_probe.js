@@ -35,4 +35,10 @@ received = 'nothing';
 await host.invoke('plugin:event|emit', { event: 'probe-echo', payload: 2 });
 await new Promise((resolve) => setTimeout(resolve, 300));
 out.afterUnlisten = received;
+// The chat window brought forward the way a page does it for another window.
+out.showChat = [];
+for (const action of ['unminimize', 'show', 'set_focus']) {
+  out.showChat.push(await host.invoke(`plugin:window|${action}`, { label: 'chat' }));
+}
+out.unknownWindow = await failureOf('plugin:window|show', { label: 'nope' });
 return JSON.stringify(out);

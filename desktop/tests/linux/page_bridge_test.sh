@@ -2,7 +2,7 @@
 # The page bridge seen from the main page: get_shell_status answers its JSON, operations the
 # window is not granted (or outside their scope) are refused with the host's plain error text,
 # a fetch to a host the content security policy forbids is blocked, and events come back through
-# listen until unsubscribed.
+# listen until unsubscribed; a page brings another window forward by its label.
 source "$(dirname "$0")/e2e_lib.sh"
 e2e_setup
 
@@ -26,6 +26,8 @@ expected = {
     "violations": [{"directive": "connect-src", "blocked": "http://localhost:9/forbidden"}],
     "echo": {"text": '</script>\u2028");alert(1)//'},
     "afterUnlisten": "nothing",
+    "showChat": [None, None, None],
+    "unknownWindow": {"type": "string", "text": "window not found: nope"},
 }
 # Refusals reach the page as the host's plain text (not an Error object) and say why.
 for key, operation in [("notGranted", "window:set_size"), ("shortcutNotGranted", "global-shortcut:register"),
@@ -39,4 +41,6 @@ failures = [f"{key}: got {seen.get(key)!r}, expected {value!r}" for key, value i
 if failures:
     sys.exit("\n".join(failures))
 PY
+chat_visible() { xdotool search --onlyvisible --pid "$E2E_PID" --name '^Quillarby Chat$'; }
+e2e_wait_for 20 chat_visible || e2e_fail "the chat window was not shown"
 echo "PASS"
