@@ -11,6 +11,7 @@
 // WM_PRINTCLIENT on the host's capture window (what wine's PrintWindow captures).
 
 #include "clap_abi.h"
+#include "fixture_editor.h"
 
 #include <cstring>
 #include <windows.h>
@@ -18,9 +19,8 @@
 namespace {
 
 namespace clap = quillarby::plugin_host::clap;
+using namespace quillarby::testplugins;
 
-constexpr int editor_width = 320;
-constexpr int editor_height = 240;
 constexpr std::uint32_t meter_timer_period_ms = 50;
 
 enum class Mode { still, animated, flat, dialog, restless };
@@ -28,10 +28,7 @@ enum class Mode { still, animated, flat, dialog, restless };
 struct Editor {
     Mode mode = Mode::still;
     const clap::Host* host = nullptr;
-    HWND parent = nullptr;
-    HWND child = nullptr;
-    WNDPROC parent_proc = nullptr;
-    HWND dialog = nullptr;
+    EditorWindows windows;
     clap::clap_id timer_id = 0;
     bool timer_registered = false;
     unsigned ticks = 0;
@@ -40,25 +37,14 @@ struct Editor {
 
 Editor editor;
 
-void fill(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
-    const RECT rect{left, top, right, bottom};
-    const HBRUSH brush = CreateSolidBrush(colour);
-    FillRect(dc, &rect, brush);
-    DeleteObject(brush);
-}
-
 // The picture; the wine test's checker knows the same layout. `phase` picks the restless
 // editor's colour: prints of the capture window under wine, timer ticks in the child window.
 void paint_editor(HDC dc, unsigned phase) {
     if (editor.mode == Mode::flat) {
-        fill(dc, 0, 0, editor_width, editor_height, RGB(90, 90, 90));
+        paint_flat_picture(dc);
         return;
     }
-    fill(dc, 0, 0, 160, 120, RGB(200, 30, 30));
-    fill(dc, 160, 0, 320, 120, RGB(30, 160, 60));
-    fill(dc, 0, 120, 160, 240, RGB(40, 60, 200));
-    fill(dc, 160, 120, 320, 240, RGB(230, 230, 230));
-    fill(dc, 140, 100, 180, 140, RGB(0, 0, 0));
+    paint_fixed_picture(dc);
     if (editor.mode == Mode::restless) {
         static const COLORREF palette[] = {RGB(250, 250, 250), RGB(10, 10, 120), RGB(250, 120, 0),
                                            RGB(0, 120, 60),    RGB(120, 0, 120), RGB(0, 200, 220),
@@ -66,8 +52,7 @@ void paint_editor(HDC dc, unsigned phase) {
         fill(dc, 160, 0, 320, 240, palette[phase % 7]);
     }
     if (editor.mode == Mode::animated) {
-        const int x = 20 + static_cast<int>((editor.ticks * 13) % 260);
-        fill(dc, x, 170, x + 12, 230, RGB(255, 200, 0));
+        paint_meter(dc, editor.ticks);
     }
 }
 
@@ -91,15 +76,11 @@ LRESULT CALLBACK parent_subclass_proc(HWND window, UINT message, WPARAM wparam, 
         paint_editor(reinterpret_cast<HDC>(wparam), ++editor.prints);
         return 0;
     }
-    return CallWindowProcW(editor.parent_proc, window, message, wparam, lparam);
+    return CallWindowProcW(editor.windows.parent_proc, window, message, wparam, lparam);
 }
 
 HINSTANCE module_instance() {
-    HMODULE module = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                           GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&editor), &module);
-    return module;
+    return module_of(&editor);
 }
 
 const clap::HostTimerSupport* host_timers() {
@@ -123,11 +104,7 @@ bool gui_create(const clap::Plugin*, const char* api, bool is_floating) {
     if (!gui_is_api_supported(nullptr, api, is_floating)) {
         return false;
     }
-    WNDCLASSW child_class{};
-    child_class.lpfnWndProc = child_proc;
-    child_class.hInstance = module_instance();
-    child_class.lpszClassName = L"QuillarbyTestEditor";
-    RegisterClassW(&child_class);
+    register_window_class(module_instance(), L"QuillarbyTestEditor", child_proc);
     if (editor.mode == Mode::animated || editor.mode == Mode::restless) {
         const auto* timers = host_timers();
         editor.timer_registered =
@@ -142,17 +119,7 @@ void gui_destroy(const clap::Plugin*) {
         host_timers()->unregister_timer(editor.host, editor.timer_id);
         editor.timer_registered = false;
     }
-    if (editor.parent != nullptr && editor.parent_proc != nullptr) {
-        SetWindowLongPtrW(editor.parent, GWLP_WNDPROC,
-                          reinterpret_cast<LONG_PTR>(editor.parent_proc));
-    }
-    if (editor.child != nullptr) {
-        DestroyWindow(editor.child);
-    }
-    if (editor.dialog != nullptr) {
-        DestroyWindow(editor.dialog);
-    }
-    editor.child = editor.dialog = editor.parent = nullptr;
+    editor.windows.detach();
 }
 
 bool gui_set_scale(const clap::Plugin*, double) {
@@ -160,8 +127,8 @@ bool gui_set_scale(const clap::Plugin*, double) {
 }
 
 bool gui_get_size(const clap::Plugin*, std::uint32_t* width, std::uint32_t* height) {
-    *width = editor_width;
-    *height = editor_height;
+    *width = picture_width;
+    *height = picture_height;
     return true;
 }
 
@@ -185,13 +152,9 @@ bool gui_set_parent(const clap::Plugin*, const clap::Window* window) {
     if (window == nullptr || window->api == nullptr || std::strcmp(window->api, "win32") != 0) {
         return false;
     }
-    editor.parent = static_cast<HWND>(window->win32);
-    editor.child =
-        CreateWindowExW(0, L"QuillarbyTestEditor", L"", WS_CHILD | WS_VISIBLE, 0, 0, editor_width,
-                        editor_height, editor.parent, nullptr, module_instance(), nullptr);
-    editor.parent_proc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
-        editor.parent, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(parent_subclass_proc)));
-    return editor.child != nullptr && editor.parent_proc != nullptr;
+    return editor.windows.attach(static_cast<HWND>(window->win32), module_instance(),
+                                 L"QuillarbyTestEditor", picture_width, picture_height,
+                                 parent_subclass_proc);
 }
 
 bool gui_set_transient(const clap::Plugin*, const clap::Window*) {
@@ -201,10 +164,8 @@ bool gui_set_transient(const clap::Plugin*, const clap::Window*) {
 void gui_suggest_title(const clap::Plugin*, const char*) {}
 
 bool gui_show(const clap::Plugin*) {
-    if (editor.mode == Mode::dialog && editor.dialog == nullptr) {
-        editor.dialog = CreateWindowExW(0, L"QuillarbyTestEditor", L"Fixture Dialog",
-                                        WS_POPUP | WS_CAPTION | WS_VISIBLE, 100, 100, 200, 120,
-                                        nullptr, nullptr, module_instance(), nullptr);
+    if (editor.mode == Mode::dialog && editor.windows.dialog == nullptr) {
+        editor.windows.open_dialog(module_instance(), L"QuillarbyTestEditor");
     }
     return true;
 }
@@ -236,8 +197,8 @@ const clap::PluginGui gui_extension{
 void on_timer(const clap::Plugin*, clap::clap_id timer_id) {
     if (editor.timer_registered && timer_id == editor.timer_id) {
         ++editor.ticks;
-        if (editor.child != nullptr) {
-            InvalidateRect(editor.child, nullptr, FALSE);
+        if (editor.windows.child != nullptr) {
+            InvalidateRect(editor.windows.child, nullptr, FALSE);
         }
     }
 }

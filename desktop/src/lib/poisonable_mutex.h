@@ -7,6 +7,7 @@
 #include "stop_program.h"
 
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -58,6 +59,14 @@ public:
             stop_program(poisoned_message);
         }
         return std::move(*guard);
+    }
+
+    /// Runs `use` with the locked value and answers its result; a poisoned lock stops the program
+    /// with `poisoned_message`, and `use` throwing poisons the lock.
+    template <typename Use>
+    decltype(auto) with_or_stop(std::string_view poisoned_message, Use&& use) {
+        auto guard = lock_or_stop(poisoned_message);
+        return std::invoke(std::forward<Use>(use), *guard);
     }
 
 private:

@@ -14,15 +14,15 @@ struct BrokenInvariant {
 class StopCatcher {
 public:
     StopCatcher()
-        : previous_(set_broken_invariant_stop(
+        : previous_(set_stop_handler(
               [](std::string_view message) { throw BrokenInvariant{std::string(message)}; })) {}
-    ~StopCatcher() { set_broken_invariant_stop(previous_); }
+    ~StopCatcher() { set_stop_handler(previous_); }
 
 private:
-    BrokenInvariantStop previous_;
+    StopHandler previous_;
 };
 
-template <typename T> std::string message_after_failure(PoisonableMutex<T>& field) {
+template <typename T> std::string message_after_failure(NamedPoisonableMutex<T>& field) {
     EXPECT_THROW(field.with([](T&) { throw std::runtime_error("failed under the lock"); }),
                  std::runtime_error);
     try {

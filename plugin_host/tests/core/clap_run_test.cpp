@@ -155,7 +155,7 @@ clap::PluginDescriptor descriptor(const char* id, const char* name, const char* 
     return d;
 }
 
-class ClapRun : public ::testing::Test {
+class ClapRun : public ::testing::Test, protected testing::LoaderRunRecord {
 protected:
     void SetUp() override {
         fake = &module;
@@ -166,15 +166,8 @@ protected:
 
     std::string run(bool capture, const std::string& class_id = "") {
         try {
-            return run_clap_module(
-                platform, clock, &module, u"C:\\plugins\\Q\u00e9.clap", capture, class_id,
-                [this](WindowHandle window, const EditorTick& tick) {
-                    captured_window = window;
-                    if (during_capture) {
-                        during_capture(tick);
-                    }
-                },
-                [this](const std::string& stage) { stages.push_back(stage); });
+            return run_clap_module(platform, clock, &module, u"C:\\plugins\\Q\u00e9.clap", capture,
+                                   class_id, capture_callback(), stage_recorder());
         } catch (const Failure& failure) {
             return "failure " + failure.code;
         }
@@ -183,9 +176,6 @@ protected:
     FakeModule module;
     FakeLoaderPlatform platform;
     FakeClock clock;
-    std::vector<std::string> stages;
-    WindowHandle captured_window = nullptr;
-    std::function<void(const EditorTick&)> during_capture;
 };
 
 TEST_F(ClapRun, ListsEveryDescriptorInFactoryOrder) {

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "capture_loop.h"
 #include "failure.h"
 #include "host_services.h"
+#include "stage_bookkeeping.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -41,6 +44,27 @@ public:
     std::map<std::u16string, PathKind> kinds;
     std::map<std::u16string, std::vector<std::u16string>> listings;
     std::set<std::u16string> failing;
+};
+
+// Records what a loader run does with its capture callback and stage recorder.
+struct LoaderRunRecord {
+    std::vector<std::string> stages;
+    WindowHandle captured_window = nullptr;
+    // Runs in place of the capture loop, with the loader's tick.
+    std::function<void(const EditorTick&)> during_capture;
+
+    CaptureCallback capture_callback() {
+        return [this](WindowHandle window, const EditorTick& tick) {
+            captured_window = window;
+            if (during_capture) {
+                during_capture(tick);
+            }
+        };
+    }
+
+    StageRecorder stage_recorder() {
+        return [this](const std::string& stage) { stages.push_back(stage); };
+    }
 };
 
 } // namespace quillarby::plugin_host::testing

@@ -3,7 +3,7 @@
 // of them at once.
 
 #include "sidecar/child_process.h"
-#include "sidecar/poisonable_mutex.h"
+#include "sidecar/named_poisonable_mutex.h"
 #include "sidecar_service.h"
 
 #include <cstdint>
@@ -14,14 +14,15 @@ namespace quillarby::desktop::sidecar {
 
 struct SidecarState {
     /// The endpoint the running sidecar announced; cleared when it ends and at shutdown.
-    PoisonableMutex<std::optional<SidecarEndpoint>> endpoint{"sidecar endpoint mutex poisoned"};
+    NamedPoisonableMutex<std::optional<SidecarEndpoint>> endpoint{
+        "sidecar endpoint mutex poisoned"};
     /// The running sidecar; taken when it ends and at shutdown. The slot is its only owner; the
     /// output pump of that process keeps a weak reference to recognise it.
-    PoisonableMutex<std::shared_ptr<ChildProcess>> child{"sidecar child mutex poisoned"};
+    NamedPoisonableMutex<std::shared_ptr<ChildProcess>> child{"sidecar child mutex poisoned"};
     /// Automatic restarts counted by the restart rule.
-    PoisonableMutex<std::uint32_t> restart_attempts{"sidecar restart mutex poisoned", 0};
+    NamedPoisonableMutex<std::uint32_t> restart_attempts{"sidecar restart mutex poisoned", 0};
     /// Set once when the program stops the sidecar for good; never cleared.
-    PoisonableMutex<bool> shutdown{"sidecar shutdown mutex poisoned", false};
+    NamedPoisonableMutex<bool> shutdown{"sidecar shutdown mutex poisoned", false};
 };
 
 } // namespace quillarby::desktop::sidecar

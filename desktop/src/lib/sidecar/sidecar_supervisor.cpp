@@ -1,12 +1,12 @@
 #include "sidecar/sidecar_supervisor.h"
 
-#include "sidecar/broken_invariant.h"
 #include "sidecar/exit_description.h"
 #include "sidecar/ready_line.h"
 #include "sidecar/restart_policy.h"
 #include "sidecar/sidecar_digest.h"
 #include "sidecar/sidecar_environment.h"
 #include "sidecar/utf8_text.h"
+#include "stop_program.h"
 
 #include <exception>
 #include <system_error>
@@ -200,7 +200,7 @@ void SidecarSupervisor::start_task(const char* what, std::function<void()> body)
     try {
         tasks_.start(std::move(guarded));
     } catch (const std::system_error& error) {
-        stop_on_broken_invariant(std::string("failed to start the ") + what + ": " + error.what());
+        stop_program(std::string("failed to start the ") + what + ": " + error.what());
     }
 }
 
