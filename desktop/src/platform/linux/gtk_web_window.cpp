@@ -1,0 +1,392 @@
+#include "gtk_web_window.h"
+
+#include "page_bridge.h"
+
+#include <cmath>
+#include <functional>
+#include <gdk/gdkx.h>
+
+namespace quillarby::desktop::linux_host {
+namespace {
+
+constexpr const char* kBridgeChannel = "quillarby";
+
+std::uint32_t current_time(GtkWindow* window) {
+    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
+    if (gdk_window != nullptr && GDK_IS_X11_WINDOW(gdk_window)) {
+        return gdk_x11_get_server_time(gdk_window);
+    }
+    return GDK_CURRENT_TIME;
+}
+
+GdkRGBA to_gdk(const Rgba& colour) {
+    return GdkRGBA{colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0,
+                   colour.alpha / 255.0};
+}
+
+// The window itself shows the page's background colour until the web view first paints.
+void paint_window_background(GtkWindow* window, const GdkRGBA& colour) {
+    gchar* rgba = gdk_rgba_to_string(&colour);
+    const std::string css = std::string("window { background-color: ") + rgba + "; }";
+    g_free(rgba);
+    GtkCssProvider* provider = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(provider, css.c_str(), -1, nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window)),
+                                   GTK_STYLE_PROVIDER(provider),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(provider);
+}
+
+} // namespace
+
+GtkWebWindow::GtkWebWindow(const WindowSpec& spec, WebKitWebContext* context, WindowEventSink& sink,
+                           bool load_page_now)
+    : label_(spec.definition.label), sink_(sink) {
+    const auto& definition = spec.definition;
+    window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    g_object_ref_sink(window_);
+    gtk_window_set_title(window_, definition.title.c_str());
+    gtk_window_set_decorated(window_, definition.decorations);
+    gtk_window_set_resizable(window_, definition.resizable);
+    gtk_window_set_default_size(window_, static_cast<int>(std::lround(definition.size.width)),
+                                static_cast<int>(std::lround(definition.size.height)));
+    if (definition.min_size || definition.max_size) {
+        GdkGeometry hints{};
+        int mask = 0;
+        if (definition.min_size) {
+            hints.min_width = static_cast<int>(std::lround(definition.min_size->width));
+            hints.min_height = static_cast<int>(std::lround(definition.min_size->height));
+            mask |= GDK_HINT_MIN_SIZE;
+        }
+        if (definition.max_size) {
+            hints.max_width = static_cast<int>(std::lround(definition.max_size->width));
+            hints.max_height = static_cast<int>(std::lround(definition.max_size->height));
+            mask |= GDK_HINT_MAX_SIZE;
+        }
+        gtk_window_set_geometry_hints(window_, nullptr, &hints, static_cast<GdkWindowHints>(mask));
+    }
+    if (definition.centered) {
+        gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
+    }
+    gtk_window_set_keep_above(window_, spec.always_on_top);
+    gtk_window_set_accept_focus(window_, definition.focusable);
+    gtk_window_set_focus_on_map(window_, definition.focus);
+    if (definition.transparent) {
+        GdkScreen* screen = gtk_widget_get_screen(GTK_WIDGET(window_));
+        if (GdkVisual* visual = gdk_screen_get_rgba_visual(screen)) {
+            gtk_widget_set_visual(GTK_WIDGET(window_), visual);
+        }
+        gtk_widget_set_app_paintable(GTK_WIDGET(window_), TRUE);
+    }
+
+    content_ = webkit_user_content_manager_new();
+    install_page_bridge(content_, label_);
+    g_signal_connect(content_, "script-message-with-reply-received::quillarby",
+                     G_CALLBACK(on_message), this);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content_, kBridgeChannel,
+                                                                           nullptr);
+
+    web_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                             "user-content-manager", content_, nullptr));
+    if (definition.transparent) {
+        const GdkRGBA clear{0, 0, 0, 0};
+        webkit_web_view_set_background_color(web_view_, &clear);
+    } else if (definition.background_color) {
+        const GdkRGBA colour = to_gdk(*definition.background_color);
+        webkit_web_view_set_background_color(web_view_, &colour);
+        paint_window_background(window_, colour);
+    }
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
+    gtk_widget_show(GTK_WIDGET(web_view_));
+
+    g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete_event), this);
+    g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+    g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus_in), this);
+    g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus_out), this);
+    g_signal_connect(web_view_, "load-changed", G_CALLBACK(on_load_changed), this);
+    g_signal_connect(web_view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+    g_signal_connect(web_view_, "create", G_CALLBACK(on_create), this);
+
+    gtk_widget_realize(GTK_WIDGET(window_));
+    page_uri_ = std::string(kAppOrigin) + "/" + definition.page;
+    if (load_page_now) {
+        load_page();
+    }
+    if (definition.visible) {
+        gtk_widget_show(GTK_WIDGET(window_));
+    }
+}
+
+GtkWebWindow::~GtkWebWindow() {
+    if (window_ != nullptr) {
+        g_signal_handlers_disconnect_by_data(window_, this);
+        if (web_view_ != nullptr) {
+            g_signal_handlers_disconnect_by_data(web_view_, this);
+        }
+        if (!destroyed_) {
+            gtk_widget_destroy(GTK_WIDGET(window_));
+        }
+        g_object_unref(window_);
+    }
+    if (content_ != nullptr) {
+        g_signal_handlers_disconnect_by_data(content_, this);
+        g_object_unref(content_);
+    }
+}
+
+void GtkWebWindow::load_page() {
+    if (!destroyed_ && !page_uri_.empty()) {
+        webkit_web_view_load_uri(web_view_, page_uri_.c_str());
+        page_uri_.clear();
+    }
+}
+
+bool GtkWebWindow::shows_local_page() const {
+    if (destroyed_) {
+        return false;
+    }
+    const char* uri = webkit_web_view_get_uri(web_view_);
+    return uri != nullptr && is_app_origin_uri(uri);
+}
+
+int GtkWebWindow::scale() const {
+    return std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(window_)));
+}
+
+std::optional<PhysicalPosition> GtkWebWindow::outer_position() const {
+    if (destroyed_) {
+        return std::nullopt;
+    }
+    int x = 0;
+    int y = 0;
+    gtk_window_get_position(window_, &x, &y);
+    return PhysicalPosition{x * scale(), y * scale()};
+}
+
+std::optional<PhysicalSize> GtkWebWindow::inner_size() const {
+    if (destroyed_) {
+        return std::nullopt;
+    }
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(window_, &width, &height);
+    if (width < 0 || height < 0) {
+        return std::nullopt;
+    }
+    return PhysicalSize{static_cast<std::uint32_t>(width * scale()),
+                        static_cast<std::uint32_t>(height * scale())};
+}
+
+std::optional<bool> GtkWebWindow::flag(gboolean (*query)(GtkWindow*)) const {
+    if (destroyed_) {
+        return std::nullopt;
+    }
+    return query(window_) != FALSE;
+}
+
+std::optional<bool> GtkWebWindow::is_maximized() const {
+    return flag(gtk_window_is_maximized);
+}
+
+std::optional<bool> GtkWebWindow::is_minimized() const {
+    return flag([](GtkWindow* window) {
+        GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window));
+        return static_cast<gboolean>(surface != nullptr && (gdk_window_get_state(surface) &
+                                                            GDK_WINDOW_STATE_ICONIFIED) != 0);
+    });
+}
+
+std::optional<bool> GtkWebWindow::is_visible() const {
+    return flag([](GtkWindow* window) { return gtk_widget_get_visible(GTK_WIDGET(window)); });
+}
+
+std::optional<bool> GtkWebWindow::is_focused() const {
+    return flag(gtk_window_has_toplevel_focus);
+}
+
+std::optional<std::vector<MonitorBounds>> GtkWebWindow::available_monitors() const {
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
+    if (display == nullptr) {
+        return std::nullopt;
+    }
+    std::vector<MonitorBounds> monitors;
+    const int count = gdk_display_get_n_monitors(display);
+    for (int index = 0; index < count; ++index) {
+        GdkMonitor* monitor = gdk_display_get_monitor(display, index);
+        GdkRectangle area{};
+        gdk_monitor_get_geometry(monitor, &area);
+        const int factor = std::max(1, gdk_monitor_get_scale_factor(monitor));
+        monitors.push_back(MonitorBounds{area.x * factor, area.y * factor, area.width * factor,
+                                         area.height * factor});
+    }
+    return monitors;
+}
+
+MaybeError GtkWebWindow::act(const std::function<void(GtkWindow*)>& operation) {
+    if (destroyed_) {
+        return std::string("The window no longer exists");
+    }
+    operation(window_);
+    return std::nullopt;
+}
+
+MaybeError GtkWebWindow::unmaximize() {
+    return act(gtk_window_unmaximize);
+}
+
+MaybeError GtkWebWindow::maximize() {
+    return act(gtk_window_maximize);
+}
+
+MaybeError GtkWebWindow::set_inner_size(PhysicalSize size) {
+    const int factor = scale();
+    return act([&](GtkWindow* window) {
+        gtk_window_resize(window, std::max(1, static_cast<int>(size.width) / factor),
+                          std::max(1, static_cast<int>(size.height) / factor));
+    });
+}
+
+MaybeError GtkWebWindow::set_outer_position(PhysicalPosition position) {
+    const int factor = scale();
+    return act([&](GtkWindow* window) {
+        gtk_window_move(window, position.x / factor, position.y / factor);
+    });
+}
+
+MaybeError GtkWebWindow::show() {
+    return act([](GtkWindow* window) { gtk_widget_show(GTK_WIDGET(window)); });
+}
+
+MaybeError GtkWebWindow::hide() {
+    return act([](GtkWindow* window) { gtk_widget_hide(GTK_WIDGET(window)); });
+}
+
+MaybeError GtkWebWindow::unminimize() {
+    return act(gtk_window_deiconify);
+}
+
+MaybeError GtkWebWindow::set_focus() {
+    return act(
+        [](GtkWindow* window) { gtk_window_present_with_time(window, current_time(window)); });
+}
+
+MaybeError GtkWebWindow::minimize() {
+    return act(gtk_window_iconify);
+}
+
+MaybeError GtkWebWindow::toggle_maximize() {
+    return act([](GtkWindow* window) {
+        if (gtk_window_is_maximized(window)) {
+            gtk_window_unmaximize(window);
+        } else {
+            gtk_window_maximize(window);
+        }
+    });
+}
+
+MaybeError GtkWebWindow::request_close() {
+    return act(gtk_window_close);
+}
+
+MaybeError GtkWebWindow::start_dragging() {
+    if (destroyed_) {
+        return std::string("The window no longer exists");
+    }
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
+    GdkSeat* seat = gdk_display_get_default_seat(display);
+    GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+    if (pointer == nullptr) {
+        return std::string("No pointer device to drag the window with");
+    }
+    int x = 0;
+    int y = 0;
+    gdk_device_get_position(pointer, nullptr, &x, &y);
+    gtk_window_begin_move_drag(window_, 1, x, y, current_time(window_));
+    return std::nullopt;
+}
+
+void GtkWebWindow::run_script(const std::string& script) {
+    if (destroyed_) {
+        return;
+    }
+    webkit_web_view_evaluate_javascript(web_view_, script.c_str(),
+                                        static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+}
+
+gboolean GtkWebWindow::on_delete_event(GtkWidget*, GdkEvent*, gpointer self) {
+    auto* window = static_cast<GtkWebWindow*>(self);
+    return window->sink_.on_close_requested(*window) ? TRUE : FALSE;
+}
+
+void GtkWebWindow::on_destroy(GtkWidget*, gpointer self) {
+    auto* window = static_cast<GtkWebWindow*>(self);
+    if (window->destroyed_) {
+        return;
+    }
+    window->sink_.on_destroyed(*window);
+    window->destroyed_ = true;
+}
+
+gboolean GtkWebWindow::on_focus_in(GtkWidget*, GdkEvent*, gpointer self) {
+    auto* window = static_cast<GtkWebWindow*>(self);
+    window->sink_.on_focus_changed(*window, true);
+    return FALSE;
+}
+
+gboolean GtkWebWindow::on_focus_out(GtkWidget*, GdkEvent*, gpointer self) {
+    auto* window = static_cast<GtkWebWindow*>(self);
+    window->sink_.on_focus_changed(*window, false);
+    return FALSE;
+}
+
+void GtkWebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+    if (event != WEBKIT_LOAD_FINISHED) {
+        return;
+    }
+    auto* window = static_cast<GtkWebWindow*>(self);
+    const char* uri = webkit_web_view_get_uri(view);
+    window->sink_.on_page_loaded(*window, uri != nullptr ? uri : "");
+}
+
+// The web views show the program's own pages only: a navigation elsewhere (a link, a page
+// setting its location) is refused, so no outside page ever runs with the bridge.
+gboolean GtkWebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                        WebKitPolicyDecisionType type, gpointer) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+        type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        return FALSE;
+    }
+    auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(navigation);
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    const char* uri = webkit_uri_request_get_uri(request);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && uri != nullptr &&
+        (is_app_origin_uri(uri) || std::string_view(uri) == "about:blank")) {
+        return FALSE;
+    }
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+}
+
+GtkWidget* GtkWebWindow::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
+    return nullptr;
+}
+
+gboolean GtkWebWindow::on_message(WebKitUserContentManager*, JSCValue* value,
+                                  WebKitScriptMessageReply* reply, gpointer self) {
+    auto* window = static_cast<GtkWebWindow*>(self);
+    PageReply answer(reply);
+    if (!jsc_value_is_string(value)) {
+        answer.fail("The host bridge expects a JSON text");
+        return TRUE;
+    }
+    gchar* text = jsc_value_to_string(value);
+    const std::string message = text != nullptr ? text : "";
+    g_free(text);
+    window->sink_.on_page_message(*window, message, std::move(answer));
+    return TRUE;
+}
+
+} // namespace quillarby::desktop::linux_host

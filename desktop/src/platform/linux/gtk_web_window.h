@@ -1,0 +1,114 @@
+#pragma once
+// One window of the program: a GTK top-level window holding one WebKit web view that shows a
+// page of the program's own origin. Geometry is read and set in physical pixels (GTK's logical
+// pixels times the window's scale factor).
+
+#include "app_context.h"
+#include "page_reply.h"
+#include "platform.h"
+
+#include <functional>
+#include <gtk/gtk.h>
+#include <string>
+#include <string_view>
+#include <webkit2/webkit2.h>
+
+namespace quillarby::desktop::linux_host {
+
+class GtkWebWindow;
+
+/// What a window reports to the host. Called on the main thread.
+class WindowEventSink {
+public:
+    virtual ~WindowEventSink() = default;
+    /// The user or a page asked to close the window; answer true to keep it open.
+    virtual bool on_close_requested(GtkWebWindow& window) = 0;
+    virtual void on_destroyed(GtkWebWindow& window) = 0;
+    virtual void on_focus_changed(GtkWebWindow& window, bool focused) = 0;
+    /// A navigation of the window's web view has completed.
+    virtual void on_page_loaded(GtkWebWindow& window, std::string_view uri) = 0;
+    /// A message of the page bridge; `reply` takes the single answer.
+    virtual void on_page_message(GtkWebWindow& window, std::string_view message,
+                                 PageReply reply) = 0;
+};
+
+/// How the window is made: the configured definition plus what only the tray's window sets.
+struct WindowSpec {
+    WindowDefinition definition;
+    bool always_on_top = false;
+};
+
+/// The origin the program serves its pages from.
+inline constexpr std::string_view kAppOrigin = "quillarby://localhost";
+
+class GtkWebWindow final : public HostWindow {
+public:
+    /// Creates the window hidden (unless the definition says visible), with its web view loading
+    /// the definition's page at once or when `load_page` is called.
+    GtkWebWindow(const WindowSpec& spec, WebKitWebContext* context, WindowEventSink& sink,
+                 bool load_page_now = true);
+    ~GtkWebWindow() override;
+    GtkWebWindow(const GtkWebWindow&) = delete;
+    GtkWebWindow& operator=(const GtkWebWindow&) = delete;
+
+    const std::string& label() const { return label_; }
+    GtkWindow* gtk_window() const { return window_; }
+    WebKitWebView* web_view() const { return web_view_; }
+    /// Starts loading the definition's page, when that has not started yet.
+    void load_page();
+    /// True while the web view shows a page of the program's own origin.
+    bool shows_local_page() const;
+
+    std::optional<PhysicalPosition> outer_position() const override;
+    std::optional<PhysicalSize> inner_size() const override;
+    std::optional<bool> is_maximized() const override;
+    std::optional<bool> is_minimized() const override;
+    std::optional<bool> is_visible() const override;
+    std::optional<bool> is_focused() const override;
+    std::optional<std::vector<MonitorBounds>> available_monitors() const override;
+    MaybeError unmaximize() override;
+    MaybeError maximize() override;
+    MaybeError set_inner_size(PhysicalSize size) override;
+    MaybeError set_outer_position(PhysicalPosition position) override;
+    MaybeError show() override;
+    MaybeError hide() override;
+    MaybeError unminimize() override;
+    MaybeError set_focus() override;
+
+    MaybeError minimize();
+    MaybeError toggle_maximize();
+    /// Asks the window to close, as the close button would (the close policy decides).
+    MaybeError request_close();
+    /// Starts moving the window with the pointer (the page's title bar drag).
+    MaybeError start_dragging();
+    /// Evaluates `script` in the page; a page that is not ready drops it.
+    void run_script(const std::string& script);
+
+private:
+    static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer self);
+    static void on_destroy(GtkWidget*, gpointer self);
+    static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);
+    static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer self);
+    static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+    static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                     WebKitPolicyDecisionType type, gpointer self);
+    static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer);
+    static gboolean on_message(WebKitUserContentManager*, JSCValue* value,
+                               WebKitScriptMessageReply* reply, gpointer self);
+    int scale() const;
+    /// A yes/no query of the window; nothing when the window is gone.
+    std::optional<bool> flag(gboolean (*query)(GtkWindow*)) const;
+    /// Runs `operation` on the window; an error when the window is gone.
+    MaybeError act(const std::function<void(GtkWindow*)>& operation);
+
+    std::string label_;
+    WindowEventSink& sink_;
+    GtkWindow* window_ = nullptr;
+    WebKitWebView* web_view_ = nullptr;
+    WebKitUserContentManager* content_ = nullptr;
+    /// The page still to load.
+    std::string page_uri_;
+    bool destroyed_ = false;
+};
+
+} // namespace quillarby::desktop::linux_host

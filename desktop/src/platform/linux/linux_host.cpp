@@ -1,0 +1,252 @@
+#include "linux_host.h"
+
+#include "app_context.h"
+#include "asset_scheme.h"
+#include "assets/embedded_assets.h"
+#include "default_services.h"
+#include "file_dialogs.h"
+#include "host_core.h"
+#include "linux_sidecar.h"
+#include "linux_tray.h"
+#include "main_window.h"
+#include "opener.h"
+#include "page_bridge.h"
+#include "page_command_names.h"
+#include "single_instance.h"
+#include "std_file_system.h"
+#include "stop_program.h"
+#include "window_operations.h"
+#include "window_set.h"
+
+#include <filesystem>
+#include <memory>
+
+#ifdef QUILLARBY_WITH_FEEDBACK
+#include "curl_feedback_command.h"
+#endif
+
+namespace quillarby::desktop::linux_host {
+namespace {
+
+std::optional<std::filesystem::path> roaming_folder() {
+    const char* folder = g_get_user_data_dir();
+    if (folder == nullptr || folder[0] == '\0') {
+        return std::nullopt;
+    }
+    return std::filesystem::path(folder);
+}
+
+// The scheme and host of a page's URL (empty when it has none).
+std::pair<std::string, std::string> scheme_and_host(std::string_view uri) {
+    gchar* scheme = nullptr;
+    gchar* host = nullptr;
+    const std::string text(uri);
+    g_uri_split(text.c_str(), G_URI_FLAGS_NONE, &scheme, nullptr, &host, nullptr, nullptr, nullptr,
+                nullptr, nullptr);
+    std::pair<std::string, std::string> parts{scheme != nullptr ? scheme : "",
+                                              host != nullptr ? host : ""};
+    g_free(scheme);
+    g_free(host);
+    return parts;
+}
+
+// The web views keep their storage (the pages' view state) in the program's data folders.
+WebKitWebContext* make_web_context(const std::string& identifier) {
+    const auto data =
+        (roaming_folder().value_or(std::filesystem::path(".")) / identifier / "webview").string();
+    const auto cache =
+        (std::filesystem::path(g_get_user_cache_dir()) / identifier / "webview").string();
+    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+        "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+    WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
+    g_object_unref(manager);
+    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    return context;
+}
+
+constexpr guint kHeldLoadsLimitSeconds = 3;
+
+class LinuxHost final : public WindowEventSink {
+public:
+    LinuxHost(AppContext context, std::unique_ptr<SingleInstance> instance, RunExtras extras)
+        : origin_(*context.assets, context.config.security.content_security_policy),
+          web_context_(make_web_context(context.config.identifier)), environment_(roaming_folder),
+          windows_(web_context_, *this),
+          core_(std::move(context),
+                HostServices{windows_, files_, environment_, windows_, tasks_, log_}),
+          tray_(windows_, core_.context().default_window_icon), instance_(std::move(instance)),
+          extras_(std::move(extras)) {
+        origin_.register_on(web_context_);
+        sidecar_ = make_sidecar_service(
+            windows_, [this] { return core_.app_data_dir(); }, core_.context().config.identifier);
+        core_.seams().sidecar = sidecar_.get();
+        core_.seams().tray = &tray_;
+        register_window_operations(core_, windows_);
+        register_file_dialogs(core_, windows_);
+        register_opener(core_);
+#ifdef QUILLARBY_WITH_FEEDBACK
+        feedback::register_curl_feedback_command(core_, environment_);
+#endif
+        tray_.set_pointer_handler([this](const TrayPointerEvent& event) {
+            if (event.button == TrayButton::left) {
+                core_.show_main_window();
+            }
+        });
+        instance_->listen([this](const HandOff& hand_off) {
+            core_.on_second_instance(hand_off.args, hand_off.working_directory);
+        });
+    }
+
+    int run() {
+        g_idle_add(
+            [](gpointer self) {
+                static_cast<LinuxHost*>(self)->on_ready();
+                return G_SOURCE_REMOVE;
+            },
+            this);
+        gtk_main();
+        return exit_code_;
+    }
+
+    bool on_close_requested(GtkWebWindow& window) override {
+        return apply(
+            core_.on_window_event(window.label(), window, WindowEventKind::close_requested));
+    }
+
+    void on_destroyed(GtkWebWindow& window) override {
+        const std::string label = window.label();
+        apply(core_.on_window_event(label, window, WindowEventKind::destroyed));
+        windows_.remove(label);
+    }
+
+    void on_focus_changed(GtkWebWindow& window, bool focused) override {
+        if (!focused) {
+            apply(core_.on_window_event(window.label(), window, WindowEventKind::focus_lost));
+        }
+    }
+
+    void on_page_loaded(GtkWebWindow& window, std::string_view uri) override {
+        const auto [scheme, host] = scheme_and_host(uri);
+        core_.on_page_loaded(window.label(), scheme, host);
+        if (window.label() != kMainWindowLabel) {
+            return;
+        }
+        windows_.release_page_loads();
+        if (extras_.on_main_page_loaded) {
+            extras_.on_main_page_loaded(window.web_view());
+        }
+    }
+
+    void on_page_message(GtkWebWindow& window, std::string_view message, PageReply reply) override {
+        auto call = parse_page_call(message);
+        if (auto* error = std::get_if<std::string>(&call)) {
+            reply.fail(*error);
+            return;
+        }
+        auto& page_call = std::get<PageCall>(call);
+        auto shared_reply = std::make_shared<PageReply>(std::move(reply));
+        // The window is the web view that sent the message; a label the page names plays no part.
+        core_.invoke(CommandCaller{window.label(), window.shows_local_page()},
+                     core_command_name(page_call.command), std::move(page_call.args),
+                     [shared_reply](CommandOutcome outcome) {
+                         if (outcome.ok) {
+                             shared_reply->succeed(std::move(outcome.json));
+                             return;
+                         }
+                         shared_reply->fail(plain_error_text(outcome.json));
+                     });
+    }
+
+private:
+    // The core writes an error as a JSON string; the page bridge hands the page its plain text.
+    static std::string plain_error_text(const std::string& json) {
+        try {
+            const auto value = nlohmann::json::parse(json);
+            if (value.is_string()) {
+                return value.get<std::string>();
+            }
+        } catch (const nlohmann::json::exception&) {
+        }
+        return json;
+    }
+
+    void on_ready() {
+        // The hidden windows' pages start once the main page has loaded, or after a while.
+        windows_.hold_page_loads();
+        g_timeout_add_seconds(
+            kHeldLoadsLimitSeconds,
+            [](gpointer self) {
+                static_cast<LinuxHost*>(self)->windows_.release_page_loads();
+                return G_SOURCE_REMOVE;
+            },
+            this);
+        for (const auto& definition : core_.context().config.windows) {
+            if (definition.created_at_start) {
+                windows_.create(WindowSpec{definition, false});
+            }
+        }
+        core_.setup_or_stop();
+    }
+
+    // Carries out what the core decided for a window event; true when the close is prevented.
+    bool apply(const WindowEventResponse& response) {
+        if (response.exit_code) {
+            exit_code_ = *response.exit_code;
+            gtk_main_quit();
+        }
+        return response.prevent_close;
+    }
+
+    AppOriginServer origin_;
+    WebKitWebContext* web_context_;
+    StdFileSystem files_;
+    ProcessEnvironment environment_;
+    ThreadTaskRunner tasks_;
+    StderrLog log_;
+    WindowSet windows_;
+    HostCore core_;
+    std::unique_ptr<SidecarService> sidecar_;
+    LinuxTray tray_;
+    std::unique_ptr<SingleInstance> instance_;
+    RunExtras extras_;
+    int exit_code_ = 0;
+};
+
+std::vector<std::string> command_line(int argc, char** argv) {
+    return std::vector<std::string>(argv, argv + argc);
+}
+
+std::string working_directory() {
+    std::error_code error;
+    auto path = std::filesystem::current_path(error);
+    return error ? std::string() : path.string();
+}
+
+} // namespace
+
+int run(int argc, char** argv, RunExtras extras) {
+    // The embedded table: references to constant data; the context owns its provider.
+    const EmbeddedAssetTable table = embedded_asset_table();
+    AppContext context = build_app_context_on_thread(
+        [table] { return build_app_context(std::make_shared<const AssetProvider>(table)); });
+
+    // A second launch ends here, before it opens the display or any window.
+    auto claim = SingleInstance::claim(instance_channel_folder(context.config.identifier),
+                                       HandOff{command_line(argc, argv), working_directory()});
+    if (std::holds_alternative<SingleInstance::HandedOver>(claim)) {
+        return 0;
+    }
+    if (auto* error = std::get_if<std::string>(&claim)) {
+        stop_program("error while running application: " + *error);
+    }
+    if (!gtk_init_check(&argc, &argv)) {
+        stop_program("error while running application: unable to open the display");
+    }
+    // The host lives until the process ends; the event loop's end ends the process.
+    auto* host = new LinuxHost(std::move(context),
+                               std::move(std::get<SingleInstance::Primary>(claim).instance),
+                               std::move(extras));
+    return host->run();
+}
+
+} // namespace quillarby::desktop::linux_host

@@ -1,0 +1,15 @@
+// Process entry of quillarby_desktop on Linux.
+
+#include "linux_host.h"
+
+#ifdef QUILLARBY_PAGE_PROBE
+#include "page_probe.h"
+#endif
+
+int main(int argc, char** argv) {
+    quillarby::desktop::linux_host::RunExtras extras;
+#ifdef QUILLARBY_PAGE_PROBE
+    extras.on_main_page_loaded = quillarby::desktop::linux_host::page_probe_from_environment();
+#endif
+    return quillarby::desktop::linux_host::run(argc, argv, std::move(extras));
+}

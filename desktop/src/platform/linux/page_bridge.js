@@ -1,0 +1,68 @@
+// The page side of the host bridge, injected at document start into the top frame of every page
+// the program serves. It defines `window.__QUILLARBY_HOST__` (see web/src/desktopShell/hostBridge.ts).
+// The host writes the window's label in as JSON (the placeholder below); the label is
+// informative only: the host knows which web view sent a message and never reads a label from it.
+(function () {
+  'use strict';
+  if (window.__QUILLARBY_HOST__ !== undefined) return;
+  var channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.quillarby;
+  if (!channel) return;
+  // Keep our own references: a page that replaces these later does not change the bridge.
+  var post = channel.postMessage.bind(channel);
+  var parse = JSON.parse;
+  var stringify = JSON.stringify;
+  var listeners = new Map();
+
+  function plainText(failure) {
+    if (failure instanceof Error) return failure.message;
+    return typeof failure === 'string' ? failure : String(failure);
+  }
+
+  function invoke(command, args) {
+    if (typeof command !== 'string') return Promise.reject('The command name must be a text.');
+    var message;
+    try {
+      message = stringify({ command: command, args: args === undefined ? null : args });
+    } catch (failure) {
+      return Promise.reject(plainText(failure));
+    }
+    return post(message).then(
+      function (reply) { return parse(reply); },
+      function (failure) { throw plainText(failure); }
+    );
+  }
+
+  function listen(event, handler) {
+    if (typeof event !== 'string' || typeof handler !== 'function') {
+      throw new TypeError('listen needs an event name and a handler function');
+    }
+    var entry = { handler: handler };
+    var set = listeners.get(event);
+    if (!set) {
+      set = new Set();
+      listeners.set(event, set);
+    }
+    set.add(entry);
+    return function unlisten() {
+      var current = listeners.get(event);
+      if (current) current.delete(entry);
+    };
+  }
+
+  // Called by the host with an event sent to this window or to all windows.
+  function deliver(event, payload) {
+    var set = listeners.get(event);
+    if (!set) return;
+    Array.from(set).forEach(function (entry) {
+      try {
+        entry.handler(payload);
+      } catch (failure) {
+        setTimeout(function () { throw failure; });
+      }
+    });
+  }
+
+  var bridge = Object.freeze({ windowLabel: __QUILLARBY_WINDOW_LABEL__, invoke: invoke, listen: listen });
+  Object.defineProperty(window, '__QUILLARBY_HOST__', { value: bridge, writable: false, configurable: false });
+  Object.defineProperty(window, '__QUILLARBY_HOST_DELIVER__', { value: deliver, writable: false, configurable: false });
+})();

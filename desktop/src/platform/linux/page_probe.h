@@ -1,0 +1,18 @@
+#pragma once
+// Test builds only (quillarby_desktop_probe; never compiled into quillarby_desktop): runs a test
+// script in the main page once it has loaded and writes what the script resolves to.
+//
+// QUILLARBY_TEST_PAGE_PROBE names a file with the body of an async function that runs in the
+// page's own world (with the page bridge, as page code would); QUILLARBY_TEST_PAGE_PROBE_RESULT
+// names the file that receives the JSON text of its result, or {"probeError": text} when the
+// script throws.
+
+#include <functional>
+#include <webkit2/webkit2.h>
+
+namespace quillarby::desktop::linux_host {
+
+/// The main-page hook when both variables are set, else an empty function.
+std::function<void(WebKitWebView*)> page_probe_from_environment();
+
+} // namespace quillarby::desktop::linux_host

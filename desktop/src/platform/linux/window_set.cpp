@@ -1,0 +1,100 @@
+#include "window_set.h"
+
+#include "page_bridge.h"
+
+namespace quillarby::desktop::linux_host {
+namespace {
+
+struct Delivery {
+    WindowSet* windows;
+    std::optional<std::string> label;
+    std::string script;
+};
+
+} // namespace
+
+WindowSet::WindowSet(WebKitWebContext* context, WindowEventSink& sink)
+    : context_(context), sink_(sink) {}
+
+GtkWebWindow& WindowSet::create(const WindowSpec& spec) {
+    if (auto* existing = find(spec.definition.label)) {
+        return *existing;
+    }
+    const bool load_now = !holding_loads_ || spec.definition.label == "main";
+    auto window = std::make_unique<GtkWebWindow>(spec, context_, sink_, load_now);
+    auto& created = *window;
+    windows_.emplace(spec.definition.label, std::move(window));
+    return created;
+}
+
+void WindowSet::release_page_loads() {
+    if (!holding_loads_) {
+        return;
+    }
+    holding_loads_ = false;
+    for (const auto& [label, window] : windows_) {
+        window->load_page();
+    }
+}
+
+void WindowSet::remove(const std::string& label) {
+    const auto found = windows_.find(label);
+    if (found == windows_.end()) {
+        return;
+    }
+    // The window is in the middle of its destroy signal: release it once the signal is over.
+    auto* released = found->second.release();
+    windows_.erase(found);
+    g_idle_add(
+        [](gpointer data) {
+            delete static_cast<GtkWebWindow*>(data);
+            return G_SOURCE_REMOVE;
+        },
+        released);
+}
+
+std::vector<std::string> WindowSet::labels() const {
+    std::vector<std::string> labels;
+    for (const auto& [label, window] : windows_) {
+        labels.push_back(label);
+    }
+    return labels;
+}
+
+HostWindow* WindowSet::find_window(std::string_view label) {
+    return find(label);
+}
+
+GtkWebWindow* WindowSet::find(std::string_view label) {
+    const auto found = windows_.find(label);
+    return found == windows_.end() ? nullptr : found->second.get();
+}
+
+void WindowSet::emit_all(std::string_view event, const nlohmann::json& payload) {
+    deliver(std::nullopt, event_delivery_script(event, payload));
+}
+
+void WindowSet::emit_to(std::string_view label, std::string_view event,
+                        const nlohmann::json& payload) {
+    deliver(std::string(label), event_delivery_script(event, payload));
+}
+
+void WindowSet::deliver(std::optional<std::string> label, std::string script) {
+    auto* delivery = new Delivery{this, std::move(label), std::move(script)};
+    g_main_context_invoke(
+        nullptr,
+        [](gpointer data) {
+            std::unique_ptr<Delivery> delivery(static_cast<Delivery*>(data));
+            for (const auto& [label, window] : delivery->windows->windows_) {
+                if (!delivery->label || *delivery->label == label) {
+                    if (window->shows_local_page()) {
+                        window->run_script(delivery->script);
+                    }
+                }
+            }
+            return G_SOURCE_REMOVE;
+        },
+        delivery);
+}
+
+} // namespace quillarby::desktop::linux_host
