@@ -5,7 +5,6 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 
 namespace quillarby::desktop {
 
@@ -144,9 +143,7 @@ TEST_F(Dispatcher, WriteTextFileReplacesTheWholeFile) {
     std::ofstream(path) << "an older and much longer content";
     EXPECT_EQ(answer("main", "write_text_file", {{"path", path}, {"contents", "héllo\n"}}),
               success("null"));
-    std::stringstream written;
-    written << std::ifstream(path, std::ios::binary).rdbuf();
-    EXPECT_EQ(written.str(), "héllo\n");
+    EXPECT_EQ(testing::read_text(path), "héllo\n");
 
     EXPECT_EQ(answer("main", "write_text_file", {{"path", path}, {"contents", ""}}),
               success("null"));

@@ -11,7 +11,9 @@
 
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -250,6 +252,12 @@ inline std::optional<std::string> stop_message(const std::function<void()>& acti
     return std::nullopt;
 }
 
+/// The whole content of the file at `path`; empty when it cannot be read.
+inline std::string read_text(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 /// A fresh folder under the system's temporary folder, removed afterwards.
 class TempDir {
 public:
@@ -265,6 +273,8 @@ public:
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);
     }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
     const std::filesystem::path& path() const { return path_; }
 
 private:

@@ -3,18 +3,13 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 
 namespace quillarby::desktop {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string content(const fs::path& path) {
-    std::stringstream text;
-    text << std::ifstream(path, std::ios::binary).rdbuf();
-    return text.str();
-}
+using testing::read_text;
 
 class WholeFileWrite : public ::testing::Test {
 protected:
@@ -26,7 +21,7 @@ TEST_F(WholeFileWrite, ReplacesContentAndLeavesNoTemporaryFile) {
     const auto path = dir.path() / "state.json";
     ASSERT_EQ(files.write_file_whole(path, "first, long content"), std::nullopt);
     ASSERT_EQ(files.write_file_whole(path, "second"), std::nullopt);
-    EXPECT_EQ(content(path), "second");
+    EXPECT_EQ(read_text(path), "second");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 1);
     EXPECT_EQ(files.read_file(path), "second");
     EXPECT_EQ(files.read_file(dir.path() / "missing"), std::nullopt);
@@ -52,7 +47,7 @@ TEST_F(WholeFileWrite, WritesThroughASymbolicLinkAndKeepsPermissions) {
     fs::create_symlink(target, link);
     ASSERT_EQ(files.write_file_whole(link, "new"), std::nullopt);
     EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(content(target), "new");
+    EXPECT_EQ(read_text(target), "new");
     EXPECT_EQ(fs::status(target).permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }

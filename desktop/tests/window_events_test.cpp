@@ -4,7 +4,6 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 
 namespace quillarby::desktop {
 namespace {
@@ -21,9 +20,7 @@ protected:
         if (!std::filesystem::exists(path)) {
             return std::nullopt;
         }
-        std::stringstream text;
-        text << std::ifstream(path, std::ios::binary).rdbuf();
-        return text.str();
+        return testing::read_text(path);
     }
     std::filesystem::path state_file() {
         return dir.path() / "roaming" / "com.quillarby.desktop" / "main-window-state.json";

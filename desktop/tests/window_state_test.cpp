@@ -5,7 +5,6 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 
 namespace quillarby::desktop {
 namespace {
@@ -157,12 +156,7 @@ TEST(RestoredSize, ClampsToTheBounds) {
 
 class MainWindowStateFile : public ::testing::Test {
 protected:
-    std::string read_file() {
-        std::ifstream in(*path);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string read_file() { return testing::read_text(*path); }
     void write_file(const std::string& text) {
         std::filesystem::create_directories(path->parent_path());
         std::ofstream(*path, std::ios::binary) << text;

@@ -1,6 +1,6 @@
 #include "feedback_request.h"
 
-#include "white_space_trim.h"
+#include "utf8_text.h"
 
 #include <algorithm>
 #include <array>
@@ -19,8 +19,8 @@ bool fits(std::string_view text, std::size_t max_bytes) {
 
 std::optional<FeedbackRequest> validated_feedback(std::string_view kind, std::string_view subject,
                                                   std::string_view message) {
-    const auto trimmed_subject = trim_unicode_white_space(subject);
-    const auto trimmed_message = trim_unicode_white_space(message);
+    const auto trimmed_subject = trim_white_space(subject);
+    const auto trimmed_message = trim_white_space(message);
     const bool known_kind = std::find(kKinds.begin(), kKinds.end(), kind) != kKinds.end();
     if (!known_kind || !fits(trimmed_subject, kMaxSubjectBytes) ||
         !fits(trimmed_message, kMaxMessageBytes)) {

@@ -107,7 +107,7 @@ TEST(AssetPacking, HashSourceIsTheBase64OfTheSha256) {
 }
 
 TEST(AssetPacking, RefusesAFolderWithoutIndexHtml) {
-    const testing::TemporaryFolder dist;
+    const testing::TempDir dist;
     testing::write_dist(dist.path(), {{"/chat.html", "<html></html>"}});
     try {
         packing::pack_dist_folder(dist.path());

@@ -41,18 +41,6 @@ std::vector<FixtureFile> standard_fixture_files() {
     };
 }
 
-TemporaryFolder::TemporaryFolder() {
-    std::random_device random;
-    path_ = std::filesystem::temp_directory_path() /
-            ("quillarby-assets-" + std::to_string(random()) + std::to_string(random()));
-    std::filesystem::create_directories(path_);
-}
-
-TemporaryFolder::~TemporaryFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
 void write_dist(const std::filesystem::path& dist, const std::vector<FixtureFile>& files) {
     for (const FixtureFile& file : files) {
         const std::filesystem::path target = dist / file.path.substr(1);
@@ -66,7 +54,7 @@ void write_dist(const std::filesystem::path& dist, const std::vector<FixtureFile
 }
 
 FixtureTable::FixtureTable(std::vector<FixtureFile> files) : files_(std::move(files)) {
-    const TemporaryFolder dist;
+    const TempDir dist;
     write_dist(dist.path(), files_);
     assets_ = packing::pack_dist_folder(dist.path());
     build_views();

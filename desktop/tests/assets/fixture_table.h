@@ -2,6 +2,7 @@
 // A small dist folder written by the test, packed by the packer's own code, and viewed as an
 // `EmbeddedAssetTable` without compiling a generated source.
 
+#include "../fakes.h"
 #include "asset_packing.h"
 #include "assets/embedded_asset_table.h"
 
@@ -24,19 +25,6 @@ struct FixtureFile {
 
 /// Three pages, three scripts, a stylesheet and binary files larger than one 4,096-byte window.
 std::vector<FixtureFile> standard_fixture_files();
-
-/// A folder under the system's temporary folder, removed with the object.
-class TemporaryFolder {
-public:
-    TemporaryFolder();
-    ~TemporaryFolder();
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 void write_dist(const std::filesystem::path& dist, const std::vector<FixtureFile>& files);
 

@@ -1,7 +1,6 @@
 #include "feedback_request.h"
 #include "recording_https_client.h"
 #include "send_feedback.h"
-#include "white_space_trim.h"
 
 #include <gtest/gtest.h>
 
@@ -34,30 +33,6 @@ protected:
     }
     RecordingClients clients;
 };
-
-TEST(WhiteSpaceTrim, RemovesEveryUnicodeBlankAtBothEndsOnly) {
-    const std::string ideographic(kIdeographicSpace);
-    struct Case {
-        std::string input;
-        std::string expected;
-    } cases[] = {
-        {"  word  ", "word"},
-        {"\t\n\r\v\fword\n", "word"},
-        {ideographic + "word" + ideographic, "word"},
-        // No-break space, en quad, line separator, narrow no-break space, next line.
-        {"\xC2\xA0\xE2\x80\x80word\xE2\x80\xA8\xE2\x80\xAF\xC2\x85", "word"},
-        {" two " + ideographic + " words ", "two " + ideographic + " words"},
-        // The zero-width space is not white space.
-        {"\xE2\x80\x8Bword", "\xE2\x80\x8Bword"},
-        {ideographic + " \t", ""},
-        {"", ""},
-        // A truncated sequence at the end is text, not white space.
-        {" word\xE3\x80", "word\xE3\x80"},
-    };
-    for (const auto& test : cases) {
-        EXPECT_EQ(trim_unicode_white_space(test.input), test.expected) << test.input;
-    }
-}
 
 TEST_F(SendFeedback, RefusesInvalidInputWithoutSendingAnything) {
     const std::string ok = "fine";

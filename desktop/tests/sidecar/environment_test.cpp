@@ -8,7 +8,7 @@ namespace quillarby::desktop::sidecar {
 namespace {
 
 using testing::FakeHost;
-using testing::TempFolder;
+using testing::TempDir;
 
 TEST(SidecarEnvironmentTest, NamesTheSevenVariablesInOrder) {
     FakeHost host;
@@ -51,7 +51,7 @@ TEST(SidecarEnvironmentTest, PassesResolverErrorsAndRefusesAToolsFolderWithoutGr
 }
 
 TEST(SidecarEnvironmentTest, ResourceRootIsTheOfflineFolderOnlyWithARegularManifest) {
-    TempFolder temp;
+    TempDir temp;
     const std::filesystem::path resources = temp.path();
     const std::filesystem::path offline = resources / "offline";
     EXPECT_EQ(resource_root(resources), resources);

@@ -1,3 +1,4 @@
+#include "../fakes.h"
 #include "sidecar/sidecar_state.h"
 
 #include <gtest/gtest.h>
@@ -6,28 +7,15 @@
 namespace quillarby::desktop::sidecar {
 namespace {
 
-struct BrokenInvariant {
-    std::string message;
-};
-
-/// Turns a stop into an exception the test can catch.
-class StopCatcher {
-public:
-    StopCatcher()
-        : previous_(set_stop_handler(
-              [](std::string_view message) { throw BrokenInvariant{std::string(message)}; })) {}
-    ~StopCatcher() { set_stop_handler(previous_); }
-
-private:
-    StopHandler previous_;
-};
+using desktop::testing::ProgramStopped;
+using desktop::testing::StopCatcher;
 
 template <typename T> std::string message_after_failure(NamedPoisonableMutex<T>& field) {
     EXPECT_THROW(field.with([](T&) { throw std::runtime_error("failed under the lock"); }),
                  std::runtime_error);
     try {
         field.with([](T&) {});
-    } catch (const BrokenInvariant& stop) {
+    } catch (const ProgramStopped& stop) {
         return stop.message;
     }
     return "(no stop)";

@@ -1,9 +1,6 @@
 #include "supervisor_fakes.h"
 
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
-#include <stdlib.h>
+#include <algorithm>
 
 namespace quillarby::desktop::sidecar::testing {
 
@@ -104,19 +101,6 @@ std::vector<std::chrono::milliseconds> FakeSleeper::sleeps() {
     return sleeps_;
 }
 
-TempFolder::TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quillarby-sidecar-XXXXXX");
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot create a temporary folder");
-    }
-    path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
 bool process_alive(pid_t pid) {
     const std::string stat = read_text("/proc/" + std::to_string(pid) + "/stat");
     const std::size_t name_end = stat.rfind(')');
@@ -125,11 +109,6 @@ bool process_alive(pid_t pid) {
     }
     const char state = stat[name_end + 2];
     return state != 'Z' && state != 'X';
-}
-
-std::string read_text(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 } // namespace quillarby::desktop::sidecar::testing

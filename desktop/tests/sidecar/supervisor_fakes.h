@@ -2,6 +2,7 @@
 // Fakes for the supervisor tests: folders, events, diagnostics, clock and sleeper under the
 // test's control, and helpers to watch the scripted sidecar's processes.
 
+#include "../fakes.h"
 #include "event_emitter.h"
 #include "sidecar/clock.h"
 #include "sidecar/diagnostics.h"
@@ -105,20 +106,11 @@ private:
     std::vector<std::chrono::milliseconds> sleeps_;
 };
 
-/// A folder under the system's temporary folder, removed with the object.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using desktop::testing::TempDir;
 
 /// True while the process runs (a zombie counts as ended).
 bool process_alive(pid_t pid);
 
-std::string read_text(const std::filesystem::path& path);
+using desktop::testing::read_text;
 
 } // namespace quillarby::desktop::sidecar::testing

@@ -111,7 +111,7 @@ protected:
     /// Stops run `number` of the stand-in from outside, as a crash would.
     void crash_run(std::size_t number) { ::kill(runs().at(number - 1).first, SIGKILL); }
 
-    TempFolder temp_;
+    TempDir temp_;
     const fs::path bin_ = temp_.path() / "bin";
     const fs::path fake_ = temp_.path() / "fake";
     const fs::path sidecar_path_ = bin_ / "quillarby-sidecar";

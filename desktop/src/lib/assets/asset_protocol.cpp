@@ -3,7 +3,7 @@
 #include "asset_request_path.h"
 #include "content_type.h"
 #include "page_policy.h"
-#include "utf8_lossy.h"
+#include "utf8_text.h"
 
 namespace quillarby::desktop {
 namespace {
@@ -31,7 +31,7 @@ AssetResponse AssetProtocol::answer(std::string_view request) const {
         AssetResponse response{200, std::string(content_type_for(key)), {}, {}};
         if (key.ends_with(".html") && !configured_policy_.empty()) {
             std::string page =
-                utf8_lossy({reinterpret_cast<const char*>(file->data()), file->size()});
+                decode_utf8_lossy({reinterpret_cast<const char*>(file->data()), file->size()});
             ProcessedPage processed = process_page(std::move(page), configured_policy_,
                                                    provider_.policy_sources(key), nonces_);
             response.headers.emplace_back("Content-Security-Policy",

@@ -1,6 +1,6 @@
 #include "asset_request_path.h"
 
-#include "utf8_lossy.h"
+#include "utf8_text.h"
 
 #include <cctype>
 #include <optional>
@@ -60,7 +60,7 @@ std::string decoded_request_path(std::string_view request) {
     if (path.ends_with('/')) {
         path.remove_suffix(1);
     }
-    std::string decoded = utf8_lossy(percent_decode(path));
+    std::string decoded = decode_utf8_lossy(percent_decode(path));
     if (decoded.empty()) {
         return "index.html";
     }

@@ -1,6 +1,6 @@
 #include "sidecar/ready_line.h"
 
-#include "sidecar/utf8_text.h"
+#include "utf8_text.h"
 
 #include <string>
 

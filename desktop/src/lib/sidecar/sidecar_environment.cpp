@@ -1,6 +1,6 @@
 #include "sidecar/sidecar_environment.h"
 
-#include "sidecar/utf8_text.h"
+#include "utf8_text.h"
 
 #include <algorithm>
 #include <optional>

@@ -5,8 +5,8 @@
 #include "sidecar/restart_policy.h"
 #include "sidecar/sidecar_digest.h"
 #include "sidecar/sidecar_environment.h"
-#include "sidecar/utf8_text.h"
 #include "stop_program.h"
+#include "utf8_text.h"
 
 #include <exception>
 #include <system_error>
