@@ -17,7 +17,16 @@ e2e_cleanup() {
   for pid in ${E2E_PIDS:-}; do kill "$pid" 2>/dev/null || true; done
   [[ -n "${E2E_WM_PID:-}" ]] && kill "$E2E_WM_PID" 2>/dev/null || true
   [[ -n "${E2E_XVFB_PID:-}" ]] && kill "$E2E_XVFB_PID" 2>/dev/null || true
-  [[ -n "${E2E_DIR:-}" ]] && rm -rf "$E2E_DIR"
+  # The program's web processes end a moment after it and may still write their caches: retry,
+  # and never let the clean-up decide the test's result.
+  if [[ -n "${E2E_DIR:-}" ]]; then
+    local attempt
+    for attempt in 1 2 3 4 5; do
+      rm -rf "$E2E_DIR" 2>/dev/null && break
+      sleep 1
+    done
+  fi
+  return 0
 }
 
 # e2e_setup: private folders and a private display.
