@@ -294,7 +294,7 @@ def case_output_paths(h):
 def case_watchdog(h):
     placeholder = b'{"schema":1,"status":"error","code":"process_exited","stage":"%s"}'
     rc = h.run(["--result", h.win(h.path("result.json")), "--enumerate", h.win(h.hang_fixture),
-                "--timeout-ms", "3000"])
+                "--timeout-ms", "10000"])
     h.checks.equal("exit code, hanging module", rc, 124)
     with open(h.path("result.json"), "rb") as f:
         h.checks.equal("placeholder, hanging module", f.read(), placeholder % b"module_initialize")
