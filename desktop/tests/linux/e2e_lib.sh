@@ -66,9 +66,16 @@ e2e_start_display() {
   done
   [[ -n "${E2E_XVFB_PID:-}" ]] || e2e_fail "no free X display"
   e2e_wait_for 30 xdpyinfo || e2e_fail "display $DISPLAY not reachable"
-  openbox >"$E2E_DIR/openbox.log" 2>&1 &
-  E2E_WM_PID=$!
-  e2e_wait_for 30 e2e_window_manager_running || e2e_fail "openbox did not start: $(cat "$E2E_DIR/openbox.log")"
+  # On a loaded machine the window manager has been seen to give up on a display that had just
+  # answered: start it again a few times before calling the display broken.
+  for attempt in 1 2 3; do
+    openbox >"$E2E_DIR/openbox.log" 2>&1 &
+    E2E_WM_PID=$!
+    e2e_wait_for 30 e2e_window_manager_running && return 0
+    kill "$E2E_WM_PID" 2>/dev/null || true
+    sleep 1
+  done
+  e2e_fail "openbox did not start: $(cat "$E2E_DIR/openbox.log")"
 }
 
 # e2e_display_started NUMBER: our server holds the display's lock, or has ended (then fails fast).

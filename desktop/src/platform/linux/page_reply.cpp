@@ -1,5 +1,7 @@
 #include "page_reply.h"
 
+#include "main_thread.h"
+
 #include <utility>
 
 namespace quillarby::desktop::linux_host {
@@ -55,8 +57,7 @@ void PageReply::answer(bool ok, std::string text) {
         return;
     }
     auto* pending = new PendingAnswer{std::exchange(reply_, nullptr), ok, std::move(text)};
-    // Runs at once when called on the main thread, else on the main loop.
-    g_main_context_invoke(nullptr, deliver, pending);
+    run_on_main_thread(deliver, pending);
 }
 
 } // namespace quillarby::desktop::linux_host

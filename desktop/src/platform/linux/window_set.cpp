@@ -1,5 +1,6 @@
 #include "window_set.h"
 
+#include "main_thread.h"
 #include "page_bridge.h"
 
 namespace quillarby::desktop::linux_host {
@@ -81,9 +82,8 @@ void WindowSet::emit_to(std::string_view label, std::string_view event,
 
 void WindowSet::deliver(std::optional<std::string> label, std::string script) {
     auto* delivery = new Delivery{this, std::move(label), std::move(script)};
-    g_main_context_invoke(
-        nullptr,
-        [](gpointer data) {
+    run_on_main_thread(
+        [](gpointer data) -> gboolean {
             std::unique_ptr<Delivery> delivery(static_cast<Delivery*>(data));
             for (const auto& [label, window] : delivery->windows->windows_) {
                 if (!delivery->label || *delivery->label == label) {
