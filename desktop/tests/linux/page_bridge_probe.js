@@ -9,6 +9,16 @@ const failureOf = async (command, args) => {
   }
 };
 const out = { windowLabel: host.windowLabel };
+
+// The workbench replaces the start-up loader: titlebar, navigation and footer are on the page.
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+for (let waited = 0; waited < 10000 && document.getElementById('startup-loader'); waited += 100) await pause(100);
+out.workbench = {
+  loaderGone: document.getElementById('startup-loader') === null,
+  titlebar: document.querySelector('.ds-titlebar') !== null,
+  navigation: document.querySelector('.ds-primary-nav') !== null,
+  footer: document.querySelector('.ds-runtime-status') !== null,
+};
 out.shellStatus = JSON.stringify(await host.invoke('get_shell_status'));
 out.windows = await host.invoke('plugin:window|get_all_windows');
 out.notGranted = await failureOf('plugin:window|set_size', { label: 'main', value: { Physical: { width: 10, height: 10 } } });

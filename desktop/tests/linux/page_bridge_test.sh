@@ -28,6 +28,7 @@ expected = {
     "afterUnlisten": "nothing",
     "showChat": [None, None, None],
     "unknownWindow": {"type": "string", "text": "window not found: nope"},
+    "workbench": {"loaderGone": True, "titlebar": True, "navigation": True, "footer": True},
 }
 # Refusals reach the page as the host's plain text (not an Error object) and say why.
 for key, operation in [("notGranted", "window:set_size"), ("shortcutNotGranted", "global-shortcut:register"),
@@ -43,4 +44,10 @@ if failures:
 PY
 chat_visible() { xdotool search --onlyvisible --pid "$E2E_PID" --name '^Quillarby Chat$'; }
 e2e_wait_for 20 chat_visible || e2e_fail "the chat window was not shown"
+
+# The workbench as the main window shows it, kept as an artifact.
+main="$(e2e_main_window)" || e2e_fail "no visible main window"
+xdotool windowactivate --sync "$main" >/dev/null 2>&1 || xdotool windowraise "$main"
+sleep 0.5
+import -window "$main" "$QUILLARBY_ARTIFACTS/main_window_workbench.png"
 echo "PASS"
