@@ -293,8 +293,10 @@ def case_output_paths(h):
 
 def case_watchdog(h):
     placeholder = b'{"schema":1,"status":"error","code":"process_exited","stage":"%s"}'
+    # The module hangs for good, so a long limit costs nothing but the wait; a heavily loaded
+    # machine took more than ten seconds to start wine and reach the module.
     rc = h.run(["--result", h.win(h.path("result.json")), "--enumerate", h.win(h.hang_fixture),
-                "--timeout-ms", "10000"])
+                "--timeout-ms", "30000"])
     h.checks.equal("exit code, hanging module", rc, 124)
     with open(h.path("result.json"), "rb") as f:
         h.checks.equal("placeholder, hanging module", f.read(), placeholder % b"module_initialize")
