@@ -37,6 +37,12 @@ add_test(NAME skin_export_table
   COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/tests/check_exports.sh" "${QUILLARBY_OBJDUMP}"
           "$<TARGET_FILE:QuillarbySkin>" ${QUILLARBY_SKIN_PE_FORMAT})
 
+# The skin carries the compiler's runtime: no libgcc, libstdc++ or libwinpthread DLL (the
+# x86-64 objdump reads the 32-bit build's PE32 file too).
+add_test(NAME skin_runtime_imports
+  COMMAND "${PROJECT_SOURCE_DIR}/scripts/check_runtime_imports.sh" "${QUILLARBY_OBJDUMP}"
+          "$<TARGET_FILE:QuillarbySkin>")
+
 # The 64-bit build runs a real installer that loads the skin, under wine and Xvfb.
 if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
   add_test(NAME skin_installer_pages
