@@ -50,4 +50,5 @@ if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
             "$<TARGET_FILE:QuillarbySkin>" "${CMAKE_CURRENT_BINARY_DIR}/installer_test"
             "${CMAKE_BINARY_DIR}/artifacts/installer_skin")
   set_tests_properties(skin_installer_pages PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+  quillarby_wine_test(skin_installer_pages)
 endif()
