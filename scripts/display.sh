@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the test and run scripts: gives the session an X display with a window manager.
 # Uses the caller's DISPLAY when one is set and reachable; otherwise starts Xvfb and openbox.
 quillarby_scripts="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
