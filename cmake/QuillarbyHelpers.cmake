@@ -21,3 +21,11 @@ endfunction()
 # The wine loader that runs Windows test programs (see the mingw-w64 toolchain files).
 set(QUILLARBY_WINE_RUN "${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run.sh" CACHE FILEPATH
     "Runs a Windows program under wine64 in the project's private prefix")
+set(QUILLARBY_WINE_STOP "${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-stop.sh" CACHE FILEPATH
+    "Ends the wine server and programs of the project's private prefix")
+
+# Tests that run wine require the fixture "wine": its cleanup ends the wine server that the
+# wine runs keep alive between tests, so that a test run leaves nothing running.
+function(quillarby_wine_test name)
+  set_property(TEST ${name} APPEND PROPERTY FIXTURES_REQUIRED wine)
+endfunction()

@@ -37,6 +37,12 @@ add_test(NAME skin_export_table
   COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/tests/check_exports.sh" "${QUILLARBY_OBJDUMP}"
           "$<TARGET_FILE:QuillarbySkin>" ${QUILLARBY_SKIN_PE_FORMAT})
 
+# The skin carries the compiler's runtime: no libgcc, libstdc++ or libwinpthread DLL (the
+# x86-64 objdump reads the 32-bit build's PE32 file too).
+add_test(NAME skin_runtime_imports
+  COMMAND "${PROJECT_SOURCE_DIR}/scripts/check_runtime_imports.sh" "${QUILLARBY_OBJDUMP}"
+          "$<TARGET_FILE:QuillarbySkin>")
+
 # The 64-bit build runs a real installer that loads the skin, under wine and Xvfb.
 if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
   add_test(NAME skin_installer_pages
@@ -44,4 +50,5 @@ if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
             "$<TARGET_FILE:QuillarbySkin>" "${CMAKE_CURRENT_BINARY_DIR}/installer_test"
             "${CMAKE_BINARY_DIR}/artifacts/installer_skin")
   set_tests_properties(skin_installer_pages PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+  quillarby_wine_test(skin_installer_pages)
 endif()

@@ -1,5 +1,7 @@
+# shellcheck shell=bash
 # Sourced by the test and run scripts: gives the session an X display with a window manager.
 # Uses the caller's DISPLAY when one is set and reachable; otherwise starts Xvfb and openbox.
+quillarby_scripts="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 start_test_display() {
   if [[ -n "${DISPLAY:-}" ]] && xdpyinfo >/dev/null 2>&1; then
     return 0
@@ -18,7 +20,8 @@ start_test_display() {
 }
 
 stop_test_display() {
+  # Wine programs of the project's prefix go with the display they drew on.
+  "$quillarby_scripts/wine-stop.sh" || true
   [[ -n "${QUILLARBY_WM_PID:-}" ]] && kill "$QUILLARBY_WM_PID" 2>/dev/null || true
   [[ -n "${QUILLARBY_XVFB_PID:-}" ]] && kill "$QUILLARBY_XVFB_PID" 2>/dev/null || true
-  /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
 }

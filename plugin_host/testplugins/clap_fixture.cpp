@@ -10,7 +10,7 @@
 // Each editor paints in its own child window (what Windows captures) and also answers
 // WM_PRINTCLIENT on the host's capture window (what wine's PrintWindow captures).
 
-#include "clap_abi.h"
+#include "clap_fixture_abi.h"
 #include "fixture_editor.h"
 
 #include <cstring>
@@ -18,7 +18,7 @@
 
 namespace {
 
-namespace clap = quillarby::plugin_host::clap;
+namespace clap = quillarby::testplugins::clap_abi;
 using namespace quillarby::testplugins;
 
 constexpr std::uint32_t meter_timer_period_ms = 50;
@@ -27,9 +27,9 @@ enum class Mode { still, animated, flat, dialog, restless };
 
 struct Editor {
     Mode mode = Mode::still;
-    const clap::Host* host = nullptr;
+    const clap::HostRecord* host = nullptr;
     EditorWindows windows;
-    clap::clap_id timer_id = 0;
+    std::uint32_t timer_id = 0;
     bool timer_registered = false;
     unsigned ticks = 0;
     unsigned prints = 0;
@@ -83,24 +83,24 @@ HINSTANCE module_instance() {
     return module_of(&editor);
 }
 
-const clap::HostTimerSupport* host_timers() {
-    return static_cast<const clap::HostTimerSupport*>(
-        editor.host->get_extension(editor.host, "clap.timer-support"));
+const clap::HostTimerTable* host_timers() {
+    return static_cast<const clap::HostTimerTable*>(
+        editor.host->get_extension(editor.host, clap::timer_support_id));
 }
 
 // --- gui extension ---
 
-bool gui_is_api_supported(const clap::Plugin*, const char* api, bool is_floating) {
-    return api != nullptr && std::strcmp(api, "win32") == 0 && !is_floating;
+bool gui_is_api_supported(const clap::PluginRecord*, const char* api, bool is_floating) {
+    return api != nullptr && std::strcmp(api, clap::win32_api) == 0 && !is_floating;
 }
 
-bool gui_get_preferred_api(const clap::Plugin*, const char** api, bool* is_floating) {
-    *api = "win32";
+bool gui_get_preferred_api(const clap::PluginRecord*, const char** api, bool* is_floating) {
+    *api = clap::win32_api;
     *is_floating = false;
     return true;
 }
 
-bool gui_create(const clap::Plugin*, const char* api, bool is_floating) {
+bool gui_create(const clap::PluginRecord*, const char* api, bool is_floating) {
     if (!gui_is_api_supported(nullptr, api, is_floating)) {
         return false;
     }
@@ -114,7 +114,7 @@ bool gui_create(const clap::Plugin*, const char* api, bool is_floating) {
     return true;
 }
 
-void gui_destroy(const clap::Plugin*) {
+void gui_destroy(const clap::PluginRecord*) {
     if (editor.timer_registered) {
         host_timers()->unregister_timer(editor.host, editor.timer_id);
         editor.timer_registered = false;
@@ -122,59 +122,60 @@ void gui_destroy(const clap::Plugin*) {
     editor.windows.detach();
 }
 
-bool gui_set_scale(const clap::Plugin*, double) {
+bool gui_set_scale(const clap::PluginRecord*, double) {
     return false;
 }
 
-bool gui_get_size(const clap::Plugin*, std::uint32_t* width, std::uint32_t* height) {
+bool gui_get_size(const clap::PluginRecord*, std::uint32_t* width, std::uint32_t* height) {
     *width = picture_width;
     *height = picture_height;
     return true;
 }
 
-bool gui_can_resize(const clap::Plugin*) {
+bool gui_can_resize(const clap::PluginRecord*) {
     return false;
 }
 
-bool gui_get_resize_hints(const clap::Plugin*, clap::GuiResizeHints*) {
+bool gui_get_resize_hints(const clap::PluginRecord*, clap::ResizeHintsRecord*) {
     return false;
 }
 
-bool gui_adjust_size(const clap::Plugin*, std::uint32_t*, std::uint32_t*) {
+bool gui_adjust_size(const clap::PluginRecord*, std::uint32_t*, std::uint32_t*) {
     return false;
 }
 
-bool gui_set_size(const clap::Plugin*, std::uint32_t, std::uint32_t) {
+bool gui_set_size(const clap::PluginRecord*, std::uint32_t, std::uint32_t) {
     return false;
 }
 
-bool gui_set_parent(const clap::Plugin*, const clap::Window* window) {
-    if (window == nullptr || window->api == nullptr || std::strcmp(window->api, "win32") != 0) {
+bool gui_set_parent(const clap::PluginRecord*, const clap::WindowRecord* window) {
+    if (window == nullptr || window->api == nullptr ||
+        std::strcmp(window->api, clap::win32_api) != 0) {
         return false;
     }
-    return editor.windows.attach(static_cast<HWND>(window->win32), module_instance(),
+    return editor.windows.attach(static_cast<HWND>(window->handle), module_instance(),
                                  L"QuillarbyTestEditor", picture_width, picture_height,
                                  parent_subclass_proc);
 }
 
-bool gui_set_transient(const clap::Plugin*, const clap::Window*) {
+bool gui_set_transient(const clap::PluginRecord*, const clap::WindowRecord*) {
     return false;
 }
 
-void gui_suggest_title(const clap::Plugin*, const char*) {}
+void gui_suggest_title(const clap::PluginRecord*, const char*) {}
 
-bool gui_show(const clap::Plugin*) {
+bool gui_show(const clap::PluginRecord*) {
     if (editor.mode == Mode::dialog && editor.windows.dialog == nullptr) {
         editor.windows.open_dialog(module_instance(), L"QuillarbyTestEditor");
     }
     return true;
 }
 
-bool gui_hide(const clap::Plugin*) {
+bool gui_hide(const clap::PluginRecord*) {
     return true;
 }
 
-const clap::PluginGui gui_extension{
+const clap::PluginGuiTable gui_extension{
     gui_is_api_supported,
     gui_get_preferred_api,
     gui_create,
@@ -194,7 +195,7 @@ const clap::PluginGui gui_extension{
 
 // --- timer extension ---
 
-void on_timer(const clap::Plugin*, clap::clap_id timer_id) {
+void on_timer(const clap::PluginRecord*, std::uint32_t timer_id) {
     if (editor.timer_registered && timer_id == editor.timer_id) {
         ++editor.ticks;
         if (editor.windows.child != nullptr) {
@@ -203,32 +204,32 @@ void on_timer(const clap::Plugin*, clap::clap_id timer_id) {
     }
 }
 
-const clap::PluginTimerSupport timer_extension{on_timer};
+const clap::PluginTimerTable timer_extension{on_timer};
 
 // --- plug-in ---
 
-bool plugin_init(const clap::Plugin*) {
+bool plugin_init(const clap::PluginRecord*) {
     return true;
 }
-void plugin_destroy(const clap::Plugin*) {
+void plugin_destroy(const clap::PluginRecord*) {
     editor = Editor{};
 }
-bool plugin_activate(const clap::Plugin*, double, std::uint32_t, std::uint32_t) {
+bool plugin_activate(const clap::PluginRecord*, double, std::uint32_t, std::uint32_t) {
     return false;
 }
-void plugin_nothing(const clap::Plugin*) {}
-bool plugin_start_processing(const clap::Plugin*) {
+void plugin_nothing(const clap::PluginRecord*) {}
+bool plugin_start_processing(const clap::PluginRecord*) {
     return false;
 }
-std::int32_t plugin_process(const clap::Plugin*, const void*) {
+std::int32_t plugin_process(const clap::PluginRecord*, const void*) {
     return 0;
 }
 
-const void* plugin_get_extension(const clap::Plugin*, const char* id) {
-    if (std::strcmp(id, "clap.gui") == 0) {
+const void* plugin_get_extension(const clap::PluginRecord*, const char* id) {
+    if (std::strcmp(id, clap::gui_id) == 0) {
         return &gui_extension;
     }
-    if (std::strcmp(id, "clap.timer-support") == 0) {
+    if (std::strcmp(id, clap::timer_support_id) == 0) {
         return &timer_extension;
     }
     return nullptr;
@@ -242,12 +243,12 @@ const char* const no_features[] = {nullptr};
 
 struct ClassEntry {
     Mode mode;
-    clap::PluginDescriptor descriptor;
+    clap::DescriptorRecord descriptor;
 };
 
-constexpr clap::PluginDescriptor describe(const char* id, const char* name, const char* vendor,
+constexpr clap::DescriptorRecord describe(const char* id, const char* name, const char* vendor,
                                           const char* version, const char* const* features) {
-    return {{1, 2, 6}, id, name, vendor, "", "", "", version, "", features};
+    return {clap::interface_version, id, name, vendor, "", "", "", version, "", features};
 }
 
 const ClassEntry classes[] = {
@@ -262,18 +263,18 @@ const ClassEntry classes[] = {
                               "1.0.0", effect_features)},
 };
 
-clap::Plugin plugin_record;
+clap::PluginRecord plugin_record;
 
-std::uint32_t factory_count(const clap::PluginFactory*) {
+std::uint32_t factory_count(const clap::FactoryRecord*) {
     return sizeof classes / sizeof classes[0];
 }
 
-const clap::PluginDescriptor* factory_descriptor(const clap::PluginFactory*, std::uint32_t index) {
+const clap::DescriptorRecord* factory_descriptor(const clap::FactoryRecord*, std::uint32_t index) {
     return index < factory_count(nullptr) ? &classes[index].descriptor : nullptr;
 }
 
-const clap::Plugin* factory_create(const clap::PluginFactory*, const clap::Host* host,
-                                   const char* id) {
+const clap::PluginRecord* factory_create(const clap::FactoryRecord*, const clap::HostRecord* host,
+                                         const char* id) {
     if (host == nullptr || id == nullptr) {
         return nullptr;
     }
@@ -282,25 +283,25 @@ const clap::Plugin* factory_create(const clap::PluginFactory*, const clap::Host*
             editor = Editor{};
             editor.mode = entry.mode;
             editor.host = host;
-            plugin_record = clap::Plugin{&entry.descriptor,
-                                         nullptr,
-                                         plugin_init,
-                                         plugin_destroy,
-                                         plugin_activate,
-                                         plugin_nothing,
-                                         plugin_start_processing,
-                                         plugin_nothing,
-                                         plugin_nothing,
-                                         plugin_process,
-                                         plugin_get_extension,
-                                         plugin_nothing};
+            plugin_record = clap::PluginRecord{&entry.descriptor,
+                                               nullptr,
+                                               plugin_init,
+                                               plugin_destroy,
+                                               plugin_activate,
+                                               plugin_nothing,
+                                               plugin_start_processing,
+                                               plugin_nothing,
+                                               plugin_nothing,
+                                               plugin_process,
+                                               plugin_get_extension,
+                                               plugin_nothing};
             return &plugin_record;
         }
     }
     return nullptr;
 }
 
-const clap::PluginFactory factory{factory_count, factory_descriptor, factory_create};
+const clap::FactoryRecord factory{factory_count, factory_descriptor, factory_create};
 
 bool entry_init(const char*) {
 #ifdef QUILLARBY_FIXTURE_HANG_ON_INIT
@@ -312,10 +313,10 @@ bool entry_init(const char*) {
 void entry_deinit() {}
 
 const void* entry_get_factory(const char* id) {
-    return id != nullptr && std::strcmp(id, "clap.plugin-factory") == 0 ? &factory : nullptr;
+    return id != nullptr && std::strcmp(id, clap::factory_id) == 0 ? &factory : nullptr;
 }
 
 } // namespace
 
-extern "C" __declspec(dllexport) const clap::PluginEntry clap_entry{
-    {1, 2, 6}, entry_init, entry_deinit, entry_get_factory};
+extern "C" __declspec(dllexport) const clap::EntryRecord clap_entry{
+    clap::interface_version, entry_init, entry_deinit, entry_get_factory};

@@ -19,7 +19,7 @@
 // WM_PRINTCLIENT on the host's capture window (what wine's PrintWindow captures).
 
 #include "fixture_editor.h"
-#include "vst2_abi.h"
+#include "vst2_fixture_abi.h"
 
 #include <cstring>
 #include <cwctype>
@@ -29,7 +29,7 @@
 
 namespace {
 
-namespace vst2 = quillarby::plugin_host::vst2;
+namespace vst2 = quillarby::testplugins::vst2_abi;
 using namespace quillarby::testplugins;
 
 constexpr int resized_width = 400;
@@ -68,12 +68,12 @@ struct Editor {
     vst2::HostCallback host = nullptr;
     bool open = false;
     EditorWindows windows;
-    vst2::ERect rect{};
+    vst2::EditorRect rect{};
     std::size_t shell_next = 0;
 };
 
 Editor editor;
-vst2::AEffect effect_record;
+vst2::Effect effect_record;
 
 HINSTANCE module_instance() {
     return module_of(&editor);
@@ -138,7 +138,7 @@ LRESULT CALLBACK parent_subclass_proc(HWND window, UINT message, WPARAM wparam, 
 
 // effEditGetRect: writes the rectangle's address, or null for the editor without one.
 std::intptr_t editor_rect(void* ptr) {
-    auto** out = static_cast<vst2::ERect**>(ptr);
+    auto** out = static_cast<vst2::EditorRect**>(ptr);
     if (out == nullptr) {
         return 0;
     }
@@ -147,14 +147,14 @@ std::intptr_t editor_rect(void* ptr) {
         *out = nullptr;
         return 0;
     case Mode::zero_rect:
-        editor.rect = vst2::ERect{0, 0, 0, 0};
+        editor.rect = vst2::EditorRect{0, 0, 0, 0};
         break;
     case Mode::bad_resize:
-        editor.rect = editor.open ? vst2::ERect{0, 0, 100, 0}
-                                  : vst2::ERect{0, 0, picture_height, picture_width};
+        editor.rect = editor.open ? vst2::EditorRect{0, 0, 100, 0}
+                                  : vst2::EditorRect{0, 0, picture_height, picture_width};
         break;
     default:
-        editor.rect = vst2::ERect{0, 0, picture_height, picture_width};
+        editor.rect = vst2::EditorRect{0, 0, picture_height, picture_width};
         break;
     }
     *out = &editor.rect;
@@ -177,7 +177,7 @@ std::intptr_t editor_open(void* parent) {
     if (resize) {
         // Editors often ask for their size from a thread of their own.
         std::thread([] {
-            editor.host(&effect_record, vst2::audioMasterSizeWindow, resized_width, resized_height,
+            editor.host(&effect_record, vst2::host_size_window, resized_width, resized_height,
                         nullptr, 0.0f);
         }).join();
     }
@@ -222,31 +222,31 @@ std::intptr_t shell_next(void* ptr) {
     return info.unique_id;
 }
 
-std::intptr_t dispatcher(vst2::AEffect*, std::int32_t opcode, std::int32_t, std::intptr_t,
-                         void* ptr, float) {
+std::intptr_t dispatcher(vst2::Effect*, std::int32_t opcode, std::int32_t, std::intptr_t, void* ptr,
+                         float) {
     switch (opcode) {
-    case vst2::effGetPlugCategory:
-        return editor.mode == Mode::shell ? vst2::kPlugCategShell : 1;
-    case vst2::effGetEffectName:
+    case vst2::op_get_category:
+        return editor.mode == Mode::shell ? vst2::category_shell : 1;
+    case vst2::op_get_effect_name:
         copy_text(ptr, effect_name());
         return 1;
-    case vst2::effGetProductString:
+    case vst2::op_get_product_string:
         copy_text(ptr, editor.mode == Mode::flat ? "Test Flat Product" : "Fixture Product");
         return 1;
-    case vst2::effGetVendorString:
+    case vst2::op_get_vendor_string:
         if (editor.mode == Mode::legacy && ptr != nullptr) {
-            std::memset(ptr, 'V', vst2::string_buffer_bytes); // no terminating zero
+            std::memset(ptr, 'V', vst2::name_buffer_bytes); // no terminating zero
             return 1;
         }
         copy_text(ptr, editor.mode == Mode::flat ? "" : "Quillarby Tests");
         return 1;
-    case vst2::effShellGetNextPlugin:
+    case vst2::op_shell_next_class:
         return editor.mode == Mode::shell ? shell_next(ptr) : 0;
-    case vst2::effEditGetRect:
+    case vst2::op_editor_get_rect:
         return editor_rect(ptr);
-    case vst2::effEditOpen:
+    case vst2::op_editor_open:
         return editor_open(ptr);
-    case vst2::effEditClose:
+    case vst2::op_editor_close:
         editor_close();
         return 1;
     default:
@@ -275,8 +275,8 @@ std::int32_t unique_id_of(Mode mode) {
     }
 }
 
-vst2::AEffect* create_effect(vst2::HostCallback host, bool wrong_magic) {
-    if (host == nullptr || host(nullptr, vst2::audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) {
+vst2::Effect* create_effect(vst2::HostCallback host, bool wrong_magic) {
+    if (host == nullptr || host(nullptr, vst2::host_version, 0, 0, nullptr, 0.0f) == 0) {
         return nullptr;
     }
     editor = Editor{};
@@ -285,8 +285,8 @@ vst2::AEffect* create_effect(vst2::HostCallback host, bool wrong_magic) {
     std::int32_t unique_id = unique_id_of(editor.mode);
     if (editor.mode == Mode::shell) {
         // A shell creates the class the host asks for, or itself.
-        const auto requested = static_cast<std::int32_t>(
-            host(nullptr, vst2::audioMasterCurrentId, 0, 0, nullptr, 0.0f));
+        const auto requested =
+            static_cast<std::int32_t>(host(nullptr, vst2::host_current_id, 0, 0, nullptr, 0.0f));
         for (const ClassInfo& info : shell_classes) {
             if (info.unique_id == requested) {
                 editor.mode = info.mode;
@@ -294,25 +294,25 @@ vst2::AEffect* create_effect(vst2::HostCallback host, bool wrong_magic) {
             }
         }
     }
-    effect_record = vst2::AEffect{};
+    effect_record = vst2::Effect{};
     effect_record.magic =
-        wrong_magic || editor.mode == Mode::bad_magic ? four_chars("VstQ") : vst2::kEffectMagic;
+        wrong_magic || editor.mode == Mode::bad_magic ? four_chars("VstQ") : vst2::effect_magic;
     effect_record.dispatcher = dispatcher;
-    effect_record.flags = (editor.mode == Mode::no_editor ? 0 : vst2::effFlagsHasEditor) |
-                          (editor.mode == Mode::flat ? vst2::effFlagsIsSynth : 0);
-    effect_record.uniqueID = unique_id;
-    effect_record.version = 1;
+    effect_record.flags = (editor.mode == Mode::no_editor ? 0 : vst2::flag_has_editor) |
+                          (editor.mode == Mode::flat ? vst2::flag_is_synth : 0);
+    effect_record.unique_id = unique_id;
+    effect_record.plugin_version = 1;
     return &effect_record;
 }
 
 } // namespace
 
 // The exports are named by the module definition files (one of them calls an entry "main").
-extern "C" vst2::AEffect* fixture_plugin_main(vst2::HostCallback host) {
+extern "C" vst2::Effect* fixture_plugin_main(vst2::HostCallback host) {
     return create_effect(host, false);
 }
 
-extern "C" vst2::AEffect* fixture_legacy_main(vst2::HostCallback host) {
+extern "C" vst2::Effect* fixture_legacy_main(vst2::HostCallback host) {
 #ifdef QUILLARBY_VST2_MAIN_ONLY
     return create_effect(host, false);
 #else

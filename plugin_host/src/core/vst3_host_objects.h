@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -28,10 +29,12 @@ public:
 };
 
 // The host context: one object with three faces, application, component handler and editor
-// frame, counted with a fixed 1. The run keeps it for the rest of the process.
+// frame, counted with a fixed 1. The run keeps it for the rest of the process, and the context
+// owns its window sizer: a plug-in thread may resize the editor through the frame after the run
+// that made the context has ended.
 class Host final : public IHostApplication, public IComponentHandler, public IPlugFrame {
 public:
-    explicit Host(WindowSizer& sizer) : sizer_(&sizer) {}
+    explicit Host(std::unique_ptr<WindowSizer> sizer) : sizer_(std::move(sizer)) {}
 
     tresult QUILLARBY_VST3_CALL queryInterface(const TUID iid, void** obj) override;
     std::uint32_t QUILLARBY_VST3_CALL addRef() override { return 1; }
@@ -56,7 +59,7 @@ public:
     WindowHandle window = nullptr;
 
 private:
-    WindowSizer* sizer_;
+    std::unique_ptr<WindowSizer> sizer_;
 };
 
 enum class ValueKind { integer = 0, floating = 1, string = 2, bytes = 3 };

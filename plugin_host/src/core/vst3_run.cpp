@@ -271,8 +271,8 @@ void run_vst3_module(Vst3Platform& platform, const Vst3RunInput& input) {
     require_or_fail(factory != nullptr, "factory_failed");
 
     // Kept for the life of the process, never freed: the plug-in may still call it after a
-    // failure, up to the moment the process ends.
-    auto* host = new Host(platform);
+    // failure, up to the moment the process ends. It owns everything it uses.
+    auto* host = new Host(platform.make_window_sizer());
     if (IPluginFactory3* factory3 = query_factory3(factory)) {
         factory3->setHostContext(host->application());
         factory3->release();

@@ -7,6 +7,7 @@
 #include "vst3_host_objects.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace quillarby::plugin_host {
@@ -15,8 +16,9 @@ inline constexpr std::uint32_t max_vst3_classes = 20000;
 
 // The window and module services of the VST3 run. The Windows layer implements them with
 // GetProcAddress, the capture window, ShowWindow and FreeLibrary; tests use fakes.
-class Vst3Platform : public vst3::WindowSizer {
+class Vst3Platform {
 public:
+    virtual ~Vst3Platform() = default;
     // The address of a module export, or null.
     virtual void* find_export(ModuleHandle module, const char* name) = 0;
     virtual FileSystem& file_system() = 0;
@@ -29,6 +31,9 @@ public:
     virtual void capture_stable_frame(const CaptureContext& context, WindowHandle window,
                                       const EditorTick& tick) = 0;
     virtual void free_module(ModuleHandle module) = 0;
+    // The window sizer for the host context's frame. The context is never freed, so the sizer
+    // must stand on its own: it is used after this platform object is gone.
+    virtual std::unique_ptr<vst3::WindowSizer> make_window_sizer() = 0;
 };
 
 // The audio module classes of a factory as the classes array text, and the class whose id text

@@ -7,6 +7,7 @@
 #include "win32_capture.h"
 #include "win32_file_system.h"
 
+#include <memory>
 #include <windows.h>
 
 namespace quillarby::plugin_host {
@@ -15,6 +16,16 @@ namespace {
 HWND as_hwnd(WindowHandle window) {
     return static_cast<HWND>(window);
 }
+
+// Resizes the editor window for the host context's frame. It holds nothing, so it may live on
+// after the run's platform object, as long as the context does.
+class Win32WindowSizer : public vst3::WindowSizer {
+public:
+    void set_window_size(WindowHandle window, std::int32_t width, std::int32_t height) override {
+        SetWindowPos(as_hwnd(window), nullptr, 0, 0, width, height,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+};
 
 class Win32Vst3Platform : public Vst3Platform {
 public:
@@ -26,10 +37,6 @@ public:
         register_capture_window_class();
         return make_capture_window(width, height);
     }
-    void set_window_size(WindowHandle window, std::int32_t width, std::int32_t height) override {
-        SetWindowPos(as_hwnd(window), nullptr, 0, 0, width, height,
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
     void show_editor_window(WindowHandle window) override {
         ShowWindow(as_hwnd(window), SW_SHOWNOACTIVATE);
         UpdateWindow(as_hwnd(window));
@@ -40,6 +47,9 @@ public:
         plugin_host::capture_stable_frame(context, as_hwnd(window), tick);
     }
     void free_module(ModuleHandle module) override { FreeLibrary(static_cast<HMODULE>(module)); }
+    std::unique_ptr<vst3::WindowSizer> make_window_sizer() override {
+        return std::make_unique<Win32WindowSizer>();
+    }
 
 private:
     Win32FileSystem file_system_;

@@ -5,6 +5,7 @@
 #include "vst3_host_objects.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,9 @@ protected:
         return static_cast<Face*>(obj);
     }
 
-    RecordingSizer sizer;
-    Host host{sizer};
+    std::unique_ptr<RecordingSizer> owned_sizer = std::make_unique<RecordingSizer>();
+    RecordingSizer& sizer = *owned_sizer;
+    Host host{std::move(owned_sizer)};
     int window = 0;
 };
 

@@ -29,11 +29,27 @@ constexpr char still_text[] = "51A1C0DE00014E5F8A7B000000000001";
 constexpr char16_t still_text16[] = u"51A1C0DE00014E5F8A7B000000000001";
 constexpr char16_t output_path[] = u"C:\\out\\editor.png";
 
+// Logs each resize of the expected window into a log that may outlive the run's platform.
+class LoggingSizer : public WindowSizer {
+public:
+    LoggingSizer(CallLog& log, const void* window) : log_(&log), window_(window) {}
+    void set_window_size(WindowHandle window, std::int32_t width, std::int32_t height) override {
+        EXPECT_EQ(window, window_);
+        log_->push_back("window.size " + std::to_string(width) + "x" + std::to_string(height));
+    }
+
+private:
+    CallLog* log_;
+    const void* window_;
+};
+
 // The module, the platform and the run's bookkeeping. Stage placeholders are logged with the
 // plug-in's calls, so the log shows which stage each call belongs to.
 class Vst3RunHarness : public Vst3Platform, public ResultFileSink {
 public:
-    Vst3RunHarness() {
+    Vst3RunHarness() : Vst3RunHarness(own_log) {}
+    // Logs into a log that may outlive the harness.
+    explicit Vst3RunHarness(CallLog& call_log) : log(call_log) {
         current = this;
         stages.current_stage = "module_load";
         stages.clock = &clock;
@@ -102,11 +118,6 @@ public:
         log.push_back("window.create " + std::to_string(width) + "x" + std::to_string(height));
         return window_fails ? nullptr : &window;
     }
-    void set_window_size(WindowHandle window_handle, std::int32_t width,
-                         std::int32_t height) override {
-        EXPECT_EQ(window_handle, &window);
-        log.push_back("window.size " + std::to_string(width) + "x" + std::to_string(height));
-    }
     void show_editor_window(WindowHandle) override { log.push_back("window.show"); }
     void destroy_window(WindowHandle) override { log.push_back("window.destroy"); }
     void capture_stable_frame(const CaptureContext& context, WindowHandle window_handle,
@@ -118,6 +129,9 @@ public:
         context.metrics->height = 240;
     }
     void free_module(ModuleHandle) override { log.push_back("module.free"); }
+    std::unique_ptr<WindowSizer> make_window_sizer() override {
+        return std::make_unique<LoggingSizer>(log, &window);
+    }
 
     // --- ResultFileSink: logs the stage each placeholder names ---
     bool write_whole_file(const std::u16string&, std::string_view bytes) override {
@@ -143,7 +157,8 @@ public:
 
     static Vst3RunHarness* current;
 
-    CallLog log;
+    CallLog own_log;
+    CallLog& log;
     testing::FakeClock clock;
     testing::FakeFileSystem files;
     StageBookkeeping stages;
@@ -454,6 +469,26 @@ TEST(Vst3Run, EachFailureNamesItsCodeAndStageAndUndoesNothing) {
             EXPECT_FALSE(h.logged(undone)) << failure.name << ": " << undone;
         }
     }
+}
+
+// The host context is never freed, and a plug-in thread may still ask its frame to resize the
+// editor after a failed run has gone up and taken its platform object with it.
+TEST(Vst3Run, FrameStillResizesTheEditorAfterAFailedRunAndItsPlatformAreGone) {
+    CallLog log;
+    auto harness = std::make_unique<Vst3RunHarness>(log);
+    harness->view_script.attached = kResultFalse;
+    ASSERT_EQ(harness->run(true), "attach_failed");
+    // The plug-in's objects stay, as a plug-in whose thread still runs would keep them.
+    const std::unique_ptr<FakeController> controller = std::move(harness->controller);
+    const std::unique_ptr<FakeComponent> component = std::move(harness->component);
+    harness.reset();
+
+    IPlugFrame* frame = controller->view_.frame_;
+    ASSERT_NE(frame, nullptr);
+    log.clear();
+    ViewRect size{0, 0, 400, 300};
+    EXPECT_EQ(frame->resizeView(&controller->view_, &size), kResultOk);
+    EXPECT_EQ(log, (CallLog{"window.size 400x300", "view.onSize 400x300"}));
 }
 
 TEST(Vst3Run, FailingOutputExistenceTestIsNoFailureCode) {

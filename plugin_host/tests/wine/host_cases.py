@@ -77,6 +77,8 @@ class Harness:
         self.fixture = os.path.join(plugins, "clap_fixture.clap")
         self.hang_fixture = os.path.join(plugins, "clap_fixture_hang.clap")
         self.x86_fixture = os.path.join(plugins, "x86_fixture.clap")
+        self.entry_fails_fixture = os.path.join(plugins, "entry_fails_fixture.clap")
+        self.missing_dependency_fixture = os.path.join(plugins, "missing_dependency_fixture.clap")
         self.vst2_fixture = os.path.join(plugins, "vst2_fixture.dll")
         self.vst2_main_only = os.path.join(plugins, "vst2_fixture_main_only.dll")
         self.vst3_fixture = os.path.join(plugins, "vst3_fixture.vst3")
@@ -355,6 +357,18 @@ def case_module_missing(h):
 def case_unsupported_architecture(h):
     h.expect_failure(["--enumerate", h.win(h.x86_fixture)], "unsupported_architecture",
                      "module_load")
+
+
+def case_load_failed(h):
+    # The entry point refuses (DllMain answers FALSE) and a module whose imported DLL is absent:
+    # neither is a missing file or a foreign architecture.
+    h.expect_failure(["--enumerate", h.win(h.entry_fails_fixture)], "load_failed", "module_load")
+    alone = h.path("missing_dependency_fixture.clap")
+    shutil.copyfile(h.missing_dependency_fixture, alone)
+    h.expect_failure(["--enumerate", h.win(alone)], "load_failed", "module_load")
+    h.expect_failure(["--capture", h.win(alone), "--class-id", "quillarby.test.still", "--output",
+                      h.win(h.path("editor.png"))], "load_failed", "module_load")
+    h.checks.true("no picture after a failed load", not os.path.exists(h.path("editor.png")))
 
 
 def case_wrong_desktop(h):
