@@ -27,6 +27,8 @@ export function vendorFacades(): Plugin {
   const facaded: readonly string[] = commonJsImports;
   return {
     name: 'quillarby-vendor-facades',
+    // Only the build cuts scripts into chunks; the dev server keeps its own CommonJS interop.
+    apply: 'build',
     enforce: 'pre',
     resolveId(source, importer) {
       if (!facaded.includes(source) || !importer || importer.startsWith(facadePrefix) || /[\\/]node_modules[\\/]/.test(importer)) return null;
