@@ -49,7 +49,7 @@ describe('script files of the build', () => {
 
   it('keeps the UCS table whole in a script of its own', () => {
     const table = output.find((file) => file.type === 'chunk' && baseName(file.fileName) === 'ucs_v8_2_1');
-    expect(table?.type === 'chunk' && table.exports.sort()).toEqual(['default', 'entries', 'parseCsv', 'version']);
+    expect(table?.type === 'chunk' && table.exports.sort()).toEqual(['default', 'entries', 'version']);
     expect(table?.type === 'chunk' && table.imports).toEqual([]);
   });
 });

@@ -17,6 +17,7 @@ export const commonJsImports = ['react', 'react/jsx-runtime', 'react-dom/client'
 
 const facadePrefix = '\0vendor-facade:';
 
+// The vendor group outranks the module groups, so that no module's script pulls a library in with it.
 export const chunkGroups = [
   { name: 'vendor', test: /[\\/]node_modules[\\/]|^\0vendor-facade:/, priority: 100 },
   ...moduleChunks.map((name) => ({ name, test: new RegExp(`[\\\\/]src[\\\\/]${name}[\\\\/]`), priority: 10 })),

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import table, { entries, parseCsv, version } from './index';
+import table, { entries, version } from './index';
+import { parseCsv } from './parseCsv';
 
 describe('UCS 8.2.1 table', () => {
   it('holds the published counts', () => {
