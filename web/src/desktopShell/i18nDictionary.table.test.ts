@@ -10,8 +10,10 @@ describe('dictionary table', () => {
     expect(Object.keys(i18nDictionary[lang])).toEqual(keys);
   });
 
-  it.each(Object.entries(dictionary.texts))('%s has its fixed texts', (key, texts) => {
+  // Some texts are fixed in one language only; the other is free.
+  it.each(Object.entries(dictionary.texts as Record<string, { en?: string; zh?: string }>))('%s has its fixed texts', (key, texts) => {
     const lookup = (lang: 'en' | 'zh') => (i18nDictionary[lang] as Readonly<Record<string, string>>)[key];
-    expect({ en: lookup('en'), zh: lookup('zh') }).toEqual(texts);
+    const actual = Object.fromEntries(Object.keys(texts).map((lang) => [lang, lookup(lang as 'en' | 'zh')]));
+    expect(actual).toEqual(texts);
   });
 });
