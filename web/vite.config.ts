@@ -1,18 +1,10 @@
 import { resolve } from 'node:path';
 import { defineConfig } from 'vite';
-
-// Each web module of the layout becomes its own script chunk, named after the module, so that the
-// desktop program's asset table and the pages' script digests see one file per module. The vendor
-// group comes first so that no module chunk pulls a library in with it.
-const moduleChunks = ['desktopShell', 'design-shell', 'trayMenuData', 'index', 'ucs_v8_2_1'];
-
-const chunkGroups = [
-  { name: 'vendor', test: /[\\/]node_modules[\\/]|rolldown[\\/]runtime/, priority: 100 },
-  ...moduleChunks.map((name) => ({ name, test: new RegExp(`[\\\\/]src[\\\\/]${name}[\\\\/]`), priority: 10 })),
-];
+import { chunkGroups, ucsTableChunk, vendorFacades } from './bundling/scriptChunks.ts';
 
 export default defineConfig({
   base: '/',
+  plugins: [vendorFacades(), ucsTableChunk(import.meta.dirname)],
   build: {
     outDir: 'dist',
     emptyOutDir: true,

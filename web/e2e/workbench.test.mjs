@@ -134,6 +134,8 @@ describe('workbench in Chromium', { timeout: 180000 }, () => {
     endpoint.set(null);
     await waitForDots(page, downDots);
     await page.screenshot({ path: join(screenshotDir, 'workbench-sidecar-down.png') });
+    // The ended sidecar's data dir goes with it; the new one gets its own.
+    await sidecar.stop();
 
     sidecar = await startSidecar();
     endpoint.set(sidecar);

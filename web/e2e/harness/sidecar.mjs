@@ -1,6 +1,7 @@
 // Starts and stops the stand-in sidecar for a test: a fresh data dir, the ready line parsed for
 // port and token.
 import { spawn } from 'node:child_process';
+import { rmSync } from 'node:fs';
 import { access, constants, mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -11,6 +12,17 @@ const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '../../..');
 
 /** `QUILLARBY_SIDECAR_BIN`, else the Linux build's binary. */
 export const sidecarBinary = process.env.QUILLARBY_SIDECAR_BIN || join(repoRoot, 'build/linux/sidecar/quillarby-sidecar');
+
+/** Data dirs the harness made and has not deleted yet; whatever a failed test leaves goes at exit. */
+const ownedAppDirs = new Set();
+process.once('exit', () => {
+  for (const dir of ownedAppDirs) rmSync(dir, { recursive: true, force: true });
+});
+
+async function removeOwnedAppDir(dir) {
+  await rm(dir, { recursive: true, force: true });
+  ownedAppDirs.delete(dir);
+}
 
 /**
  * Reads the ready line: fields separated by white space in any order, the last `port=` and
@@ -45,6 +57,7 @@ export async function startSidecar(options = {}) {
   });
   const ownsAppDir = !options.appDir;
   const appDir = options.appDir ?? (await mkdtemp(join(tmpdir(), 'quillarby-sidecar-')));
+  if (ownsAppDir) ownedAppDirs.add(appDir);
   const child = spawn(bin, [], {
     env: { ...process.env, QUILLARBY_APP_DIR: appDir, QUILLARBY_HOST_PID: String(process.pid), ...options.env },
     stdio: ['ignore', 'pipe', 'pipe'],
@@ -77,7 +90,7 @@ export async function startSidecar(options = {}) {
     endpoint = await Promise.race([ready, spawnFailed]);
   } catch (failure) {
     await kill();
-    if (ownsAppDir) await rm(appDir, { recursive: true, force: true });
+    if (ownsAppDir) await removeOwnedAppDir(appDir);
     throw failure;
   }
   return {
@@ -87,9 +100,10 @@ export async function startSidecar(options = {}) {
     exited,
     stderr: () => stderrText,
     kill,
+    /** Ends the sidecar (if it still runs) and deletes the data dir it was given by default. */
     async stop() {
       await kill('SIGTERM');
-      if (ownsAppDir) await rm(appDir, { recursive: true, force: true });
+      if (ownsAppDir) await removeOwnedAppDir(appDir);
     },
   };
 }

@@ -109,6 +109,25 @@ describe('settings hooks', () => {
     expect(client.getQueryState(['settings', 'preferences'])?.dataUpdateCount).toBe(2);
   });
 
+  it('announces the change only after both caches were invalidated', async () => {
+    const { client, wrapper } = withClient();
+    request.mockImplementation(async (path) => (path === '/settings/preferences' ? preferences() : {}));
+    const steps: string[] = [];
+    const invalidate = client.invalidateQueries.bind(client);
+    vi.spyOn(client, 'invalidateQueries').mockImplementation(async (filters, options) => {
+      await invalidate(filters, options);
+      steps.push(`invalidated ${JSON.stringify(filters?.queryKey)}`);
+    });
+    const announced = () => steps.push('announced');
+    window.addEventListener('quillarby:api-settings-changed', announced);
+    const { result } = renderHook(() => useSavePreferences(), { wrapper });
+    await act(() => result.current.mutateAsync(saveBody));
+    window.removeEventListener('quillarby:api-settings-changed', announced);
+    expect(steps).toHaveLength(3);
+    expect(steps.slice(0, 2).sort()).toEqual(['invalidated ["chat","settings"]', 'invalidated ["settings","preferences"]']);
+    expect(steps[2]).toBe('announced');
+  });
+
   it('a failed save announces nothing and toasts once', async () => {
     const { wrapper } = withClient();
     request.mockRejectedValue(new Error('HTTP 422'));

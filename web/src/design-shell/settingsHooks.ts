@@ -15,12 +15,13 @@ export function useSavePreferences() {
   const queryClient = useQueryClient();
   return useMutation({
     mutationFn: savePreferences,
+    // Listeners of the change read the saved preferences, so they hear of it once the caches are stale.
     onSuccess: async () => {
-      window.dispatchEvent(new Event('quillarby:api-settings-changed'));
       await Promise.all([
         queryClient.invalidateQueries({ queryKey: preferencesQueryKey }),
         queryClient.invalidateQueries({ queryKey: chatSettingsQueryKey }),
       ]);
+      window.dispatchEvent(new Event('quillarby:api-settings-changed'));
     },
   });
 }

@@ -29,7 +29,8 @@ export function AppMenu({ autoPlay, onClose, runCommand }: AppMenuProps) {
   return (
     <>
       <button type="button" className="ds-menu-scrim" aria-label="Close menu" onClick={onClose} />
-      <div className="ds-app-menu" role="menu">
+      {/* The menu opens inside the titlebar: a press anywhere in it must not move the window. */}
+      <div className="ds-app-menu" role="menu" data-no-window-drag="true">
         <button type="button" role="menuitem" onClick={() => runCommand('app.preferences.open')}>
           <Icon name="gear" />
           <span>{t('preference')}</span>

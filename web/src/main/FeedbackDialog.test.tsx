@@ -1,4 +1,5 @@
-import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { useState } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { createFakeHostBridge, installFakeHostBridge } from '../desktopShell/fakeHostBridge.testkit';
 import { LanguageProvider } from '../desktopShell';
@@ -75,5 +76,47 @@ describe('feedback dialog', () => {
     fireEvent.keyDown(window, { key: 'Escape' });
     expect(onClose).toHaveBeenCalled();
     finish(null);
+  });
+
+  it('a send that succeeds after Escape only thanks, and leaves a dialog opened since as typed', async () => {
+    // Opens and closes the dialog the way the workbench chrome does.
+    function DialogHost() {
+      const [open, setOpen] = useState(true);
+      return open ? (
+        <FeedbackDialog onClose={() => setOpen(false)} />
+      ) : (
+        <button type="button" onClick={() => setOpen(true)}>
+          reopen
+        </button>
+      );
+    }
+    const toasts: unknown[] = [];
+    const onToast = (event: Event) => toasts.push((event as CustomEvent).detail);
+    window.addEventListener('quillarby:toast', onToast);
+    let finish: (value: null) => void = () => {};
+    const bridge = createFakeHostBridge({ send_feedback: () => new Promise((resolve) => (finish = resolve)) });
+    removeBridge = installFakeHostBridge(bridge);
+    render(
+      <LanguageProvider>
+        <DialogHost />
+      </LanguageProvider>,
+    );
+    const subjectField = () => screen.getByPlaceholderText("What's this about?") as HTMLInputElement;
+    fireEvent.change(subjectField(), { target: { value: 'First' } });
+    fireEvent.change(screen.getByPlaceholderText(/Describe what happened/), { target: { value: 'Sent' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Send' }));
+    await waitFor(() => expect(bridge.calls).toHaveLength(1));
+    fireEvent.keyDown(window, { key: 'Escape' });
+    expect(screen.queryByRole('dialog')).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'reopen' }));
+    fireEvent.change(subjectField(), { target: { value: 'Second thought' } });
+
+    await act(async () => finish(null));
+
+    expect(toasts).toEqual([{ message: 'Thanks for your feedback.' }]);
+    expect(screen.getByRole('dialog', { name: 'Send Feedback' })).toBeDefined();
+    expect(subjectField().value).toBe('Second thought');
+    expect(screen.getByRole('button', { name: 'Send' })).toBeDefined();
+    window.removeEventListener('quillarby:toast', onToast);
   });
 });

@@ -26,6 +26,14 @@ export function FeedbackDialog({ onClose }: { onClose: () => void }) {
   const [error, setError] = useState('');
   const latestClose = useRef(onClose);
   latestClose.current = onClose;
+  // A send outlives a dialog closed while it was out; its answer must not touch a dialog opened since.
+  const open = useRef(false);
+  useEffect(() => {
+    open.current = true;
+    return () => {
+      open.current = false;
+    };
+  }, []);
 
   useEffect(() => {
     const onKeyDown = (event: KeyboardEvent) => {
@@ -47,11 +55,11 @@ export function FeedbackDialog({ onClose }: { onClose: () => void }) {
     try {
       await sendFeedback(kind, trimmedSubject, trimmedMessage);
       showToast(t('feedbackThanks'));
-      latestClose.current();
+      if (open.current) latestClose.current();
     } catch (failure) {
-      setError(t(feedbackErrorKey(failure)));
+      if (open.current) setError(t(feedbackErrorKey(failure)));
     } finally {
-      setSending(false);
+      if (open.current) setSending(false);
     }
   };
 

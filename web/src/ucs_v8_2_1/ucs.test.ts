@@ -1,20 +1,22 @@
 import { describe, expect, it } from 'vitest';
-import { parseCsv, ucsRows } from './index';
+import table, { entries, version } from './index';
+import { parseCsv } from './parseCsv';
 
 describe('UCS 8.2.1 table', () => {
   it('holds the published counts', () => {
-    const rows = ucsRows();
-    expect(rows).toHaveLength(753);
-    expect(new Set(rows.map((r) => r.category)).size).toBe(82);
-    expect(new Set(rows.map((r) => r.subCategory)).size).toBe(453);
+    expect(version).toBe('8.2.1');
+    expect(table).toEqual({ version, entries });
+    expect(entries).toHaveLength(753);
+    expect(new Set(entries.map((r) => r.category)).size).toBe(82);
+    expect(new Set(entries.map((r) => r.subcategory)).size).toBe(453);
   });
 
   it('keeps quoted fields, synonyms and restored UTF-8 words', () => {
-    const first = ucsRows()[0];
-    expect(first).toMatchObject({ category: 'AIR', subCategory: 'BLOW', catId: 'AIRBlow', catShort: 'AIR' });
-    expect(first?.explanations).toContain(',');
+    const first = entries[0];
+    expect(first).toMatchObject({ category: 'AIR', subcategory: 'BLOW', catid: 'AIRBlow', cat_short: 'AIR' });
+    expect(first?.explanation).toContain(',');
     expect(first?.synonyms).toContain('Aerosol');
-    const all = JSON.stringify(ucsRows());
+    const all = JSON.stringify(entries);
     expect(all).toContain('Quinceañera');
     expect(all).toContain('Sauté');
   });
