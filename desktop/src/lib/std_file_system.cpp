@@ -35,7 +35,8 @@ fs::path resolve_link(const fs::path& path) {
     return path;
 }
 
-MaybeError write_new_file(const fs::path& path, std::string_view bytes) {
+// Opens `path` itself for writing (creating or emptying it) and writes `bytes`.
+MaybeError write_in_place(const fs::path& path, std::string_view bytes) {
     errno = 0;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) {
@@ -78,7 +79,7 @@ MaybeError StdFileSystem::write_file_whole(const fs::path& path, std::string_vie
     fs::path temporary = target;
     temporary += ".tmp-" + random_suffix();
 
-    if (auto error = write_new_file(temporary, bytes)) {
+    if (auto error = write_in_place(temporary, bytes)) {
         std::error_code ignored;
         fs::remove(temporary, ignored);
         return error;
@@ -97,6 +98,10 @@ MaybeError StdFileSystem::write_file_whole(const fs::path& path, std::string_vie
         return os_error_text(rename_error);
     }
     return std::nullopt;
+}
+
+MaybeError StdFileSystem::write_file_in_place(const fs::path& path, std::string_view bytes) {
+    return write_in_place(path, bytes);
 }
 
 MaybeError StdFileSystem::create_directories(const fs::path& path) {
