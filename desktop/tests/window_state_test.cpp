@@ -4,6 +4,7 @@
 #include "std_file_system.h"
 #include "window_state.h"
 
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -204,6 +205,38 @@ TEST_F(MainWindowStateFile, SaveSkipsSmallWindowsAndFailedReads) {
     window.maximized.reset(); // an unreadable flag counts as not maximized
     save_main_window_state(window, files, path);
     EXPECT_EQ(read_file(), format_window_state({1, 2, 640, 360, false}));
+}
+
+TEST_F(MainWindowStateFile, SaveRemovesTemporaryFilesThatAnInterruptedSaveLeft) {
+    const auto folder = path->parent_path();
+    std::filesystem::create_directories(folder);
+    const std::vector<std::string> stale{"main-window-state.json.tmp-0",
+                                         "main-window-state.json.tmp-3f2a9c81d4e5b607"};
+    const std::vector<std::string> kept{
+        "main-window-state.json.tmp-", "main-window-state.json.tmp-notours",
+        "main-window-state.json.tmp-3f2a9c81d4e5b6070", "main-window-state.json.bak",
+        "desktop-ui-load.txt.tmp-3f2a9c81d4e5b607"};
+    for (const auto& name : stale) {
+        std::ofstream(folder / name) << "{\n  \"x\": 1";
+    }
+    for (const auto& name : kept) {
+        std::ofstream(folder / name) << "not ours to remove";
+    }
+    // A folder of that name is no file of an interrupted save either.
+    std::filesystem::create_directory(folder / "main-window-state.json.tmp-ab");
+
+    save_main_window_state(window, files, path);
+    EXPECT_EQ(read_file(), format_window_state({100, 100, 1360, 760, false}));
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        left.push_back(entry.path().filename().string());
+    }
+    std::vector<std::string> expected = kept;
+    expected.push_back("main-window-state.json");
+    expected.push_back("main-window-state.json.tmp-ab");
+    std::ranges::sort(left);
+    std::ranges::sort(expected);
+    EXPECT_EQ(left, expected);
 }
 
 TEST_F(MainWindowStateFile, RestoreAppliesTheClampedGeometryInOrder) {

@@ -56,7 +56,8 @@ public:
     virtual std::optional<std::string> read_file(const std::filesystem::path& path) = 0;
     /// Replaces the file's content as a whole: writes a temporary file in the same folder and
     /// renames it over the file, so a failure leaves the old content in place. For the program's
-    /// own files. The error text carries the system's message, " (os error ", the code and ")".
+    /// own files; temporary files that an earlier, interrupted write of the same file left behind
+    /// are removed. The error text carries the system's message, " (os error ", the code and ")".
     virtual MaybeError write_file_whole(const std::filesystem::path& path,
                                         std::string_view bytes) = 0;
     /// Writes the file in place: opens the file itself for writing (created when missing,

@@ -1,5 +1,7 @@
 #include "std_file_system.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <fstream>
 #include <iterator>
@@ -14,6 +16,8 @@ namespace {
 std::error_code last_errno_or_io_error() {
     return std::error_code(errno != 0 ? errno : EIO, std::generic_category());
 }
+
+constexpr std::string_view kTemporaryInfix = ".tmp-";
 
 std::string random_suffix() {
     std::random_device device;
@@ -33,6 +37,35 @@ fs::path resolve_link(const fs::path& path) {
         }
     }
     return path;
+}
+
+// True for "<name>.tmp-<hex digits>", the name of a temporary file of `write_file_whole` for
+// the file `name`.
+bool is_temporary_of(std::string_view candidate, std::string_view name) {
+    if (!candidate.starts_with(name) ||
+        !candidate.substr(name.size()).starts_with(kTemporaryInfix)) {
+        return false;
+    }
+    const auto digits = candidate.substr(name.size() + kTemporaryInfix.size());
+    return !digits.empty() && digits.size() <= 16 && std::ranges::all_of(digits, [](char c) {
+        return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+    });
+}
+
+// Temporary files of an earlier write of `target` that never reached its rename (the program was
+// stopped in between) would stay forever: remove them. Only plain files are touched.
+void remove_stale_temporaries(const fs::path& target) {
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const std::string name = target.filename().string();
+    std::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        std::error_code ignored;
+        if (is_temporary_of(entry->path().filename().string(), name) &&
+            entry->is_regular_file(ignored) && !entry->is_symlink(ignored)) {
+            fs::remove(entry->path(), ignored);
+        }
+    }
 }
 
 // Opens `path` itself for writing (creating or emptying it) and writes `bytes`.
@@ -76,8 +109,9 @@ std::optional<std::string> StdFileSystem::read_file(const fs::path& path) {
 
 MaybeError StdFileSystem::write_file_whole(const fs::path& path, std::string_view bytes) {
     const fs::path target = resolve_link(path);
+    remove_stale_temporaries(target);
     fs::path temporary = target;
-    temporary += ".tmp-" + random_suffix();
+    temporary += std::string(kTemporaryInfix) + random_suffix();
 
     if (auto error = write_in_place(temporary, bytes)) {
         std::error_code ignored;
