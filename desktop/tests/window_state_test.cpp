@@ -291,8 +291,14 @@ TEST(ShowMainWindow, ShowsUnminimizesAndFocuses) {
     show_main_window(windows);
     EXPECT_EQ(main.calls, (std::vector<std::string>{"show", "set_focus"}));
 
+    // Without a main window nothing is shown, not even another window.
+    FakeWindow chat;
+    main.calls.clear();
     windows.windows.clear();
-    show_main_window(windows); // nothing to do, nothing fails
+    windows.windows["chat"] = &chat;
+    show_main_window(windows);
+    EXPECT_TRUE(chat.calls.empty());
+    EXPECT_TRUE(main.calls.empty());
 }
 
 } // namespace
