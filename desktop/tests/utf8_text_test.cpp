@@ -107,7 +107,7 @@ TEST(Utf8TextTest, ExcerptsKeepTheFirstCharactersOnASequenceBoundary) {
     }
     EXPECT_EQ(quoted_excerpt("abcdef", 3), "abc\xE2\x80\xA6");
     // Stray continuation bytes belong to the character before them.
-    EXPECT_EQ(quoted_excerpt("ab\x80\x80" "cd", 2), "ab\x80\x80\xE2\x80\xA6");
+    EXPECT_EQ(quoted_excerpt(std::string("ab\x80\x80") + "cd", 2), "ab\x80\x80\xE2\x80\xA6");
 }
 
 } // namespace
