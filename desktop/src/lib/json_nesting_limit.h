@@ -26,9 +26,6 @@ public:
 
     explicit NestingLimitedSax(Inner& inner) : inner_(inner) {}
 
-    /// True when the parse stopped because the text nests too deeply.
-    bool too_deep() const { return too_deep_; }
-
     bool null() { return inner_.null(); }
     bool boolean(bool value) { return inner_.boolean(value); }
     bool number_integer(number_integer_t value) { return inner_.number_integer(value); }
@@ -57,7 +54,6 @@ public:
 private:
     bool enter() {
         if (depth_ >= kMaxJsonNesting) {
-            too_deep_ = true;
             return false;
         }
         ++depth_;
@@ -66,7 +62,6 @@ private:
 
     Inner& inner_;
     std::size_t depth_ = 0;
-    bool too_deep_ = false;
 };
 
 } // namespace quillarby::desktop
