@@ -1,7 +1,6 @@
 #include "std_file_system.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <fstream>
 #include <iterator>
@@ -40,29 +39,34 @@ fs::path resolve_link(const fs::path& path) {
 }
 
 // True for "<name>.tmp-<hex digits>", the name of a temporary file of `write_file_whole` for
-// the file `name`.
-bool is_temporary_of(std::string_view candidate, std::string_view name) {
-    if (!candidate.starts_with(name) ||
-        !candidate.substr(name.size()).starts_with(kTemporaryInfix)) {
+// the file `name`. Compared in the system's own form of names, which any name has.
+bool is_temporary_of(const fs::path& candidate, const fs::path& name) {
+    using Text = std::basic_string_view<fs::path::value_type>;
+    const Text text = candidate.native();
+    const Text prefix = name.native();
+    const fs::path infix_path(kTemporaryInfix);
+    const Text infix = infix_path.native();
+    if (!text.starts_with(prefix) || !text.substr(prefix.size()).starts_with(infix)) {
         return false;
     }
-    const auto digits = candidate.substr(name.size() + kTemporaryInfix.size());
-    return !digits.empty() && digits.size() <= 16 && std::ranges::all_of(digits, [](char c) {
-        return std::isxdigit(static_cast<unsigned char>(c)) != 0;
-    });
+    const Text digits = text.substr(prefix.size() + infix.size());
+    return !digits.empty() && digits.size() <= 16 &&
+           std::ranges::all_of(digits, [](fs::path::value_type c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+           });
 }
 
 // Temporary files of an earlier write of `target` that never reached its rename (the program was
 // stopped in between) would stay forever: remove them. Only plain files are touched.
 void remove_stale_temporaries(const fs::path& target) {
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    const std::string name = target.filename().string();
+    const fs::path name = target.filename();
     std::error_code error;
     for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
          entry.increment(error)) {
         std::error_code ignored;
-        if (is_temporary_of(entry->path().filename().string(), name) &&
-            entry->is_regular_file(ignored) && !entry->is_symlink(ignored)) {
+        if (is_temporary_of(entry->path().filename(), name) && entry->is_regular_file(ignored) &&
+            !entry->is_symlink(ignored)) {
             fs::remove(entry->path(), ignored);
         }
     }
