@@ -8,7 +8,7 @@ namespace quillarby::desktop {
 
 MaybeError write_text_file(FileSystem& files, std::string_view path_text,
                            std::string_view contents) {
-    if (auto error = files.write_file_whole(path_from_utf8(path_text), contents)) {
+    if (auto error = files.write_file_in_place(path_from_utf8(path_text), contents)) {
         return "Unable to write " + std::string(path_text) + ": " + *error;
     }
     return std::nullopt;
