@@ -4,6 +4,7 @@
 #include "store/core_schema.h"
 #include "temp_dir.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <vector>
@@ -136,6 +137,12 @@ TEST_F(SidecarSettings, RefusesABadBodyWithTheDetailListAndStoresNothing) {
         {"negative sample rate",
          [](json& b) { b["audio"]["sampleRate"] = -1; },
          {"body", "audio", "sampleRate"}},
+        {"sample rate past its field",
+         [](json& b) { b["audio"]["sampleRate"] = 4295011396ULL; },
+         {"body", "audio", "sampleRate"}},
+        {"sample rate past every integer",
+         [](json& b) { b["audio"]["sampleRate"] = 18446744073709551615ULL; },
+         {"body", "audio", "sampleRate"}},
         {"fractional sample rate",
          [](json& b) { b["audio"]["sampleRate"] = 44100.5; },
          {"body", "audio", "sampleRate"}},
@@ -166,6 +173,32 @@ TEST_F(SidecarSettings, RefusesABadBodyWithTheDetailListAndStoresNothing) {
     EXPECT_TRUE(answer["detail"].is_array());
 }
 
+TEST_F(SidecarSettings, RefusesHostileBodiesAsBadInputAndStoresNothing) {
+    const std::string body = full_body().dump();
+    const auto with = [&](std::string_view field, const std::string& value) {
+        std::string text = body;
+        const auto at = text.find(field);
+        text.replace(at, field.size(), value);
+        return text;
+    };
+    const std::string cases[] = {
+        // Deep enough to overflow the stack of a recursive copy of the plug-in settings.
+        with(R"("favoritesFirst":true)",
+             R"("favoritesFirst":)" + std::string(60'000, '[') + std::string(60'000, ']')),
+        with(R"("sampleRate":96000)", R"("sampleRate":1e400)"),
+        with(R"("sampleRate":96000)", R"("sampleRate":-1e400)"),
+    };
+    for (const auto& text : cases) {
+        const auto [status, answer] = call(http::verb::put, text);
+        EXPECT_EQ(status, http::status::unprocessable_entity) << answer.dump().substr(0, 200);
+        ASSERT_TRUE(answer["detail"].is_array()) << answer.dump().substr(0, 200);
+        ASSERT_EQ(answer["detail"].size(), 1u);
+        EXPECT_EQ(answer["detail"][0]["loc"], json::array({"body"}));
+        EXPECT_EQ(answer["detail"][0]["type"], "json_invalid");
+    }
+    EXPECT_EQ(stored_document(), "");
+}
+
 TEST_F(SidecarSettings, KeepsTheApiKeyOutOfTheDatabaseAndMasked) {
     json body = full_body();
     body["api"]["apiKey"] = "  sk-live-0123456789abcdef  ";
@@ -192,6 +225,25 @@ TEST_F(SidecarSettings, KeepsTheApiKeyOutOfTheDatabaseAndMasked) {
     EXPECT_EQ(answer["api"]["apiKeyMask"], "");
     EXPECT_EQ(answer["api"]["apiKeyDeletionPending"], false);
     EXPECT_FALSE(std::filesystem::exists(key_file));
+}
+
+TEST_F(SidecarSettings, DiscardsStrayKeyFilesAtStart) {
+    json body = full_body();
+    body["api"]["apiKey"] = "sk-kept-key-0000";
+    ASSERT_EQ(put(body).first, http::status::ok);
+    const auto credentials = dir_.path() / "credentials";
+    // Left by saves that were cut short: a staged key of an uncommitted version and the
+    // temporary file of earlier releases.
+    for (const char* stray : {"quillarby.api-key.staged-9", "quillarby.api-key.tmp"}) {
+        std::ofstream(credentials / stray) << "sk-stray-key-9999";
+    }
+    open();
+    EXPECT_EQ(get()["api"]["apiKeyMask"], "********0000");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(credentials)) {
+        left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{"quillarby.api-key"});
 }
 
 TEST_F(SidecarSettings, AiHealthIsNeverReadyInTheStandIn) {
