@@ -1,7 +1,7 @@
-import { QueryClientProvider } from '@tanstack/react-query';
+import { QueryClientProvider, type QueryClient } from '@tanstack/react-query';
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { createQueryClient } from '../design-shell';
+import { createQueryClient, preferencesQueryKey, type UserPreferences } from '../design-shell';
 import { LanguageProvider } from '../desktopShell';
 import { createFakeHostBridge, installFakeHostBridge } from '../desktopShell/fakeHostBridge.testkit';
 import { AppRoot, bridgeSetupDismissedStorageKey } from './AppRoot';
@@ -9,8 +9,13 @@ import type { SidecarHealthDependencies } from './sidecarHealthMonitor';
 import { scheduleStartupLoaderRemoval } from './startupLoader';
 import { activeModuleStorageKey, chooseFirstModule } from './workbenchModules';
 
+// Every query client a test made. A client left alive keeps its failed queries retrying, and their
+// error toasts would land in whatever test runs a second later.
+const queryClients: QueryClient[] = [];
+
 afterEach(() => {
   cleanup();
+  queryClients.splice(0).forEach((client) => client.clear());
   localStorage.clear();
   window.history.replaceState(null, '', '/');
   vi.useRealTimers();
@@ -70,9 +75,15 @@ function healthDeps(answer: { ok: boolean; ready: boolean }): SidecarHealthDepen
   };
 }
 
+const storedPreferences: UserPreferences = { api: {}, bridge: {}, audio: {} };
+
+/** The root with its stored preferences already loaded, so that no preferences request can fail into a toast. */
 function renderRoot(deps: SidecarHealthDependencies) {
+  const client = createQueryClient();
+  client.setQueryData(preferencesQueryKey, storedPreferences);
+  queryClients.push(client);
   return render(
-    <QueryClientProvider client={createQueryClient()}>
+    <QueryClientProvider client={client}>
       <LanguageProvider>
         <AppRoot healthDependencies={deps} />
       </LanguageProvider>
