@@ -4,7 +4,6 @@ import { AppFrame } from './AppFrame';
 import { useAppliedAppearance } from './useAppliedAppearance';
 import {
   accentCssVariables,
-  appearanceChannelName,
   appearanceStorageKey,
   applyAccentToShell,
   listenThemeBroadcast,
@@ -140,7 +139,7 @@ describe('applied appearance of a window', () => {
   it('posts each applied theme to another window over the appearance channel', async () => {
     const received: Theme[] = [];
     const stop = listenThemeBroadcast((theme) => received.push(theme));
-    const other = new BroadcastChannel(appearanceChannelName);
+    const other = new BroadcastChannel('quillarby:appearance');
     const raw: unknown[] = [];
     other.onmessage = (event: MessageEvent) => raw.push(event.data);
     try {

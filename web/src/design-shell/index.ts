@@ -25,4 +25,5 @@ export { PreferencesCommandProvider } from './commands/PreferencesCommandProvide
 export * from './settingsClient';
 export * from './settingsHooks';
 export * from './navigation';
-export { autoPlayChangedEventName, autoPlayStorageKey, getAutoPlay, setAutoPlay } from './autoPlaySetting';
+export { useNavigationScope } from './useNavigationScope';
+export { autoPlayStorageKey, getAutoPlay, setAutoPlay } from './autoPlaySetting';
