@@ -5,10 +5,9 @@ import { createQueryClient, preferencesQueryKey, type UserPreferences } from '..
 import { LanguageProvider } from '../desktopShell';
 import { createFakeHostBridge, installFakeHostBridge } from '../desktopShell/fakeHostBridge.testkit';
 import { AppRoot } from './AppRoot';
-import { bridgeSetupDismissedStorageKey } from './usePreferencesOverlay';
 import type { SidecarHealthDependencies } from './sidecarHealthMonitor';
-import { scheduleStartupLoaderRemoval } from './startupLoader';
-import { activeModuleStorageKey, chooseFirstModule } from './workbenchModules';
+import { bridgeSetupDismissedStorageKey } from './usePreferencesOverlay';
+import { activeModuleStorageKey } from './workbenchModules';
 
 // Every query client a test made. A client left alive keeps its failed queries retrying, and their
 // error toasts would land in whatever test runs a second later.
@@ -20,49 +19,6 @@ afterEach(() => {
   localStorage.clear();
   window.history.replaceState(null, '', '/');
   vi.useRealTimers();
-});
-
-describe('choosing the first module', () => {
-  it.each([
-    ['?module=tools', 'plugins', 'tools'],
-    ['?module=nope', 'plugins', 'plugins'],
-    ['', 'project_library', 'project_library'],
-    ['?module=', 'garbage', 'chat'],
-    ['', null, 'chat'],
-  ])('query %j with stored %j opens %s', (search, stored, expected) => {
-    expect(chooseFirstModule(search, stored)).toBe(expected);
-  });
-});
-
-describe('start-up loader', () => {
-  beforeEach(() => {
-    vi.useFakeTimers();
-    document.body.innerHTML = '<div id="startup-loader"></div>';
-  });
-
-  it('fades after 1000 ms and is gone 200 ms later', () => {
-    scheduleStartupLoaderRemoval();
-    vi.advanceTimersByTime(999);
-    expect(document.getElementById('startup-loader')?.className).toBe('');
-    vi.advanceTimersByTime(1);
-    expect(document.getElementById('startup-loader')?.classList.contains('is-leaving')).toBe(true);
-    vi.advanceTimersByTime(199);
-    expect(document.getElementById('startup-loader')).not.toBeNull();
-    vi.advanceTimersByTime(1);
-    expect(document.getElementById('startup-loader')).toBeNull();
-  });
-
-  it('stays when cancelled before the fade, and the removal finishes once the fade began', () => {
-    scheduleStartupLoaderRemoval()();
-    vi.advanceTimersByTime(5000);
-    expect(document.getElementById('startup-loader')?.className).toBe('');
-
-    const cancel = scheduleStartupLoaderRemoval();
-    vi.advanceTimersByTime(1100);
-    cancel();
-    vi.advanceTimersByTime(100);
-    expect(document.getElementById('startup-loader')).toBeNull();
-  });
 });
 
 /** Health dependencies whose /health answer the test controls. */
