@@ -10,6 +10,8 @@ export {
 } from './fileDialogs';
 export * from './appearance';
 export { useAppliedAppearance } from './useAppliedAppearance';
+export { useFollowedAppearance } from './useFollowedAppearance';
+export { PageProviders } from './PageProviders';
 export { ContextMenu, contextMenuMargin } from './ContextMenu';
 export { createQueryClient } from './createQueryClient';
 export { formatCompactCount } from './formatCompactCount';
