@@ -1,5 +1,5 @@
 import { resolve } from 'node:path';
-import { defineConfig } from 'vite';
+import { defineConfig, type Rolldown } from 'vite';
 
 // Each web module of the layout becomes its own script chunk, named after the module, so that the
 // desktop program's asset table and the pages' script digests see one file per module. The vendor
@@ -11,6 +11,17 @@ const chunkGroups = [
   ...moduleChunks.map((name) => ({ name, test: new RegExp(`[\\\\/]src[\\\\/]${name}[\\\\/]`), priority: 10 })),
 ];
 
+// The query library marks its React modules "use client", a directive for server rendering that a
+// browser bundle drops; the bundler warns once per module. Only those warnings are silenced, so
+// that real ones stand out.
+const isQueryLibraryClientDirective = (log: { code?: string; message: string; id?: string }) =>
+  log.code === 'MODULE_LEVEL_DIRECTIVE' && log.message.includes('"use client"') && /[\\/]node_modules[\\/]@tanstack[\\/]react-query[\\/]/.test(log.id ?? log.message);
+
+const onLog: NonNullable<Rolldown.RolldownOptions['onLog']> = (level, log, defaultHandler) => {
+  if (level === 'warn' && isQueryLibraryClientDirective(log)) return;
+  defaultHandler(level, log);
+};
+
 export default defineConfig({
   base: '/',
   build: {
@@ -19,6 +30,7 @@ export default defineConfig({
     assetsInlineLimit: 0,
     modulePreload: { polyfill: false },
     rolldownOptions: {
+      onLog,
       input: {
         main: resolve(import.meta.dirname, 'index.html'),
         chat: resolve(import.meta.dirname, 'chat.html'),
