@@ -144,6 +144,32 @@ describe('app root', () => {
     window.removeEventListener('quillarby:open-chat', onOpenChat);
   });
 
+  it('takes add-to-chat and open-tools requests as host events in the desktop host', async () => {
+    localStorage.setItem(activeModuleStorageKey, 'plugins');
+    const bridge = createFakeHostBridge();
+    const remove = installFakeHostBridge(bridge);
+    const opened: unknown[] = [];
+    const onOpenChat = (event: Event) => opened.push((event as CustomEvent).detail);
+    window.addEventListener('quillarby:open-chat', onOpenChat);
+    try {
+      renderRoot(healthDeps({ ok: true, ready: true }));
+      await act(async () => {});
+      await act(async () => bridge.emit('quillarby:open-tools', {}));
+      expect(activeModule()).toBe('tools');
+      await act(async () => bridge.emit('quillarby:add-to-chat', { chatId: -1 }));
+      await act(async () => bridge.emit('quillarby:add-to-chat', null));
+      expect(activeModule()).toBe('tools');
+      await act(async () => bridge.emit('quillarby:add-to-chat', { chatId: 4 }));
+      expect(activeModule()).toBe('chat');
+      expect(opened).toEqual([{ chatId: 4 }]);
+      cleanup();
+      expect(bridge.listenerCount('quillarby:add-to-chat') + bridge.listenerCount('quillarby:open-tools')).toBe(0);
+    } finally {
+      window.removeEventListener('quillarby:open-chat', onOpenChat);
+      remove();
+    }
+  });
+
   it('routes tray actions in the desktop host and shows a toast for window buttons in a browser', async () => {
     renderRoot(healthDeps({ ok: true, ready: true }));
     await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Minimize window' })));
