@@ -76,18 +76,21 @@ export const pageChannels = {
   appearance: 'quillarby:appearance',
 } as const satisfies Record<string, PageChannelName>;
 
-// Every declared name has its constant (a name missing above fails to compile here).
-type Unnamed<Declared, Named> = Exclude<Declared, Named>;
+// Every declared name has its constant: a name missing from the tables above fails to compile here.
 type Values<T> = T[keyof T];
-const everyNameHasAConstant: [Unnamed<PageEventName, Values<typeof pageEvents>>, Unnamed<CrossWindowRequestName, Values<typeof crossWindowRequests>>, Unnamed<PageChannelName, Values<typeof pageChannels>>] extends [never, never, never]
-  ? true
-  : never = true;
-void everyNameHasAConstant;
+type Unnamed =
+  | Exclude<PageEventName, Values<typeof pageEvents>>
+  | Exclude<CrossWindowRequestName, Values<typeof crossWindowRequests>>
+  | Exclude<PageChannelName, Values<typeof pageChannels>>;
+type IsTrue<Condition extends true> = Condition;
+export type EveryNameHasAConstant = IsTrue<[Unnamed] extends [never] ? true : false>;
 
 /** What a listener can rely on: the declared fields, each possibly missing or of another type. */
 export type Received<Payload> = { readonly [Field in keyof Payload]?: unknown };
 
-type WindowEventOf<Name extends PageEventName> = PageEventPayloads[Name] extends undefined ? Event : CustomEvent<Received<PageEventPayloads[Name]> | null>;
+type WindowEventOf<Name extends PageEventName> = PageEventPayloads[Name] extends undefined
+  ? Event
+  : CustomEvent<Received<PageEventPayloads[Name]> | null>;
 type PageWindowEventMap = { [Name in PageEventName]: WindowEventOf<Name> };
 
 declare global {
@@ -107,7 +110,10 @@ export function receivedFields<Payload>(value: unknown): Received<Payload> {
 }
 
 /** Calls `handler` with the payload of every such event until the returned function is called. */
-export function listenPageEvent<Name extends PageEventName>(name: Name, handler: (payload: Received<PageEventPayloads[Name]>) => void): () => void {
+export function listenPageEvent<Name extends PageEventName>(
+  name: Name,
+  handler: (payload: Received<PageEventPayloads[Name]>) => void,
+): () => void {
   const listener = (event: Event) => handler(receivedFields(event instanceof CustomEvent ? (event.detail as unknown) : undefined));
   window.addEventListener(name, listener);
   return () => window.removeEventListener(name, listener);
@@ -126,7 +132,10 @@ export function postToPageChannel<Name extends PageChannelName>(name: Name, mess
 }
 
 /** Calls `handler` with every message another window posts on the channel; returns the unsubscribe function. */
-export function listenPageChannel<Name extends PageChannelName>(name: Name, handler: (message: Received<PageChannelMessages[Name]>) => void): () => void {
+export function listenPageChannel<Name extends PageChannelName>(
+  name: Name,
+  handler: (message: Received<PageChannelMessages[Name]>) => void,
+): () => void {
   if (typeof BroadcastChannel === 'undefined') return () => {};
   const channel = new BroadcastChannel(name);
   channel.onmessage = (event: MessageEvent<unknown>) => handler(receivedFields(event.data));
@@ -134,6 +143,9 @@ export function listenPageChannel<Name extends PageChannelName>(name: Name, hand
 }
 
 /** The same-origin window message that carries a request in a browser. */
-export function crossWindowMessage<Name extends CrossWindowRequestName>(name: Name, payload: CrossWindowRequestPayloads[Name]): { type: Name } & CrossWindowRequestPayloads[Name] {
+export function crossWindowMessage<Name extends CrossWindowRequestName>(
+  name: Name,
+  payload: CrossWindowRequestPayloads[Name],
+): { type: Name } & CrossWindowRequestPayloads[Name] {
   return { ...payload, type: name };
 }
