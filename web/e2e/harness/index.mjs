@@ -5,3 +5,4 @@ export { servePages, pageOrigin } from './pageServer.mjs';
 export { startSidecar, parseReadyLine, sidecarBinary } from './sidecar.mjs';
 export { installHostShim, switchableEndpoint } from './hostShim.mjs';
 export { buildTestPages, webDir, distDir } from './testPages.mjs';
+export { makeDemoLibrary, demoAudioBinary, demoSoundFiles } from './demoLibrary.mjs';

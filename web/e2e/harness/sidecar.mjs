@@ -44,7 +44,8 @@ export function parseReadyLine(line) {
 
 /**
  * Starts the sidecar and waits for its ready line.
- * @param {{ bin?: string, appDir?: string, env?: Record<string, string>, readyTimeoutMs?: number }} [options]
+ * @param {{ bin?: string, args?: string[], appDir?: string, env?: Record<string, string>, readyTimeoutMs?: number }} [options]
+ *   `args`: test switches for the sidecar (e.g. `--test-silent-audio`).
  *   `appDir`: reuse a data dir (for a restart); by default a new temp dir that `stop()` deletes.
  * @returns {Promise<{ port: number, token: string, appDir: string, child: import('node:child_process').ChildProcess,
  *   exited: Promise<{ code: number | null, signal: string | null }>, stderr: () => string,
@@ -58,7 +59,7 @@ export async function startSidecar(options = {}) {
   const ownsAppDir = !options.appDir;
   const appDir = options.appDir ?? (await mkdtemp(join(tmpdir(), 'quillarby-sidecar-')));
   if (ownsAppDir) ownedAppDirs.add(appDir);
-  const child = spawn(bin, [], {
+  const child = spawn(bin, options.args ?? [], {
     env: { ...process.env, QUILLARBY_APP_DIR: appDir, QUILLARBY_HOST_PID: String(process.pid), ...options.env },
     stdio: ['ignore', 'pipe', 'pipe'],
   });
