@@ -1,7 +1,6 @@
 // The sound library's data layer and the preview client in Chromium against the stand-in sidecar
-// indexing the demo library: search, a waveform fetched across origins and drawn, a preview played,
-// polled and stopped, and a path outside the library refused. The sidecar plays on its silent
-// clock. A screenshot of the drawn waveform goes to web/test-results/.
+// over the demo library (previews on its silent clock): search, a waveform fetched across origins and drawn, a preview played,
+// polled and stopped, and a path outside the library refused. A screenshot of the drawn waveform goes to web/test-results/.
 import assert from 'node:assert/strict';
 import { mkdir } from 'node:fs/promises';
 import { basename, join } from 'node:path';
@@ -9,17 +8,18 @@ import { after, before, describe, it } from 'node:test';
 import { setTimeout as delay } from 'node:timers/promises';
 import {
   buildTestPages,
-  demoSoundFiles,
   distDir,
   installHostShim,
   launchChromium,
-  makeDemoLibrary,
   pageOrigin,
   servePages,
   startSidecar,
   switchableEndpoint,
   webDir,
 } from './harness/index.mjs';
+
+/** The files the demo tool writes. */
+const demoSoundFiles = ['Sine Sweep 100-4000Hz.wav', 'Noise Burst.wav', 'Clicks 4 per second.wav', 'Chord C Major.wav', 'Stereo Pad.wav'];
 
 /** Polls `check` until it returns a truthy value and resolves with it; fails after `limitMs` (a generous bound, not a timing test). */
 async function eventually(check, what, limitMs = 30000) {
@@ -51,9 +51,9 @@ describe('sound library in Chromium', { timeout: 180000 }, () => {
   };
 
   before(async () => {
-    library = await makeDemoLibrary();
     const pagesDir = await buildTestPages();
-    sidecar = await startSidecar({ args: ['--test-silent-audio'], env: { QUILLARBY_SOUND_LIBRARY_DIRS: library } });
+    sidecar = await startSidecar();
+    [library] = sidecar.library;
     endpoint.set(sidecar);
     browser = await launchChromium();
     await installHostShim(browser.context, { commands: { get_sidecar_endpoint: endpoint.handler } });
