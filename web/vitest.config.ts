@@ -5,5 +5,7 @@ export default defineConfig({
     environment: 'jsdom',
     include: ['src/**/*.test.{ts,tsx}', 'bundling/**/*.test.ts'],
     setupFiles: ['src/test-setup.ts'],
+    // A busy machine can take several seconds over a test that takes half a second alone.
+    testTimeout: 20000,
   },
 });

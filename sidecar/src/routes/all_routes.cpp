@@ -1,8 +1,10 @@
 #include "routes/all_routes.h"
 
+#include "routes/audio_preview.h"
 #include "routes/echo_stream.h"
 #include "routes/health.h"
 #include "routes/settings.h"
+#include "routes/sound_library.h"
 #include "store/core_schema.h"
 
 namespace quillarby::sidecar {
@@ -19,12 +21,15 @@ std::vector<Migration> all_migrations() {
     std::vector<Migration> all;
     append(all, core_migrations());
     append(all, settings_migrations());
+    append(all, sound_library_migrations());
     return all;
 }
 
 void register_all_routes(RouteContext& context) {
     register_health_routes(context);
     register_settings_routes(context);
+    register_sound_library_routes(context);
+    register_audio_preview_routes(context);
     if (context.config.test_streams) {
         register_echo_stream(context);
     }

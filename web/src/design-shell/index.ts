@@ -29,3 +29,4 @@ export * from './settingsHooks';
 export * from './navigation';
 export { useNavigationScope } from './useNavigationScope';
 export { autoPlayStorageKey, getAutoPlay, setAutoPlay } from './autoPlaySetting';
+export * from './sound';

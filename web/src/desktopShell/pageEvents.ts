@@ -23,6 +23,7 @@ export interface PageEventPayloads {
   'quillarby:prefs-dirty-changed': { dirty: boolean };
   'quillarby:toggle-inspector': undefined;
   'quillarby:suspend-audio-preview': undefined;
+  'quillarby:preview-volume-changed': { scope: string; value: number };
   'quillarby:open-chat': { chatId: number };
   'quillarby:open-playlist': { playlistId: number; name: string };
   'quillarby:tray-open-sidebar-item': { kind: 'folder'; id: number };
@@ -47,6 +48,7 @@ export const pageEvents = {
   prefsDirtyChanged: 'quillarby:prefs-dirty-changed',
   toggleInspector: 'quillarby:toggle-inspector',
   suspendAudioPreview: 'quillarby:suspend-audio-preview',
+  previewVolumeChanged: 'quillarby:preview-volume-changed',
   openChat: 'quillarby:open-chat',
   openPlaylist: 'quillarby:open-playlist',
   trayOpenSidebarItem: 'quillarby:tray-open-sidebar-item',
