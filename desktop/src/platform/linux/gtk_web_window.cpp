@@ -377,7 +377,7 @@ GtkWidget* GtkWebWindow::on_create(WebKitWebView*, WebKitNavigationAction*, gpoi
 gboolean GtkWebWindow::on_message(WebKitUserContentManager*, JSCValue* value,
                                   WebKitScriptMessageReply* reply, gpointer self) {
     auto* window = static_cast<GtkWebWindow*>(self);
-    PageReply answer(reply);
+    PageReply answer(reply, jsc_value_get_context(value));
     if (!jsc_value_is_string(value)) {
         answer.fail("The host bridge expects a JSON text");
         return TRUE;
