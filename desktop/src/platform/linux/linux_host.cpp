@@ -15,6 +15,7 @@
 #include "single_instance.h"
 #include "std_file_system.h"
 #include "stop_program.h"
+#include "task_runner.h"
 #include "window_operations.h"
 #include "window_set.h"
 
@@ -201,7 +202,7 @@ private:
     WebKitWebContext* web_context_;
     StdFileSystem files_;
     ProcessEnvironment environment_;
-    ThreadTaskRunner tasks_;
+    BoundedTaskRunner tasks_;
     StderrLog log_;
     WindowSet windows_;
     HostCore core_;
