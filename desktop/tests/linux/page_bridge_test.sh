@@ -42,7 +42,8 @@ failures = [f"{key}: got {seen.get(key)!r}, expected {value!r}" for key, value i
 if failures:
     sys.exit("\n".join(failures))
 PY
-chat_visible() { xdotool search --onlyvisible --pid "$E2E_PID" --name '^Quillarby Chat$'; }
+# --all: the window must be the program's and be named so (without it xdotool takes either).
+chat_visible() { xdotool search --all --onlyvisible --pid "$E2E_PID" --name '^Quillarby Chat$' | grep -q .; }
 e2e_wait_for 20 chat_visible || e2e_fail "the chat window was not shown"
 
 # The workbench as the main window shows it, kept as an artifact.
