@@ -1,6 +1,6 @@
 #include "gtk_web_window.h"
-
 #include "page_bridge.h"
+#include "resize_edges.h"
 
 #include <cmath>
 #include <functional>
@@ -96,8 +96,13 @@ GtkWebWindow::GtkWebWindow(const WindowSpec& spec, WebKitWebContext* context, Wi
         webkit_web_view_set_background_color(web_view_, &colour);
         paint_window_background(window_, colour);
     }
-    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
     gtk_widget_show(GTK_WIDGET(web_view_));
+    if (!definition.decorations && definition.resizable) {
+        // No frame to drag: the window brings its own resize handles.
+        add_with_resize_edges(window_, GTK_WIDGET(web_view_));
+    } else {
+        gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
+    }
 
     g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete_event), this);
     g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
