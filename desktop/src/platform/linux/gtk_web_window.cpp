@@ -1,4 +1,5 @@
 #include "gtk_web_window.h"
+
 #include "page_bridge.h"
 #include "resize_edges.h"
 
@@ -40,7 +41,7 @@ void paint_window_background(GtkWindow* window, const GdkRGBA& colour) {
 } // namespace
 
 GtkWebWindow::GtkWebWindow(const WindowSpec& spec, WebKitWebContext* context, WindowEventSink& sink,
-                           bool load_page_now)
+                           bool load_page_now, WebKitWebView* related_view)
     : label_(spec.definition.label), sink_(sink) {
     const auto& definition = spec.definition;
     window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
@@ -86,8 +87,12 @@ GtkWebWindow::GtkWebWindow(const WindowSpec& spec, WebKitWebContext* context, Wi
     webkit_user_content_manager_register_script_message_handler_with_reply(content_, kBridgeChannel,
                                                                            nullptr);
 
-    web_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                             "user-content-manager", content_, nullptr));
+    // A related view takes its web context (and web process) from the view it is related to.
+    web_view_ = WEBKIT_WEB_VIEW(
+        related_view != nullptr ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related_view,
+                                               "user-content-manager", content_, nullptr)
+                                : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                               "user-content-manager", content_, nullptr));
     if (definition.transparent) {
         const GdkRGBA clear{0, 0, 0, 0};
         webkit_web_view_set_background_color(web_view_, &clear);

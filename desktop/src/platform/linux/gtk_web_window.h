@@ -44,9 +44,10 @@ inline constexpr std::string_view kAppOrigin = "quillarby://localhost";
 class GtkWebWindow final : public HostWindow {
 public:
     /// Creates the window hidden (unless the definition says visible), with its web view loading
-    /// the definition's page at once or when `load_page` is called.
+    /// the definition's page at once or when `load_page` is called. A web view made related to
+    /// `related_view` (when given) shares that view's web process.
     GtkWebWindow(const WindowSpec& spec, WebKitWebContext* context, WindowEventSink& sink,
-                 bool load_page_now = true);
+                 bool load_page_now = true, WebKitWebView* related_view = nullptr);
     ~GtkWebWindow() override;
     GtkWebWindow(const GtkWebWindow&) = delete;
     GtkWebWindow& operator=(const GtkWebWindow&) = delete;
