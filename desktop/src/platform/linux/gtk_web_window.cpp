@@ -11,6 +11,7 @@ namespace quillarby::desktop::linux_host {
 namespace {
 
 constexpr const char* kBridgeChannel = "quillarby";
+constexpr const char* kPaintedChannel = "quillarby-painted";
 
 std::uint32_t current_time(GtkWindow* window) {
     GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
@@ -86,6 +87,9 @@ GtkWebWindow::GtkWebWindow(const WindowSpec& spec, WebKitWebContext* context, Wi
                      G_CALLBACK(on_message), this);
     webkit_user_content_manager_register_script_message_handler_with_reply(content_, kBridgeChannel,
                                                                            nullptr);
+    g_signal_connect(content_, "script-message-received::quillarby-painted", G_CALLBACK(on_painted),
+                     this);
+    webkit_user_content_manager_register_script_message_handler(content_, kPaintedChannel);
 
     // A related view takes its web context (and web process) from the view it is related to.
     web_view_ = WEBKIT_WEB_VIEW(
@@ -382,6 +386,11 @@ gboolean GtkWebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* de
 
 GtkWidget* GtkWebWindow::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
     return nullptr;
+}
+
+void GtkWebWindow::on_painted(WebKitUserContentManager*, JSCValue*, gpointer self) {
+    auto* window = static_cast<GtkWebWindow*>(self);
+    window->sink_.on_page_painted(*window);
 }
 
 gboolean GtkWebWindow::on_message(WebKitUserContentManager*, JSCValue* value,
