@@ -252,6 +252,20 @@ TEST_F(Dispatcher, ABodyThatDropsItsReplyStillAnswers) {
                             failure("Command open_chat_window ended without a reply")});
 }
 
+TEST_F(Dispatcher, ATaskThatCannotStartAnswersAnError) {
+    bool ran = false;
+    dispatcher.register_command_body("copy_files_to_directory",
+                                     [&ran](CommandRequest& request) {
+                                         ran = true;
+                                         request.reply.succeed(nlohmann::json(nullptr));
+                                     });
+    platform.tasks.refusal = "Unable to start a task thread: Resource temporarily unavailable";
+    EXPECT_EQ(answer("main", "copy_files_to_directory"),
+              failure("Command copy_files_to_directory could not start: Unable to start a task "
+                      "thread: Resource temporarily unavailable"));
+    EXPECT_FALSE(ran);
+}
+
 TEST_F(Dispatcher, InlineSeamBodyAnswersBeforeDispatchReturns) {
     dispatcher.register_command_body("tray_menu_action", [](CommandRequest& request) {
         if (request.args.text("action") == "bogus") {

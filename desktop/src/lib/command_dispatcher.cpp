@@ -125,7 +125,10 @@ void CommandDispatcher::run(const Body& body, CommandRequest request) {
         return;
     }
     auto owned = std::make_shared<CommandRequest>(std::move(request));
-    services_.tasks.spawn([handler = body.handler, owned] { run_body(handler, *owned); });
+    if (auto error =
+            services_.tasks.spawn([handler = body.handler, owned] { run_body(handler, *owned); })) {
+        owned->reply.fail("Command " + owned->name + " could not start: " + *error);
+    }
 }
 
 void CommandDispatcher::get_sidecar_endpoint(CommandRequest& request) {

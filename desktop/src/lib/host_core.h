@@ -6,7 +6,7 @@
 //      (8 MiB stack; a failure stops the program with exit code 101).
 //   2. Implements the platform interfaces of platform.h (WindowRegistry, FileSystem,
 //      Environment, TaskRunner, DiagnosticLog; StdFileSystem, ProcessEnvironment,
-//      ThreadTaskRunner and StderrLog are portable defaults) and EventEmitter
+//      BoundedTaskRunner and StderrLog are portable defaults) and EventEmitter
 //      (event_emitter.h), and builds `HostCore core(std::move(context), services);`.
 //   3. Installs the later subsystems' seams in `core.seams()` (sidecar, toggle shortcut, tray)
 //      and their command bodies with `register_command_body`, plus its own implementations of

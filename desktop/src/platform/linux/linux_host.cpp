@@ -16,6 +16,7 @@
 #include "single_instance.h"
 #include "std_file_system.h"
 #include "stop_program.h"
+#include "task_runner.h"
 #include "window_operations.h"
 #include "window_set.h"
 
@@ -61,11 +62,14 @@ WebKitWebContext* make_web_context(const std::string& identifier) {
         "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
     WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
     g_object_unref(manager);
-    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    // A moderate cache of the pages' own resources: with none (the document-viewer model) the
+    // module scripts a page preloads were fetched and compiled a second time before its first
+    // paint.
+    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
     return context;
 }
 
-constexpr guint kHeldLoadsLimitSeconds = 3;
+constexpr guint kHeldLoadsLimitSeconds = 8;
 
 class LinuxHost final : public WindowEventSink {
 public:
@@ -132,9 +136,14 @@ public:
         if (window.label() != kMainWindowLabel) {
             return;
         }
-        windows_.release_page_loads();
         if (extras_.on_main_page_loaded) {
             extras_.on_main_page_loaded(window.web_view());
+        }
+    }
+
+    void on_page_painted(GtkWebWindow& window) override {
+        if (window.label() == kMainWindowLabel) {
+            windows_.release_page_loads();
         }
     }
 
@@ -169,7 +178,8 @@ private:
     }
 
     void on_ready() {
-        // The hidden windows' pages start once the main page has loaded, or after a while.
+        // The hidden windows' pages start once the main page has shown its first content (they
+        // share its web process), or after a while should it never tell.
         windows_.hold_page_loads();
         g_timeout_add_seconds(
             kHeldLoadsLimitSeconds,
@@ -199,7 +209,7 @@ private:
     WebKitWebContext* web_context_;
     StdFileSystem files_;
     ProcessEnvironment environment_;
-    ThreadTaskRunner tasks_;
+    BoundedTaskRunner tasks_;
     StderrLog log_;
     WindowSet windows_;
     HostCore core_;

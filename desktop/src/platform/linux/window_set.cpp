@@ -1,6 +1,7 @@
 #include "window_set.h"
 
 #include "main_thread.h"
+#include "main_window.h"
 #include "page_bridge.h"
 
 namespace quillarby::desktop::linux_host {
@@ -21,8 +22,12 @@ GtkWebWindow& WindowSet::create(const WindowSpec& spec) {
     if (auto* existing = find(spec.definition.label)) {
         return *existing;
     }
-    const bool load_now = !holding_loads_ || spec.definition.label == "main";
-    auto window = std::make_unique<GtkWebWindow>(spec, context_, sink_, load_now);
+    const bool load_now = !holding_loads_ || spec.definition.label == kMainWindowLabel;
+    // The other pages share the main page's web process: one process instead of one per page.
+    GtkWebWindow* main =
+        spec.definition.label == kMainWindowLabel ? nullptr : find(kMainWindowLabel);
+    auto window = std::make_unique<GtkWebWindow>(spec, context_, sink_, load_now,
+                                                 main != nullptr ? main->web_view() : nullptr);
     auto& created = *window;
     windows_.emplace(spec.definition.label, std::move(window));
     return created;
