@@ -152,7 +152,7 @@ describe('column menu placement', () => {
     // A window shorter than the menu: the upper bound would be negative, the minimum wins.
     [[400, 300, 1600, 500], { x: 400, y: 12 }],
     [[100, 100, 200, 300], { x: 12, y: 12 }],
-  ])('%j gives %j', ([x, y, width, height], position) => expect(placeColumnMenu(x, y, width, height)).toEqual(position));
+  ])('%j gives %j', (args, position) => expect(placeColumnMenu(...(args as [number, number, number, number]))).toEqual(position));
 });
 
 describe('inspector state', () => {

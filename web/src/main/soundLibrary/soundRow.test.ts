@@ -36,7 +36,7 @@ describe('toSoundRow', () => {
       tags: [],
       score: '',
     });
-    expect(row.audioLayout?.channels[0].role).toBe('FL');
+    expect(row.audioLayout?.channels[0]?.role).toBe('FL');
   });
 
   it('leaves absent values empty and unknown ones null', () => {

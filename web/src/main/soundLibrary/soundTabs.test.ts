@@ -36,7 +36,7 @@ describe('tab ids and snapshots', () => {
     const list = [{ ...createSoundTab(3, 'a'), resultRows: [toSoundRow({ id: 1 })] }];
     const snapshot = soundTabsSnapshot(list, 0);
     expect(snapshot.activeTabId).toBe(3);
-    expect('resultRows' in snapshot.tabs[0]).toBe(false);
+    expect(snapshot.tabs[0]).not.toHaveProperty('resultRows');
     expect(soundTabsSnapshot(list, 5).activeTabId).toBe(3);
     expect(soundTabsSnapshot([], 0).activeTabId).toBe(0);
   });

@@ -162,10 +162,11 @@ const isUntouched = (tab: SoundTab): boolean =>
 export function openFilteredSoundTab(tabs: readonly SoundTab[], name: string, filters: SoundTabFilters): { tabs: SoundTab[]; activeIndex: number; changed: boolean } {
   const key = JSON.stringify(filters);
   const index = tabs.findIndex((tab) => tab.folderPrefix === null && tab.playlistId === null && tab.imageGroupKey === null && JSON.stringify(tab.filters) === key);
-  if (index >= 0) {
-    if (isUntouched(tabs[index])) return { tabs: [...tabs], activeIndex: index, changed: false };
+  const reused = tabs[index];
+  if (reused) {
+    if (isUntouched(reused)) return { tabs: [...tabs], activeIndex: index, changed: false };
     const next = [...tabs];
-    next[index] = { ...createSoundTab(tabs[index].id, name, false), filters };
+    next[index] = { ...createSoundTab(reused.id, name, false), filters };
     return { tabs: next, activeIndex: index, changed: true };
   }
   return { tabs: [...tabs, { ...createSoundTab(nextSoundTabId(tabs), name, false), filters }], activeIndex: tabs.length, changed: true };
@@ -175,7 +176,8 @@ export function openFilteredSoundTab(tabs: readonly SoundTab[], name: string, fi
 export function openPlaylistSoundTab(tabs: readonly SoundTab[], playlistId: unknown, name: unknown): { tabs: SoundTab[]; activeIndex: number; name: string } | null {
   if (typeof playlistId !== 'number' || !Number.isInteger(playlistId) || playlistId <= 0) return null;
   const index = tabs.findIndex((tab) => tab.playlistId === playlistId);
-  if (index >= 0) return { tabs: [...tabs], activeIndex: index, name: tabs[index].name };
+  const open = tabs[index];
+  if (open) return { tabs: [...tabs], activeIndex: index, name: open.name };
   const tabName = (typeof name === 'string' && name.trim()) || `Playlist ${playlistId}`;
   return { tabs: [...tabs, { ...createSoundTab(nextSoundTabId(tabs), tabName, false), playlistId }], activeIndex: tabs.length, name: tabName };
 }
