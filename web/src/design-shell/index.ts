@@ -26,3 +26,4 @@ export * from './settingsClient';
 export * from './settingsHooks';
 export * from './navigation';
 export { autoPlayChangedEventName, autoPlayStorageKey, getAutoPlay, setAutoPlay } from './autoPlaySetting';
+export * from './sound';

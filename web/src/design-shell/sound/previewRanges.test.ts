@@ -1,0 +1,58 @@
+import { describe, expect, it } from 'vitest';
+import {
+  exceedsSelectionDragThreshold,
+  isPercentInSelection,
+  isPreviewTarget,
+  isSameTarget,
+  isValidTimeRange,
+  percentOfDuration,
+  previewCuePosition,
+  previewPlayRange,
+  previewStartFromCue,
+  previewStartFromPosition,
+  resizeSelection,
+  selectionFromPercents,
+  selectionToSeconds,
+  type Selection,
+} from './previewRanges';
+
+const sel = (start: number, end: number): Selection => ({ start, end });
+
+describe('selections', () => {
+  it('builds, tests and resizes selections in percent', () => {
+    expect(selectionFromPercents(80, -5)).toEqual(sel(0, 80));
+    expect([isValidTimeRange(sel(10, 20)), isValidTimeRange(sel(20, 20)), isValidTimeRange(sel(Number.NaN, 20)), isValidTimeRange(null)]).toEqual([true, false, false, false]);
+    expect([isPercentInSelection(sel(10, 20), 20), isPercentInSelection(sel(10, 20), 21), isPercentInSelection(sel(20, 10), 15)]).toEqual([true, false, false]);
+    expect(resizeSelection(sel(10, 20), 'end', 5)).toEqual(sel(5, 10));
+    expect(resizeSelection(sel(10, 20), 'start', 15)).toEqual(sel(15, 20));
+    expect([exceedsSelectionDragThreshold(10, 12), exceedsSelectionDragThreshold(10, 7)]).toEqual([false, true]);
+    expect([percentOfDuration(150, 100, 200), percentOfDuration(400, 100, 200), percentOfDuration(5, 0, 0)]).toEqual([25, 100, 0]);
+    expect([selectionToSeconds(sel(25, 50), 8), selectionToSeconds(sel(-10, 150), 8), selectionToSeconds(sel(50, 50), 8)]).toEqual([
+      { startSeconds: 2, endSeconds: 4 },
+      { startSeconds: 0, endSeconds: 8 },
+      null,
+    ]);
+    expect([isPreviewTarget(3, 3, '/a.wav'), isPreviewTarget(3, 3, ''), isSameTarget(null, null), isSameTarget(4, 4)]).toEqual([true, false, false, true]);
+  });
+});
+
+describe('play ranges', () => {
+  const d = 10;
+  const half = sel(20, 60); // 2 s to 6 s
+  it.each<[string, () => unknown, unknown]>([
+    ['whole sound without a selection', () => previewPlayRange(d, null), { startSeconds: 0, endSeconds: 10 }],
+    ['the selection', () => previewPlayRange(d, half), { startSeconds: 2, endSeconds: 6 }],
+    ['no usable duration', () => previewPlayRange(Number.NaN, null), { startSeconds: 0, endSeconds: 0 }],
+    ['cue inside the selection', () => previewStartFromCue(d, half, 3), { startSeconds: 3, rangeStartSeconds: 2, endSeconds: 6 }],
+    ['cue before the selection', () => previewStartFromCue(d, half, 1), { startSeconds: 2, rangeStartSeconds: 2, endSeconds: 6 }],
+    ['cue at the selection end starts over', () => previewStartFromCue(d, half, 5.9995), { startSeconds: 2, rangeStartSeconds: 2, endSeconds: 6 }],
+    ['cue without a selection loops from the cue', () => previewStartFromCue(d, null, 4), { startSeconds: 4, rangeStartSeconds: 4, endSeconds: 10 }],
+    ['cue at the end of the sound starts over', () => previewStartFromCue(d, null, 10), { startSeconds: 0, rangeStartSeconds: 0, endSeconds: 10 }],
+    ['cue that is no number', () => previewStartFromCue(d, null, Number.NaN), { startSeconds: 0, rangeStartSeconds: 0, endSeconds: 10 }],
+    ['position after the selection is kept at its end', () => previewStartFromPosition(d, half, 8), { startSeconds: 6, rangeStartSeconds: 2, endSeconds: 6 }],
+    ['position at the end of the sound stays there', () => previewStartFromPosition(d, null, 10), { startSeconds: 10, rangeStartSeconds: 10, endSeconds: 10 }],
+    ['cue rests at the selection start', () => previewCuePosition(d, half, 5), 2],
+    ['cue kept inside the sound', () => previewCuePosition(d, null, 12), 10],
+    ['cue without a duration', () => previewCuePosition(0, null, 3), 3],
+  ])('%s', (_name, compute, expected) => expect(compute()).toEqual(expected));
+});
