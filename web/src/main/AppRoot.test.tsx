@@ -1,4 +1,4 @@
-import { QueryClientProvider } from '@tanstack/react-query';
+import { QueryClientProvider, type QueryClient } from '@tanstack/react-query';
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createQueryClient } from '../design-shell';
@@ -9,8 +9,12 @@ import type { SidecarHealthDependencies } from './sidecarHealthMonitor';
 import { scheduleStartupLoaderRemoval } from './startupLoader';
 import { activeModuleStorageKey, chooseFirstModule } from './workbenchModules';
 
+const queryClients: QueryClient[] = [];
+
 afterEach(() => {
   cleanup();
+  // A query of a module that was shown (and its retry) must not toast into the next test.
+  queryClients.splice(0).forEach((client) => client.clear());
   localStorage.clear();
   window.history.replaceState(null, '', '/');
   vi.useRealTimers();
@@ -71,8 +75,10 @@ function healthDeps(answer: { ok: boolean; ready: boolean }): SidecarHealthDepen
 }
 
 function renderRoot(deps: SidecarHealthDependencies) {
+  const client = createQueryClient();
+  queryClients.push(client);
   return render(
-    <QueryClientProvider client={createQueryClient()}>
+    <QueryClientProvider client={client}>
       <LanguageProvider>
         <AppRoot healthDependencies={deps} />
       </LanguageProvider>
