@@ -1,8 +1,9 @@
 // The virtualised result table: sticky header with sort, filter marks, resize and reorder; status
 // rows kept under the header; ghost rows while a search runs; only the rows in view plus ten.
 import { useVirtualizer } from '@tanstack/react-virtual';
-import { useEffect, useLayoutEffect, useRef, useState, type MouseEvent as ReactMouseEvent, type ReactNode } from 'react';
+import { memo, useEffect, useLayoutEffect, useRef, useState, type MouseEvent as ReactMouseEvent, type ReactNode } from 'react';
 import { SoundCellView } from './SoundCellView';
+import type { SoundColumn } from './soundColumns';
 import type { SoundRow } from './soundRow';
 import type { SoundColumnLayout } from './useSoundColumnLayout';
 
@@ -169,24 +170,17 @@ export function SoundResultTable(props: SoundResultTableProps) {
           {items.map((item) => {
             const row = rows[item.index];
             if (!row) return null;
-            const classes = ['sound-asset-drag-source'];
-            if (props.selectedKeys.has(row.id)) classes.push('selected');
-            if (item.index < props.arrivingRows) classes.push('sound-smart-search-result-in');
             return (
-              <tr
+              <SoundTableRow
                 key={`${tabId}:${row.id}`}
-                className={classes.join(' ')}
-                data-index={item.index}
-                aria-selected={props.selectedKeys.has(row.id)}
-                onClick={(event) => props.onRowClick(row, item.index, event)}
-              >
-                {columns.map((column) => (
-                  <td key={column.id} data-column={column.id} className={column.id === 'name' && props.auditionedIds.has(row.id) ? 'auditioned' : undefined}>
-                    <SoundCellView row={row} columnId={column.id} />
-                  </td>
-                ))}
-                <td />
-              </tr>
+                row={row}
+                index={item.index}
+                columns={columns}
+                selected={props.selectedKeys.has(row.id)}
+                arriving={item.index < props.arrivingRows}
+                auditioned={props.auditionedIds.has(row.id)}
+                onRowClick={props.onRowClick}
+              />
             );
           })}
           {after > 0 ? (
@@ -199,3 +193,30 @@ export function SoundResultTable(props: SoundResultTableProps) {
     </div>
   );
 }
+
+interface SoundTableRowProps {
+  row: SoundRow;
+  index: number;
+  columns: readonly SoundColumn[];
+  selected: boolean;
+  arriving: boolean;
+  auditioned: boolean;
+  onRowClick: (row: SoundRow, index: number, event: ReactMouseEvent) => void;
+}
+
+/** One result row; rows that stay in view do not render again while the table scrolls. */
+const SoundTableRow = memo(function SoundTableRow({ row, index, columns, selected, arriving, auditioned, onRowClick }: SoundTableRowProps) {
+  const classes = ['sound-asset-drag-source'];
+  if (selected) classes.push('selected');
+  if (arriving) classes.push('sound-smart-search-result-in');
+  return (
+    <tr className={classes.join(' ')} data-index={index} aria-selected={selected} onClick={(event) => onRowClick(row, index, event)}>
+      {columns.map((column) => (
+        <td key={column.id} data-column={column.id} className={column.id === 'name' && auditioned ? 'auditioned' : undefined}>
+          <SoundCellView row={row} columnId={column.id} />
+        </td>
+      ))}
+      <td />
+    </tr>
+  );
+});
