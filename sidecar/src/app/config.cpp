@@ -1,5 +1,6 @@
 #include "app/config.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <limits>
@@ -56,6 +57,27 @@ std::optional<pid_t> parse_host_pid(std::string_view text) {
     return static_cast<pid_t>(value);
 }
 
+std::vector<std::filesystem::path> parse_folder_list(std::string_view text,
+                                                     std::vector<std::string>& notices) {
+    std::vector<std::filesystem::path> folders;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const auto end = std::min(text.find(':', start), text.size());
+        const auto entry = text.substr(start, end - start);
+        if (!entry.empty()) {
+            std::filesystem::path folder(entry);
+            if (folder.is_absolute()) {
+                folders.push_back(folder.lexically_normal());
+            } else {
+                notices.push_back("sound library folder " + std::string(entry) +
+                                  " is not an absolute path; ignored");
+            }
+        }
+        start = end + 1;
+    }
+    return folders;
+}
+
 SidecarConfig load_config(const EnvLookup& env) {
     SidecarConfig config;
     if (auto app_dir = non_empty(env, "QUILLARBY_APP_DIR")) {
@@ -83,7 +105,27 @@ SidecarConfig load_config(const EnvLookup& env) {
     config.resource_dir = path_of("QUILLARBY_RESOURCE_DIR");
     config.worker_library_dir = path_of("SOUND_LIBRARY_WORKER_DLL_DIR");
     config.keyring_service = non_empty(env, "QUILLARBY_KEYRING_SERVICE").value_or("Quillarby");
+    if (auto folders = non_empty(env, "QUILLARBY_SOUND_LIBRARY_DIRS")) {
+        config.sound_library_dirs = parse_folder_list(*folders, config.notices);
+    }
     return config;
+}
+
+std::optional<std::string> apply_arguments(const std::vector<std::string_view>& args,
+                                           SidecarConfig& config) {
+    constexpr std::string_view crash_at = "--test-crash-at=";
+    for (const auto arg : args) {
+        if (arg == "--test-streams") {
+            config.test_streams = true;
+        } else if (arg == "--test-silent-audio") {
+            config.test_silent_audio = true;
+        } else if (arg.starts_with(crash_at) && arg.size() > crash_at.size()) {
+            config.test_crash_at = std::string(arg.substr(crash_at.size()));
+        } else {
+            return "unexpected argument " + std::string(arg);
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace quillarby::sidecar

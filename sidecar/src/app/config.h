@@ -31,6 +31,17 @@ struct SidecarConfig {
     std::filesystem::path resource_dir;        // QUILLARBY_RESOURCE_DIR
     std::filesystem::path worker_library_dir;  // SOUND_LIBRARY_WORKER_DLL_DIR
     std::string keyring_service;               // QUILLARBY_KEYRING_SERVICE
+    /// The sound library's folders, one sound database each (`QUILLARBY_SOUND_LIBRARY_DIRS`:
+    /// absolute paths separated by ':'); empty when not given.
+    std::vector<std::filesystem::path> sound_library_dirs;
+    /// Test switches, from the command line only (the desktop program passes no arguments).
+    /// `--test-streams`: serve the echo stream the transport tests talk to.
+    bool test_streams = false;
+    /// `--test-crash-at=<step>`: a preferences save ends the process at that step, as a crash
+    /// would (see settings/preferences_store.h for the steps).
+    std::string test_crash_at;
+    /// `--test-silent-audio`: previews run on a silent clock instead of the audio output.
+    bool test_silent_audio = false;
     /// Notes for standard error (defaults taken, values ignored).
     std::vector<std::string> notices;
 };
@@ -39,8 +50,18 @@ struct SidecarConfig {
 /// pid_t. Anything else means no watching.
 std::optional<pid_t> parse_host_pid(std::string_view text);
 
+/// Splits a ':'-separated folder list; empty entries are dropped, relative ones are noted and
+/// dropped.
+std::vector<std::filesystem::path> parse_folder_list(std::string_view text,
+                                                     std::vector<std::string>& notices);
+
 /// Reads every variable of the process contract. Creates nothing.
 SidecarConfig load_config(const EnvLookup& env);
+
+/// Reads the command-line arguments (without the program name) into `config`; answers the
+/// problem as text for an argument it does not know.
+std::optional<std::string> apply_arguments(const std::vector<std::string_view>& args,
+                                           SidecarConfig& config);
 
 /// The file name of the SQLite database inside `data_dir`.
 inline constexpr const char* kDatabaseFileName = "sidecar.sqlite3";

@@ -3,6 +3,7 @@
 #include "routes/echo_stream.h"
 #include "routes/health.h"
 #include "routes/settings.h"
+#include "routes/sound_library.h"
 #include "store/core_schema.h"
 
 namespace quillarby::sidecar {
@@ -19,13 +20,17 @@ std::vector<Migration> all_migrations() {
     std::vector<Migration> all;
     append(all, core_migrations());
     append(all, settings_migrations());
+    append(all, sound_library_migrations());
     return all;
 }
 
 void register_all_routes(RouteContext& context) {
     register_health_routes(context);
     register_settings_routes(context);
-    register_echo_stream(context);
+    register_sound_library_routes(context);
+    if (context.config.test_streams) {
+        register_echo_stream(context);
+    }
 }
 
 } // namespace quillarby::sidecar

@@ -106,6 +106,12 @@ std::optional<std::string> Statement::column_optional_text(int column) const {
     return column_text(column);
 }
 
+std::string Statement::column_blob(int column) const {
+    const auto* data = static_cast<const char*>(sqlite3_column_blob(statement_.get(), column));
+    const int size = sqlite3_column_bytes(statement_.get(), column);
+    return data == nullptr ? std::string() : std::string(data, static_cast<std::size_t>(size));
+}
+
 void Database::Closer::operator()(sqlite3* db) const {
     sqlite3_close_v2(db);
 }

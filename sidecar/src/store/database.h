@@ -48,6 +48,8 @@ public:
     double column_double(int column) const;
     std::string column_text(int column) const;
     std::optional<std::string> column_optional_text(int column) const;
+    /// The bytes of a blob column (empty for NULL).
+    std::string column_blob(int column) const;
 
 private:
     struct Finalizer {

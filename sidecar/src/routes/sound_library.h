@@ -1,0 +1,22 @@
+#pragma once
+// /sound-library/: the sound databases (one per library folder), search, facets, a sound's
+// record and its waveform, and the (empty) import list.
+
+#include "routes/route_context.h"
+
+#include <memory>
+#include <span>
+
+namespace quillarby::sidecar {
+
+class SoundLibrary;
+
+std::span<const Migration> sound_library_migrations();
+
+/// Makes the library of the configured folders, starts indexing them and adds the routes.
+void register_sound_library_routes(RouteContext& context);
+
+/// Adds the routes over an existing library (tests).
+void register_sound_library_routes(Router& router, std::shared_ptr<SoundLibrary> library);
+
+} // namespace quillarby::sidecar

@@ -1,0 +1,247 @@
+#include "sound/indexer.h"
+
+#include "sound/path_guard.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <unordered_set>
+
+namespace quillarby::sidecar {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+/// Files per write; a batch is also written when it has waited this long.
+constexpr std::size_t kBatchFiles = 128;
+constexpr auto kBatchWait = std::chrono::milliseconds(500);
+
+struct Candidate {
+    fs::path path;
+    std::int64_t size = 0;
+    std::int64_t mtime_ns = 0;
+};
+
+std::string lower_extension(const fs::path& path) {
+    std::string extension = path.extension().string();
+    if (!extension.empty() && extension.front() == '.') {
+        extension.erase(0, 1);
+    }
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
+
+std::int64_t mtime_ns_of(const fs::path& path, std::error_code& error) {
+    const auto time = fs::last_write_time(path, error);
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
+}
+
+class FolderIndexer {
+public:
+    FolderIndexer(Store& store, std::int64_t database_id, const fs::path& root,
+                  const IndexerHooks& hooks)
+        : store_(store), root_(root), hooks_(hooks) {
+        report_.database_id = database_id;
+    }
+
+    IndexReport run() {
+        const auto started = Clock::now();
+        known_ = store_.with([&](Database& db) { return known_files(db, report_.database_id); });
+        const bool complete = walk();
+        flush();
+        if (complete && !report_.stopped) {
+            drop_missing();
+            store_.with([&](Database& db) {
+                replace_index_skips(db, report_.database_id, report_.skipped);
+            });
+        }
+        report_.seconds = std::chrono::duration<double>(Clock::now() - started).count();
+        return report_;
+    }
+
+private:
+    bool stop_requested() {
+        if (hooks_.should_stop && hooks_.should_stop()) {
+            report_.stopped = true;
+        }
+        return report_.stopped;
+    }
+
+    /// Walks the folder; false when the walk could not be completed.
+    bool walk() {
+        std::error_code error;
+        fs::recursive_directory_iterator it(root_, fs::directory_options::skip_permission_denied,
+                                            error);
+        if (error) {
+            report_.folder_error = error.message();
+            return false;
+        }
+        for (; it != fs::recursive_directory_iterator(); it.increment(error)) {
+            if (error) {
+                report_.folder_error = error.message();
+                return false;
+            }
+            if (stop_requested()) {
+                return false;
+            }
+            visit(it);
+        }
+        if (error) {
+            report_.folder_error = error.message();
+            return false;
+        }
+        return true;
+    }
+
+    void visit(fs::recursive_directory_iterator& it) {
+        const fs::directory_entry& entry = *it;
+        const fs::path& path = entry.path();
+        // Hidden files and folders (including the "._" companions some systems write) are not
+        // part of a library.
+        if (path.filename().string().starts_with('.')) {
+            if (entry.is_directory()) {
+                it.disable_recursion_pending();
+            }
+            return;
+        }
+        std::error_code error;
+        if (entry.is_symlink(error)) {
+            visit_link(path);
+            return;
+        }
+        if (entry.is_regular_file(error) && is_audio_extension(path)) {
+            consider(path);
+        }
+    }
+
+    void visit_link(const fs::path& path) {
+        std::error_code error;
+        const fs::path target = fs::canonical(path, error);
+        if (error) {
+            if (is_audio_extension(path)) {
+                report_.skipped.push_back({path.string(), "broken link"});
+            }
+            return;
+        }
+        if (!PathGuard::is_within(root_, target)) {
+            if (is_audio_extension(path) || fs::is_directory(target, error)) {
+                report_.skipped.push_back(
+                    {path.string(), "links to a place outside the library folder"});
+            }
+            return;
+        }
+        // Linked folders inside the library are walked where they really are.
+        if (fs::is_regular_file(target, error) && is_audio_extension(path)) {
+            consider(path);
+        }
+    }
+
+    void consider(const fs::path& path) {
+        ++report_.found;
+        std::error_code error;
+        Candidate candidate{path, 0, 0};
+        candidate.size = static_cast<std::int64_t>(fs::file_size(path, error));
+        if (!error) {
+            candidate.mtime_ns = mtime_ns_of(path, error);
+        }
+        if (error) {
+            report_.skipped.push_back({path.string(), error.message()});
+            return;
+        }
+        const std::string key = path.string();
+        seen_.insert(key);
+        if (const auto known = known_.find(key); known != known_.end() &&
+                                                 known->second.size == candidate.size &&
+                                                 known->second.mtime_ns == candidate.mtime_ns) {
+            ++report_.unchanged;
+            return;
+        }
+        analyse(candidate);
+    }
+
+    void analyse(const Candidate& candidate) {
+        auto result = analyse_audio_file(candidate.path);
+        if (auto* failure = std::get_if<AnalysisFailure>(&result)) {
+            // A file that no longer reads is dropped from the index with the others that are
+            // gone; the report says why.
+            seen_.erase(candidate.path.string());
+            report_.skipped.push_back({candidate.path.string(), failure->reason});
+            return;
+        }
+        IndexedFile file;
+        file.path = candidate.path.string();
+        file.folder = candidate.path.parent_path().lexically_relative(root_).generic_string();
+        if (file.folder == ".") {
+            file.folder.clear();
+        }
+        file.name = candidate.path.filename().string();
+        file.extension = lower_extension(candidate.path);
+        file.size = candidate.size;
+        file.mtime_ns = candidate.mtime_ns;
+        file.analysis = std::move(std::get<AudioAnalysis>(result));
+        if (batch_.empty()) {
+            batch_started_ = Clock::now();
+        }
+        batch_.push_back(std::move(file));
+        if (batch_.size() >= kBatchFiles || Clock::now() - batch_started_ >= kBatchWait) {
+            flush();
+        }
+    }
+
+    void flush() {
+        if (batch_.empty()) {
+            return;
+        }
+        const std::string now = utc_now_text();
+        store_.with([&](Database& db) {
+            Transaction transaction(db);
+            store_indexed_files(db, report_.database_id, batch_, now);
+            transaction.commit();
+        });
+        report_.indexed += batch_.size();
+        batch_.clear();
+        if (hooks_.progress) {
+            hooks_.progress(report_);
+        }
+    }
+
+    void drop_missing() {
+        std::vector<std::int64_t> gone;
+        for (const auto& [path, file] : known_) {
+            if (!seen_.contains(path)) {
+                gone.push_back(file.id);
+            }
+        }
+        if (gone.empty()) {
+            return;
+        }
+        store_.with([&](Database& db) {
+            Transaction transaction(db);
+            remove_indexed_files(db, gone);
+            transaction.commit();
+        });
+        report_.removed = gone.size();
+    }
+
+    Store& store_;
+    fs::path root_;
+    const IndexerHooks& hooks_;
+    IndexReport report_;
+    std::unordered_map<std::string, KnownFile> known_;
+    std::unordered_set<std::string> seen_;
+    std::vector<IndexedFile> batch_;
+    Clock::time_point batch_started_;
+};
+
+} // namespace
+
+IndexReport index_library_folder(Store& store, std::int64_t database_id, const fs::path& root,
+                                 const IndexerHooks& hooks) {
+    return FolderIndexer(store, database_id, root, hooks).run();
+}
+
+} // namespace quillarby::sidecar

@@ -1,0 +1,47 @@
+#pragma once
+// Indexes one library folder into its sound database: walks the folder, reads the sounds that
+// are new or changed since the last indexing, drops the ones that are gone and records the
+// files it could not read with the reason.
+
+#include "sound/index_store.h"
+#include "store/store.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace quillarby::sidecar {
+
+struct IndexReport {
+    std::int64_t database_id = 0;
+    /// Audio files found in the folder.
+    std::size_t found = 0;
+    /// Read and stored (new or changed).
+    std::size_t indexed = 0;
+    /// Unchanged since the last indexing (not read again).
+    std::size_t unchanged = 0;
+    /// Gone from the folder, dropped from the index.
+    std::size_t removed = 0;
+    std::vector<IndexSkip> skipped;
+    /// The whole folder could not be walked (missing, unmounted, unreadable): nothing was
+    /// dropped from the index.
+    std::string folder_error;
+    /// Stopped early on request: nothing was dropped from the index.
+    bool stopped = false;
+    double seconds = 0.0;
+};
+
+struct IndexerHooks {
+    /// Asked between files; true ends the indexing early.
+    std::function<bool()> should_stop;
+    /// Told after every batch written.
+    std::function<void(const IndexReport&)> progress;
+};
+
+/// Indexes `root` (an existing, resolved folder) into database `database_id`.
+IndexReport index_library_folder(Store& store, std::int64_t database_id,
+                                 const std::filesystem::path& root, const IndexerHooks& hooks = {});
+
+} // namespace quillarby::sidecar

@@ -1,0 +1,94 @@
+#include "sound/path_guard.h"
+
+#include "app/config.h"
+
+#include <algorithm>
+#include <system_error>
+
+namespace quillarby::sidecar {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool within_any(const std::vector<fs::path>& folders, const fs::path& path) {
+    return std::any_of(folders.begin(), folders.end(),
+                       [&](const fs::path& folder) { return PathGuard::is_within(folder, path); });
+}
+
+} // namespace
+
+PathGuard::PathGuard(const std::vector<fs::path>& roots) {
+    for (const auto& root : roots) {
+        if (!root.is_absolute()) {
+            continue;
+        }
+        written_roots_.push_back(root.lexically_normal());
+        std::error_code error;
+        const fs::path resolved = fs::canonical(root, error);
+        if (!error) {
+            resolved_roots_.push_back(resolved);
+        }
+    }
+}
+
+bool PathGuard::is_within(const fs::path& folder, const fs::path& path) {
+    auto folder_part = folder.begin();
+    auto path_part = path.begin();
+    for (; folder_part != folder.end(); ++folder_part, ++path_part) {
+        // A trailing separator leaves an empty last element in the folder.
+        if (folder_part->empty() && std::next(folder_part) == folder.end()) {
+            return true;
+        }
+        if (path_part == path.end() || *folder_part != *path_part) {
+            return false;
+        }
+    }
+    return true;
+}
+
+PathGuard::Result PathGuard::check(std::string_view text) const {
+    if (text.empty() || text.find('\0') != std::string_view::npos) {
+        return {Verdict::Outside, {}};
+    }
+    const fs::path written(text);
+    if (!written.is_absolute()) {
+        return {Verdict::Outside, {}};
+    }
+    const fs::path normal = written.lexically_normal();
+    if (!within_any(written_roots_, normal) && !within_any(resolved_roots_, normal)) {
+        return {Verdict::Outside, {}};
+    }
+    std::error_code error;
+    const fs::path resolved = fs::canonical(normal, error);
+    if (error) {
+        return {Verdict::Missing, {}};
+    }
+    if (!within_any(resolved_roots_, resolved)) {
+        return {Verdict::Outside, {}};
+    }
+    if (!fs::is_regular_file(resolved, error)) {
+        return {Verdict::Missing, {}};
+    }
+    return {Verdict::Allowed, resolved};
+}
+
+fs::path renders_folder(const SidecarConfig& config) {
+    return config.data_dir / "renders";
+}
+
+fs::path takes_folder(const SidecarConfig& config) {
+    return config.data_dir / "takes";
+}
+
+PathGuard make_path_guard(const SidecarConfig& config) {
+    std::vector<fs::path> roots = config.sound_library_dirs;
+    for (const auto& own : {renders_folder(config), takes_folder(config)}) {
+        std::error_code error;
+        fs::create_directories(own, error);
+        roots.push_back(own);
+    }
+    return PathGuard(roots);
+}
+
+} // namespace quillarby::sidecar

@@ -1,0 +1,48 @@
+#pragma once
+// Which files the sidecar may read on a page's behalf: only files inside the sound library
+// folders and the sidecar's own render and take folders. A path is checked without reading the
+// file: first as written (normalised), then with every link resolved, so a link that leads out
+// of the folders counts as outside.
+
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+namespace quillarby::sidecar {
+
+struct SidecarConfig;
+
+class PathGuard {
+public:
+    /// `roots` as configured; those that exist are also kept in their resolved form.
+    explicit PathGuard(const std::vector<std::filesystem::path>& roots);
+
+    enum class Verdict {
+        Allowed,
+        Outside, // not inside any folder (or not an absolute path)
+        Missing, // inside, but no such file
+    };
+    struct Result {
+        Verdict verdict;
+        /// The resolved file, when allowed.
+        std::filesystem::path file;
+    };
+
+    Result check(std::string_view path) const;
+
+    /// True when `path` is `folder` or lies below it, comparing whole path elements.
+    static bool is_within(const std::filesystem::path& folder, const std::filesystem::path& path);
+
+private:
+    std::vector<std::filesystem::path> written_roots_;
+    std::vector<std::filesystem::path> resolved_roots_;
+};
+
+/// The folders where the sidecar writes renders and takes (created when missing).
+std::filesystem::path renders_folder(const SidecarConfig& config);
+std::filesystem::path takes_folder(const SidecarConfig& config);
+
+/// The guard of this sidecar: the sound library folders, the renders and the takes.
+PathGuard make_path_guard(const SidecarConfig& config);
+
+} // namespace quillarby::sidecar

@@ -1,0 +1,30 @@
+#pragma once
+// An open libsndfile handle, closed with the object.
+
+#include <filesystem>
+#include <memory>
+#include <sndfile.h>
+#include <string>
+#include <variant>
+
+namespace quillarby::sidecar {
+
+class SoundFile {
+public:
+    /// Opens the file for reading; the reason as text when libsndfile cannot read it.
+    static std::variant<SoundFile, std::string> open(const std::filesystem::path& path);
+
+    SNDFILE* handle() const { return handle_.get(); }
+    const SF_INFO& info() const { return info_; }
+
+private:
+    struct Closer {
+        void operator()(SNDFILE* file) const { sf_close(file); }
+    };
+    SoundFile(SNDFILE* handle, const SF_INFO& info) : handle_(handle), info_(info) {}
+
+    std::unique_ptr<SNDFILE, Closer> handle_;
+    SF_INFO info_{};
+};
+
+} // namespace quillarby::sidecar

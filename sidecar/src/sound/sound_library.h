@@ -1,0 +1,68 @@
+#pragma once
+// The sound library of this sidecar: one sound database per library folder it was started with,
+// indexed in the background, and the searches over them.
+
+#include "sound/indexer.h"
+#include "sound/search_request.h"
+#include "sound/smart_refinement.h"
+#include "sound/sound_search.h"
+#include "store/store.h"
+
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace quillarby::sidecar {
+
+class SoundLibrary {
+public:
+    /// Makes (or finds) the database of every folder that exists; `notices` gets a line for
+    /// each folder left out. Indexing starts with start_indexing().
+    SoundLibrary(Store& store, const std::vector<std::filesystem::path>& folders,
+                 std::vector<std::string>& notices);
+    /// Stops the indexing (between two files) and waits for it.
+    ~SoundLibrary();
+    SoundLibrary(const SoundLibrary&) = delete;
+    SoundLibrary& operator=(const SoundLibrary&) = delete;
+
+    /// Indexes every database once, one after the other, on a thread of its own.
+    void start_indexing();
+    /// Waits until the indexing started by start_indexing() is over (tests, benchmarks).
+    void wait_until_indexed();
+
+    struct DatabaseState {
+        SoundDatabaseRow row;
+        bool indexing = false;
+        /// The latest indexing (while indexing: the progress so far).
+        std::optional<IndexReport> report;
+    };
+    std::vector<DatabaseState> databases() const;
+    std::optional<DatabaseState> database(std::int64_t id) const;
+
+    /// The databases a request's scope names, among those in service.
+    SearchTarget target_of(const SearchScope& scope) const;
+
+    Store& store() { return store_; }
+    SmartRefinement& refinement() { return refinement_; }
+
+private:
+    void index_all(const std::stop_token& stop);
+
+    Store& store_;
+    SmartRefinement refinement_;
+    std::vector<SoundDatabaseRow> rows_;
+    /// Every database in the index is one of ours (none left from folders no longer given).
+    bool all_in_service_ = true;
+
+    mutable std::mutex mutex_;
+    std::condition_variable indexed_;
+    std::vector<DatabaseState> states_;
+    bool indexing_done_ = true;
+    std::jthread indexer_;
+};
+
+} // namespace quillarby::sidecar

@@ -1,0 +1,127 @@
+#include "sound/sound_schema.h"
+
+#include <array>
+
+namespace quillarby::sidecar {
+
+namespace {
+
+// Texts that the text index searches besides the name, folder, description and tags.
+#define QUILLARBY_SOUND_OTHER_TEXT(row)                                                            \
+    "ifnull(" row ".library, '') || ' ' || "                                                       \
+    "ifnull(" row ".originator, '') || ' ' || "                                                    \
+    "ifnull(" row ".tape, '') || ' ' || "                                                          \
+    "ifnull(" row ".scene, '') || ' ' || "                                                         \
+    "ifnull(" row ".take, '') || ' ' || "                                                          \
+    "ifnull(" row ".note, '') || ' ' || "                                                          \
+    "ifnull(" row ".project, '') || ' ' || "                                                       \
+    "ifnull(" row ".category, '') || ' ' || "                                                      \
+    "ifnull(" row ".subcategory, '') || ' ' || "                                                   \
+    "ifnull(" row ".reference, '') || ' ' || "                                                     \
+    "ifnull(" row ".smart_desc, '') || ' ' || "                                                    \
+    "ifnull(" row ".ucs_catid, '') || ' ' || "                                                     \
+    "ifnull(" row ".ucs_category, '') || ' ' || "                                                  \
+    "ifnull(" row ".ucs_subcategory, '') || ' ' || "                                               \
+    "ifnull(" row ".ucs_fxname, '') || ' ' || "                                                    \
+    "ifnull(" row ".ucs_usercategory, '') || ' ' || "                                              \
+    "ifnull(" row ".ucs_vendorcategory, '') || ' ' || "                                            \
+    "ifnull(" row ".file_format, '')"
+
+constexpr std::array kMigrations = {
+    Migration{
+        "sound-0001-index",
+        "CREATE TABLE sound_databases ("
+        " id INTEGER PRIMARY KEY,"
+        " name TEXT NOT NULL,"
+        " root TEXT NOT NULL UNIQUE,"
+        " created_at TEXT NOT NULL);"
+
+        "CREATE TABLE sound_peaks ("
+        " id INTEGER PRIMARY KEY,"
+        " channels INTEGER NOT NULL,"
+        " points INTEGER NOT NULL,"
+        " data BLOB NOT NULL);"
+
+        "CREATE TABLE sound_assets ("
+        " id INTEGER PRIMARY KEY,"
+        " database_id INTEGER NOT NULL REFERENCES sound_databases(id) ON DELETE CASCADE,"
+        " path TEXT NOT NULL UNIQUE,"
+        " folder TEXT NOT NULL,"
+        " name TEXT NOT NULL,"
+        " extension TEXT NOT NULL,"
+        " size INTEGER NOT NULL,"
+        " mtime_ns INTEGER NOT NULL,"
+        " frames INTEGER NOT NULL,"
+        " duration REAL NOT NULL,"
+        " sample_rate INTEGER NOT NULL,"
+        " channels INTEGER NOT NULL,"
+        " bit_depth INTEGER,"
+        " file_format TEXT NOT NULL,"
+        " sample_format TEXT NOT NULL,"
+        " loudness_lufs REAL,"
+        " peak_dbfs REAL,"
+        " channel_layout TEXT NOT NULL,"
+        " library TEXT, description TEXT, originator TEXT, tape TEXT, scene TEXT,"
+        " take TEXT, note TEXT, project TEXT, category TEXT, subcategory TEXT,"
+        " reference TEXT, orig_date TEXT, date_added TEXT NOT NULL, smart_desc TEXT,"
+        " tags TEXT,"
+        // The tags as ",a,b,", lower case, so a filter can look for ",tag,".
+        " tags_key TEXT GENERATED ALWAYS AS (',' || lower(replace(replace(replace(replace("
+        "  replace(tags, ';', ','), '|', ','), ', ', ','), ' ,', ','), ',,', ',')) || ',')"
+        "  VIRTUAL,"
+        " ucs_catid TEXT, ucs_category TEXT, ucs_subcategory TEXT, ucs_fxname TEXT,"
+        " ucs_creatorid TEXT, ucs_sourceid TEXT, ucs_usercategory TEXT,"
+        " ucs_vendorcategory TEXT, ucs_userdata TEXT, ucs_source TEXT,"
+        " ucs_confidence REAL,"
+        " peaks_id INTEGER REFERENCES sound_peaks(id));"
+
+        "CREATE INDEX sound_assets_database ON sound_assets(database_id);"
+        "CREATE INDEX sound_assets_name ON sound_assets(name COLLATE NOCASE, id);"
+        "CREATE INDEX sound_assets_duration ON sound_assets(duration, id);"
+        "CREATE INDEX sound_assets_peaks ON sound_assets(peaks_id);"
+
+        // Sounds that could not be read at the last indexing, with the reason.
+        "CREATE TABLE sound_index_skips ("
+        " database_id INTEGER NOT NULL REFERENCES sound_databases(id) ON DELETE CASCADE,"
+        " path TEXT NOT NULL,"
+        " reason TEXT NOT NULL,"
+        " PRIMARY KEY (database_id, path));"
+
+        // The text index keeps its own copy of the words, kept in step by triggers.
+        "CREATE VIRTUAL TABLE sound_assets_fts USING fts5("
+        " name, folder, description, tags, other,"
+        " tokenize = 'unicode61 remove_diacritics 2', prefix = '1 2 3');"
+
+        "CREATE TRIGGER sound_assets_fts_insert AFTER INSERT ON sound_assets BEGIN"
+        " INSERT INTO sound_assets_fts (rowid, name, folder, description, tags, other)"
+        " VALUES (new.id, new.name, new.folder, new.description, "
+        "new.tags, " QUILLARBY_SOUND_OTHER_TEXT(
+            "new") ");"
+                   " END;"
+                   "CREATE TRIGGER sound_assets_fts_delete AFTER DELETE ON sound_assets BEGIN"
+                   " DELETE FROM sound_assets_fts WHERE rowid = old.id;"
+                   " DELETE FROM sound_peaks WHERE id = old.peaks_id"
+                   "  AND NOT EXISTS (SELECT 1 FROM sound_assets WHERE peaks_id = old.peaks_id);"
+                   " END;"
+                   "CREATE TRIGGER sound_assets_fts_update AFTER UPDATE ON sound_assets BEGIN"
+                   " DELETE FROM sound_assets_fts WHERE rowid = old.id;"
+                   " INSERT INTO sound_assets_fts (rowid, name, folder, description, tags, other)"
+                   " VALUES (new.id, new.name, new.folder, new.description, "
+                   "new.tags, " QUILLARBY_SOUND_OTHER_TEXT(
+                       "new") ");"
+                              " DELETE FROM sound_peaks WHERE id = old.peaks_id AND old.peaks_id "
+                              "IS NOT new.peaks_id"
+                              "  AND NOT EXISTS (SELECT 1 FROM sound_assets WHERE peaks_id = "
+                              "old.peaks_id);"
+                              " END;"},
+};
+
+#undef QUILLARBY_SOUND_OTHER_TEXT
+
+} // namespace
+
+std::span<const Migration> sound_index_migrations() {
+    return kMigrations;
+}
+
+} // namespace quillarby::sidecar

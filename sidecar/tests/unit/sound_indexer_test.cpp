@@ -1,0 +1,174 @@
+#include "sound/indexer.h"
+#include "sound/sound_schema.h"
+#include "sound_fixtures.h"
+#include "sound_library_fixture.h"
+#include "temp_dir.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace quillarby::sidecar {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::SoundSpec;
+using testing::TempDir;
+using testing::write_sound;
+
+struct IndexedRow {
+    std::int64_t id;
+    std::string name;
+    std::string folder;
+    double duration;
+    std::int64_t channels;
+};
+
+std::vector<IndexedRow> rows(Store& store) {
+    return store.with([](Database& db) {
+        std::vector<IndexedRow> rows;
+        auto select = db.prepare(
+            "SELECT id, name, folder, duration, channels FROM sound_assets ORDER BY name");
+        while (select.step()) {
+            rows.push_back({select.column_int64(0), select.column_text(1), select.column_text(2),
+                            select.column_double(3), select.column_int64(4)});
+        }
+        return rows;
+    });
+}
+
+std::vector<std::string> names(const std::vector<IndexedRow>& rows) {
+    std::vector<std::string> names;
+    for (const auto& row : rows) {
+        names.push_back(row.name);
+    }
+    return names;
+}
+
+class SidecarSoundIndexer : public ::testing::Test {
+protected:
+    SidecarSoundIndexer() {
+        testing::write_small_library(root());
+        root_ = fs::canonical(root());
+        store_ = std::make_unique<Store>(dir_.path() / "db.sqlite3", sound_index_migrations());
+        database_id_ =
+            store_->with([&](Database& db) { return ensure_sound_database(db, root_).id; });
+    }
+
+    fs::path root() const { return dir_.path() / "library"; }
+    IndexReport index() { return index_library_folder(*store_, database_id_, root_); }
+
+    TempDir dir_;
+    fs::path root_;
+    std::unique_ptr<Store> store_;
+    std::int64_t database_id_ = 0;
+};
+
+TEST_F(SidecarSoundIndexer, IndexesTheAudioFilesAndReportsTheUnreadableOnes) {
+    TempDir outside;
+    write_sound(outside.path() / "elsewhere.wav", {1, 8000, 800});
+    fs::create_symlink(outside.path() / "elsewhere.wav", root() / "Linked Out.wav");
+    fs::create_symlink(root() / "Rain Heavy.flac", root() / "Rain Link.flac");
+
+    const IndexReport report = index();
+    EXPECT_EQ(report.indexed, 7u);
+    EXPECT_EQ(report.removed, 0u);
+    EXPECT_TRUE(report.folder_error.empty());
+
+    const auto indexed = rows(*store_);
+    EXPECT_EQ(names(indexed), (std::vector<std::string>{
+                                  "Ambience Forest.wav", "Door Metal Creak.wav",
+                                  "Door Wood Slam.wav", "Footsteps Gravel.wav", "Rain Heavy.flac",
+                                  "Rain Link.flac", "Wooden Box Drop.wav"}));
+    const auto footsteps = std::find_if(indexed.begin(), indexed.end(), [](const auto& row) {
+        return row.name == "Footsteps Gravel.wav";
+    });
+    EXPECT_EQ(footsteps->folder, "Subfolder");
+    EXPECT_DOUBLE_EQ(footsteps->duration, 3.0);
+    EXPECT_EQ(footsteps->channels, 2);
+
+    // The unreadable file and the link out of the folder are skipped with their reasons; the
+    // text file and the hidden file are not audio files of the library at all.
+    std::map<std::string, std::string> skipped;
+    for (const auto& skip : report.skipped) {
+        skipped[fs::path(skip.path).filename().string()] = skip.reason;
+    }
+    ASSERT_EQ(skipped.size(), 2u);
+    EXPECT_FALSE(skipped.at("broken.wav").empty());
+    EXPECT_EQ(skipped.at("Linked Out.wav"), "links to a place outside the library folder");
+    const auto stored_skips =
+        store_->with([&](Database& db) { return index_skips(db, database_id_); });
+    EXPECT_EQ(stored_skips.size(), 2u);
+}
+
+TEST_F(SidecarSoundIndexer, ReadsOnlyNewAndChangedFilesAgainAndDropsTheGoneOnes) {
+    index();
+    const auto before = rows(*store_);
+
+    const IndexReport again = index();
+    EXPECT_EQ(again.indexed, 0u);
+    EXPECT_EQ(again.unchanged, 6u);
+
+    // A changed file keeps its id; a removed one leaves the index.
+    write_sound(root() / "Door Wood Slam.wav", {1, 8000, 16000});
+    fs::remove(root() / "Rain Heavy.flac");
+    const IndexReport changed = index();
+    EXPECT_EQ(changed.indexed, 1u);
+    EXPECT_EQ(changed.removed, 1u);
+    const auto after = rows(*store_);
+    const auto find = [](const std::vector<IndexedRow>& list, const std::string& name) {
+        return *std::find_if(list.begin(), list.end(),
+                             [&](const auto& row) { return row.name == name; });
+    };
+    EXPECT_EQ(find(after, "Door Wood Slam.wav").id, find(before, "Door Wood Slam.wav").id);
+    EXPECT_DOUBLE_EQ(find(after, "Door Wood Slam.wav").duration, 2.0);
+    EXPECT_EQ(after.size(), before.size() - 1);
+    // Peaks of the replaced analysis do not linger.
+    const auto peaks = store_->with([](Database& db) {
+        auto count = db.prepare("SELECT count(*) FROM sound_peaks");
+        count.step();
+        return count.column_int64(0);
+    });
+    EXPECT_EQ(peaks, static_cast<std::int64_t>(after.size()));
+}
+
+TEST_F(SidecarSoundIndexer, AFolderThatCannotBeWalkedDropsNothing) {
+    index();
+    const auto before = rows(*store_);
+    fs::rename(root(), dir_.path() / "unmounted");
+    const IndexReport report = index();
+    EXPECT_FALSE(report.folder_error.empty());
+    EXPECT_EQ(report.removed, 0u);
+    EXPECT_EQ(rows(*store_).size(), before.size());
+}
+
+TEST_F(SidecarSoundIndexer, StopsBetweenFilesWhenAskedAndDropsNothing) {
+    index();
+    fs::remove(root() / "Rain Heavy.flac");
+    IndexerHooks hooks;
+    hooks.should_stop = [] { return true; };
+    const IndexReport report = index_library_folder(*store_, database_id_, root_, hooks);
+    EXPECT_TRUE(report.stopped);
+    EXPECT_EQ(report.removed, 0u);
+    EXPECT_EQ(rows(*store_).size(), 6u);
+}
+
+TEST(SidecarSoundLibrary, LeavesOutFoldersThatDoNotExistAndKeepsDatabaseIds) {
+    TempDir dir;
+    testing::write_small_library(dir.path() / "a");
+    Store store(dir.path() / "db.sqlite3", sound_index_migrations());
+    std::int64_t first_id = 0;
+    {
+        std::vector<std::string> notices;
+        SoundLibrary library(store, {dir.path() / "a", dir.path() / "missing"}, notices);
+        ASSERT_EQ(library.databases().size(), 1u);
+        EXPECT_EQ(notices.size(), 1u);
+        first_id = library.databases()[0].row.id;
+        EXPECT_EQ(library.databases()[0].row.name, "a");
+    }
+    std::vector<std::string> notices;
+    SoundLibrary again(store, {dir.path() / "a"}, notices);
+    EXPECT_EQ(again.databases().at(0).row.id, first_id);
+}
+
+} // namespace
+} // namespace quillarby::sidecar

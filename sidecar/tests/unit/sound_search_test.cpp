@@ -1,0 +1,394 @@
+#include "sound/peaks.h"
+#include "sound/sound_search.h"
+#include "sound_library_fixture.h"
+
+#include <gtest/gtest.h>
+#include <set>
+
+namespace quillarby::sidecar {
+namespace {
+
+using nlohmann::json;
+using testing::encode;
+
+class SidecarSoundSearch : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { library_ = new testing::SoundLibraryFixture(); }
+    static void TearDownTestSuite() {
+        delete library_;
+        library_ = nullptr;
+    }
+
+    static testing::SoundLibraryFixture& lib() { return *library_; }
+
+    static json search(const std::string& query) {
+        const auto response = lib().get("/sound-library/search?" + query);
+        EXPECT_EQ(response.result_int(), 200) << query << ": " << response.body();
+        return json::parse(response.body());
+    }
+
+    static std::vector<std::string> names(const json& answer) {
+        std::vector<std::string> names;
+        for (const auto& record : answer["records"]) {
+            names.push_back(record["name"]);
+        }
+        return names;
+    }
+
+    static std::int64_t id_of(const std::string& name) {
+        const auto answer = search("q=" + encode(name));
+        for (const auto& record : answer["records"]) {
+            if (record["name"] == name) {
+                return record["id"];
+            }
+        }
+        throw std::runtime_error("no sound " + name);
+    }
+
+    static testing::SoundLibraryFixture* library_;
+};
+
+testing::SoundLibraryFixture* SidecarSoundSearch::library_ = nullptr;
+
+TEST_F(SidecarSoundSearch, FindsWordsByPrefixAndRanksNamesFirst) {
+    const struct {
+        std::string q;
+        std::vector<std::string> expected; // in rank order
+    } cases[] = {
+        // A name match outranks a match in the description.
+        {"door", {"Door Metal Creak.wav", "Door Wood Slam.wav", "Ambience Forest.wav"}},
+        {"do", {"Door Metal Creak.wav", "Door Wood Slam.wav", "Ambience Forest.wav"}},
+        {"wood", {"Door Wood Slam.wav", "Wooden Box Drop.wav"}},
+        // Every word must match.
+        {"door sla", {"Door Wood Slam.wav"}},
+        {"DOOR   slam!", {"Door Wood Slam.wav"}},
+        // Folder names are searched too.
+        {"subfolder", {"Footsteps Gravel.wav"}},
+        {"flac", {"Rain Heavy.flac"}},
+        {"nothing-like-this", {}},
+        {"!!!", {}},
+    };
+    for (const auto& c : cases) {
+        const auto answer = search("q=" + encode(c.q));
+        auto got = names(answer);
+        auto expected = c.expected;
+        // Equal-scoring names may come in either order; ranks are checked below.
+        EXPECT_EQ(std::multiset(got.begin(), got.end()),
+                  std::multiset(expected.begin(), expected.end()))
+            << c.q;
+        EXPECT_EQ(answer["total"], c.expected.size()) << c.q;
+        EXPECT_EQ(answer["query"], c.q);
+        double previous = 101.0;
+        for (const auto& record : answer["records"]) {
+            // A word in half the sounds or more weighs next to nothing in so small a library,
+            // so scores may round to 0; their order still follows the ranking.
+            const double score = record["search_score"];
+            EXPECT_GE(score, 0.0);
+            EXPECT_LE(score, previous) << c.q;
+            previous = score;
+        }
+    }
+    EXPECT_EQ(names(search("q=door")).back(), "Ambience Forest.wav");
+}
+
+TEST_F(SidecarSoundSearch, WithoutTextListsEverySoundByName) {
+    const auto answer = search("");
+    EXPECT_EQ(answer["total"], 6);
+    EXPECT_EQ(names(answer),
+              (std::vector<std::string>{"Ambience Forest.wav", "Door Metal Creak.wav",
+                                        "Door Wood Slam.wav", "Footsteps Gravel.wav",
+                                        "Rain Heavy.flac", "Wooden Box Drop.wav"}));
+    EXPECT_FALSE(answer["records"][0].contains("search_score"));
+    EXPECT_EQ(answer["smart"], false);
+    EXPECT_EQ(answer["refining"], false);
+    EXPECT_EQ(answer["next_cursor"], nullptr);
+}
+
+TEST_F(SidecarSoundSearch, AppliesColumnFilters) {
+    const struct {
+        json filters;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {{{"channels", {{"values", {2}}}}}, {"Door Metal Creak.wav", "Footsteps Gravel.wav"}},
+        {{{"channels", {{"values", {"2"}}}}}, {"Door Metal Creak.wav", "Footsteps Gravel.wav"}},
+        {{{"fileFormat", {{"values", {"FLAC"}}}}}, {"Rain Heavy.flac"}},
+        {{{"bitDepth", {{"values", {24, 32}}}}}, {"Door Metal Creak.wav", "Footsteps Gravel.wav"}},
+        {{{"duration", {{"min", 2.0}}}}, {"Door Metal Creak.wav", "Footsteps Gravel.wav"}},
+        {{{"duration", {{"max", 1.0}}}},
+         {"Ambience Forest.wav", "Door Wood Slam.wav", "Wooden Box Drop.wav"}},
+        {{{"duration", {{"min", 1.0}, {"max", 1.5}}}, {"channels", {{"values", {1}}}}},
+         {"Ambience Forest.wav", "Door Wood Slam.wav", "Rain Heavy.flac"}},
+        {{{"description", {{"operator", "empty"}}}, {"channels", {{"values", {1}}}}},
+         {"Door Wood Slam.wav", "Rain Heavy.flac", "Wooden Box Drop.wav"}},
+        // Nothing is classified yet, so every sound is unclassified.
+        {{{"ucsCatid", {{"operator", "empty"}}}, {"fileFormat", {{"values", {"FLAC"}}}}},
+         {"Rain Heavy.flac"}},
+        {{{"ucsSource", {{"values", {"local_clap", "hybrid_llm", "ai"}}}}}, {}},
+        {{{"channels", {{"values", json::array()}}}}, {}},
+    };
+    for (const auto& c : cases) {
+        const auto answer = search("filters=" + encode(c.filters.dump()));
+        EXPECT_EQ(names(answer), c.expected) << c.filters.dump();
+        EXPECT_EQ(answer["total"], c.expected.size()) << c.filters.dump();
+    }
+    // Text and filters together.
+    EXPECT_EQ(
+        names(search("q=door&filters=" + encode(json{{"channels", {{"values", {1}}}}}.dump()))),
+        (std::vector<std::string>{"Door Wood Slam.wav", "Ambience Forest.wav"}));
+}
+
+TEST_F(SidecarSoundSearch, ScopesByDatabaseAndFolder) {
+    const auto id = lib().library().databases().at(0).row.id;
+    EXPECT_EQ(search("databaseIds=" + std::to_string(id))["total"], 6);
+    EXPECT_EQ(search("databaseIds=0")["total"], 0);
+    EXPECT_EQ(search("databaseIds=0&databaseIds=" + std::to_string(id))["total"], 6);
+    EXPECT_EQ(search("databaseId=" + std::to_string(id + 1))["total"], 0);
+    EXPECT_EQ(search("playlistId=3")["total"], 0);
+    EXPECT_EQ(names(search("folderPrefix=" + encode(lib().root_text() + "/Subfolder"))),
+              std::vector<std::string>{"Footsteps Gravel.wav"});
+    EXPECT_EQ(search("folderPrefix=" + encode(lib().root_text()))["total"], 6);
+    EXPECT_EQ(search("folderPrefix=" + encode("/elsewhere"))["total"], 0);
+}
+
+TEST_F(SidecarSoundSearch, SortsByAColumnInEitherDirection) {
+    const auto durations = [](const json& answer) {
+        std::vector<double> values;
+        for (const auto& record : answer["records"]) {
+            values.push_back(record["duration"]);
+        }
+        return values;
+    };
+    EXPECT_EQ(durations(search("sortBy=duration&sortDir=desc")),
+              (std::vector<double>{3.0, 2.0, 1.5, 1.0, 1.0, 0.5}));
+    EXPECT_EQ(durations(search("sortBy=duration")),
+              (std::vector<double>{0.5, 1.0, 1.0, 1.5, 2.0, 3.0}));
+    EXPECT_EQ(names(search("sortBy=name&sortDir=desc")).front(), "Wooden Box Drop.wav");
+    // Sorting by score with text: the best match last when ascending.
+    EXPECT_EQ(names(search("q=door&sortBy=score&sortDir=asc")).front(), "Ambience Forest.wav");
+    EXPECT_EQ(names(search("q=door&sortBy=score&sortDir=desc")).back(), "Ambience Forest.wav");
+}
+
+TEST_F(SidecarSoundSearch, ShufflesTheSameWayForTheSameSeed) {
+    const auto first = names(search("shuffleSeed=12345"));
+    EXPECT_EQ(first, names(search("shuffleSeed=12345")));
+    EXPECT_EQ(std::multiset(first.begin(), first.end()).size(), 6u);
+    bool any_other = false;
+    for (int seed = 1; seed < 20 && !any_other; ++seed) {
+        any_other = names(search("shuffleSeed=" + std::to_string(seed))) != first;
+    }
+    EXPECT_TRUE(any_other);
+}
+
+TEST_F(SidecarSoundSearch, PagesWithCursorsToTheEnd) {
+    const std::pair<std::string, int> cases[] = {
+        {"", 2}, {"sortBy=duration&sortDir=desc", 2}, {"q=door", 1}, {"shuffleSeed=9", 4}};
+    for (const auto& [params, size] : cases) {
+        const auto everything = names(search(params));
+        const std::string base = params + "&pageSize=" + std::to_string(size);
+        std::vector<std::string> paged;
+        json page = search(base);
+        const auto total = page["total"].get<std::size_t>();
+        int pages = 1;
+        while (true) {
+            for (const auto& name : names(page)) {
+                paged.push_back(name);
+            }
+            if (page["next_cursor"].is_null()) {
+                break;
+            }
+            page = search(base + "&cursor=" + encode(page["next_cursor"].get<std::string>()));
+            EXPECT_EQ(page["total"], total);
+            ASSERT_LT(++pages, 20) << base;
+        }
+        EXPECT_EQ(paged, everything) << base;
+        EXPECT_EQ(paged.size(), total) << base;
+    }
+}
+
+TEST_F(SidecarSoundSearch, RefusesMalformedFiltersCursorsAndParameters) {
+    const std::string bad_cases[][2] = {
+        {"filters=" + encode("not json"), "filters"},
+        {"filters=" + encode("[]"), "filters"},
+        {"filters=" + encode(R"({"nope":{"values":[1]}})"), "filters"},
+        {"filters=" + encode(R"({"channels":{"values":"2"}})"), "filters"},
+        {"filters=" + encode(R"({"channels":{"values":["two"]}})"), "filters"},
+        {"filters=" + encode(R"({"name":{"min":1}})"), "filters"},
+        {"filters=" + encode(R"({"channels":{"operator":"full"}})"), "filters"},
+        {"filters=" + encode(R"({"channels":{}})"), "filters"},
+        {"filters=" + encode(R"({"channels":{"values":[1],"operator":"empty"}})"), "filters"},
+        {"filters=" + encode(R"({"channels":{"values":[null]}})"), "filters"},
+        {"filters=" + encode(R"({"thumbnail":{"operator":"empty"}})"), "filters"},
+        {"filters=" + encode(std::string(300, '[') + std::string(300, ']')), "filters"},
+        {"cursor=garbage", "cursor"},
+        {"cursor=" + encode("0000000000000000.2"), "cursor"},
+        {"cursor=" + encode("abc.-5"), "cursor"},
+        {"pageSize=0", "pageSize"},
+        {"pageSize=5000", "pageSize"},
+        {"pageSize=ten", "pageSize"},
+        {"sortBy=thumbnail", "sortBy"},
+        {"sortBy=colour", "sortBy"},
+        {"sortBy=name&sortDir=up", "sortDir"},
+        {"databaseIds=x", "databaseIds"},
+        {"smart=yes", "smart"},
+        {"shuffleSeed=1.5", "shuffleSeed"},
+    };
+    for (const auto& [query, where] : bad_cases) {
+        const auto response = lib().get("/sound-library/search?" + query);
+        ASSERT_EQ(response.result_int(), 422) << query;
+        const auto body = json::parse(response.body());
+        ASSERT_TRUE(body["detail"].is_array()) << query;
+        EXPECT_EQ(body["detail"][0]["loc"], (json{"query", where})) << query;
+        EXPECT_TRUE(body["detail"][0]["msg"].is_string()) << query;
+    }
+    // A cursor of one search does not page another.
+    const auto cursor = search("pageSize=2")["next_cursor"].get<std::string>();
+    EXPECT_EQ(
+        lib().get("/sound-library/search?pageSize=2&q=door&cursor=" + encode(cursor)).result_int(),
+        422);
+}
+
+TEST_F(SidecarSoundSearch, SimulatesSmartSearchRefinement) {
+    // Each new smart search refines for a few answers, then gives its final ranking, which
+    // also takes sounds that match only some of the words.
+    const std::string query = "q=" + encode("door gravel") + "&smart=true&semantic=true";
+    const std::vector<std::vector<std::string>> pending = {
+        {"query_expansion", "semantic_model"}, {"semantic_model"}, {}};
+    for (const auto& steps : pending) {
+        const auto answer = search(query);
+        EXPECT_EQ(answer["smart"], true);
+        EXPECT_EQ(answer["refining"], true);
+        EXPECT_EQ(answer["workflow_pending"], json(steps));
+        EXPECT_EQ(answer["next_cursor"], nullptr);
+        EXPECT_TRUE(names(answer).empty());
+    }
+    const auto final_answer = search(query);
+    EXPECT_EQ(final_answer["refining"], false);
+    EXPECT_EQ(final_answer["smart"], true);
+    EXPECT_EQ(final_answer["total"], 4);
+    EXPECT_TRUE(final_answer["records"][0].contains("smart_search_score"));
+    EXPECT_EQ(search(query)["refining"], false);
+
+    // Too short for smart search: answered at once as a plain search, marked unavailable.
+    const auto short_answer = search("q=do&smart=true&semantic=true");
+    EXPECT_EQ(short_answer["smart"], false);
+    EXPECT_EQ(short_answer["refining"], false);
+    EXPECT_EQ(short_answer["total"], 3);
+    EXPECT_FALSE(short_answer["warning"].get<std::string>().empty());
+}
+
+TEST_F(SidecarSoundSearch, AnswersAssetsAndUnknownIds) {
+    const auto id = id_of("Door Metal Creak.wav");
+    const auto answer = lib().get_json("/sound-library/assets/" + std::to_string(id));
+    const auto& asset = answer["asset"];
+    EXPECT_EQ(asset["id"], id);
+    EXPECT_EQ(asset["name"], "Door Metal Creak.wav");
+    EXPECT_EQ(asset["path"], lib().root_text() + "/Door Metal Creak.wav");
+    EXPECT_EQ(asset["channels"], 2);
+    EXPECT_EQ(asset["sample_rate"], 8000);
+    EXPECT_EQ(asset["bit_depth"], 24);
+    EXPECT_EQ(asset["extension"], "wav");
+    EXPECT_DOUBLE_EQ(asset["duration"].get<double>(), 2.0);
+    EXPECT_GT(asset["size"].get<std::int64_t>(), 16000 * 2 * 3);
+    EXPECT_EQ(asset["database_id"], lib().library().databases().at(0).row.id);
+    EXPECT_EQ(asset["metadata"]["audio_layout"]["channels"][1],
+              (json{{"index", 1}, {"label", "R"}, {"role", "right"}}));
+    EXPECT_EQ(asset["table_metadata"]["fileFormat"], "WAV");
+    EXPECT_EQ(answer["metadataEdits"]["save_in_wave"], false);
+
+    for (const std::string path :
+         {"/sound-library/assets/999999", "/sound-library/assets/999999/waveform",
+          "/sound-library/assets/-1"}) {
+        const auto response = lib().get(path);
+        EXPECT_EQ(response.result_int(), 404) << path;
+        EXPECT_EQ(json::parse(response.body())["error"]["code"], "not_found") << path;
+    }
+    EXPECT_EQ(lib().get("/sound-library/assets/abc").result_int(), 422);
+}
+
+TEST_F(SidecarSoundSearch, ServesWaveformPeaksWithTheirHeaders) {
+    const auto stereo = id_of("Door Metal Creak.wav");
+    const struct {
+        std::string query;
+        int channels;
+        int points;
+    } cases[] = {
+        {"", 2, 1200},
+        {"?maxPoints=100&priority=background", 2, 100},
+        // A two-second sound has 1200 stored points; more are not made up.
+        {"?maxPoints=20000&priority=foreground", 2, 1200},
+        {"?maxPoints=1", 2, 1},
+    };
+    for (const auto& c : cases) {
+        const auto response =
+            lib().get("/sound-library/assets/" + std::to_string(stereo) + "/waveform" + c.query);
+        ASSERT_EQ(response.result_int(), 200) << c.query;
+        EXPECT_EQ(response["X-Waveform-Format"], "float32-le-peaks-v2");
+        EXPECT_EQ(response["X-Waveform-Channels"], std::to_string(c.channels));
+        EXPECT_EQ(response["X-Waveform-Points"], std::to_string(c.points));
+        EXPECT_EQ(response["X-Waveform-Duration"], "2.0");
+        EXPECT_EQ(response[http::field::content_type], "application/octet-stream");
+        EXPECT_NE(response["Server-Timing"].find("total;dur="), std::string::npos);
+        ASSERT_EQ(response.body().size(), static_cast<std::size_t>(c.channels * c.points * 4));
+        // The sound alternates ±0.25 on both channels.
+        for (const float value : unpack_float32_le(response.body())) {
+            ASSERT_NEAR(value, 0.25, 1e-3);
+        }
+    }
+    for (const std::string query :
+         {"?maxPoints=0", "?maxPoints=20001", "?maxPoints=x", "?priority=urgent"}) {
+        EXPECT_EQ(lib()
+                      .get("/sound-library/assets/" + std::to_string(stereo) + "/waveform" + query)
+                      .result_int(),
+                  422)
+            << query;
+    }
+}
+
+TEST_F(SidecarSoundSearch, ListsDatabasesSourcesFacetsAndImports) {
+    const auto databases = lib().get_json("/sound-library/databases")["databases"];
+    ASSERT_EQ(databases.size(), 1u);
+    const auto& database = databases[0];
+    EXPECT_EQ(database["name"], "library");
+    EXPECT_EQ(database["asset_count"], 6);
+    EXPECT_EQ(database["import_state"], "available");
+    EXPECT_EQ(database["available_for_use"], true);
+    EXPECT_EQ(database["active_import_job_ids"], json::array());
+    EXPECT_EQ(database["index"]["state"], "idle");
+    EXPECT_EQ(database["index"]["skipped"], 1);
+    EXPECT_EQ(database["index"]["skipped_files"][0]["path"], lib().root_text() + "/broken.wav");
+
+    const auto id = database["id"].get<std::int64_t>();
+    EXPECT_EQ(lib().get_json("/sound-library/sources")["roots"], json{lib().root_text()});
+    EXPECT_EQ(lib().get_json("/sound-library/sources?databaseId=" + std::to_string(id))["roots"],
+              json{lib().root_text()});
+    EXPECT_EQ(lib().get("/sound-library/sources?databaseId=" + std::to_string(id + 5)).result_int(),
+              404);
+
+    const auto formats = lib().get_json("/sound-library/facets?field=fileFormat");
+    EXPECT_EQ(formats["values"],
+              (json{{{"value", "WAV"}, {"count", 5}}, {{"value", "FLAC"}, {"count", 1}}}));
+    const auto channels =
+        lib().get_json("/sound-library/facets?field=channels&databaseIds=" + std::to_string(id) +
+                       "&filters=" + encode(json{{"fileFormat", {{"values", {"WAV"}}}}}.dump()));
+    EXPECT_EQ(channels["values"],
+              (json{{{"value", 1}, {"count", 3}}, {{"value", 2}, {"count", 2}}}));
+    EXPECT_EQ(lib().get_json("/sound-library/facets?field=ucsCategory&databaseIds=0")["values"],
+              json::array());
+    EXPECT_EQ(lib().get("/sound-library/facets").result_int(), 422);
+    EXPECT_EQ(lib().get("/sound-library/facets?field=colour").result_int(), 422);
+    EXPECT_EQ(lib().get("/sound-library/facets?field=name&limit=0").result_int(), 422);
+
+    EXPECT_EQ(lib().get_json("/sound-library/imports"),
+              (json{{"enabled", false}, {"revision", 0}, {"jobs", json::array()}}));
+}
+
+TEST(SidecarSoundMatch, BuildsPrefixExpressionsFromWords) {
+    EXPECT_EQ(match_expression("door slam", false), "\"door\"* \"slam\"*");
+    EXPECT_EQ(match_expression("door slam", true), "\"door\"* OR \"slam\"*");
+    EXPECT_EQ(match_expression(" \"door\" OR (x*) ", false), "\"door\"* \"OR\"* \"x\"*");
+    EXPECT_EQ(match_expression("fenêtre_02", false), "\"fenêtre\"* \"02\"*");
+    EXPECT_EQ(match_expression("--", false), "");
+}
+
+} // namespace
+} // namespace quillarby::sidecar
