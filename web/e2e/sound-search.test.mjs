@@ -108,8 +108,10 @@ describe('sound search in Chromium', { timeout: 240000 }, () => {
     await page.$eval('.sound-table', (table) => table.scrollTo(0, table.scrollHeight));
     await page.waitForFunction(() => [...document.querySelectorAll('tr.sound-asset-drag-source')].some((row) => Number(row.dataset.index) >= 100), null, { timeout: 20000 });
     assert.ok(searches.filter((url) => url.searchParams.get('cursor')).length > pagedBefore, 'a page with a cursor was requested');
+    // Every one of the 140 doors can be scrolled to.
     await page.$eval('.sound-table', (table) => table.scrollTo(0, table.scrollHeight));
-    await page.waitForFunction(() => document.querySelector('tr.sound-asset-drag-source:last-of-type td[data-column="name"]')?.textContent === 'Door Wood Slam 140', null, { timeout: 20000 });
+    await page.waitForFunction(() => [...document.querySelectorAll('tr.sound-asset-drag-source')].some((row) => row.dataset.index === '139'), null, { timeout: 20000 });
+    assert.equal(await page.textContent('.sound-scope-count'), '140 results');
   });
 
   it('keeps a query per tab', async () => {

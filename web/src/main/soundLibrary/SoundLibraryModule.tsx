@@ -211,7 +211,6 @@ function SoundLibraryPage({ active }: { active: boolean }) {
   const resultsScopeKey = JSON.stringify({ activeTab: tabs.activeTab, imageGroupKey: tab.imageGroupKey ?? 'search', search: params });
   const [lastRendered, setLastRendered] = useState({ key: resultsScopeKey, index: -1 });
   useEffect(() => {
-    setLastRendered({ key: resultsScopeKey, index: -1 });
     if (!imageGroup) clearSelection();
   }, [resultsScopeKey, imageGroup, clearSelection]);
   const onLastRenderedRow = useCallback((index: number) => setLastRendered((current) => (current.key === resultsScopeKey && current.index === index ? current : { key: resultsScopeKey, index })), [resultsScopeKey]);
