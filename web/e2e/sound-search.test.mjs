@@ -178,7 +178,7 @@ describe('sound search in Chromium', { timeout: 240000 }, () => {
   it('keeps the column layout and the inspector width across a reload', async () => {
     await page.click('thead th[data-column="name"]', { button: 'right' });
     await page.click('.sound-column-menu button[role="menuitemcheckbox"]:has-text("File Path")');
-    await page.click('.sound-column-menu-scrim');
+    await page.click('.sound-column-menu-scrim', { position: { x: 5, y: 5 } });
     await page.waitForSelector('thead th[data-column="path"]');
     await page.evaluate(() => window.dispatchEvent(new Event('quillarby:toggle-inspector')));
     const handle = await page.waitForSelector('.sound-inspector-handle');
@@ -209,7 +209,9 @@ describe('sound search in Chromium', { timeout: 240000 }, () => {
   it('looks right with results, the UCS column and the inspector', async () => {
     await setSmart(page, false);
     await submit(page, 'door');
+    await page.waitForFunction(() => document.querySelector('.sound-scope-count')?.textContent === '140 results');
     await waitForRows(page, 'Door Wood Slam');
+    assert.match(await page.textContent('tr.sound-asset-drag-source td[data-column="score"]'), /^\d+(\.\d)?$/, 'a text search shows scores');
     await page.click('tr.sound-asset-drag-source:nth-of-type(3)');
     await page.screenshot({ path: join(screenshotDir, 'sound-search.png') });
   });

@@ -1,0 +1,90 @@
+// Benchmark: time from Enter in the sound search box to the first result rows painted, against the
+// stand-in sidecar with 100,000 indexed sounds (hard links of one small WAV under 100,000 names, so
+// the folder costs almost no disk). Prints the indexing time, then per query the time to the
+// request leaving the page, to its answer and to the first rows painted (median of the runs).
+// Needs `npm run build` and the stand-in built. Usage: node bench/sound_search_enter.mjs [count]
+import { link, writeFile } from 'node:fs/promises';
+import { join } from 'node:path';
+import { distDir, installHostShim, launchChromium, pageOrigin, servePages, startSidecar, switchableEndpoint } from '../e2e/harness/index.mjs';
+import { wavBytes, writeSoundFolder } from '../e2e/fixtures/wavFiles.mjs';
+
+const count = Number(process.argv[2] ?? 100000);
+const words = ['Door', 'Rain', 'Wind', 'Metal', 'Glass', 'Water', 'Crowd', 'Engine', 'Bird', 'Fire'];
+const kinds = ['Slam', 'Creak', 'Hit', 'Drip', 'Gust', 'Rumble', 'Chirp', 'Crackle', 'Scrape', 'Roll'];
+
+const folder = await writeSoundFolder([]);
+let sidecar;
+let browser;
+try {
+  const source = join(folder.dir, 'source.bin');
+  await writeFile(source, wavBytes({ samples: 480 }));
+  for (let i = 0; i < count; i += 1) {
+    const name = `${words[i % words.length]} ${kinds[Math.floor(i / words.length) % kinds.length]} ${String(i).padStart(6, '0')}.wav`;
+    await link(source, join(folder.dir, name));
+  }
+  const indexStart = Date.now();
+  sidecar = await startSidecar({ env: { QUILLARBY_SOUND_LIBRARY_DIRS: folder.dir }, readyTimeoutMs: 60000 });
+  const headers = { Authorization: `Bearer ${sidecar.token}` };
+  for (;;) {
+    const answer = await fetch(`http://127.0.0.1:${sidecar.port}/sound-library/search?pageSize=1`, { headers });
+    if (answer.ok && (await answer.json()).total >= count) break;
+    await new Promise((resolve) => setTimeout(resolve, 500));
+  }
+  console.log(`indexed ${count} sounds in ${((Date.now() - indexStart) / 1000).toFixed(1)} s`);
+
+  const endpoint = switchableEndpoint();
+  endpoint.set(sidecar);
+  browser = await launchChromium({ viewport: { width: 1440, height: 900 } });
+  await installHostShim(browser.context, { commands: { get_sidecar_endpoint: endpoint.handler } });
+  await browser.context.addInitScript(() => localStorage.setItem('quillarby.bridgeSetup.dismissed', 'true'));
+  await servePages(browser.context, { roots: [distDir] });
+  const page = await browser.context.newPage();
+  await page.goto(`${pageOrigin}/index.html?module=sound_library`);
+  await page.waitForSelector('input[data-workbench-search="true"]');
+  if ((await page.getAttribute('.sound-smart-button', 'aria-pressed')) === 'true') await page.click('.sound-smart-button');
+
+  const queries = ['door', 'metal hit', 'water drip', 'engine rumble', 'bird'];
+  for (const query of queries) {
+    const runs = [];
+    for (let run = 0; run < 3; run += 1) {
+      // A new tab each run, so no cached answer is shown.
+      await page.click('.source-tab-new');
+      await page.fill('input[data-workbench-search="true"]', query);
+      const timing = await page.evaluate(
+        () =>
+          new Promise((resolve) => {
+            const input = document.querySelector('input[data-workbench-search="true"]');
+            const observer = new PerformanceObserver(() => {});
+            observer.observe({ type: 'resource', buffered: false });
+            const start = performance.now();
+            const check = () => {
+              if (document.querySelector('tr.sound-asset-drag-source')) {
+                // The frame after the rows are in the document is the one that paints them.
+                requestAnimationFrame(() => {
+                  const painted = performance.now();
+                  const search = performance
+                    .getEntriesByType('resource')
+                    .filter((entry) => entry.name.includes('/sound-library/search') && entry.startTime >= start)
+                    .at(-1);
+                  resolve({ painted: painted - start, sent: search ? search.startTime - start : null, answered: search ? search.responseEnd - start : null });
+                });
+                return;
+              }
+              requestAnimationFrame(check);
+            };
+            input.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
+            requestAnimationFrame(check);
+          }),
+      );
+      runs.push(timing);
+    }
+    const median = (key) => runs.map((run) => run[key]).sort((a, b) => a - b)[1];
+    console.log(
+      `"${query}": request sent ${median('sent').toFixed(0)} ms, answered ${median('answered').toFixed(0)} ms, first rows painted ${median('painted').toFixed(0)} ms after Enter`,
+    );
+  }
+} finally {
+  await browser?.close();
+  await sidecar?.stop();
+  await folder.remove();
+}
