@@ -27,4 +27,6 @@ if [[ -z "${DISPLAY:-}" ]]; then
 fi
 
 export QUILLARBY_APP_DIR="$app_dir"
+# The stand-in sidecar indexes these folders, one sound database each.
+export QUILLARBY_SOUND_LIBRARY_DIRS="$demo_library"
 exec "$root/build/linux/desktop/quillarby_desktop" "$@"

@@ -1,5 +1,6 @@
 #include "routes/all_routes.h"
 
+#include "routes/audio_preview.h"
 #include "routes/echo_stream.h"
 #include "routes/health.h"
 #include "routes/settings.h"
@@ -28,6 +29,7 @@ void register_all_routes(RouteContext& context) {
     register_health_routes(context);
     register_settings_routes(context);
     register_sound_library_routes(context);
+    register_audio_preview_routes(context);
     if (context.config.test_streams) {
         register_echo_stream(context);
     }

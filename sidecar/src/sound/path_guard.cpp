@@ -56,13 +56,14 @@ PathGuard::Result PathGuard::check(std::string_view text) const {
         return {Verdict::Outside, {}};
     }
     const fs::path normal = written.lexically_normal();
-    if (!within_any(written_roots_, normal) && !within_any(resolved_roots_, normal)) {
-        return {Verdict::Outside, {}};
-    }
     std::error_code error;
     const fs::path resolved = fs::canonical(normal, error);
     if (error) {
-        return {Verdict::Missing, {}};
+        // Only a path inside the folders learns that its file is missing; any other path gets
+        // the same refusal whether or not something is there.
+        const bool inside =
+            within_any(written_roots_, normal) || within_any(resolved_roots_, normal);
+        return {inside ? Verdict::Missing : Verdict::Outside, {}};
     }
     if (!within_any(resolved_roots_, resolved)) {
         return {Verdict::Outside, {}};

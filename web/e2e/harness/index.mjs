@@ -2,6 +2,6 @@
 // host shim. See web/e2e/README.md.
 export { launchChromium, chromiumExecutable, chromiumFlags } from './chromium.mjs';
 export { servePages, pageOrigin } from './pageServer.mjs';
-export { startSidecar, parseReadyLine, sidecarBinary } from './sidecar.mjs';
+export { startSidecar, parseReadyLine, sidecarBinary, writeDemoLibrary, demoAudioBinary } from './sidecar.mjs';
 export { installHostShim, switchableEndpoint } from './hostShim.mjs';
 export { buildTestPages, webDir, distDir } from './testPages.mjs';

@@ -2,7 +2,7 @@
 // port and token.
 import { spawn } from 'node:child_process';
 import { rmSync } from 'node:fs';
-import { access, constants, mkdtemp, rm } from 'node:fs/promises';
+import { access, constants, mkdir, mkdtemp, readdir, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -12,6 +12,41 @@ const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '../../..');
 
 /** `QUILLARBY_SIDECAR_BIN`, else the Linux build's binary. */
 export const sidecarBinary = process.env.QUILLARBY_SIDECAR_BIN || join(repoRoot, 'build/linux/sidecar/quillarby-sidecar');
+
+/** `QUILLARBY_DEMO_AUDIO_BIN`, else the demo-library writer built beside the sidecar. */
+export const demoAudioBinary = process.env.QUILLARBY_DEMO_AUDIO_BIN || join(repoRoot, 'build/linux/sidecar/quillarby-demo-audio');
+
+/** Writes the demo library (five short WAV files) into `folder` unless it already holds files. */
+export async function writeDemoLibrary(folder, bin = demoAudioBinary) {
+  await mkdir(folder, { recursive: true });
+  if ((await readdir(folder)).length > 0) return folder;
+  await access(bin, constants.X_OK).catch(() => {
+    throw new Error(`quillarby-demo-audio not found at ${bin}: build it or set QUILLARBY_DEMO_AUDIO_BIN`);
+  });
+  const child = spawn(bin, [folder], { stdio: ['ignore', 'ignore', 'pipe'] });
+  let stderrText = '';
+  child.stderr.on('data', (chunk) => (stderrText += chunk));
+  const code = await new Promise((resolveExit, reject) => {
+    child.once('error', reject);
+    child.once('exit', resolveExit);
+  });
+  if (code !== 0) throw new Error(`quillarby-demo-audio failed (${code}): ${stderrText}`);
+  return folder;
+}
+
+/** Waits until every sound database of the sidecar has been indexed. */
+async function waitForSoundIndex({ port, token }, timeoutMs = 15000) {
+  const deadline = Date.now() + timeoutMs;
+  while (Date.now() < deadline) {
+    const answer = await fetch(`http://127.0.0.1:${port}/sound-library/databases`, { headers: { Authorization: `Bearer ${token}` } });
+    if (answer.ok) {
+      const { databases } = await answer.json();
+      if (databases.every((database) => database.index?.state === 'idle')) return;
+    }
+    await new Promise((resolveWait) => setTimeout(resolveWait, 50));
+  }
+  throw new Error(`the sound library was not indexed within ${timeoutMs} ms`);
+}
 
 /** Data dirs the harness made and has not deleted yet; whatever a failed test leaves goes at exit. */
 const ownedAppDirs = new Set();
@@ -44,9 +79,13 @@ export function parseReadyLine(line) {
 
 /**
  * Starts the sidecar and waits for its ready line.
- * @param {{ bin?: string, appDir?: string, env?: Record<string, string>, readyTimeoutMs?: number }} [options]
+ * @param {{ bin?: string, appDir?: string, env?: Record<string, string>, readyTimeoutMs?: number,
+ *   library?: 'demo' | string[] | null, audibleAudio?: boolean }} [options]
  *   `appDir`: reuse a data dir (for a restart); by default a new temp dir that `stop()` deletes.
- * @returns {Promise<{ port: number, token: string, appDir: string, child: import('node:child_process').ChildProcess,
+ *   `library`: the sound library folders; 'demo' (the default) writes the demo library into
+ *   `<appDir>/demo-library`; null gives none. The answer waits until they are indexed.
+ *   `audibleAudio`: previews go to the system's audio output; by default they run on the silent clock.
+ * @returns {Promise<{ port: number, token: string, appDir: string, library: string[], child: import('node:child_process').ChildProcess,
  *   exited: Promise<{ code: number | null, signal: string | null }>, stderr: () => string,
  *   kill: (signal?: NodeJS.Signals) => Promise<void>, stop: () => Promise<void> }>}
  */
@@ -58,9 +97,19 @@ export async function startSidecar(options = {}) {
   const ownsAppDir = !options.appDir;
   const appDir = options.appDir ?? (await mkdtemp(join(tmpdir(), 'quillarby-sidecar-')));
   if (ownsAppDir) ownedAppDirs.add(appDir);
+  const libraryOption = options.library === undefined ? 'demo' : options.library;
+  const library = libraryOption === 'demo' ? [await writeDemoLibrary(join(appDir, 'demo-library'))] : libraryOption ?? [];
   // `--test-streams`: the transport tests talk to the echo stream, served only under that switch.
-  const child = spawn(bin, ['--test-streams'], {
-    env: { ...process.env, QUILLARBY_APP_DIR: appDir, QUILLARBY_HOST_PID: String(process.pid), ...options.env },
+  // `--test-silent-audio`: previews run on the silent clock, so tests make no sound.
+  const args = ['--test-streams', ...(options.audibleAudio ? [] : ['--test-silent-audio'])];
+  const child = spawn(bin, args, {
+    env: {
+      ...process.env,
+      QUILLARBY_APP_DIR: appDir,
+      QUILLARBY_HOST_PID: String(process.pid),
+      QUILLARBY_SOUND_LIBRARY_DIRS: library.join(':'),
+      ...options.env,
+    },
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   let stderrText = '';
@@ -89,6 +138,7 @@ export async function startSidecar(options = {}) {
   let endpoint;
   try {
     endpoint = await Promise.race([ready, spawnFailed]);
+    await waitForSoundIndex(endpoint);
   } catch (failure) {
     await kill();
     if (ownsAppDir) await removeOwnedAppDir(appDir);
@@ -97,6 +147,7 @@ export async function startSidecar(options = {}) {
   return {
     ...endpoint,
     appDir,
+    library,
     child,
     exited,
     stderr: () => stderrText,
