@@ -16,20 +16,18 @@ const folder = await writeSoundFolder([]);
 let sidecar;
 let browser;
 try {
-  const source = join(folder.dir, 'source.bin');
-  await writeFile(source, wavBytes({ samples: 480 }));
+  // A file takes at most 65,000 links: a fresh source every 50,000 names.
+  let source = '';
   for (let i = 0; i < count; i += 1) {
+    if (i % 50000 === 0) {
+      source = join(folder.dir, `source-${i}.bin`);
+      await writeFile(source, wavBytes({ samples: 480 }));
+    }
     const name = `${words[i % words.length]} ${kinds[Math.floor(i / words.length) % kinds.length]} ${String(i).padStart(6, '0')}.wav`;
     await link(source, join(folder.dir, name));
   }
   const indexStart = Date.now();
-  sidecar = await startSidecar({ env: { QUILLARBY_SOUND_LIBRARY_DIRS: folder.dir }, readyTimeoutMs: 60000 });
-  const headers = { Authorization: `Bearer ${sidecar.token}` };
-  for (;;) {
-    const answer = await fetch(`http://127.0.0.1:${sidecar.port}/sound-library/search?pageSize=1`, { headers });
-    if (answer.ok && (await answer.json()).total >= count) break;
-    await new Promise((resolve) => setTimeout(resolve, 500));
-  }
+  sidecar = await startSidecar({ library: [folder.dir], readyTimeoutMs: 60000, indexTimeoutMs: 1800000 });
   console.log(`indexed ${count} sounds in ${((Date.now() - indexStart) / 1000).toFixed(1)} s`);
 
   const endpoint = switchableEndpoint();

@@ -50,16 +50,6 @@ async function setSmart(page, on) {
   if ((pressed === 'true') !== on) await page.click('.sound-smart-button');
 }
 
-async function waitForIndex(sidecar, count) {
-  const deadline = Date.now() + 60000;
-  while (Date.now() < deadline) {
-    const answer = await fetch(`http://127.0.0.1:${sidecar.port}/sound-library/search?pageSize=1`, { headers: { Authorization: `Bearer ${sidecar.token}` } });
-    if (answer.ok && (await answer.json()).total >= count) return;
-    await new Promise((resolve) => setTimeout(resolve, 200));
-  }
-  throw new Error('the stand-in did not index the test sounds in time');
-}
-
 describe('sound search in Chromium', { timeout: 240000 }, () => {
   let folder;
   let sidecar;
@@ -70,8 +60,7 @@ describe('sound search in Chromium', { timeout: 240000 }, () => {
   before(async () => {
     await mkdir(screenshotDir, { recursive: true });
     folder = await writeSoundFolder(names);
-    sidecar = await startSidecar({ env: { QUILLARBY_SOUND_LIBRARY_DIRS: folder.dir } });
-    await waitForIndex(sidecar, names.length);
+    sidecar = await startSidecar({ library: [folder.dir] });
     const endpoint = switchableEndpoint();
     endpoint.set(sidecar);
     browser = await launchChromium({ viewport: { width: 1440, height: 900 } });
