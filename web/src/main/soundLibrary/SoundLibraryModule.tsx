@@ -322,6 +322,12 @@ function SoundLibraryPage({ active }: { active: boolean }) {
   useCommandHandler('sounds.search.toggleLock', { run: toggleLock, active: isActive });
   useCommandHandler('sounds.search.toggleSmart', { run: toggleSmart, active: isActive });
   useCommandHandler('sounds.tab.new', { run: newSoundTab, active: isActive });
+  useCommandHandler('sounds.filters.clearAll', {
+    run: () =>
+      commitSoundTabPatch('Clear sound filters', { filters: {}, findSimilarActive: false, imageGroupKey: null, imageGroupSeedAssetId: null, resultRows: null }),
+    active: isActive,
+    enabled: () => Object.keys(tab.filters).length > 0,
+  });
   useCommandHandler('sounds.tab.close', { run: () => closeSoundTabAt(tabs.activeTab), active: isActive });
   useCommandHandler('sounds.tab.previous', { run: () => navigateToSoundTab(stepSoundTabIndex(tabs.sourceTabs.length, tabs.activeTab, -1)), active: isActive, enabled: () => tabs.sourceTabs.length > 1 });
   useCommandHandler('sounds.tab.next', { run: () => navigateToSoundTab(stepSoundTabIndex(tabs.sourceTabs.length, tabs.activeTab, 1)), active: isActive, enabled: () => tabs.sourceTabs.length > 1 });
@@ -396,6 +402,15 @@ function SoundLibraryPage({ active }: { active: boolean }) {
     const edits = assetQuery.data?.metadataEdits;
     saveEdits.mutate({ assetId: Number(selectedSound.id), payload: { metadata: edits?.metadata ?? {}, saveInWave: value, ucs: edits?.ucs ?? {} } });
   };
+
+  // The unclassified count of the inspector's UCS tab.
+  const unclassifiedParams = useMemo<SoundSearchParams>(
+    () => ({ pageSize: 1, databaseIds: scopedIds, filters: { ucsCatid: { operator: 'empty' } }, q: '', smart: false, semantic: false, sortBy: null, sortDir: 'asc' }),
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [scopeKey],
+  );
+  const unclassifiedQuery = useSoundSearch(unclassifiedParams, active && showInspector && inspectorTab === 'ucs', false);
+  const unclassifiedCount = unclassifiedQuery.data?.pages[0]?.total ?? null;
 
   const layout = useSoundColumnLayout(displayedRows);
   const filteredColumns = useMemo(() => new Set(Object.keys(tab.filters)), [tab.filters]);
@@ -487,6 +502,11 @@ function SoundLibraryPage({ active }: { active: boolean }) {
               saveDisabled={selectedSound === null || assetQuery.isPending}
               saving={saveEdits.isPending}
               onSave={saveInWave}
+              ucs={
+                <button type="button" className="sound-inspector-unclassified" onClick={tabs.openUnclassifiedUcsTab}>
+                  {unclassifiedCount === null ? 'UCS · Unclassified' : `UCS · Unclassified (${formatCompactCount(unclassifiedCount)})`}
+                </button>
+              }
             />
           </>
         ) : null}
