@@ -41,30 +41,35 @@ try {
   await page.waitForSelector('input[data-workbench-search="true"]');
   if ((await page.getAttribute('.sound-smart-button', 'aria-pressed')) === 'true') await page.click('.sound-smart-button');
 
-  const queries = ['door', 'metal hit', 'water drip', 'engine rumble', 'bird'];
+  const requests = [];
+  page.on('request', (request) => {
+    const url = new URL(request.url());
+    if (url.pathname === '/sound-library/search' && !url.searchParams.get('cursor')) requests.push({ request, query: url.searchParams.get('q'), at: Date.now() });
+  });
+  page.on('requestfinished', (request) => {
+    const entry = requests.find((candidate) => candidate.request === request);
+    if (entry) entry.doneAt = Date.now();
+  });
+  const queries = ['door', 'metal hit', 'water drip', 'engine rumble', 'fire crackle'];
   for (const query of queries) {
     const runs = [];
     for (let run = 0; run < 3; run += 1) {
       // A new tab each run, so no cached answer is shown.
       await page.click('.source-tab-new');
       await page.fill('input[data-workbench-search="true"]', query);
+      // The new tab browses every sound first; wait for that list before searching.
+      await page.waitForSelector('tr.sound-asset-drag-source');
       const timing = await page.evaluate(
-        () =>
+        (word) =>
           new Promise((resolve) => {
             const input = document.querySelector('input[data-workbench-search="true"]');
-            const observer = new PerformanceObserver(() => {});
-            observer.observe({ type: 'resource', buffered: false });
             const start = performance.now();
             const check = () => {
-              if (document.querySelector('tr.sound-asset-drag-source')) {
+              const names = [...document.querySelectorAll('tr.sound-asset-drag-source td[data-column="name"]')].map((cell) => cell.textContent.toLowerCase());
+              if (names.length > 0 && names.every((name) => name.includes(word))) {
                 // The frame after the rows are in the document is the one that paints them.
                 requestAnimationFrame(() => {
-                  const painted = performance.now();
-                  const search = performance
-                    .getEntriesByType('resource')
-                    .filter((entry) => entry.name.includes('/sound-library/search') && entry.startTime >= start)
-                    .at(-1);
-                  resolve({ painted: painted - start, sent: search ? search.startTime - start : null, answered: search ? search.responseEnd - start : null });
+                  resolve({ painted: performance.now() - start, enterAt: performance.timeOrigin + start });
                 });
                 return;
               }
@@ -73,10 +78,13 @@ try {
             input.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
             requestAnimationFrame(check);
           }),
+        query.split(' ')[0],
       );
-      runs.push(timing);
+      // Request times come from the browser's events, on the same wall clock as the page's.
+      const search = requests.filter((entry) => entry.at >= timing.enterAt && entry.query === query).at(0);
+      runs.push({ ...timing, sent: search ? search.at - timing.enterAt : null, answered: search?.doneAt ? search.doneAt - timing.enterAt : null });
     }
-    const median = (key) => runs.map((run) => run[key]).sort((a, b) => a - b)[1];
+    const median = (key) => runs.map((run) => run[key] ?? Number.NaN).sort((a, b) => a - b)[1];
     console.log(
       `"${query}": request sent ${median('sent').toFixed(0)} ms, answered ${median('answered').toFixed(0)} ms, first rows painted ${median('painted').toFixed(0)} ms after Enter`,
     );

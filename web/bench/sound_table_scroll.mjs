@@ -12,10 +12,11 @@ try {
   const page = await browser.context.newPage();
   await page.goto(`${pageOrigin}/e2e/pages/soundTable.html?rows=${rows}`);
   await page.waitForSelector('tr.sound-asset-drag-source');
+  const measure = async (label, selector) => {
   for (const speed of speeds) {
-  await page.evaluate(() => { document.querySelector('.sound-table').scrollTop = 0; });
-  const frames = await page.evaluate(async (pixels) => {
-    const table = document.querySelector('.sound-table');
+  await page.evaluate((sel) => { document.querySelector(sel).scrollTop = 0; }, selector);
+  const frames = await page.evaluate(async ([pixels, sel]) => {
+    const table = document.querySelector(sel);
     const times = [];
     let last = performance.now();
     const end = performance.now() + 8000;
@@ -34,14 +35,21 @@ try {
       requestAnimationFrame(step);
     });
     return times.slice(5);
-  }, speed);
+  }, [speed, selector]);
   frames.sort((a, b) => a - b);
   const at = (q) => frames[Math.min(frames.length - 1, Math.floor(q * frames.length))];
   console.log(
-    `sound table, ${rows} rows, scrolling ${speed} px a frame (${frames.length} frames): ` +
+    `${label}, scrolling ${speed} px a frame (${frames.length} frames): ` +
       `frame time p50 ${at(0.5).toFixed(1)} ms, p95 ${at(0.95).toFixed(1)} ms, longest ${frames[frames.length - 1].toFixed(1)} ms`,
   );
   }
+  };
+  await measure(`sound table, ${rows} rows`, '.sound-table');
+  // The same scrolling over a plain static table of 3,000 rows, as a measure of the machine.
+  await page.setContent(
+    `<div id="s" style="height:860px;overflow:auto;font:13px sans-serif"><table style="width:100%;border-collapse:collapse">${'<tr>' + '<td style="height:34px;border-bottom:1px solid #ccc">cell text</td>'.repeat(8) + '</tr>'}</table></div>`.replace(/<tr>.*<\/tr>/, (row) => row.repeat(3000)),
+  );
+  await measure('static table, 3000 rows (machine reference)', '#s');
 } finally {
   await browser.close();
 }
