@@ -1,12 +1,15 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import { AppFrame } from '../design-shell';
+import { AppFrame, PageProviders, PreferencesCommandProvider, useFollowedAppearance } from '../design-shell';
 import { isDesktopHost } from '../desktopShell';
 
 function ChatWindow() {
+  const appearance = useFollowedAppearance();
   return (
-    <AppFrame>
-      <main className="qb-chat-window" data-host={isDesktopHost() ? 'desktop' : 'browser'} />
+    <AppFrame appearance={appearance}>
+      <PreferencesCommandProvider activeModule="chat" preferencesOpen={false}>
+        <main className="qb-chat-window" data-host={isDesktopHost() ? 'desktop' : 'browser'} />
+      </PreferencesCommandProvider>
     </AppFrame>
   );
 }
@@ -15,7 +18,9 @@ const root = document.getElementById('chat-root');
 if (root) {
   createRoot(root).render(
     <StrictMode>
-      <ChatWindow />
+      <PageProviders>
+        <ChatWindow />
+      </PageProviders>
     </StrictMode>,
   );
 }

@@ -1,5 +1,6 @@
 // The user's theme, accent colour and row density: stored in web storage, normalised on every read
 // and write, and turned into the CSS custom properties the shell stylesheet reads.
+import { listenPageChannel, pageChannels, postToPageChannel } from '../desktopShell/pageEvents';
 import { readLocalStorage, writeLocalStorage } from '../desktopShell/webStorage';
 
 export type Theme = 'dark' | 'light';
@@ -19,9 +20,6 @@ export const accentPalette = ['#e0795c', '#5aa873', '#5a86c8', '#c85a9e'] as con
 
 export const accentVariableNames = ['--ds-accent', '--ds-accent-soft', '--ds-accent-hover'] as const;
 export type AccentVariableName = (typeof accentVariableNames)[number];
-
-/** Broadcast channel on which the main window announces its applied theme to the chat window. */
-export const appearanceChannelName = 'quillarby:appearance';
 
 export const defaultAppearance: Readonly<Appearance> = { theme: 'dark', accent: null, density: 'roomy' };
 
@@ -96,23 +94,12 @@ export function applyAccentToShell(accent: string): void {
 
 /** Posts the applied theme to the other windows; does nothing where broadcast channels are missing. */
 export function broadcastTheme(theme: Theme): void {
-  if (typeof BroadcastChannel === 'undefined') return;
-  try {
-    const channel = new BroadcastChannel(appearanceChannelName);
-    channel.postMessage({ theme });
-    channel.close();
-  } catch {
-    // A page without broadcast support simply does not announce its theme.
-  }
+  postToPageChannel(pageChannels.appearance, { theme });
 }
 
 /** Calls `onTheme` for every valid theme another window announces; returns the unsubscribe function. */
 export function listenThemeBroadcast(onTheme: (theme: Theme) => void): () => void {
-  if (typeof BroadcastChannel === 'undefined') return () => {};
-  const channel = new BroadcastChannel(appearanceChannelName);
-  channel.onmessage = (event: MessageEvent<unknown>) => {
-    const theme = (event.data as { theme?: unknown } | null)?.theme;
+  return listenPageChannel(pageChannels.appearance, ({ theme }) => {
     if (theme === 'dark' || theme === 'light') onTheme(theme);
-  };
-  return () => channel.close();
+  });
 }

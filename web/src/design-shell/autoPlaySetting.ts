@@ -1,8 +1,8 @@
 // Whether selecting a sound row starts its preview; stored per user, announced to the page.
+import { emitPageEvent, pageEvents } from '../desktopShell/pageEvents';
 import { readLocalStorage, writeLocalStorage } from '../desktopShell/webStorage';
 
 export const autoPlayStorageKey = 'quillarby.designShell.autoPlay';
-export const autoPlayChangedEventName = 'quillarby:auto-play-changed';
 
 /** "false" turns it off; anything else (nothing stored, unreadable storage) leaves it on. */
 export function getAutoPlay(): boolean {
@@ -11,5 +11,5 @@ export function getAutoPlay(): boolean {
 
 export function setAutoPlay(enabled: boolean): void {
   writeLocalStorage(autoPlayStorageKey, enabled ? 'true' : 'false');
-  window.dispatchEvent(new CustomEvent(autoPlayChangedEventName, { detail: { enabled } }));
+  emitPageEvent(pageEvents.autoPlayChanged, { enabled });
 }

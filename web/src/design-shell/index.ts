@@ -10,6 +10,8 @@ export {
 } from './fileDialogs';
 export * from './appearance';
 export { useAppliedAppearance } from './useAppliedAppearance';
+export { useFollowedAppearance } from './useFollowedAppearance';
+export { PageProviders } from './PageProviders';
 export { ContextMenu, contextMenuMargin } from './ContextMenu';
 export { createQueryClient } from './createQueryClient';
 export { formatCompactCount } from './formatCompactCount';
@@ -25,5 +27,6 @@ export { PreferencesCommandProvider } from './commands/PreferencesCommandProvide
 export * from './settingsClient';
 export * from './settingsHooks';
 export * from './navigation';
-export { autoPlayChangedEventName, autoPlayStorageKey, getAutoPlay, setAutoPlay } from './autoPlaySetting';
+export { useNavigationScope } from './useNavigationScope';
+export { autoPlayStorageKey, getAutoPlay, setAutoPlay } from './autoPlaySetting';
 export * from './sound';

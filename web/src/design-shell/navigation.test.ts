@@ -2,7 +2,6 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import {
   batchNavigation,
   emptyNavigationHistory,
-  globalNavigationEventName,
   navigateTo,
   navigationHistoryLimit,
   pushNavigationEntry,
@@ -21,9 +20,9 @@ describe('navigation recording', () => {
   const onEntry = (event: Event) => recorded.push((event as CustomEvent<NavigationEntry>).detail);
   beforeEach(() => {
     recorded = [];
-    window.addEventListener(globalNavigationEventName, onEntry);
+    window.addEventListener('quillarby:global-navigation', onEntry);
   });
-  afterEach(() => window.removeEventListener(globalNavigationEventName, onEntry));
+  afterEach(() => window.removeEventListener('quillarby:global-navigation', onEntry));
 
   it('drops no-op changes and merges a batch into one entry from the first to the last value', () => {
     recordNavigation({ label: 'none', changes: [{ scope: 'app.module', from: { module: 'chat' }, to: { module: 'chat' } }] });

@@ -1,5 +1,6 @@
 // One Back / Forward for the whole page: parts of the UI register named scopes that can report and
 // restore their value, record entries of changes, and the page root walks the recorded history.
+import { emitPageEvent, pageEvents, type Received } from '../desktopShell/pageEvents';
 
 export type NavigationValue = unknown;
 
@@ -33,7 +34,6 @@ export interface NavigationTarget {
   to: NavigationValue;
 }
 
-export const globalNavigationEventName = 'quillarby:global-navigation';
 export const navigationHistoryLimit = 100;
 
 const registry = new Map<string, NavigationScopeHandler>();
@@ -64,7 +64,7 @@ export function registerNavigationScope(scope: string, handler: NavigationScopeH
 function dispatchEntry(entry: NavigationEntry): void {
   const changes = mergeNavigationChanges([], entry.changes);
   if (changes.length === 0) return;
-  window.dispatchEvent(new CustomEvent<NavigationEntry>(globalNavigationEventName, { detail: { label: entry.label, changes } }));
+  emitPageEvent(pageEvents.globalNavigation, { label: entry.label, changes });
 }
 
 export function recordNavigation(entry: NavigationEntry): void {
@@ -168,9 +168,8 @@ export function walkNavigationHistory(history: NavigationHistory, direction: Nav
   return current;
 }
 
-/** The entry a `quillarby:global-navigation` event carries, when it is one worth keeping. */
-export function navigationEntryFromEvent(event: Event): NavigationEntry | null {
-  const detail = (event as CustomEvent<unknown>).detail as Partial<NavigationEntry> | null | undefined;
-  if (!detail || typeof detail.label !== 'string' || !Array.isArray(detail.changes) || detail.changes.length === 0) return null;
-  return { label: detail.label, changes: detail.changes };
+/** The entry a global navigation event carries, when it is one worth keeping. */
+export function navigationEntryFromPayload({ label, changes }: Received<NavigationEntry>): NavigationEntry | null {
+  if (typeof label !== 'string' || !Array.isArray(changes) || changes.length === 0) return null;
+  return { label, changes };
 }

@@ -1,6 +1,7 @@
 // Query and mutation hooks over the settings client. The query keys are part of the contract:
 // other modules invalidate them.
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
+import { emitPageEvent, pageEvents } from '../desktopShell/pageEvents';
 import { deployBridge, fetchAudioDevices, fetchPreferences, savePreferences } from './settingsClient';
 
 export const preferencesQueryKey = ['settings', 'preferences'] as const;
@@ -21,7 +22,7 @@ export function useSavePreferences() {
         queryClient.invalidateQueries({ queryKey: preferencesQueryKey }),
         queryClient.invalidateQueries({ queryKey: chatSettingsQueryKey }),
       ]);
-      window.dispatchEvent(new Event('quillarby:api-settings-changed'));
+      emitPageEvent(pageEvents.apiSettingsChanged);
     },
   });
 }

@@ -1,3 +1,5 @@
+import { emitPageEvent, pageEvents } from '../desktopShell/pageEvents';
+
 /** Shows a failure as the page's toast: the error's message, else the value's string form. Never throws. */
 export function showErrorToast(error: unknown): void {
   let message: string;
@@ -6,5 +8,5 @@ export function showErrorToast(error: unknown): void {
   } catch {
     message = Object.prototype.toString.call(error);
   }
-  window.dispatchEvent(new CustomEvent('quillarby:toast', { detail: { message } }));
+  emitPageEvent(pageEvents.toast, { message });
 }

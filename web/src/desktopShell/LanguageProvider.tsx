@@ -1,5 +1,6 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useState, type ReactNode } from 'react';
 import { i18nDictionary, type MessageKey } from './i18nDictionary';
+import { listenPageEvent, pageEvents } from './pageEvents';
 import { readLocalStorage, writeLocalStorage } from './webStorage';
 
 export type Lang = 'en' | 'zh';
@@ -61,12 +62,9 @@ export function LanguageProvider({ children }: { children: ReactNode }) {
   }, []);
 
   useEffect(() => {
-    const onSetLang = (event: Event) => {
-      const requested = (event as CustomEvent<{ lang?: unknown } | null>).detail?.lang;
+    return listenPageEvent(pageEvents.setLang, ({ lang: requested }) => {
       if (isLang(requested)) setLang(requested);
-    };
-    window.addEventListener('quillarby:set-lang', onSetLang);
-    return () => window.removeEventListener('quillarby:set-lang', onSetLang);
+    });
   }, [setLang]);
 
   const value = useMemo<LangContextValue>(() => ({ lang, t: (key) => translate(lang, key), setLang }), [lang, setLang]);

@@ -61,3 +61,21 @@ export {
   type SetLangOptions,
 } from './LanguageProvider';
 export { readLocalStorage, writeLocalStorage } from './webStorage';
+export {
+  crossWindowMessage,
+  crossWindowRequests,
+  emitPageEvent,
+  listenPageChannel,
+  listenPageEvent,
+  pageChannels,
+  pageEvents,
+  receivedFields,
+  postToPageChannel,
+  type CrossWindowRequestName,
+  type CrossWindowRequestPayloads,
+  type PageChannelMessages,
+  type PageChannelName,
+  type PageEventName,
+  type PageEventPayloads,
+  type Received,
+} from './pageEvents';

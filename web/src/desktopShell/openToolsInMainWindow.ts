@@ -1,8 +1,7 @@
 // Asks the main window to show the tools module, from any page.
 import { emitToWindowByLabel } from './currentWindow';
 import { isDesktopHost } from './hostBridge';
-
-export const openToolsEvent = 'quillarby:open-tools';
+import { crossWindowMessage, crossWindowRequests } from './pageEvents';
 export const mainWindowUnavailableMessage = 'Main window unavailable';
 
 /**
@@ -13,9 +12,9 @@ export async function openToolsInMainWindow(): Promise<void> {
   if (!isDesktopHost()) {
     const opener = window.opener as Window | null;
     if (!opener) throw new Error(mainWindowUnavailableMessage);
-    opener.postMessage({ type: openToolsEvent }, window.location.origin);
+    opener.postMessage(crossWindowMessage(crossWindowRequests.openTools, {}), window.location.origin);
     opener.focus();
     return;
   }
-  if (!(await emitToWindowByLabel('main', openToolsEvent, {}))) throw new Error(mainWindowUnavailableMessage);
+  if (!(await emitToWindowByLabel('main', crossWindowRequests.openTools, {}))) throw new Error(mainWindowUnavailableMessage);
 }

@@ -1,66 +1,24 @@
 import { QueryClientProvider, type QueryClient } from '@tanstack/react-query';
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { createQueryClient } from '../design-shell';
+import { createQueryClient, preferencesQueryKey, type UserPreferences } from '../design-shell';
 import { LanguageProvider } from '../desktopShell';
 import { createFakeHostBridge, installFakeHostBridge } from '../desktopShell/fakeHostBridge.testkit';
-import { AppRoot, bridgeSetupDismissedStorageKey } from './AppRoot';
+import { AppRoot } from './AppRoot';
 import type { SidecarHealthDependencies } from './sidecarHealthMonitor';
-import { scheduleStartupLoaderRemoval } from './startupLoader';
-import { activeModuleStorageKey, chooseFirstModule } from './workbenchModules';
+import { bridgeSetupDismissedStorageKey } from './usePreferencesOverlay';
+import { activeModuleStorageKey } from './workbenchModules';
 
+// Every query client a test made. A client left alive keeps its failed queries retrying, and their
+// error toasts would land in whatever test runs a second later.
 const queryClients: QueryClient[] = [];
 
 afterEach(() => {
   cleanup();
-  // A query of a module that was shown (and its retry) must not toast into the next test.
   queryClients.splice(0).forEach((client) => client.clear());
   localStorage.clear();
   window.history.replaceState(null, '', '/');
   vi.useRealTimers();
-});
-
-describe('choosing the first module', () => {
-  it.each([
-    ['?module=tools', 'plugins', 'tools'],
-    ['?module=nope', 'plugins', 'plugins'],
-    ['', 'project_library', 'project_library'],
-    ['?module=', 'garbage', 'chat'],
-    ['', null, 'chat'],
-  ])('query %j with stored %j opens %s', (search, stored, expected) => {
-    expect(chooseFirstModule(search, stored)).toBe(expected);
-  });
-});
-
-describe('start-up loader', () => {
-  beforeEach(() => {
-    vi.useFakeTimers();
-    document.body.innerHTML = '<div id="startup-loader"></div>';
-  });
-
-  it('fades after 1000 ms and is gone 200 ms later', () => {
-    scheduleStartupLoaderRemoval();
-    vi.advanceTimersByTime(999);
-    expect(document.getElementById('startup-loader')?.className).toBe('');
-    vi.advanceTimersByTime(1);
-    expect(document.getElementById('startup-loader')?.classList.contains('is-leaving')).toBe(true);
-    vi.advanceTimersByTime(199);
-    expect(document.getElementById('startup-loader')).not.toBeNull();
-    vi.advanceTimersByTime(1);
-    expect(document.getElementById('startup-loader')).toBeNull();
-  });
-
-  it('stays when cancelled before the fade, and the removal finishes once the fade began', () => {
-    scheduleStartupLoaderRemoval()();
-    vi.advanceTimersByTime(5000);
-    expect(document.getElementById('startup-loader')?.className).toBe('');
-
-    const cancel = scheduleStartupLoaderRemoval();
-    vi.advanceTimersByTime(1100);
-    cancel();
-    vi.advanceTimersByTime(100);
-    expect(document.getElementById('startup-loader')).toBeNull();
-  });
 });
 
 /** Health dependencies whose /health answer the test controls. */
@@ -74,8 +32,12 @@ function healthDeps(answer: { ok: boolean; ready: boolean }): SidecarHealthDepen
   };
 }
 
+const storedPreferences: UserPreferences = { api: {}, bridge: {}, audio: {} };
+
+/** The root with its stored preferences already loaded, so that no preferences request can fail into a toast. */
 function renderRoot(deps: SidecarHealthDependencies) {
   const client = createQueryClient();
+  client.setQueryData(preferencesQueryKey, storedPreferences);
   queryClients.push(client);
   return render(
     <QueryClientProvider client={client}>
@@ -180,6 +142,32 @@ describe('app root', () => {
     expect(activeModule()).toBe('chat');
     expect(opened).toEqual([{ chatId: 7 }]);
     window.removeEventListener('quillarby:open-chat', onOpenChat);
+  });
+
+  it('takes add-to-chat and open-tools requests as host events in the desktop host', async () => {
+    localStorage.setItem(activeModuleStorageKey, 'plugins');
+    const bridge = createFakeHostBridge();
+    const remove = installFakeHostBridge(bridge);
+    const opened: unknown[] = [];
+    const onOpenChat = (event: Event) => opened.push((event as CustomEvent).detail);
+    window.addEventListener('quillarby:open-chat', onOpenChat);
+    try {
+      renderRoot(healthDeps({ ok: true, ready: true }));
+      await act(async () => {});
+      await act(async () => bridge.emit('quillarby:open-tools', {}));
+      expect(activeModule()).toBe('tools');
+      await act(async () => bridge.emit('quillarby:add-to-chat', { chatId: -1 }));
+      await act(async () => bridge.emit('quillarby:add-to-chat', null));
+      expect(activeModule()).toBe('tools');
+      await act(async () => bridge.emit('quillarby:add-to-chat', { chatId: 4 }));
+      expect(activeModule()).toBe('chat');
+      expect(opened).toEqual([{ chatId: 4 }]);
+      cleanup();
+      expect(bridge.listenerCount('quillarby:add-to-chat') + bridge.listenerCount('quillarby:open-tools')).toBe(0);
+    } finally {
+      window.removeEventListener('quillarby:open-chat', onOpenChat);
+      remove();
+    }
   });
 
   it('routes tray actions in the desktop host and shows a toast for window buttons in a browser', async () => {

@@ -2,7 +2,7 @@
 // keyboard focus inside.
 import { lazy, Suspense, useRef, type ComponentType, type CSSProperties, type KeyboardEvent } from 'react';
 import { accentCssVariables, type Theme } from '../design-shell';
-import { useLang } from '../desktopShell';
+import { emitPageEvent, pageEvents, useLang } from '../desktopShell';
 
 export const preferencesTabs = ['general', 'bridge', 'ai', 'learning', 'library', 'audio', 'plugins', 'pet', 'shortcuts'] as const;
 export type PreferencesTab = (typeof preferencesTabs)[number];
@@ -55,7 +55,7 @@ export function PreferencesOverlay({ theme, accent, tab, onTabChange, firstRun }
       data-theme={theme}
       style={accent === null ? undefined : (accentCssVariables(accent) as CSSProperties)}
       onMouseDown={(event) => {
-        if (event.target === event.currentTarget) window.dispatchEvent(new Event('quillarby:close-prefs'));
+        if (event.target === event.currentTarget) emitPageEvent(pageEvents.closePrefs);
       }}
       onKeyDown={trapFocus}
     >

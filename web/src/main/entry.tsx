@@ -1,8 +1,6 @@
-import { QueryClientProvider } from '@tanstack/react-query';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import { createQueryClient } from '../design-shell';
-import { LanguageProvider } from '../desktopShell';
+import { PageProviders } from '../design-shell';
 import { AppRoot } from './AppRoot';
 import './main.css';
 
@@ -10,12 +8,9 @@ const root = document.getElementById('root');
 if (root) {
   createRoot(root).render(
     <StrictMode>
-      <QueryClientProvider client={createQueryClient()}>
-        <LanguageProvider>
-          <AppRoot />
-        </LanguageProvider>
-      </QueryClientProvider>
+      <PageProviders>
+        <AppRoot />
+      </PageProviders>
     </StrictMode>,
   );
 }
-

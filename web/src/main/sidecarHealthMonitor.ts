@@ -2,7 +2,9 @@
 // AI health 30 s after each answer, and starts over on the host's sidecar lifecycle events.
 import {
   ensureSidecarEndpoint,
+  listenPageEvent,
   listenSidecarLifecycle,
+  pageEvents,
   resetSidecarEndpoint,
   sidecarJson,
   type SidecarLifecycleEvent,
@@ -161,13 +163,13 @@ export function startSidecarHealthMonitor(
     },
     (error: unknown) => console.warn('Could not subscribe to sidecar lifecycle', error),
   );
-  window.addEventListener('quillarby:api-settings-changed', onSettingsSaved);
+  const stopSettingsListener = listenPageEvent(pageEvents.apiSettingsChanged, onSettingsSaved);
   discover();
 
   return () => {
     stopped = true;
     unsubscribe?.();
-    window.removeEventListener('quillarby:api-settings-changed', onSettingsSaved);
+    stopSettingsListener();
     (['health', 'ai', 'discovery'] as const).forEach(cancel);
   };
 }

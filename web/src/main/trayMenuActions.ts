@@ -1,4 +1,5 @@
 // What the tray menu's actions do in the main window.
+import { emitPageEvent, pageEvents } from '../desktopShell';
 import type { ModuleId } from './workbenchModules';
 
 export interface TrayMenuActionPayload {
@@ -21,8 +22,6 @@ function positiveInteger(value: unknown): number | null {
   return Number.isInteger(id) && id > 0 ? id : null;
 }
 
-const send = (name: string, detail: unknown) => window.dispatchEvent(new CustomEvent(name, { detail }));
-
 export function handleTrayMenuAction(payload: TrayMenuActionPayload | null | undefined, targets: TrayActionTargets): void {
   const action = payload?.action;
   const itemId = payload?.itemId;
@@ -37,12 +36,12 @@ export function handleTrayMenuAction(payload: TrayMenuActionPayload | null | und
   if (id === null) return;
   if (action === 'chat') {
     targets.selectModule('chat');
-    send('quillarby:open-chat', { chatId: id });
+    emitPageEvent(pageEvents.openChat, { chatId: id });
   } else if (action === 'playlist') {
     targets.selectModule('sound_library');
-    send('quillarby:open-playlist', { playlistId: id, name: typeof payload?.itemLabel === 'string' ? payload.itemLabel : '' });
+    emitPageEvent(pageEvents.openPlaylist, { playlistId: id, name: typeof payload?.itemLabel === 'string' ? payload.itemLabel : '' });
   } else if (action === 'folder') {
     targets.selectModule('sound_library');
-    send('quillarby:tray-open-sidebar-item', { kind: 'folder', id });
+    emitPageEvent(pageEvents.trayOpenSidebarItem, { kind: 'folder', id });
   }
 }

@@ -1,6 +1,6 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import { isDesktopHost } from '../desktopShell';
+import { isDesktopHost, LanguageProvider } from '../desktopShell';
 import { trayRecentStorageKey } from '../trayMenuData';
 import './tray.css';
 
@@ -8,11 +8,15 @@ function TrayMenu() {
   return <nav className="qb-tray" data-host={isDesktopHost() ? 'desktop' : 'browser'} data-recent-key={trayRecentStorageKey} />;
 }
 
+// The tray page stays off the shared design system (its script chunk and stylesheet): it has no
+// commands, queries or themes, and its window is transparent.
 const root = document.getElementById('tray-root');
 if (root) {
   createRoot(root).render(
     <StrictMode>
-      <TrayMenu />
+      <LanguageProvider>
+        <TrayMenu />
+      </LanguageProvider>
     </StrictMode>,
   );
 }

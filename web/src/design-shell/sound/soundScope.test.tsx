@@ -1,7 +1,8 @@
 import { act, renderHook } from '@testing-library/react';
 import { useState, type ReactNode } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { autoPlayChangedEventName, getAutoPlay, setAutoPlay } from '../autoPlaySetting';
+import { pageEvents } from '../../desktopShell/pageEvents';
+import { getAutoPlay, setAutoPlay } from '../autoPlaySetting';
 import { normalizeDatabaseIds, readSoundDatabaseScope, SoundScopeProvider, useSoundScope, writeSoundDatabaseScope } from './soundScope';
 
 const key = 'quillarby.designShell.soundDatabaseScope';
@@ -84,14 +85,14 @@ describe('auto-play setting', () => {
   it('reads on after a storage error, and stores and announces a change', () => {
     const seen: unknown[] = [];
     const listener = (event: Event) => seen.push((event as CustomEvent).detail);
-    window.addEventListener(autoPlayChangedEventName, listener);
+    window.addEventListener(pageEvents.autoPlayChanged, listener);
     setAutoPlay(false);
     expect(localStorage.getItem('quillarby.designShell.autoPlay')).toBe('false');
     vi.spyOn(Storage.prototype, 'getItem').mockImplementation(() => {
       throw new Error('blocked');
     });
     expect(getAutoPlay()).toBe(true);
-    window.removeEventListener(autoPlayChangedEventName, listener);
+    window.removeEventListener(pageEvents.autoPlayChanged, listener);
     expect(seen).toEqual([{ enabled: false }]);
   });
 });

@@ -6,7 +6,7 @@ import { useCommandHandler, useCommandSystem } from '../../design-shell/commands
 import { formatCompactCount } from '../../design-shell/formatCompactCount';
 import { recordNavigation, registerNavigationScope } from '../../design-shell/navigation';
 import { suspendAudioPreview, useSoundScope } from '../../design-shell/sound';
-import { useLang } from '../../desktopShell';
+import { listenPageEvent, pageEvents, useLang } from '../../desktopShell';
 import { isInspectorTab, MetadataInspector, type InspectorTab } from './MetadataInspector';
 import { SmartSearchFlightWatcher } from './SmartSearchFlightWatcher';
 import { SmartSearchStatusRows } from './SmartSearchStatusRows';
@@ -16,7 +16,6 @@ import { SoundSearchBar } from './SoundSearchBar';
 import { SoundTabStrip } from './SoundTabStrip';
 import { soundColumnsById } from './soundColumns';
 import { sortSoundRows } from './soundCellContent';
-import { openPlaylistEvent, toggleInspectorEvent } from './soundLibraryEvents';
 import { soundLibraryKeys, useSaveMetadataEdits, useSoundAsset, useSoundDatabases, useSoundSearch } from './soundLibraryQueries';
 import type { SoundSearchPage, SoundSearchParams } from './soundLibraryTypes';
 import { toSoundRow, type SoundRow } from './soundRow';
@@ -333,18 +332,16 @@ function SoundLibraryPage({ active }: { active: boolean }) {
   useCommandHandler('sounds.tab.next', { run: () => navigateToSoundTab(stepSoundTabIndex(tabs.sourceTabs.length, tabs.activeTab, 1)), active: isActive, enabled: () => tabs.sourceTabs.length > 1 });
 
   // Playlists opened from the sidebar.
-  useEffect(() => {
-    const open = (event: Event) => {
-      const detail = (event as CustomEvent<{ playlistId?: unknown; name?: unknown } | null>).detail;
-      if (typeof detail !== 'object' || detail === null) return;
-      const result = openPlaylistSoundTab(sourceTabsRef.current, detail.playlistId, detail.name);
-      if (!result) return;
-      if (result.tabs.length === sourceTabsRef.current.length) navigateToSoundTab(result.activeIndex);
-      else navigateSoundTabs(`Open ${result.name}`, result.tabs, result.activeIndex);
-    };
-    window.addEventListener(openPlaylistEvent, open);
-    return () => window.removeEventListener(openPlaylistEvent, open);
-  }, [sourceTabsRef, navigateToSoundTab, navigateSoundTabs]);
+  useEffect(
+    () =>
+      listenPageEvent(pageEvents.openPlaylist, (detail) => {
+        const result = openPlaylistSoundTab(sourceTabsRef.current, detail.playlistId, detail.name);
+        if (!result) return;
+        if (result.tabs.length === sourceTabsRef.current.length) navigateToSoundTab(result.activeIndex);
+        else navigateSoundTabs(`Open ${result.name}`, result.tabs, result.activeIndex);
+      }),
+    [sourceTabsRef, navigateToSoundTab, navigateSoundTabs],
+  );
 
   // Inspector.
   const [inspectorVisible, setInspectorVisible] = useInspectorVisibility(false, inspectorId);
@@ -360,7 +357,7 @@ function SoundLibraryPage({ active }: { active: boolean }) {
       setInspectorVisible(next);
     };
     if (!active) return;
-    window.addEventListener(toggleInspectorEvent, toggle);
+    const stopListening = listenPageEvent(pageEvents.toggleInspector, toggle);
     const unregister = registerNavigationScope(`inspector:${inspectorId}`, {
       capture: () => ({ visible: inspectorVisibleRef.current }),
       apply: (value) => {
@@ -368,7 +365,7 @@ function SoundLibraryPage({ active }: { active: boolean }) {
       },
     });
     return () => {
-      window.removeEventListener(toggleInspectorEvent, toggle);
+      stopListening();
       unregister();
     };
   }, [active, setInspectorVisible]);

@@ -1,6 +1,7 @@
 import { act, renderHook } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { applyNavigationEntry, globalNavigationEventName, type NavigationEntry } from '../../design-shell/navigation';
+import { applyNavigationEntry, type NavigationEntry } from '../../design-shell/navigation';
+import { pageEvents } from '../../desktopShell/pageEvents';
 import { useSettledQuery } from './useSettledQuery';
 import { useSoundTabs } from './useSoundTabs';
 
@@ -9,10 +10,10 @@ const t = (key: 'newSearchTab' | 'allDatabases') => (key === 'newSearchTab' ? 'N
 function renderTabs() {
   const entries: NavigationEntry[] = [];
   const record = (event: Event) => entries.push((event as CustomEvent<NavigationEntry>).detail);
-  window.addEventListener(globalNavigationEventName, record);
+  window.addEventListener(pageEvents.globalNavigation, record);
   const selection = { setAnchorIndex: vi.fn(), setSelectedKeys: vi.fn(), setSelectedSound: vi.fn(), onTabClosed: vi.fn() };
   const hook = renderHook(() => useSoundTabs({ ...selection, t }));
-  return { hook, entries, selection, stop: () => window.removeEventListener(globalNavigationEventName, record) };
+  return { hook, entries, selection, stop: () => window.removeEventListener(pageEvents.globalNavigation, record) };
 }
 
 afterEach(() => vi.useRealTimers());

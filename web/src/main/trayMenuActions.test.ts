@@ -1,25 +1,5 @@
-import { act, cleanup, render, screen } from '@testing-library/react';
-import { afterEach, describe, expect, it, vi } from 'vitest';
-import { parseSidebarState } from './sidebarState';
+import { describe, expect, it, vi } from 'vitest';
 import { handleTrayMenuAction, type TrayActionTargets } from './trayMenuActions';
-import { showToast, useToastMessage } from './useToastMessage';
-
-afterEach(() => {
-  cleanup();
-  vi.useRealTimers();
-});
-
-describe('stored sidebar state', () => {
-  it.each([
-    ['{"open":true,"width":500}', { open: true, width: 380 }],
-    ['{"open":false,"width":100}', { open: false, width: 220 }],
-    ['{"open":"no","width":"300"}', { open: true, width: 274 }],
-    ['not json', { open: true, width: 274 }],
-    [null, { open: true, width: 274 }],
-  ])('%j reads as %j', (stored, expected) => {
-    expect(parseSidebarState(stored)).toEqual(expected);
-  });
-});
 
 describe('tray menu actions', () => {
   const run = (payload: Record<string, unknown>) => {
@@ -60,25 +40,5 @@ describe('tray menu actions', () => {
     const { targets } = run({ action: 'module', itemId: 'settings' });
     const other = run({ action: 'dance', itemId: 3 });
     for (const fn of [...Object.values(targets), ...Object.values(other.targets)]) expect(fn).not.toHaveBeenCalled();
-  });
-});
-
-describe('toast', () => {
-  function ToastProbe() {
-    return <p>{useToastMessage() ?? 'none'}</p>;
-  }
-
-  it('a second message replaces the first and shows 2400 ms from its own arrival', () => {
-    vi.useFakeTimers();
-    render(<ToastProbe />);
-    act(() => showToast('first'));
-    act(() => vi.advanceTimersByTime(2000));
-    act(() => showToast('second'));
-    act(() => vi.advanceTimersByTime(2399));
-    expect(screen.getByText('second')).toBeDefined();
-    act(() => vi.advanceTimersByTime(1));
-    expect(screen.getByText('none')).toBeDefined();
-    act(() => showToast(''));
-    expect(screen.getByText('none')).toBeDefined();
   });
 });

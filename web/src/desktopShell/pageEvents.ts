@@ -1,0 +1,151 @@
+// Every name the pages talk through, with what it carries: the window events between modules of a
+// page, the requests one window sends another, and the broadcast channels between windows. Code
+// refers to a name through `pageEvents`, `crossWindowRequests` or `pageChannels`, never by its text.
+//
+// A payload type is what senders must give. Listeners get each declared field as `unknown`: any
+// code on the page can send these events, so a listener checks what it uses.
+
+/** Window events; `undefined`: a plain event without detail. */
+export interface PageEventPayloads {
+  'quillarby:toast': { message: string };
+  'quillarby:api-settings-changed': undefined;
+  'quillarby:set-theme': { theme: 'dark' | 'light'; persist?: boolean };
+  'quillarby:set-accent': { accent: string; persist?: boolean };
+  'quillarby:set-density': { density: 'roomy' | 'compact'; persist?: boolean };
+  'quillarby:theme-changed': { theme: 'dark' | 'light' };
+  'quillarby:accent-changed': { accent: string | null };
+  'quillarby:set-lang': { lang: 'en' | 'zh' };
+  'quillarby:auto-play-changed': { enabled: boolean };
+  'quillarby:global-navigation': { label: string; changes: Array<{ scope: string; from: unknown; to: unknown }> };
+  'quillarby:navigate-back': undefined;
+  'quillarby:open-prefs': undefined;
+  'quillarby:close-prefs': undefined;
+  'quillarby:prefs-dirty-changed': { dirty: boolean };
+  'quillarby:toggle-inspector': undefined;
+  'quillarby:suspend-audio-preview': undefined;
+  'quillarby:open-chat': { chatId: number };
+  'quillarby:open-playlist': { playlistId: number; name: string };
+  'quillarby:tray-open-sidebar-item': { kind: 'folder'; id: number };
+}
+
+export type PageEventName = keyof PageEventPayloads;
+
+export const pageEvents = {
+  toast: 'quillarby:toast',
+  apiSettingsChanged: 'quillarby:api-settings-changed',
+  setTheme: 'quillarby:set-theme',
+  setAccent: 'quillarby:set-accent',
+  setDensity: 'quillarby:set-density',
+  themeChanged: 'quillarby:theme-changed',
+  accentChanged: 'quillarby:accent-changed',
+  setLang: 'quillarby:set-lang',
+  autoPlayChanged: 'quillarby:auto-play-changed',
+  globalNavigation: 'quillarby:global-navigation',
+  navigateBack: 'quillarby:navigate-back',
+  openPrefs: 'quillarby:open-prefs',
+  closePrefs: 'quillarby:close-prefs',
+  prefsDirtyChanged: 'quillarby:prefs-dirty-changed',
+  toggleInspector: 'quillarby:toggle-inspector',
+  suspendAudioPreview: 'quillarby:suspend-audio-preview',
+  openChat: 'quillarby:open-chat',
+  openPlaylist: 'quillarby:open-playlist',
+  trayOpenSidebarItem: 'quillarby:tray-open-sidebar-item',
+} as const satisfies Record<string, PageEventName>;
+
+/** Requests to the main window: a same-origin message `{ type, ...payload }` in a browser, a host event in the desktop host. */
+export interface CrossWindowRequestPayloads {
+  'quillarby:add-to-chat': { chatId: number };
+  'quillarby:open-tools': Record<string, never>;
+}
+
+export type CrossWindowRequestName = keyof CrossWindowRequestPayloads;
+
+export const crossWindowRequests = {
+  addToChat: 'quillarby:add-to-chat',
+  openTools: 'quillarby:open-tools',
+} as const satisfies Record<string, CrossWindowRequestName>;
+
+/** Broadcast channels between the windows, with the message each carries. */
+export interface PageChannelMessages {
+  'quillarby:appearance': { theme: 'dark' | 'light' };
+}
+
+export type PageChannelName = keyof PageChannelMessages;
+
+export const pageChannels = {
+  appearance: 'quillarby:appearance',
+} as const satisfies Record<string, PageChannelName>;
+
+// Every declared name has its constant: a name missing from the tables above fails to compile here.
+type Values<T> = T[keyof T];
+type Unnamed =
+  | Exclude<PageEventName, Values<typeof pageEvents>>
+  | Exclude<CrossWindowRequestName, Values<typeof crossWindowRequests>>
+  | Exclude<PageChannelName, Values<typeof pageChannels>>;
+type IsTrue<Condition extends true> = Condition;
+export type EveryNameHasAConstant = IsTrue<[Unnamed] extends [never] ? true : false>;
+
+/** What a listener can rely on: the declared fields, each possibly missing or of another type. */
+export type Received<Payload> = { readonly [Field in keyof Payload]?: unknown };
+
+type WindowEventOf<Name extends PageEventName> = PageEventPayloads[Name] extends undefined
+  ? Event
+  : CustomEvent<Received<PageEventPayloads[Name]> | null>;
+type PageWindowEventMap = { [Name in PageEventName]: WindowEventOf<Name> };
+
+declare global {
+  interface WindowEventMap extends PageWindowEventMap {}
+}
+
+type PayloadArguments<Payload> = Payload extends undefined ? [] : [payload: Payload];
+
+/** Dispatches the event on the window: a plain event, or a custom event whose detail is the payload. */
+export function emitPageEvent<Name extends PageEventName>(name: Name, ...payload: PayloadArguments<PageEventPayloads[Name]>): void {
+  window.dispatchEvent(payload.length === 0 ? new Event(name) : new CustomEvent(name, { detail: payload[0] }));
+}
+
+/** The detail as an object of fields; a missing or non-object detail has none. */
+export function receivedFields<Payload>(value: unknown): Received<Payload> {
+  return value !== null && typeof value === 'object' && !Array.isArray(value) ? (value as Received<Payload>) : {};
+}
+
+/** Calls `handler` with the payload of every such event until the returned function is called. */
+export function listenPageEvent<Name extends PageEventName>(
+  name: Name,
+  handler: (payload: Received<PageEventPayloads[Name]>) => void,
+): () => void {
+  const listener = (event: Event) => handler(receivedFields(event instanceof CustomEvent ? (event.detail as unknown) : undefined));
+  window.addEventListener(name, listener);
+  return () => window.removeEventListener(name, listener);
+}
+
+/** Posts one message on the channel; does nothing where broadcast channels are missing or fail. */
+export function postToPageChannel<Name extends PageChannelName>(name: Name, message: PageChannelMessages[Name]): void {
+  if (typeof BroadcastChannel === 'undefined') return;
+  try {
+    const channel = new BroadcastChannel(name);
+    channel.postMessage(message);
+    channel.close();
+  } catch {
+    // A page without broadcast support simply does not announce.
+  }
+}
+
+/** Calls `handler` with every message another window posts on the channel; returns the unsubscribe function. */
+export function listenPageChannel<Name extends PageChannelName>(
+  name: Name,
+  handler: (message: Received<PageChannelMessages[Name]>) => void,
+): () => void {
+  if (typeof BroadcastChannel === 'undefined') return () => {};
+  const channel = new BroadcastChannel(name);
+  channel.onmessage = (event: MessageEvent<unknown>) => handler(receivedFields(event.data));
+  return () => channel.close();
+}
+
+/** The same-origin window message that carries a request in a browser. */
+export function crossWindowMessage<Name extends CrossWindowRequestName>(
+  name: Name,
+  payload: CrossWindowRequestPayloads[Name],
+): { type: Name } & CrossWindowRequestPayloads[Name] {
+  return { ...payload, type: name };
+}

@@ -1,0 +1,14 @@
+import { describe, expect, it } from 'vitest';
+import { chooseFirstModule } from './workbenchModules';
+
+describe('choosing the first module', () => {
+  it.each([
+    ['?module=tools', 'plugins', 'tools'],
+    ['?module=nope', 'plugins', 'plugins'],
+    ['', 'project_library', 'project_library'],
+    ['?module=', 'garbage', 'chat'],
+    ['', null, 'chat'],
+  ])('query %j with stored %j opens %s', (search, stored, expected) => {
+    expect(chooseFirstModule(search, stored)).toBe(expected);
+  });
+});
