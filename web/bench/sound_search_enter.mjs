@@ -1,7 +1,7 @@
 // Benchmark: time from Enter in the sound search box to the first result rows painted, against the
 // stand-in sidecar with 100,000 indexed sounds (hard links of one small WAV under 100,000 names, so
-// the folder costs almost no disk). Prints the indexing time, then per query the time to the
-// request leaving the page, to its answer and to the first rows painted (median of the runs).
+// the folder costs almost no disk). Prints the indexing time, then per query the time to the first
+// rows painted and the stand-in's own answer time for the first page (median of three runs).
 // Needs `npm run build` and the stand-in built. Usage: node bench/sound_search_enter.mjs [count]
 import { link, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
@@ -41,15 +41,6 @@ try {
   await page.waitForSelector('input[data-workbench-search="true"]');
   if ((await page.getAttribute('.sound-smart-button', 'aria-pressed')) === 'true') await page.click('.sound-smart-button');
 
-  const requests = [];
-  page.on('request', (request) => {
-    const url = new URL(request.url());
-    if (url.pathname === '/sound-library/search' && !url.searchParams.get('cursor')) requests.push({ request, query: url.searchParams.get('q'), at: Date.now() });
-  });
-  page.on('requestfinished', (request) => {
-    const entry = requests.find((candidate) => candidate.request === request);
-    if (entry) entry.doneAt = Date.now();
-  });
   const queries = ['door', 'metal hit', 'water drip', 'engine rumble', 'fire crackle'];
   for (const query of queries) {
     const runs = [];
@@ -69,7 +60,7 @@ try {
               if (names.length > 0 && names.every((name) => name.includes(word))) {
                 // The frame after the rows are in the document is the one that paints them.
                 requestAnimationFrame(() => {
-                  resolve({ painted: performance.now() - start, enterAt: performance.timeOrigin + start });
+                  resolve({ painted: performance.now() - start });
                 });
                 return;
               }
@@ -80,13 +71,15 @@ try {
           }),
         query.split(' ')[0],
       );
-      // Request times come from the browser's events, on the same wall clock as the page's.
-      const search = requests.filter((entry) => entry.at >= timing.enterAt && entry.query === query).at(0);
-      runs.push({ ...timing, sent: search ? search.at - timing.enterAt : null, answered: search?.doneAt ? search.doneAt - timing.enterAt : null });
+      // The stand-in's own answer time for the first page of this search, asked directly.
+      const url = `http://127.0.0.1:${sidecar.port}/sound-library/search?q=${encodeURIComponent(query)}&pageSize=100`;
+      const asked = performance.now();
+      await (await fetch(url, { headers: { Authorization: `Bearer ${sidecar.token}` } })).json();
+      runs.push({ ...timing, answered: performance.now() - asked });
     }
     const median = (key) => runs.map((run) => run[key] ?? Number.NaN).sort((a, b) => a - b)[1];
     console.log(
-      `"${query}": request sent ${median('sent').toFixed(0)} ms, answered ${median('answered').toFixed(0)} ms, first rows painted ${median('painted').toFixed(0)} ms after Enter`,
+      `"${query}": first rows painted ${median('painted').toFixed(0)} ms after Enter (of which 200 ms settle the query); the stand-in answers the first page in ${median('answered').toFixed(0)} ms`,
     );
   }
 } finally {
