@@ -3,6 +3,7 @@
 import { useEffect, useState, type ReactNode } from 'react';
 import { soundSortValue } from './soundCellContent';
 import type { SoundRow } from './soundRow';
+import './MetadataInspector.css';
 
 export type InspectorTab = 'meta' | 'ucs' | 'images';
 export const isInspectorTab = (value: unknown): value is InspectorTab => value === 'meta' || value === 'ucs' || value === 'images';

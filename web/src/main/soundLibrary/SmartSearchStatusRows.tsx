@@ -5,6 +5,7 @@ import { smartSearchStepTexts, smartSearchTexts, smartSearchUnavailableText, typ
 import type { SmartSearchFlight } from './SmartSearchFlightWatcher';
 import type { SoundTab } from './soundTabs';
 import type { SmartSearchNotice } from './useSoundTabs';
+import './SmartSearchStatusRows.css';
 
 export interface SmartSearchStatusRowsProps {
   lang: SmartSearchLang;

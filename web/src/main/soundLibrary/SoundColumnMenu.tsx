@@ -2,6 +2,7 @@
 import { useLang } from '../../desktopShell';
 import { soundColumnGroups, soundColumns } from './soundColumns';
 import type { SoundColumnLayout } from './useSoundColumnLayout';
+import './SoundColumnMenu.css';
 
 export function SoundColumnMenu({ layout, onShuffle }: { layout: SoundColumnLayout; onShuffle: () => void }) {
   const { t } = useLang();

@@ -6,6 +6,7 @@ import { SoundCellView } from './SoundCellView';
 import type { SoundColumn } from './soundColumns';
 import type { SoundRow } from './soundRow';
 import type { SoundColumnLayout } from './useSoundColumnLayout';
+import './SoundResultTable.css';
 
 export const soundRowHeight = 34;
 const overscanRows = 10;

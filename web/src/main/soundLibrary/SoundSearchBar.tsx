@@ -1,6 +1,7 @@
 // The search bar (lock, text, smart) and the locked-terms bar below it.
 import { useLang } from '../../desktopShell';
 import type { SoundTab } from './soundTabs';
+import './SoundSearchBar.css';
 
 export interface SoundSearchBarProps {
   tab: SoundTab;

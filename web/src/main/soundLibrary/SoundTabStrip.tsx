@@ -1,6 +1,7 @@
 // The strip of search tabs with their close crosses and the new-tab button.
 import { useLang } from '../../desktopShell';
 import type { SoundTab } from './soundTabs';
+import './SoundTabStrip.css';
 
 export interface SoundTabStripProps {
   tabs: readonly SoundTab[];
