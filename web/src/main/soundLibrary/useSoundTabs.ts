@@ -157,7 +157,7 @@ export function useSoundTabs({ setAnchorIndex, setSelectedKeys, setSelectedSound
   const openHighConfidenceUcsReviewTab = useCallback((min: number) => { const tab = highConfidenceUcsReviewTab(min); openFilteredTab(tab.name, tab.filters); }, [openFilteredTab]);
 
   useEffect(() => {
-    const indexOf = (value: unknown) => (isRecord(value) ? sourceTabsRef.current.findIndex((tab) => tab.id === value.tabId || tab.id === value.id) : -1);
+    const indexOf = (value: unknown) => (isRecord(value) ? sourceTabsRef.current.findIndex((tab) => tab.id === value.tabId) : -1);
     const unregisterTab = registerNavigationScope('sounds.tab', {
       apply: (value) => {
         const index = indexOf(value);
