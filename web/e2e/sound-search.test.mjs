@@ -123,6 +123,7 @@ describe('sound search in Chromium', { timeout: 240000 }, () => {
     await page.waitForSelector('tr.sound-smart-search-status', { timeout: 5000 });
     assert.match(await page.textContent('tr.sound-smart-search-status'), /Smart Search/);
     assert.ok((await page.$$('tr.sound-smart-search-ghost')).length >= 1, 'ghost rows hold the place of the results');
+    await page.screenshot({ path: join(screenshotDir, 'sound-smart-search.png') });
     assert.equal(await page.textContent('.sound-scope-count'), 'Searching');
     await waitForRows(page, 'Wind Gust Forest');
     assert.equal(await page.$('tr.sound-smart-search-status'), null);
