@@ -442,12 +442,12 @@ function SoundLibraryPage({ active }: { active: boolean }) {
         tab={tab}
         onDraftChange={(draftQuery) => updateActiveSoundTab({ draftQuery })}
         onSubmit={submitSearch}
-        onToggleLock={toggleLock}
-        onToggleSmart={toggleSmart}
+        onToggleLock={() => void executeCommand('sounds.search.toggleLock')}
+        onToggleSmart={() => void executeCommand('sounds.search.toggleSmart')}
         onRemoveLockedTerm={removeLockedTerm}
         onClearLockedTerms={clearLockedTerms}
       />
-      <SoundTabStrip tabs={tabs.sourceTabs} activeIndex={tabs.activeTab} onActivate={navigateToSoundTab} onClose={closeSoundTabAt} onNew={newSoundTab} />
+      <SoundTabStrip tabs={tabs.sourceTabs} activeIndex={tabs.activeTab} onActivate={navigateToSoundTab} onClose={closeSoundTabAt} onNew={() => void executeCommand('sounds.tab.new')} />
       <div className={showInspector ? 'sound-table-stage inspector-visible' : 'sound-table-stage'} style={stageStyle}>
         <SoundResultTable
           tabId={tab.id}
