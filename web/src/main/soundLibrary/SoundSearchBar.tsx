@@ -39,7 +39,7 @@ export function SoundSearchBar(props: SoundSearchBarProps) {
             <LockIcon open={!tab.locked} />
           </button>
           <input
-            type="search"
+            type="text"
             placeholder={t('searchSounds')}
             data-workbench-search="true"
             value={tab.draftQuery}
