@@ -1,6 +1,7 @@
 // The sound library's data layer and the preview client in Chromium against the stand-in sidecar
-// over the demo library (previews on its silent clock): search, a waveform fetched across origins and drawn, a preview played,
-// polled and stopped, and a path outside the library refused. A screenshot of the drawn waveform goes to web/test-results/.
+// over the demo library (previews on its silent clock): search, a waveform fetched across origins
+// and drawn, a preview played, polled and stopped, and a path outside the library refused. A
+// screenshot of the drawn waveform goes to web/test-results/.
 import assert from 'node:assert/strict';
 import { mkdir } from 'node:fs/promises';
 import { basename, join } from 'node:path';
