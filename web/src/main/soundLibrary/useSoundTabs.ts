@@ -149,12 +149,13 @@ export function useSoundTabs({ setAnchorIndex, setSelectedKeys, setSelectedSound
     [navigateSoundTabs, navigateToSoundTab],
   );
 
-  const openUcsCategoryTab = useCallback((category: string) => { const tab = ucsCategoryTab(category); openFilteredTab(tab.name, tab.filters); }, [openFilteredTab]);
-  const openUcsSubcategoryTab = useCallback((entry: { category: string; name: string; catid: string }) => { const tab = ucsSubcategoryTab(entry); openFilteredTab(tab.name, tab.filters); }, [openFilteredTab]);
-  const openUnclassifiedUcsTab = useCallback(() => { const tab = unclassifiedUcsTab(); openFilteredTab(tab.name, tab.filters); }, [openFilteredTab]);
-  const openAiUcsReviewTab = useCallback(() => { const tab = aiUcsReviewTab(); openFilteredTab(tab.name, tab.filters); }, [openFilteredTab]);
-  const openLowConfidenceUcsReviewTab = useCallback(() => { const tab = lowConfidenceUcsReviewTab(); openFilteredTab(tab.name, tab.filters); }, [openFilteredTab]);
-  const openHighConfidenceUcsReviewTab = useCallback((min: number) => { const tab = highConfidenceUcsReviewTab(min); openFilteredTab(tab.name, tab.filters); }, [openFilteredTab]);
+  const openTabEntry = useCallback((entry: { name: string; filters: SoundTabFilters }) => openFilteredTab(entry.name, entry.filters), [openFilteredTab]);
+  const openUcsCategoryTab = useCallback((category: string) => openTabEntry(ucsCategoryTab(category)), [openTabEntry]);
+  const openUcsSubcategoryTab = useCallback((entry: { category: string; name: string; catid: string }) => openTabEntry(ucsSubcategoryTab(entry)), [openTabEntry]);
+  const openUnclassifiedUcsTab = useCallback(() => openTabEntry(unclassifiedUcsTab()), [openTabEntry]);
+  const openAiUcsReviewTab = useCallback(() => openTabEntry(aiUcsReviewTab()), [openTabEntry]);
+  const openLowConfidenceUcsReviewTab = useCallback(() => openTabEntry(lowConfidenceUcsReviewTab()), [openTabEntry]);
+  const openHighConfidenceUcsReviewTab = useCallback((min: number) => openTabEntry(highConfidenceUcsReviewTab(min)), [openTabEntry]);
 
   useEffect(() => {
     const indexOf = (value: unknown) => (isRecord(value) ? sourceTabsRef.current.findIndex((tab) => tab.id === value.tabId) : -1);
