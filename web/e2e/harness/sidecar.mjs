@@ -79,7 +79,7 @@ export function parseReadyLine(line) {
 
 /**
  * Starts the sidecar and waits for its ready line.
- * @param {{ bin?: string, appDir?: string, env?: Record<string, string>, readyTimeoutMs?: number,
+ * @param {{ bin?: string, appDir?: string, env?: Record<string, string>, readyTimeoutMs?: number, indexTimeoutMs?: number,
  *   library?: 'demo' | string[] | null, audibleAudio?: boolean }} [options]
  *   `appDir`: reuse a data dir (for a restart); by default a new temp dir that `stop()` deletes.
  *   `library`: the sound library folders; 'demo' (the default) writes the demo library into
@@ -138,7 +138,7 @@ export async function startSidecar(options = {}) {
   let endpoint;
   try {
     endpoint = await Promise.race([ready, spawnFailed]);
-    await waitForSoundIndex(endpoint);
+    await waitForSoundIndex(endpoint, options.indexTimeoutMs);
   } catch (failure) {
     await kill();
     if (ownsAppDir) await removeOwnedAppDir(appDir);

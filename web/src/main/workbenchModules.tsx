@@ -2,6 +2,7 @@
 // the module's own view is built into it.
 import { memo, type ComponentType } from 'react';
 import { readLocalStorage } from '../desktopShell';
+import { SoundLibraryModule } from './soundLibrary/SoundLibraryModule';
 
 export const moduleIds = ['chat', 'sound_library', 'project_library', 'plugins', 'tools'] as const;
 export type ModuleId = (typeof moduleIds)[number];
@@ -33,5 +34,5 @@ const EmptyModulePanel = memo(function EmptyModulePanel({ active }: WorkbenchMod
 
 export const workbenchModules: ReadonlyArray<{ id: ModuleId; component: ComponentType<WorkbenchModuleProps> }> = moduleIds.map((id) => ({
   id,
-  component: EmptyModulePanel,
+  component: id === 'sound_library' ? SoundLibraryModule : EmptyModulePanel,
 }));

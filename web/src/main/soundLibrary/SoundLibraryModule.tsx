@@ -1,0 +1,524 @@
+// The sound library page: search tabs, the search request of the active tab, result assembly and
+// paging, smart-search progress, the result table with its column menu and the inspector.
+import { useQueryClient, type InfiniteData } from '@tanstack/react-query';
+import { useCallback, useEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
+import { useCommandHandler, useCommandSystem } from '../../design-shell/commands/CommandProvider';
+import { formatCompactCount } from '../../design-shell/formatCompactCount';
+import { recordNavigation, registerNavigationScope } from '../../design-shell/navigation';
+import { suspendAudioPreview, useSoundScope } from '../../design-shell/sound';
+import { listenPageEvent, pageEvents, useLang } from '../../desktopShell';
+import { isInspectorTab, MetadataInspector, type InspectorTab } from './MetadataInspector';
+import { SmartSearchFlightWatcher } from './SmartSearchFlightWatcher';
+import { SmartSearchStatusRows } from './SmartSearchStatusRows';
+import { SoundColumnMenu } from './SoundColumnMenu';
+import { soundRowHeight, SoundResultTable } from './SoundResultTable';
+import { SoundSearchBar } from './SoundSearchBar';
+import { SoundTabStrip } from './SoundTabStrip';
+import { soundColumnsById } from './soundColumns';
+import { sortSoundRows } from './soundCellContent';
+import { soundLibraryKeys, useSaveMetadataEdits, useSoundAsset, useSoundDatabases, useSoundSearch } from './soundLibraryQueries';
+import type { SoundSearchPage, SoundSearchParams } from './soundLibraryTypes';
+import { toSoundRow, type SoundRow } from './soundRow';
+import { smartSearchHidesRows, smartSearchState } from './smartSearchState';
+import { effectiveSoundQuery, formatTabName, isImageGroupTab, isSameSubmittedQuery, lockedTermsTabName, openPlaylistSoundTab, searchSubmitPatch, stepSoundTabIndex } from './soundTabs';
+import { useInspectorVisibility, useInspectorWidth, useWindowFitsInspector } from './useInspector';
+import { useSettledQuery } from './useSettledQuery';
+import { smartFlightFilters, useSmartSearchFlights } from './useSmartSearchFlights';
+import { useSoundColumnLayout } from './useSoundColumnLayout';
+import { useSoundTabs } from './useSoundTabs';
+import './SoundLibraryModule.css';
+
+const pageSize = 100;
+const nextPageWithinRows = 10;
+const arrivalMs = 650;
+const databaseRefetchDelayMs = 1000;
+const inspectorId = 'soundLibrary';
+const emptyIds: ReadonlySet<string> = new Set();
+
+/**
+ * The sound library page. It stays mounted while other modules are shown; until it is first shown
+ * it renders an empty page and sends no request.
+ */
+export function SoundLibraryModule({ active = true }: { active?: boolean }) {
+  const [shown, setShown] = useState(active);
+  useEffect(() => {
+    if (active) setShown(true);
+  }, [active]);
+  if (!shown && !active) return <div className="ds-module-page sound-page inspector-hidden" />;
+  return <SoundLibraryPage active={active} />;
+}
+
+function SoundLibraryPage({ active }: { active: boolean }) {
+  const { t, lang } = useLang();
+  const queryClient = useQueryClient();
+  const { executeCommand } = useCommandSystem();
+  const { selectedDatabaseIds } = useSoundScope();
+  const [selectedKeys, setSelectedKeys] = useState<Set<string>>(() => new Set());
+  const [selectedSound, setSelectedSound] = useState<SoundRow | null>(null);
+  const [, setAnchorIndex] = useState(0);
+  const closedTabRef = useRef<(tabId: number) => void>(() => {});
+
+  const tabs = useSoundTabs({ setAnchorIndex, setSelectedKeys, setSelectedSound, t, onTabClosed: (tabId) => closedTabRef.current(tabId) });
+  const tab = tabs.activeSoundTab;
+  const effectiveQuery = effectiveSoundQuery(tab);
+  const settledQuery = useSettledQuery(effectiveQuery, tab.id);
+  const imageGroup = isImageGroupTab(tab);
+  const smartRequested = tab.smart && effectiveQuery !== '' && tab.resultRows === null && !imageGroup;
+
+  const clearSelection = useCallback(() => {
+    setSelectedSound(null);
+    setSelectedKeys(new Set());
+    setAnchorIndex(0);
+  }, []);
+
+  // Database scope: the chosen databases that exist and are not taken by an import, ascending.
+  const { databases: overlaidDatabases, databasesQuery } = useSoundDatabases();
+  const databases = useMemo(() => overlaidDatabases ?? [], [overlaidDatabases]);
+  const listLoaded = databasesQuery.data !== undefined;
+  const scopedIds = useMemo(() => {
+    if (!listLoaded) return selectedDatabaseIds;
+    return databases
+      .filter((database) => (selectedDatabaseIds === null || selectedDatabaseIds.includes(database.id)) && database.available_for_use !== false)
+      .map((database) => database.id)
+      .sort((a, b) => a - b);
+  }, [databases, listLoaded, selectedDatabaseIds]);
+  const scopeKey = scopedIds === null ? 'all' : scopedIds.join(',');
+  const unusableDatabaseIds = useMemo(() => new Set(databases.filter((database) => database.available_for_use === false).map((database) => database.id)), [databases]);
+
+  const params = useMemo<SoundSearchParams>(() => {
+    const smart = tab.smart && settledQuery !== '';
+    const smartRanking = smart && tab.resultRows === null && !imageGroup;
+    return {
+      pageSize,
+      databaseIds: tab.playlistId !== null ? null : scopedIds,
+      folderPrefix: tab.folderPrefix,
+      filters: tab.filters,
+      playlistId: tab.playlistId,
+      shuffleSeed: tab.shuffleSeed,
+      q: settledQuery,
+      smart,
+      semantic: smart,
+      sortBy: smartRanking ? null : tab.sortBy,
+      sortDir: smartRanking ? 'asc' : tab.sortDir,
+    };
+    // The frozen rows only decide the ranking mode; their contents never reach the request.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [tab.smart, tab.playlistId, tab.folderPrefix, tab.filters, tab.shuffleSeed, tab.sortBy, tab.sortDir, tab.resultRows === null, imageGroup, settledQuery, scopeKey]);
+
+  // Smart search: the cancelled marker, the tab-switch marker, the result-arrival marker.
+  const [cancelled, setCancelled] = useState<{ tabId: number; query: string } | null>(null);
+  const isCancelled = smartRequested && cancelled?.tabId === tab.id && cancelled.query === effectiveQuery;
+  const searchQuery = useSoundSearch(params, active && !imageGroup && !isCancelled, !smartRequested);
+  const firstPage = searchQuery.data?.pages[0];
+  const state = smartSearchState({
+    requested: smartRequested,
+    tabId: tab.id,
+    effectiveQuery,
+    settledQuery,
+    cancelled,
+    firstPage,
+    failed: searchQuery.isError,
+  });
+
+  const viewedTabIdRef = useRef<number | null>(null);
+  viewedTabIdRef.current = active ? tab.id : null;
+  const { setSmartSearchNotices } = tabs;
+  const flights = useSmartSearchFlights({ tabs: tabs.sourceTabs, setNotices: setSmartSearchNotices, viewedTabIdRef });
+  const dropNotice = useCallback((tabId: number) => setSmartSearchNotices((notices) => notices.filter((notice) => notice.tabId !== tabId)), [setSmartSearchNotices]);
+  closedTabRef.current = flights.dropFlight;
+
+  const flightFilters = useMemo(() => smartFlightFilters(params, effectiveQuery), [params, effectiveQuery]);
+  const { startFlight, dropFlight } = flights;
+  useEffect(() => {
+    if (!smartRequested) {
+      dropFlight(tab.id);
+      return;
+    }
+    if (!active || state !== 'searching') return;
+    startFlight(tab.id, flightFilters);
+    dropNotice(tab.id);
+  }, [active, state, smartRequested, tab.id, flightFilters, startFlight, dropFlight, dropNotice]);
+  const activeFlight = flights.flights.find((flight) => flight.tabId === tab.id);
+
+  const [tabSwitchMarker, setTabSwitchMarker] = useState<number | null>(null);
+  const previousTabIdRef = useRef(tab.id);
+  useEffect(() => {
+    if (previousTabIdRef.current === tab.id) return;
+    previousTabIdRef.current = tab.id;
+    setTabSwitchMarker(tab.id);
+  }, [tab.id]);
+  const waitingForData = active && !imageGroup && !isCancelled && searchQuery.data === undefined && !searchQuery.isError;
+  useEffect(() => {
+    if (tabSwitchMarker !== null && state !== 'searching' && !waitingForData) setTabSwitchMarker(null);
+  }, [tabSwitchMarker, state, waitingForData]);
+
+  // Keeps each tab's last rows, shown when a later search of the tab fails.
+  const lastRowsRef = useRef(new Map<number, SoundRow[]>());
+
+  const queryRows = useMemo(() => {
+    const pages = (searchQuery.data as InfiniteData<SoundSearchPage> | undefined)?.pages ?? [];
+    const order: string[] = [];
+    const byId = new Map<string, SoundRow>();
+    for (const page of pages) {
+      for (const record of page.records) {
+        const row = toSoundRow(record);
+        if (!byId.has(row.id)) order.push(row.id);
+        byId.set(row.id, row);
+      }
+    }
+    return order.map((id) => byId.get(id) as SoundRow);
+  }, [searchQuery.data]);
+
+  const rows = useMemo(() => {
+    let list = tab.resultRows ?? queryRows;
+    if (tab.resultRows === null && searchQuery.isError && searchQuery.data === undefined) list = lastRowsRef.current.get(tab.id) ?? [];
+    if (unusableDatabaseIds.size > 0) list = list.filter((row) => row.databaseId !== null && !unusableDatabaseIds.has(row.databaseId));
+    if (smartRequested && tab.sortBy) list = sortSoundRows(list, tab.sortBy, tab.sortDir);
+    return list;
+  }, [tab.resultRows, tab.id, tab.sortBy, tab.sortDir, queryRows, searchQuery.isError, searchQuery.data, unusableDatabaseIds, smartRequested]);
+  useEffect(() => {
+    if (tab.resultRows === null && searchQuery.data !== undefined) lastRowsRef.current.set(tab.id, queryRows);
+  }, [tab.id, tab.resultRows, searchQuery.data, queryRows]);
+
+  const loading = tabSwitchMarker !== null && rows.length === 0 && (waitingForData || state === 'searching');
+  const hideRows = smartSearchHidesRows(state) || (tabSwitchMarker !== null && (waitingForData || state === 'searching'));
+  const displayedRows = hideRows ? [] : rows;
+
+  // Selection: a click selects one sound (the fuller selection model comes with the sound actions).
+  const selectRow = useCallback((row: SoundRow, index: number) => {
+    setSelectedSound(row);
+    setSelectedKeys(new Set([row.id]));
+    setAnchorIndex(index);
+  }, []);
+  useEffect(() => {
+    if (selectedSound?.databaseId != null && unusableDatabaseIds.has(selectedSound.databaseId)) {
+      suspendAudioPreview();
+      clearSelection();
+    }
+  }, [selectedSound, unusableDatabaseIds, clearSelection]);
+
+  // Scope changes reset the active tab's frozen results.
+  const previousScopeKeyRef = useRef(scopeKey);
+  const { updateActiveSoundTab } = tabs;
+  useEffect(() => {
+    if (previousScopeKeyRef.current === scopeKey) return;
+    previousScopeKeyRef.current = scopeKey;
+    updateActiveSoundTab({ findSimilarActive: false, resultRows: null, shuffleSeed: null });
+  }, [scopeKey, updateActiveSoundTab]);
+
+  // Paging: the next page when the last rendered row comes within ten rows of the end.
+  const resultsScopeKey = JSON.stringify({ activeTab: tabs.activeTab, imageGroupKey: tab.imageGroupKey ?? 'search', search: params });
+  const [lastRendered, setLastRendered] = useState({ key: resultsScopeKey, index: -1 });
+  useEffect(() => {
+    if (!imageGroup) clearSelection();
+  }, [resultsScopeKey, imageGroup, clearSelection]);
+  const onLastRenderedRow = useCallback((index: number) => setLastRendered((current) => (current.key === resultsScopeKey && current.index === index ? current : { key: resultsScopeKey, index })), [resultsScopeKey]);
+  const { hasNextPage, isFetchingNextPage, fetchNextPage } = searchQuery;
+  const refining = firstPage?.refining === true;
+  useEffect(() => {
+    if (!active || lastRendered.key !== resultsScopeKey || tab.resultRows !== null || !hasNextPage || isFetchingNextPage || refining) return;
+    if (displayedRows.length === 0 || lastRendered.index < displayedRows.length - 1 - nextPageWithinRows) return;
+    void fetchNextPage();
+  }, [active, lastRendered, resultsScopeKey, tab.resultRows, hasNextPage, isFetchingNextPage, refining, displayedRows.length, fetchNextPage]);
+
+  // Ghost rows: as many as fit below the header and the status rows.
+  const [ghostCount, setGhostCount] = useState(11);
+  const onMeasure = useCallback((sizes: { table: number; header: number; status: number; row: number }) => {
+    if (sizes.table <= 0) return;
+    const count = Math.max(1, Math.ceil((sizes.table - (sizes.header || soundRowHeight) - sizes.status) / (sizes.row || soundRowHeight)));
+    setGhostCount((current) => (current === count ? current : count));
+  }, []);
+  const showGhosts = state === 'searching' || loading;
+
+  // Arrival: rows that replace the ghosts of a finished smart search fade in.
+  const [arrival, setArrival] = useState<{ tabId: number; token: number } | null>(null);
+  const previousStateRef = useRef({ tabId: tab.id, state });
+  useEffect(() => {
+    const previous = previousStateRef.current;
+    previousStateRef.current = { tabId: tab.id, state };
+    if (previous.tabId === tab.id && previous.state === 'searching' && state === 'ready') setArrival((current) => ({ tabId: tab.id, token: (current?.token ?? 0) + 1 }));
+  }, [tab.id, state]);
+  useEffect(() => {
+    if (!arrival) return;
+    const timer = window.setTimeout(() => setArrival(null), arrivalMs);
+    return () => window.clearTimeout(timer);
+  }, [arrival]);
+  const arrivingRows = arrival?.tabId === tab.id ? ghostCount : 0;
+  const onTableScroll = useCallback(() => setArrival((current) => (current ? null : current)), []);
+
+  // Submits.
+  const databaseRefetchTimer = useRef<number | undefined>(undefined);
+  useEffect(() => () => window.clearTimeout(databaseRefetchTimer.current), []);
+  const { commitSoundTabPatch, activeTabRef, sourceTabsRef } = tabs;
+  const submitSearch = useCallback(() => {
+    const current = sourceTabsRef.current[activeTabRef.current];
+    if (!current) return;
+    setCancelled(null);
+    setTabSwitchMarker(null);
+    dropNotice(current.id);
+    const patch = searchSubmitPatch(current, t('newSearchTab'));
+    const nextQuery = effectiveSoundQuery({ ...current, ...patch });
+    dropFlight(current.id);
+    if (current.smart && nextQuery !== '') startFlight(current.id, smartFlightFilters(params, nextQuery), true);
+    void queryClient.invalidateQueries({ queryKey: soundLibraryKeys.searchAll, refetchType: 'none' });
+    window.clearTimeout(databaseRefetchTimer.current);
+    databaseRefetchTimer.current = window.setTimeout(() => void queryClient.refetchQueries({ queryKey: soundLibraryKeys.databases }), databaseRefetchDelayMs);
+    if (isSameSubmittedQuery(current)) {
+      const key = soundLibraryKeys.search(params);
+      queryClient.setQueryData<InfiniteData<SoundSearchPage, string | null>>(key, (data) =>
+        data ? { pages: data.pages.slice(0, 1), pageParams: data.pageParams.slice(0, 1) } : data,
+      );
+      void queryClient.refetchQueries({ queryKey: key, exact: true });
+    }
+    commitSoundTabPatch('Search sounds', patch);
+  }, [sourceTabsRef, activeTabRef, dropNotice, t, dropFlight, startFlight, params, queryClient, commitSoundTabPatch]);
+
+  const cancelSmartSearch = useCallback(() => {
+    setCancelled({ tabId: tab.id, query: effectiveQuery });
+    dropFlight(tab.id);
+    dropNotice(tab.id);
+    void queryClient.cancelQueries({ queryKey: soundLibraryKeys.search(params), exact: true });
+  }, [tab.id, effectiveQuery, dropFlight, dropNotice, queryClient, params]);
+
+  // Sorting by a header click: asc, desc, none.
+  const sortByColumn = useCallback(
+    (columnId: string) => {
+      const column = soundColumnsById.get(columnId);
+      if (!column?.sortable) return;
+      const direction = tab.sortBy !== columnId ? 'asc' : tab.sortDir === 'asc' ? 'desc' : null;
+      const sortFields = { shuffleSeed: null, sortBy: direction ? columnId : null, sortDir: direction ?? 'asc' } as const;
+      if (tab.resultRows !== null) {
+        const resultRows = direction ? sortSoundRows(tab.resultRows, columnId, direction) : tab.resultRows;
+        commitSoundTabPatch(direction ? `Sort ${column.label}` : 'Use current result order', { ...sortFields, resultRows });
+      } else {
+        commitSoundTabPatch(direction ? `Sort ${column.label}` : 'Use default sound order', {
+          ...sortFields,
+          findSimilarActive: false,
+          imageGroupKey: null,
+          imageGroupSeedAssetId: null,
+          resultRows: null,
+        });
+      }
+    },
+    [tab.sortBy, tab.sortDir, tab.resultRows, commitSoundTabPatch],
+  );
+
+  // Locked terms.
+  const removeLockedTerm = (term: string) => {
+    const rest = tab.lockedTerms.filter((locked) => locked !== term);
+    updateActiveSoundTab({ lockedTerms: rest, resultRows: null, shuffleSeed: null, name: lockedTermsTabName(tab, rest, t) });
+  };
+  const clearLockedTerms = () => {
+    const fallback = lockedTermsTabName(tab, [], t);
+    updateActiveSoundTab({ lockedTerms: [], name: tab.query.trim() ? formatTabName('Search', tab.query, t('newSearchTab')) : fallback });
+  };
+  const toggleLock = () => commitSoundTabPatch('Toggle locked search', { locked: !tab.locked });
+  const toggleSmart = () => commitSoundTabPatch('Toggle smart search', { smart: !tab.smart, resultRows: null, shuffleSeed: null });
+
+  // Commands of this module, usable while it is shown.
+  const { navigateToSoundTab, closeSoundTabAt, newSoundTab, navigateSoundTabs } = tabs;
+  const isActive = () => active;
+  useCommandHandler('sounds.search.toggleLock', { run: toggleLock, active: isActive });
+  useCommandHandler('sounds.search.toggleSmart', { run: toggleSmart, active: isActive });
+  useCommandHandler('sounds.tab.new', { run: newSoundTab, active: isActive });
+  useCommandHandler('sounds.filters.clearAll', {
+    run: () =>
+      commitSoundTabPatch('Clear sound filters', { filters: {}, findSimilarActive: false, imageGroupKey: null, imageGroupSeedAssetId: null, resultRows: null }),
+    active: isActive,
+    enabled: () => Object.keys(tab.filters).length > 0,
+  });
+  useCommandHandler('sounds.tab.close', { run: () => closeSoundTabAt(tabs.activeTab), active: isActive });
+  useCommandHandler('sounds.tab.previous', { run: () => navigateToSoundTab(stepSoundTabIndex(tabs.sourceTabs.length, tabs.activeTab, -1)), active: isActive, enabled: () => tabs.sourceTabs.length > 1 });
+  useCommandHandler('sounds.tab.next', { run: () => navigateToSoundTab(stepSoundTabIndex(tabs.sourceTabs.length, tabs.activeTab, 1)), active: isActive, enabled: () => tabs.sourceTabs.length > 1 });
+
+  // Playlists opened from the sidebar.
+  useEffect(
+    () =>
+      listenPageEvent(pageEvents.openPlaylist, (detail) => {
+        const result = openPlaylistSoundTab(sourceTabsRef.current, detail.playlistId, detail.name);
+        if (!result) return;
+        if (result.tabs.length === sourceTabsRef.current.length) navigateToSoundTab(result.activeIndex);
+        else navigateSoundTabs(`Open ${result.name}`, result.tabs, result.activeIndex);
+      }),
+    [sourceTabsRef, navigateToSoundTab, navigateSoundTabs],
+  );
+
+  // Inspector.
+  const [inspectorVisible, setInspectorVisible] = useInspectorVisibility(false, inspectorId);
+  const { width: inspectorWidth, startInspectorResize } = useInspectorWidth(340, inspectorId);
+  const windowFitsInspector = useWindowFitsInspector();
+  const showInspector = inspectorVisible && windowFitsInspector;
+  const inspectorVisibleRef = useRef(inspectorVisible);
+  inspectorVisibleRef.current = inspectorVisible;
+  useEffect(() => {
+    const toggle = () => {
+      const next = !inspectorVisibleRef.current;
+      recordNavigation({ label: next ? 'Open inspector' : 'Close inspector', changes: [{ scope: `inspector:${inspectorId}`, from: { visible: !next }, to: { visible: next } }] });
+      setInspectorVisible(next);
+    };
+    if (!active) return;
+    const stopListening = listenPageEvent(pageEvents.toggleInspector, toggle);
+    const unregister = registerNavigationScope(`inspector:${inspectorId}`, {
+      capture: () => ({ visible: inspectorVisibleRef.current }),
+      apply: (value) => {
+        if (typeof value === 'object' && value !== null && typeof (value as { visible?: unknown }).visible === 'boolean') setInspectorVisible((value as { visible: boolean }).visible);
+      },
+    });
+    return () => {
+      stopListening();
+      unregister();
+    };
+  }, [active, setInspectorVisible]);
+
+  const [inspectorTab, setInspectorTab] = useState<InspectorTab>('meta');
+  const inspectorTabRef = useRef(inspectorTab);
+  inspectorTabRef.current = inspectorTab;
+  useEffect(
+    () =>
+      registerNavigationScope('sounds.inspector-tab', {
+        capture: () => ({ tab: inspectorTabRef.current }),
+        apply: (value) => {
+          const next = (value as { tab?: unknown } | null)?.tab;
+          if (isInspectorTab(next)) setInspectorTab(next);
+        },
+        canApply: (value) => isInspectorTab((value as { tab?: unknown } | null)?.tab),
+      }),
+    [],
+  );
+  const changeInspectorTab = (next: InspectorTab) => {
+    if (next === inspectorTab) return;
+    recordNavigation({ label: `Open ${next} inspector`, changes: [{ scope: 'sounds.inspector-tab', from: { tab: inspectorTab }, to: { tab: next } }] });
+    setInspectorTab(next);
+  };
+  const detailWanted = active && showInspector && inspectorTab === 'meta' && selectedSound !== null;
+  const assetQuery = useSoundAsset(detailWanted ? Number(selectedSound?.id) : null);
+  const saveEdits = useSaveMetadataEdits();
+  const savedInWave = assetQuery.data?.metadataEdits?.save_in_wave === true;
+  const saveInWave = (value: boolean) => {
+    if (!selectedSound) return;
+    const edits = assetQuery.data?.metadataEdits;
+    saveEdits.mutate({ assetId: Number(selectedSound.id), payload: { metadata: edits?.metadata ?? {}, saveInWave: value, ucs: edits?.ucs ?? {} } });
+  };
+
+  // The unclassified count of the inspector's UCS tab.
+  const unclassifiedParams = useMemo<SoundSearchParams>(
+    () => ({ pageSize: 1, databaseIds: scopedIds, filters: { ucsCatid: { operator: 'empty' } }, q: '', smart: false, semantic: false, sortBy: null, sortDir: 'asc' }),
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [scopeKey],
+  );
+  const unclassifiedQuery = useSoundSearch(unclassifiedParams, active && showInspector && inspectorTab === 'ucs', false);
+  const unclassifiedCount = unclassifiedQuery.data?.pages[0]?.total ?? null;
+
+  const layout = useSoundColumnLayout(displayedRows);
+  const filteredColumns = useMemo(() => new Set(Object.keys(tab.filters)), [tab.filters]);
+
+  // The count right of the breadcrumbs.
+  let countText: string;
+  if (loading) countText = lang === 'zh' ? '加载中' : 'Loading';
+  else if (state === 'searching') countText = lang === 'zh' ? '搜索中' : 'Searching';
+  else if (state === 'unavailable' || state === 'cancelled') countText = '0 results';
+  else {
+    let n = tab.resultRows ? tab.resultRows.length : (firstPage?.total ?? rows.length);
+    if (!tab.resultRows && tab.folderPrefix === null && tab.playlistId === null && settledQuery === '' && listLoaded) {
+      const sum = databases
+        .filter((database) => scopedIds === null || scopedIds.includes(database.id))
+        .reduce((total, database) => total + Math.max(0, database.asset_count || 0), 0);
+      if (sum > 0) n = sum;
+    }
+    countText = `${formatCompactCount(n)} results`;
+  }
+
+  const stageStyle = showInspector ? ({ ['--ds-inspector-width' as string]: `${inspectorWidth}px` } as CSSProperties) : undefined;
+  const openTabById = (tabId: number) => {
+    const index = tabs.sourceTabs.findIndex((candidate) => candidate.id === tabId);
+    dropNotice(tabId);
+    if (index >= 0) navigateToSoundTab(index);
+  };
+
+  return (
+    <div className={showInspector ? 'ds-module-page sound-page' : 'ds-module-page sound-page inspector-hidden'}>
+      <div className="ds-center-panel sound-page-body">
+      <SoundSearchBar
+        tab={tab}
+        onDraftChange={(draftQuery) => updateActiveSoundTab({ draftQuery })}
+        onSubmit={submitSearch}
+        onToggleLock={() => void executeCommand('sounds.search.toggleLock')}
+        onToggleSmart={() => void executeCommand('sounds.search.toggleSmart')}
+        onRemoveLockedTerm={removeLockedTerm}
+        onClearLockedTerms={clearLockedTerms}
+      />
+      <SoundTabStrip tabs={tabs.sourceTabs} activeIndex={tabs.activeTab} onActivate={navigateToSoundTab} onClose={closeSoundTabAt} onNew={() => void executeCommand('sounds.tab.new')} />
+      <div className={showInspector ? 'sound-table-stage inspector-visible' : 'sound-table-stage'} style={stageStyle}>
+        <SoundResultTable
+          tabId={tab.id}
+          rows={displayedRows}
+          layout={layout}
+          selectedKeys={selectedKeys}
+          auditionedIds={emptyIds}
+          sortBy={tab.sortBy}
+          sortDir={tab.sortDir}
+          filteredColumns={filteredColumns}
+          onSort={sortByColumn}
+          onRowClick={selectRow}
+          statusRows={
+            <SmartSearchStatusRows
+              lang={lang}
+              span={layout.activeSoundColumns.length + 1}
+              tabs={tabs.sourceTabs}
+              activeTabId={tab.id}
+              flights={flights.flights}
+              notices={tabs.smartSearchNotices.filter((notice) => notice.tabId !== tab.id)}
+              state={state}
+              loading={loading}
+              tabSwitching={tabSwitchMarker !== null}
+              effectiveQuery={effectiveQuery}
+              activePendingSteps={settledQuery !== effectiveQuery ? undefined : activeFlight?.pendingSteps ?? (firstPage?.refining ? [...(firstPage.workflow_pending ?? [])] : undefined)}
+              activeStartedAt={activeFlight?.startedAt ?? null}
+              onOpenTab={openTabById}
+              onCancel={cancelSmartSearch}
+              onRetry={submitSearch}
+            />
+          }
+          ghostRows={showGhosts ? ghostCount : 0}
+          tabSwitchGhosts={tabSwitchMarker !== null}
+          arrivingRows={arrivingRows}
+          onScroll={onTableScroll}
+          onLastRenderedRow={onLastRenderedRow}
+          scrollResetKey={resultsScopeKey}
+          onMeasure={onMeasure}
+        />
+        {showInspector ? (
+          <>
+            <div className="sound-inspector-handle" title="Resize inspector" onPointerDown={startInspectorResize} />
+            <MetadataInspector
+              title={selectedSound?.name ?? ''}
+              sound={selectedSound}
+              tab={inspectorTab}
+              onTabChange={changeInspectorTab}
+              savedInWave={savedInWave}
+              saveDisabled={selectedSound === null || assetQuery.isPending}
+              saving={saveEdits.isPending}
+              onSave={saveInWave}
+              ucs={
+                <button type="button" className="sound-inspector-unclassified" onClick={tabs.openUnclassifiedUcsTab}>
+                  {unclassifiedCount === null ? 'UCS · Unclassified' : `UCS · Unclassified (${formatCompactCount(unclassifiedCount)})`}
+                </button>
+              }
+            />
+          </>
+        ) : null}
+      </div>
+      <SoundColumnMenu layout={layout} onShuffle={() => void executeCommand('sounds.results.shuffle')} />
+      <div className="sound-transport-bar" />
+      <div className="sound-breadcrumbs">
+        <span className="sound-breadcrumb-path">{selectedSound?.path ?? ''}</span>
+        <span className="sound-scope-count">{countText}</span>
+      </div>
+      <div className="sound-wave-slot" />
+      {flights.flights.map((flight) => (
+        <SmartSearchFlightWatcher key={`${flight.tabId}:${flight.key}`} flight={flight} onPendingSteps={flights.onPendingSteps} onSettled={flights.onSettled} />
+      ))}
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,125 @@
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import { LanguageProvider } from '../../desktopShell';
+import { MetadataInspector } from './MetadataInspector';
+import { SoundColumnMenu } from './SoundColumnMenu';
+import { SoundResultTable, type SoundResultTableProps } from './SoundResultTable';
+import { toSoundRow } from './soundRow';
+import { useSoundColumnLayout } from './useSoundColumnLayout';
+
+// jsdom has no pointer events: a mouse event with `isPrimary` stands in.
+class TestPointerEvent extends MouseEvent {
+  readonly isPrimary: boolean;
+  constructor(type: string, init: MouseEventInit & { isPrimary?: boolean } = {}) {
+    super(type, init);
+    this.isPrimary = init.isPrimary ?? true;
+  }
+}
+beforeAll(() => vi.stubGlobal('PointerEvent', TestPointerEvent));
+afterAll(() => vi.unstubAllGlobals());
+
+afterEach(() => {
+  cleanup();
+  localStorage.clear();
+});
+
+const rows = [toSoundRow({ id: 1, name: 'Door.wav', table_metadata: { description: ' Creaky door ' } }), toSoundRow({ id: 2, name: 'Rain.wav' })];
+const none = new Set<string>();
+
+function Table(props: Partial<SoundResultTableProps>) {
+  const layout = useSoundColumnLayout(rows);
+  return (
+    <LanguageProvider>
+      <SoundResultTable
+        tabId={1}
+        rows={rows}
+        layout={layout}
+        selectedKeys={none}
+        auditionedIds={none}
+        sortBy="name"
+        sortDir="asc"
+        filteredColumns={new Set(['ucsCatid'])}
+        onSort={() => {}}
+        onRowClick={() => {}}
+        statusRows={null}
+        ghostRows={0}
+        tabSwitchGhosts={false}
+        arrivingRows={0}
+        onScroll={() => {}}
+        onLastRenderedRow={() => {}}
+        scrollResetKey="k"
+        onMeasure={() => {}}
+        {...props}
+      />
+      <SoundColumnMenu layout={layout} onShuffle={() => {}} />
+    </LanguageProvider>
+  );
+}
+
+describe('result table header', () => {
+  it('marks the sort column and filtered columns and labels the controls', () => {
+    render(<Table />);
+    expect(screen.getByRole('button', { name: 'Name: cycle sort order' }).textContent).toBe('Name ↑');
+    expect(screen.getByRole('button', { name: 'UCS: cycle sort order' }).textContent).toBe('UCS ●');
+    expect(screen.getByRole('separator', { name: 'Resize Name column' })).toBeTruthy();
+  });
+
+  it('sorts on a click, but not on the click that ends a column drag', async () => {
+    const onSort = vi.fn();
+    render(<Table onSort={onSort} />);
+    const name = screen.getByRole('button', { name: 'Name: cycle sort order' });
+    fireEvent.click(name);
+    expect(onSort).toHaveBeenCalledWith('name');
+    onSort.mockClear();
+
+    const cell = name.closest('th') as HTMLElement;
+    fireEvent.pointerDown(cell, { button: 0, isPrimary: true, clientX: 100 });
+    fireEvent.pointerMove(window, { clientX: 120 });
+    fireEvent.pointerUp(window, { clientX: 120 });
+    fireEvent.click(name);
+    expect(onSort).not.toHaveBeenCalled();
+    await act(() => new Promise((resolve) => setTimeout(resolve, 0)));
+    fireEvent.click(name);
+    expect(onSort).toHaveBeenCalledTimes(1);
+  });
+
+  it('opens the column menu at the pointer, clamped for a short window, and toggles columns', () => {
+    vi.spyOn(window, 'innerWidth', 'get').mockReturnValue(1600);
+    vi.spyOn(window, 'innerHeight', 'get').mockReturnValue(500);
+    render(<Table />);
+    fireEvent.contextMenu(screen.getByRole('button', { name: 'Name: cycle sort order' }), { clientX: 400, clientY: 300 });
+    const menu = screen.getByRole('menu');
+    expect(menu.style.left).toBe('400px');
+    expect(menu.style.top).toBe('12px');
+    fireEvent.click(screen.getByRole('menuitemcheckbox', { name: '✓ Name' }));
+    expect(screen.queryByRole('button', { name: 'Name: cycle sort order' })).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'Close column menu' }));
+    expect(screen.queryByRole('menu')).toBeNull();
+    vi.restoreAllMocks();
+  });
+});
+
+describe('metadata inspector', () => {
+  const props = { title: 'Door.wav', tab: 'meta' as const, onTabChange: () => {}, saveDisabled: false, saving: false };
+
+  it('shows each field trimmed, or a dash, and saves with the switch state', () => {
+    const onSave = vi.fn();
+    render(<MetadataInspector {...props} sound={rows[0] ?? null} savedInWave={false} onSave={onSave} />);
+    const field = (label: string) => screen.getByText(label).nextElementSibling?.textContent;
+    expect(field('Description')).toBe('Creaky door');
+    expect(field('Originator')).toBe('—');
+    expect(field('File Name')).toBe('Door.wav');
+    fireEvent.click(screen.getByRole('switch', { name: 'Save in WAVE' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Save' }));
+    expect(onSave).toHaveBeenCalledWith(true);
+  });
+
+  it('resets the switch when the sound changes and disables saving while told', () => {
+    const view = render(<MetadataInspector {...props} sound={rows[0] ?? null} savedInWave={false} onSave={() => {}} />);
+    fireEvent.click(screen.getByRole('switch', { name: 'Save in WAVE' }));
+    expect(screen.getByRole('switch').getAttribute('aria-checked')).toBe('true');
+    view.rerender(<MetadataInspector {...props} sound={rows[1] ?? null} savedInWave={false} onSave={() => {}} saving />);
+    expect(screen.getByRole('switch').getAttribute('aria-checked')).toBe('false');
+    expect(screen.getByRole('button', { name: 'Saving...' })).toHaveProperty('disabled', true);
+  });
+});

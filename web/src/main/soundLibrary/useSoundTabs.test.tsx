@@ -1,0 +1,84 @@
+import { act, renderHook } from '@testing-library/react';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { applyNavigationEntry, type NavigationEntry } from '../../design-shell/navigation';
+import { pageEvents } from '../../desktopShell/pageEvents';
+import { useSettledQuery } from './useSettledQuery';
+import { useSoundTabs } from './useSoundTabs';
+
+const t = (key: 'newSearchTab' | 'allDatabases') => (key === 'newSearchTab' ? 'New search' : 'All databases');
+
+function renderTabs() {
+  const entries: NavigationEntry[] = [];
+  const record = (event: Event) => entries.push((event as CustomEvent<NavigationEntry>).detail);
+  window.addEventListener(pageEvents.globalNavigation, record);
+  const selection = { setAnchorIndex: vi.fn(), setSelectedKeys: vi.fn(), setSelectedSound: vi.fn(), onTabClosed: vi.fn() };
+  const hook = renderHook(() => useSoundTabs({ ...selection, t }));
+  return { hook, entries, selection, stop: () => window.removeEventListener(pageEvents.globalNavigation, record) };
+}
+
+afterEach(() => vi.useRealTimers());
+
+describe('useSoundTabs', () => {
+  it('starts with one smart tab and records new, open and close as history that can be walked back', () => {
+    const { hook, entries, selection, stop } = renderTabs();
+    expect(hook.result.current.sourceTabs).toMatchObject([{ id: 1, name: 'New search', smart: true }]);
+
+    act(() => hook.result.current.newSoundTab());
+    act(() => hook.result.current.openUcsCategoryTab('DOORS'));
+    expect(hook.result.current.sourceTabs.map((tab) => tab.name)).toEqual(['New search', 'New search', 'UCS · DOORS']);
+    expect(hook.result.current.activeTab).toBe(2);
+    act(() => hook.result.current.closeSoundTabAt(2));
+    expect(selection.onTabClosed).toHaveBeenCalledWith(3);
+    expect(hook.result.current.activeTab).toBe(1);
+    expect(entries.map((entry) => entry.label)).toEqual(['New sound search', 'Open UCS · DOORS', 'Close UCS · DOORS']);
+    expect(selection.setSelectedKeys).toHaveBeenCalled();
+
+    // Back over the close brings the UCS tab back, active.
+    const last = entries[entries.length - 1];
+    if (!last) throw new Error('no entry');
+    act(() => void applyNavigationEntry(last, 'back'));
+    expect(hook.result.current.sourceTabs.map((tab) => tab.id)).toEqual([1, 2, 3]);
+    expect(hook.result.current.activeTab).toBe(2);
+    stop();
+  });
+
+  it('records a committed patch with snapshots and without result rows', () => {
+    const { hook, entries, stop } = renderTabs();
+    act(() => hook.result.current.updateActiveSoundTab({ resultRows: [] }));
+    act(() => hook.result.current.commitSoundTabPatch('Search sounds', { query: 'rain', name: 'Search: rain' }));
+    const change = entries[0]?.changes[0];
+    expect(change?.scope).toBe('sounds.tab-state');
+    expect(change?.to).toMatchObject({ id: 1, query: 'rain' });
+    expect(change?.to).not.toHaveProperty('resultRows');
+    act(() => void applyNavigationEntry(entries[0] as NavigationEntry, 'back'));
+    expect(hook.result.current.activeSoundTab).toMatchObject({ query: '', resultRows: null });
+    stop();
+  });
+
+  it('reuses an untouched UCS tab without a history entry of its own list', () => {
+    const { hook, entries, stop } = renderTabs();
+    act(() => hook.result.current.openUnclassifiedUcsTab());
+    act(() => hook.result.current.navigateToSoundTab(0));
+    act(() => hook.result.current.openUnclassifiedUcsTab());
+    expect(hook.result.current.sourceTabs).toHaveLength(2);
+    expect(hook.result.current.activeTab).toBe(1);
+    expect(entries.map((entry) => entry.changes[0]?.scope)).toEqual(['sounds.tabs', 'sounds.tab', 'sounds.tab']);
+    stop();
+  });
+});
+
+describe('useSettledQuery', () => {
+  it('follows the effective query 200 ms after its last change, and at once on a tab change', () => {
+    vi.useFakeTimers();
+    const hook = renderHook(({ query, tabId }) => useSettledQuery(query, tabId), { initialProps: { query: '', tabId: 1 } });
+    hook.rerender({ query: 'ra', tabId: 1 });
+    act(() => void vi.advanceTimersByTime(150));
+    hook.rerender({ query: 'rain', tabId: 1 });
+    act(() => void vi.advanceTimersByTime(150));
+    expect(hook.result.current).toBe('');
+    act(() => void vi.advanceTimersByTime(50));
+    expect(hook.result.current).toBe('rain');
+    hook.rerender({ query: 'wind', tabId: 2 });
+    expect(hook.result.current).toBe('wind');
+  });
+});
