@@ -1,4 +1,5 @@
 #include "fakes.h"
+#include "json_nesting_limit.h"
 #include "main_window.h"
 #include "std_file_system.h"
 #include "window_state.h"
@@ -105,6 +106,17 @@ INSTANTIATE_TEST_SUITE_P(
                    std::nullopt},
         ReaderCase{"empty", "", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WindowStateReaderNesting, ExtraMembersNestWithinTheLimitOfEveryDocument) {
+    const auto with_extra = [](std::size_t depth) {
+        // The record itself is the first level.
+        return R"({"x":10,"y":20,"width":1300,"height":700,"maximized":false,"extra":)" +
+               std::string(depth - 1, '[') + std::string(depth - 1, ']') + "}";
+    };
+    EXPECT_EQ(parse_window_state(with_extra(kMaxJsonNesting)), kSample);
+    EXPECT_EQ(parse_window_state(with_extra(kMaxJsonNesting + 1)), std::nullopt);
+    EXPECT_EQ(parse_window_state(with_extra(1'000'000)), std::nullopt);
+}
 
 struct MonitorCase {
     const char* name;

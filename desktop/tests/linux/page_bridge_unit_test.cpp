@@ -1,4 +1,5 @@
-// The bridge's message decoding, event scripts and command names.
+// The bridge's event scripts, page script and command names (its messages are decoded by the
+// portable core: page_message_test.cpp).
 
 #include "page_bridge.h"
 #include "page_command_names.h"
@@ -23,25 +24,6 @@ TEST(PageCommandNames, WireNamesBecomeGrantKeys) {
     };
     for (const auto& [wire, core] : cases) {
         EXPECT_EQ(core_command_name(wire), core) << wire;
-    }
-}
-
-TEST(PageCall, DecodesCommandAndArguments) {
-    auto call =
-        parse_page_call(R"({"command":"write_text_file","args":{"path":"a","contents":"b"}})");
-    ASSERT_TRUE(std::holds_alternative<PageCall>(call));
-    EXPECT_EQ(std::get<PageCall>(call).command, "write_text_file");
-    EXPECT_EQ(std::get<PageCall>(call).args["contents"], "b");
-
-    auto bare = parse_page_call(R"({"command":"get_shell_status","args":null})");
-    ASSERT_TRUE(std::holds_alternative<PageCall>(bare));
-    EXPECT_TRUE(std::get<PageCall>(bare).args.is_null());
-}
-
-TEST(PageCall, RefusesMalformedMessages) {
-    for (const char* message : {"", "not json", "[]", R"({"args":{}})", R"({"command":3})",
-                                R"({"command":"x","args":[1]})", R"({"command":"x","args":"a"})"}) {
-        EXPECT_TRUE(std::holds_alternative<std::string>(parse_page_call(message))) << message;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "default_services.h"
 #include "file_dialogs.h"
 #include "host_core.h"
+#include "json_document.h"
 #include "linux_sidecar.h"
 #include "linux_tray.h"
 #include "main_window.h"
@@ -160,12 +161,9 @@ public:
 private:
     // The core writes an error as a JSON string; the page bridge hands the page its plain text.
     static std::string plain_error_text(const std::string& json) {
-        try {
-            const auto value = nlohmann::json::parse(json);
-            if (value.is_string()) {
-                return value.get<std::string>();
-            }
-        } catch (const nlohmann::json::exception&) {
+        const auto value = parse_json_document(json);
+        if (value && value->is_string()) {
+            return value->get<std::string>();
         }
         return json;
     }

@@ -42,23 +42,6 @@ void install_page_bridge(WebKitUserContentManager* content, std::string_view lab
     webkit_user_script_unref(script);
 }
 
-std::variant<PageCall, std::string> parse_page_call(std::string_view message) {
-    nlohmann::json value;
-    try {
-        value = nlohmann::json::parse(message);
-    } catch (const nlohmann::json::exception&) {
-        return std::string("The host bridge message is not JSON");
-    }
-    if (!value.is_object() || !value.contains("command") || !value["command"].is_string()) {
-        return std::string("The host bridge message names no command");
-    }
-    nlohmann::json args = value.value("args", nlohmann::json());
-    if (!args.is_null() && !args.is_object()) {
-        return std::string("Command arguments must be an object");
-    }
-    return PageCall{value["command"].get<std::string>(), std::move(args)};
-}
-
 std::string event_delivery_script(std::string_view event, const nlohmann::json& payload) {
     return "window.__QUILLARBY_HOST_DELIVER__&&window.__QUILLARBY_HOST_DELIVER__(" +
            ascii_json(std::string(event)) + "," + ascii_json(payload) + ");";

@@ -2,10 +2,11 @@
 // The host bridge between the pages and the native side: the page script that defines
 // `window.__QUILLARBY_HOST__`, the messages it sends, and the scripts that deliver host events.
 
+#include "page_bridge/page_message.h"
+
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <webkit2/webkit2.h>
 
 namespace quillarby::desktop::linux_host {
@@ -20,16 +21,9 @@ std::string page_bridge_script(std::string_view label);
 /// start.
 void install_page_bridge(WebKitUserContentManager* content, std::string_view label);
 
-/// One command call decoded from a bridge message.
-struct PageCall {
-    std::string command;
-    /// An object, or null for no arguments.
-    nlohmann::json args;
-};
-
-/// Decodes a message of the bridge ({"command": text, "args": object or null}); the error text
-/// otherwise.
-std::variant<PageCall, std::string> parse_page_call(std::string_view message);
+/// The bridge's messages are decoded by the portable core (page_bridge/page_message.h).
+using desktop::PageCall;
+using desktop::parse_page_call;
 
 /// The script that hands `event` with `payload` to the page's listeners. The event name and
 /// payload are written as ASCII-only JSON, so no text of theirs can end the call early.

@@ -1,5 +1,7 @@
 #include "single_instance.h"
 
+#include "json_document.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -143,13 +145,16 @@ std::variant<bool, std::string> try_hand_over(const sockaddr_un& address, const 
 }
 
 std::optional<HandOff> decode_hand_off(const std::string& line) {
+    const auto message = parse_json_document(line);
+    if (!message) {
+        return std::nullopt;
+    }
     try {
-        const auto message = nlohmann::json::parse(line);
         HandOff hand_off;
-        for (const auto& arg : message.at("args")) {
+        for (const auto& arg : message->at("args")) {
             hand_off.args.push_back(arg.get<std::string>());
         }
-        hand_off.working_directory = message.at("cwd").get<std::string>();
+        hand_off.working_directory = message->at("cwd").get<std::string>();
         return hand_off;
     } catch (const nlohmann::json::exception&) {
         return std::nullopt;
