@@ -1,5 +1,5 @@
-// quillarby-sidecar: the stand-in backend of the desktop program. It takes no arguments; its
-// settings come from the environment (see app/config.h).
+// quillarby-sidecar: the stand-in backend of the desktop program. Its settings come from the
+// environment (see app/config.h); its only arguments are switches for tests.
 
 #include "app/config.h"
 #include "app/run.h"
@@ -7,6 +7,7 @@
 #include <csignal>
 #include <iostream>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -17,25 +18,27 @@ constexpr std::string_view kUsage =
     "on standard output once it accepts connections.\n"
     "Environment: QUILLARBY_APP_DIR (data in $QUILLARBY_APP_DIR/sidecar), QUILLARBY_HOST_PID\n"
     "(stop when that process ends), QUILLARBY_TOOLS_DATA_DIR, QUILLARBY_TOOLS_MIGRATION_DIR,\n"
-    "QUILLARBY_RESOURCE_DIR, SOUND_LIBRARY_WORKER_DLL_DIR, QUILLARBY_KEYRING_SERVICE.\n";
+    "QUILLARBY_RESOURCE_DIR, SOUND_LIBRARY_WORKER_DLL_DIR, QUILLARBY_KEYRING_SERVICE.\n"
+    "Test switches: --test-streams (serve the echo stream /ws/echo),\n"
+    "  --test-crash-at=<step> (end abruptly at a step of a preferences save).\n";
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1) {
-        const std::string_view arg = argv[1];
-        if (arg == "--help" || arg == "-h") {
-            std::cout << kUsage;
-            return 0;
-        }
-        std::cerr << "quillarby-sidecar: unexpected argument " << arg << "\n" << kUsage;
-        return 2;
+    std::vector<std::string_view> args(argv + 1, argv + argc);
+    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+        std::cout << kUsage;
+        return 0;
     }
     // A host that closed our standard output must not kill us with SIGPIPE.
     std::signal(SIGPIPE, SIG_IGN);
     try {
-        return quillarby::sidecar::run_sidecar(
-            quillarby::sidecar::load_config(quillarby::sidecar::process_env), std::cout);
+        auto config = quillarby::sidecar::load_config(quillarby::sidecar::process_env);
+        if (const auto problem = quillarby::sidecar::apply_arguments(args, config)) {
+            std::cerr << "quillarby-sidecar: " << *problem << "\n" << kUsage;
+            return 2;
+        }
+        return quillarby::sidecar::run_sidecar(config, std::cout);
     } catch (const std::exception& error) {
         std::cerr << "quillarby-sidecar: " << error.what() << std::endl;
         return 1;

@@ -86,4 +86,19 @@ SidecarConfig load_config(const EnvLookup& env) {
     return config;
 }
 
+std::optional<std::string> apply_arguments(const std::vector<std::string_view>& args,
+                                           SidecarConfig& config) {
+    constexpr std::string_view crash_at = "--test-crash-at=";
+    for (const auto arg : args) {
+        if (arg == "--test-streams") {
+            config.test_streams = true;
+        } else if (arg.starts_with(crash_at) && arg.size() > crash_at.size()) {
+            config.test_crash_at = std::string(arg.substr(crash_at.size()));
+        } else {
+            return "unexpected argument " + std::string(arg);
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace quillarby::sidecar

@@ -31,6 +31,12 @@ struct SidecarConfig {
     std::filesystem::path resource_dir;        // QUILLARBY_RESOURCE_DIR
     std::filesystem::path worker_library_dir;  // SOUND_LIBRARY_WORKER_DLL_DIR
     std::string keyring_service;               // QUILLARBY_KEYRING_SERVICE
+    /// Test switches, from the command line only (the desktop program passes no arguments).
+    /// `--test-streams`: serve the echo stream the transport tests talk to.
+    bool test_streams = false;
+    /// `--test-crash-at=<step>`: a preferences save ends the process at that step, as a crash
+    /// would (see settings/preferences_store.h for the steps).
+    std::string test_crash_at;
     /// Notes for standard error (defaults taken, values ignored).
     std::vector<std::string> notices;
 };
@@ -41,6 +47,11 @@ std::optional<pid_t> parse_host_pid(std::string_view text);
 
 /// Reads every variable of the process contract. Creates nothing.
 SidecarConfig load_config(const EnvLookup& env);
+
+/// Reads the command-line arguments (without the program name) into `config`; answers the
+/// problem as text for an argument it does not know.
+std::optional<std::string> apply_arguments(const std::vector<std::string_view>& args,
+                                           SidecarConfig& config);
 
 /// The file name of the SQLite database inside `data_dir`.
 inline constexpr const char* kDatabaseFileName = "sidecar.sqlite3";

@@ -6,11 +6,13 @@
 #include "routes/all_routes.h"
 #include "security/token.h"
 
+#include <algorithm>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <csignal>
 #include <iostream>
 #include <optional>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -22,6 +24,35 @@ namespace {
 
 /// Threads serving requests; handlers may block on the database or on files.
 constexpr unsigned kServiceThreads = 4;
+
+/// Open connections allowed, when the open-file limit leaves room for them.
+constexpr std::size_t kMaxConnections = 2048;
+/// Descriptors kept for everything but connections (database, event loop, files of handlers).
+constexpr rlim_t kReservedDescriptors = 128;
+
+/// Raises the soft open-file limit towards the hard one (as far as the connections need) and
+/// answers how many connections fit under it.
+std::size_t connection_limit() {
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) != 0) {
+        return 256;
+    }
+    const rlim_t wanted = kMaxConnections + kReservedDescriptors;
+    if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur < wanted) {
+        rlimit raised = files;
+        raised.rlim_cur =
+            files.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, files.rlim_max);
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) {
+            files = raised;
+        }
+    }
+    if (files.rlim_cur == RLIM_INFINITY || files.rlim_cur >= wanted) {
+        return kMaxConnections;
+    }
+    return files.rlim_cur > 2 * kReservedDescriptors
+               ? static_cast<std::size_t>(files.rlim_cur - kReservedDescriptors)
+               : static_cast<std::size_t>(files.rlim_cur / 2);
+}
 
 void log(const std::string& text) {
     std::cerr << "quillarby-sidecar: " << text << std::endl;
@@ -74,7 +105,9 @@ int run_sidecar(const SidecarConfig& config, std::ostream& ready_out) {
 
     const Dispatcher dispatcher(generate_token(), router);
     net::io_context io(kServiceThreads);
-    Server server(io, dispatcher, streams);
+    ServerLimits limits;
+    limits.max_connections = connection_limit();
+    Server server(io, dispatcher, streams, limits);
     std::uint16_t port = 0;
     try {
         port = server.listen();
@@ -103,7 +136,8 @@ int run_sidecar(const SidecarConfig& config, std::ostream& ready_out) {
     }
 
     log("data directory " + config.data_dir.string() +
-        ", listening on 127.0.0.1:" + std::to_string(port));
+        ", listening on 127.0.0.1:" + std::to_string(port) + " (at most " +
+        std::to_string(limits.max_connections) + " connections)");
     ready_out << ready_line(port, dispatcher.token()) << '\n' << std::flush;
 
     std::vector<std::jthread> workers;

@@ -24,6 +24,13 @@ std::string allowed_list(const std::vector<http::verb>& methods) {
     return list;
 }
 
+HttpResponse unauthorized_response() {
+    HttpResponse response = error_response(http::status::unauthorized, "unauthorized",
+                                           "Missing or invalid bearer token.");
+    response.set(http::field::www_authenticate, "Bearer");
+    return response;
+}
+
 } // namespace
 
 HttpResponse Dispatcher::handle(const HttpRequest& request) const {
@@ -58,12 +65,19 @@ void Dispatcher::finish(HttpResponse& response, const HttpRequest& request) {
     response.prepare_payload();
 }
 
+bool Dispatcher::authorized(const HttpRequest& head) const {
+    return is_authorized(view(head[http::field::authorization]), token_);
+}
+
+HttpResponse Dispatcher::unauthorized(const HttpRequest& head) const {
+    HttpResponse response = unauthorized_response();
+    finish(response, head);
+    return response;
+}
+
 HttpResponse Dispatcher::route(const HttpRequest& request) const {
-    if (!is_authorized(view(request[http::field::authorization]), token_)) {
-        HttpResponse response = error_response(http::status::unauthorized, "unauthorized",
-                                               "Missing or invalid bearer token.");
-        response.set(http::field::www_authenticate, "Bearer");
-        return response;
+    if (!authorized(request)) {
+        return unauthorized_response();
     }
     auto target = parse_target(view(request.target()));
     if (!target) {

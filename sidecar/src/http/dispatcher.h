@@ -22,6 +22,11 @@ public:
     HttpResponse reject(const HttpRequest& request, http::status status, std::string_view code,
                         std::string_view message) const;
 
+    /// True when the request's head carries the bearer token.
+    bool authorized(const HttpRequest& head) const;
+    /// The 401 answer to a request without the token.
+    HttpResponse unauthorized(const HttpRequest& head) const;
+
     const std::string& token() const { return token_; }
 
     /// Fills in version, keep-alive, X-Request-ID, CORS and the payload size.

@@ -1,5 +1,7 @@
 #include "http/validation.h"
 
+#include "http/json_body.h"
+
 namespace quillarby::sidecar {
 
 namespace {
@@ -58,15 +60,15 @@ nlohmann::json validation_body(const std::vector<ValidationIssue>& issues) {
 }
 
 nlohmann::json parse_json_body(std::string_view body) {
-    if (body.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+    auto result = read_json(body);
+    if (auto* value = std::get_if<nlohmann::json>(&result)) {
+        return std::move(*value);
+    }
+    const auto& error = std::get<JsonReadError>(result);
+    if (error.kind == JsonReadError::Kind::Empty) {
         throw ValidationError("Field required", {"body"}, "missing");
     }
-    try {
-        return nlohmann::json::parse(body);
-    } catch (const nlohmann::json::parse_error& error) {
-        throw ValidationError(std::string("JSON decode error: ") + error.what(), {"body"},
-                              "json_invalid");
-    }
+    throw ValidationError(error.message, {"body"}, "json_invalid");
 }
 
 void require_object(const nlohmann::json& body) {

@@ -25,7 +25,9 @@ std::vector<Migration> all_migrations() {
 void register_all_routes(RouteContext& context) {
     register_health_routes(context);
     register_settings_routes(context);
-    register_echo_stream(context);
+    if (context.config.test_streams) {
+        register_echo_stream(context);
+    }
 }
 
 } // namespace quillarby::sidecar

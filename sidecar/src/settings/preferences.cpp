@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <vector>
 
 namespace quillarby::sidecar {
@@ -138,12 +139,20 @@ void check_plugins(Checker& check, const json& plugins, json& out) {
     }
 }
 
+/// A whole number from 0 to the largest int: an unsigned number past it is refused, never cut.
+bool is_sample_rate(const json& value) {
+    if (value.is_number_unsigned())
+        return value.get<json::number_unsigned_t>() <=
+               static_cast<json::number_unsigned_t>(std::numeric_limits<int>::max());
+    return value.is_number_integer() && value.get<json::number_integer_t>() >= 0 &&
+           value.get<json::number_integer_t>() <= std::numeric_limits<int>::max();
+}
+
 void check_audio(Checker& check, const json& audio, json& out) {
     const json loc = loc_of({"audio"});
     check.field(
-        audio, "sampleRate", loc, out,
-        [](const json& v) { return v.is_number_integer() && v.get<long long>() >= 0; },
-        "Input should be a non-negative integer", "int_type");
+        audio, "sampleRate", loc, out, [](const json& v) { return is_sample_rate(v); },
+        "Input should be a non-negative integer of at most 2147483647", "int_type");
     check.string_field(audio, "inputDevice", loc, out);
     check.string_field(audio, "outputDevice", loc, out);
 }
@@ -258,7 +267,10 @@ json preferences_view(const json& stored, const ApiKeyState& key) {
     const json api = section_or_empty(stored, "api");
     const json bridge = section_or_empty(stored, "bridge");
     const json audio = section_or_empty(stored, "audio");
-    const int sample_rate = value_or<int>(audio, "sampleRate", 0);
+    const auto stored_rate = audio.find("sampleRate");
+    // A rate stored before the range check could be past an int: read it as unset.
+    const int sample_rate =
+        stored_rate != audio.end() && is_sample_rate(*stored_rate) ? stored_rate->get<int>() : 0;
     json view = {
         {"api",
          {{"apiBase", value_or<std::string>(api, "apiBase", "")},

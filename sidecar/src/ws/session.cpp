@@ -1,9 +1,11 @@
 #include "ws/session.h"
 
+#include "http/json_body.h"
 #include "ws/upgrade.h"
 
 #include <atomic>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/websocket.hpp>
@@ -21,8 +23,10 @@ namespace net = boost::asio;
 
 class StreamSession : public std::enable_shared_from_this<StreamSession> {
 public:
-    StreamSession(beast::tcp_stream stream, std::unique_ptr<StreamHandler> handler)
-        : ws_(std::move(stream)), handler_(std::move(handler)) {}
+    StreamSession(beast::tcp_stream stream, std::unique_ptr<StreamHandler> handler,
+                  const ServerLimits& limits, ConnectionSlots::Slot slot)
+        : ws_(std::move(stream)), handler_(std::move(handler)), limits_(limits),
+          slot_(std::move(slot)), drop_timer_(ws_.get_executor()) {}
 
     void run(HttpRequest upgrade) {
         ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
@@ -39,11 +43,17 @@ public:
     void enqueue(std::string text) {
         net::post(ws_.get_executor(),
                   [self = shared_from_this(), text = std::move(text)]() mutable {
-                      if (!self->open_) {
+                      if (!self->open_ || self->overflowed_) {
                           return;
                       }
+                      self->queued_bytes_ += text.size();
                       self->outbox_.push_back(std::move(text));
-                      if (self->outbox_.size() == 1) {
+                      // One frame alone may be larger than the bound: it is sent as it is.
+                      if (self->outbox_.size() > 1 &&
+                          (self->outbox_.size() > self->limits_.stream_queue_frames ||
+                           self->queued_bytes_ > self->limits_.stream_queue_bytes)) {
+                          self->overflow();
+                      } else if (self->outbox_.size() == 1) {
                           self->write_next();
                       }
                   });
@@ -116,10 +126,12 @@ private:
             return;
         }
         if (ws_.got_text()) {
-            auto frame =
-                nlohmann::json::parse(beast::buffers_to_string(buffer_.data()), nullptr, false);
-            if (!frame.is_discarded()) {
-                guarded("on_message", [&] { handler_->on_message(frame); });
+            auto frame = read_json(beast::buffers_to_string(buffer_.data()));
+            if (auto* value = std::get_if<nlohmann::json>(&frame)) {
+                guarded("on_message", [&] { handler_->on_message(*value); });
+            } else if (std::get<JsonReadError>(frame).kind == JsonReadError::Kind::TooDeep) {
+                // Not a frame any client of the API sends: refuse it as bad data.
+                close_now(websocket::close_code::bad_payload);
             }
         }
         buffer_.consume(buffer_.size());
@@ -136,8 +148,10 @@ private:
     void on_write(beast::error_code ec) {
         if (ec) {
             outbox_.clear();
+            queued_bytes_ = 0;
             return; // the pending read ends the session
         }
+        queued_bytes_ -= outbox_.front().size();
         outbox_.pop_front();
         if (!outbox_.empty()) {
             write_next();
@@ -146,19 +160,37 @@ private:
         }
     }
 
-    void close_now() {
+    void close_now(websocket::close_code code = websocket::close_code::normal) {
         if (!open_ || closing_) {
             return;
         }
         closing_ = true;
-        ws_.async_close(websocket::close_code::normal,
-                        [self = shared_from_this()](beast::error_code) {});
+        ws_.async_close(code, [self = shared_from_this()](beast::error_code) {});
+    }
+
+    /// The client takes its frames slower than they come: drop what waits (but the frame being
+    /// written), say so with 1013, and cut the connection if even that does not go out in time.
+    void overflow() {
+        overflowed_ = true;
+        while (outbox_.size() > 1) {
+            queued_bytes_ -= outbox_.back().size();
+            outbox_.pop_back();
+        }
+        close_now(websocket::close_code::try_again_later);
+        drop_timer_.expires_after(limits_.stream_close_grace);
+        drop_timer_.async_wait([self = shared_from_this()](beast::error_code ec) {
+            if (!ec && self->open_) {
+                beast::get_lowest_layer(self->ws_).close();
+            }
+        });
     }
 
     void finish() {
+        drop_timer_.cancel();
         if (open_) {
             open_ = false;
             outbox_.clear();
+            queued_bytes_ = 0;
             guarded("on_close", [&] { handler_->on_close(); });
         }
     }
@@ -167,7 +199,12 @@ private:
     std::unique_ptr<StreamHandler> handler_;
     HttpRequest upgrade_;
     beast::flat_buffer buffer_;
+    const ServerLimits& limits_;
+    ConnectionSlots::Slot slot_;
+    net::steady_timer drop_timer_;
     std::deque<std::string> outbox_;
+    std::size_t queued_bytes_ = 0;
+    bool overflowed_ = false;
     std::atomic<bool> open_ = false;
     bool close_requested_ = false;
     bool closing_ = false;
@@ -176,8 +213,10 @@ private:
 } // namespace
 
 void start_stream_session(beast::tcp_stream stream, HttpRequest upgrade,
-                          std::unique_ptr<StreamHandler> handler) {
-    std::make_shared<StreamSession>(std::move(stream), std::move(handler))->run(std::move(upgrade));
+                          std::unique_ptr<StreamHandler> handler, const ServerLimits& limits,
+                          ConnectionSlots::Slot slot) {
+    std::make_shared<StreamSession>(std::move(stream), std::move(handler), limits, std::move(slot))
+        ->run(std::move(upgrade));
 }
 
 } // namespace quillarby::sidecar

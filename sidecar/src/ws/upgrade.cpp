@@ -32,12 +32,7 @@ std::variant<AcceptStream, HttpResponse> decide_upgrade(const HttpRequest& reque
     const auto text = [](boost::beast::string_view v) {
         return std::string_view(v.data(), v.size());
     };
-    auto target = parse_target(text(request.target()));
-    const StreamFactory* factory = target ? registry.find(target->path) : nullptr;
-    if (factory == nullptr) {
-        return dispatcher.reject(request, http::status::not_found, "not_found",
-                                 "No stream at " + std::string(text(request.target())));
-    }
+    // The token first: a caller without it learns nothing, not even which paths exist.
     const auto offered = offered_subprotocols(text(request[http::field::sec_websocket_protocol]));
     const std::string expected = auth_subprotocol(dispatcher.token());
     const bool authorized =
@@ -48,6 +43,12 @@ std::variant<AcceptStream, HttpResponse> decide_upgrade(const HttpRequest& reque
     if (!authorized) {
         return dispatcher.reject(request, http::status::unauthorized, "unauthorized",
                                  "Missing or invalid auth subprotocol.");
+    }
+    auto target = parse_target(text(request.target()));
+    const StreamFactory* factory = target ? registry.find(target->path) : nullptr;
+    if (factory == nullptr) {
+        return dispatcher.reject(request, http::status::not_found, "not_found",
+                                 "No stream at " + std::string(text(request.target())));
     }
     if (std::find(offered.begin(), offered.end(), kStreamProtocol) == offered.end()) {
         return dispatcher.reject(request, http::status::bad_request, "unsupported_protocol",

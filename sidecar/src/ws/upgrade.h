@@ -28,8 +28,8 @@ struct AcceptStream {
     Target target;
 };
 
-/// Either the stream to open, or the refusal to answer (404 for an unknown path, 401 without a
-/// matching auth subprotocol, 400 when "quillarby.v1" is not offered).
+/// Either the stream to open, or the refusal to answer, checked in this order: 401 without a
+/// matching auth subprotocol, 404 for an unknown path, 400 when "quillarby.v1" is not offered.
 std::variant<AcceptStream, HttpResponse> decide_upgrade(const HttpRequest& request,
                                                         const WsRegistry& registry,
                                                         const Dispatcher& dispatcher);

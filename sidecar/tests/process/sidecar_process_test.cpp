@@ -6,8 +6,10 @@
 #include "security/token.h"
 #include "temp_dir.h"
 
+#include <algorithm>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sndfile.h>
@@ -25,13 +27,21 @@ constexpr auto kExitTimeout = 30s;
 const std::regex
     kReadyLine("^VX_SIDECAR_READY port=([0-9]+) token=([A-Za-z0-9_-]{22,}|[0-9a-f]{32,})$");
 
+struct Launch {
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    /// Shared between runs that keep one data folder.
+    std::shared_ptr<TempDir> app_dir = std::make_shared<TempDir>();
+};
+
 class Sidecar {
 public:
-    explicit Sidecar(const std::vector<std::string>& extra_env = {})
-        : process_(
-              {QUILLARBY_SIDECAR_EXE},
-              environment_with(concat({"QUILLARBY_APP_DIR=" + app_dir_.path().string()}, extra_env),
-                               {"QUILLARBY_HOST_PID"})) {
+    explicit Sidecar(Launch launch = {})
+        : app_dir_(std::move(launch.app_dir)),
+          process_(concat({QUILLARBY_SIDECAR_EXE}, launch.args),
+                   environment_with(
+                       concat({"QUILLARBY_APP_DIR=" + app_dir_->path().string()}, launch.env),
+                       {"QUILLARBY_HOST_PID"})) {
         auto line = process_.read_line(kStartTimeout);
         if (!line) {
             throw std::runtime_error("the sidecar printed no ready line");
@@ -49,7 +59,7 @@ public:
     const std::string& token() const { return token_; }
     std::string bearer() const { return "Bearer " + token_; }
     ChildProcess& process() { return process_; }
-    std::filesystem::path data_dir() const { return app_dir_.path() / "sidecar"; }
+    std::filesystem::path data_dir() const { return app_dir_->path() / "sidecar"; }
 
 private:
     static std::vector<std::string> concat(std::vector<std::string> a,
@@ -58,7 +68,7 @@ private:
         return a;
     }
 
-    TempDir app_dir_;
+    std::shared_ptr<TempDir> app_dir_;
     ChildProcess process_;
     std::string ready_line_;
     std::uint16_t port_ = 0;
@@ -173,7 +183,7 @@ TEST(SidecarProcess, SurvivesBadRequests) {
 }
 
 TEST(SidecarProcess, StreamsCheckTheAuthSubprotocol) {
-    Sidecar sidecar;
+    Sidecar sidecar({.args = {"--test-streams"}});
     // The pages send the base64url text of the token's UTF-8 bytes (the encoder is checked
     // against the RFC 4648 vectors in the unit tests).
     const std::string good = "quillarby.auth." + base64url_encode(sidecar.token());
@@ -204,8 +214,118 @@ TEST(SidecarProcess, StreamsCheckTheAuthSubprotocol) {
     EXPECT_EQ(unknown.refusal->result_int(), 404);
 }
 
+TEST(SidecarProcess, ServesTheEchoStreamOnlyUnderTheTestSwitch) {
+    Sidecar shipped;
+    const std::vector<std::string> protocols = {
+        "quillarby.v1", "quillarby.auth." + base64url_encode(shipped.token())};
+    const auto refused = ws_session(shipped.port(), "/ws/echo", protocols);
+    ASSERT_TRUE(refused.refusal) << "the shipped program serves the test stream";
+    EXPECT_EQ(refused.refusal->result_int(), 404);
+
+    ChildProcess wrong({QUILLARBY_SIDECAR_EXE, "--no-such-switch"}, environment_with({}));
+    const auto status = wrong.wait(kExitTimeout);
+    ASSERT_TRUE(status && WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 2);
+}
+
+TEST(SidecarProcess, RefusesHostileJsonAndKeepsServing) {
+    Sidecar sidecar({.args = {"--test-streams"}});
+    const std::string deep_plugins = R"({"api":{},"bridge":{},"audio":{},"pet":{},)"
+                                     R"("shortcuts":{"version":1,"overrides":{}},)"
+                                     R"("plugins":{"x":)" +
+                                     std::string(60'000, '[') + std::string(60'000, ']') + "}}";
+    const auto refused = http_call(
+        sidecar.port(), http::verb::put, "/settings/preferences",
+        {{"Authorization", sidecar.bearer()}, {"Content-Type", "application/json"}}, deep_plugins);
+    EXPECT_EQ(refused.result_int(), 422);
+    EXPECT_EQ(json_of(refused)["detail"][0]["type"], "json_invalid");
+
+    const std::vector<std::string> protocols = {
+        "quillarby.v1", "quillarby.auth." + base64url_encode(sidecar.token())};
+    const std::string deep_frame = std::string(100'000, '[') + std::string(100'000, ']');
+    EXPECT_EQ(ws_until_closed(sidecar.port(), "/ws/echo", protocols, {deep_frame}).close_code,
+              1007u);
+    EXPECT_EQ(
+        http_call(sidecar.port(), http::verb::get, "/health", {{"Authorization", sidecar.bearer()}})
+            .result_int(),
+        200);
+}
+
+nlohmann::json preferences_body(const std::string& model, const nlohmann::json& api_key) {
+    auto body = nlohmann::json::parse(R"({"api":{},"bridge":{},"plugins":{},"audio":{},"pet":{},
+        "shortcuts":{"version":1,"overrides":{}}})");
+    body["api"]["model"] = model;
+    body["api"]["apiKey"] = api_key;
+    return body;
+}
+
+std::vector<std::string> files_in(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(SidecarProcess, APreferencesSaveCutShortKeepsTheKeyAndTheDocumentTogether) {
+    struct Case {
+        std::string step;
+        nlohmann::json new_key;
+        // What the next start shows: the first save's model and key, or the second's.
+        bool second_save_stands;
+    };
+    const Case cases[] = {
+        {"key-staged", "sk-second-key-2222", false},
+        {"document-committed", "sk-second-key-2222", true},
+        {"deletion-committed", nullptr, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        const auto app_dir = std::make_shared<TempDir>();
+        const auto put = [](Sidecar& sidecar, const nlohmann::json& body) {
+            return http_call(sidecar.port(), http::verb::put, "/settings/preferences",
+                             {{"Authorization", sidecar.bearer()}}, body.dump());
+        };
+        {
+            Sidecar first({.app_dir = app_dir});
+            ASSERT_EQ(put(first, preferences_body("m-first", "sk-first-key-1111")).result_int(),
+                      200);
+            first.process().signal(SIGTERM);
+            expect_clean_exit(first.process());
+        }
+        const auto credentials = app_dir->path() / "sidecar" / "credentials";
+        {
+            Sidecar crashing({.args = {"--test-crash-at=" + c.step}, .app_dir = app_dir});
+            EXPECT_ANY_THROW(put(crashing, preferences_body("m-second", c.new_key)));
+            const auto status = crashing.process().wait(kExitTimeout);
+            ASSERT_TRUE(status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL);
+        }
+        const auto left_by_the_crash = files_in(credentials);
+        Sidecar after({.app_dir = app_dir});
+        const auto view = json_of(http_call(after.port(), http::verb::get, "/settings/preferences",
+                                            {{"Authorization", after.bearer()}}));
+        const auto& api = view["api"];
+        if (c.second_save_stands) {
+            EXPECT_EQ(api["model"], "m-second");
+            EXPECT_EQ(api["apiKeyConfigured"], !c.new_key.is_null());
+            EXPECT_EQ(api["apiKeyMask"], c.new_key.is_null() ? "" : "********2222");
+        } else {
+            EXPECT_EQ(api["model"], "m-first");
+            EXPECT_EQ(api["apiKeyMask"], "********1111");
+        }
+        EXPECT_EQ(api["apiKeyDeletionPending"], false);
+        // Whatever the crash left half done is finished or discarded.
+        const std::vector<std::string> key_only = {"Quillarby.api-key"};
+        EXPECT_EQ(files_in(credentials),
+                  c.new_key.is_null() ? std::vector<std::string>{} : key_only)
+            << "left by the crash: " << ::testing::PrintToString(left_by_the_crash);
+    }
+}
+
 TEST(SidecarProcess, StopsCleanlyOnSigterm) {
-    Sidecar sidecar;
+    Sidecar sidecar({.args = {"--test-streams"}});
     // Clients still attached: an idle HTTP connection and an open stream.
     const HeldConnection idle(sidecar.port(), "");
     const HeldConnection stream(sidecar.port(),
@@ -224,7 +344,7 @@ TEST(SidecarProcess, StopsCleanlyOnSigterm) {
 
 TEST(SidecarProcess, StopsWhenTheHostProcessIsGone) {
     ChildProcess host({"/bin/sleep", "600"}, environment_with({}), false);
-    Sidecar sidecar({"QUILLARBY_HOST_PID=" + std::to_string(host.pid())});
+    Sidecar sidecar({.env = {"QUILLARBY_HOST_PID=" + std::to_string(host.pid())}});
     ASSERT_EQ(
         http_call(sidecar.port(), http::verb::get, "/health", {{"Authorization", sidecar.bearer()}})
             .result_int(),

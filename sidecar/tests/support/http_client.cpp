@@ -113,11 +113,12 @@ std::string raw_exchange(std::uint16_t port, const std::string& bytes) {
     }
 }
 
-WsOutcome ws_session(std::uint16_t port, const std::string& target,
-                     const std::vector<std::string>& protocols,
-                     const std::vector<std::string>& send, std::size_t expected_replies) {
-    net::io_context io;
-    websocket::stream<beast::tcp_stream> ws(connect(io, port));
+using WsStream = websocket::stream<beast::tcp_stream>;
+
+/// Connects and starts the handshake; the error code of the handshake, with its answer.
+beast::error_code ws_handshake(net::io_context& io, WsStream& ws, std::uint16_t port,
+                               const std::string& target, const std::vector<std::string>& protocols,
+                               websocket::response_type& answer) {
     beast::get_lowest_layer(ws).expires_never();
     websocket::stream_base::timeout limits{kIoTimeout, kIoTimeout, false};
     ws.set_option(limits);
@@ -126,10 +127,18 @@ WsOutcome ws_session(std::uint16_t port, const std::string& target,
             request.set(http::field::sec_websocket_protocol, join(protocols));
         }
     }));
-    websocket::response_type answer;
     const std::string host = "127.0.0.1:" + std::to_string(port);
+    return await(io, [&](auto handler) { ws.async_handshake(answer, host, target, handler); });
+}
+
+WsOutcome ws_session(std::uint16_t port, const std::string& target,
+                     const std::vector<std::string>& protocols,
+                     const std::vector<std::string>& send, std::size_t expected_replies) {
+    net::io_context io;
+    WsStream ws(connect(io, port));
+    websocket::response_type answer;
     WsOutcome outcome;
-    if (await(io, [&](auto handler) { ws.async_handshake(answer, host, target, handler); })) {
+    if (ws_handshake(io, ws, port, target, protocols, answer)) {
         outcome.refusal = std::move(answer);
         return outcome;
     }
@@ -145,6 +154,39 @@ WsOutcome ws_session(std::uint16_t port, const std::string& target,
     }
     await(io, [&](auto handler) { ws.async_close(websocket::close_code::normal, handler); });
     return outcome;
+}
+
+WsEnd ws_until_closed(std::uint16_t port, const std::string& target,
+                      const std::vector<std::string>& protocols,
+                      const std::vector<std::string>& send) {
+    net::io_context io;
+    WsStream ws(connect(io, port));
+    websocket::response_type answer;
+    if (const auto ec = ws_handshake(io, ws, port, target, protocols, answer)) {
+        throw beast::system_error(ec);
+    }
+    for (const auto& frame : send) {
+        ws.text(true);
+        if (await(io, [&](auto handler) { ws.async_write(net::buffer(frame), handler); })) {
+            break; // the server has already ended the connection
+        }
+    }
+    WsEnd end;
+    while (true) {
+        beast::flat_buffer buffer;
+        const auto ec = await(io, [&](auto handler) { ws.async_read(buffer, handler); });
+        if (ec == websocket::error::closed) {
+            end.close_code = ws.reason().code;
+            return end;
+        }
+        if (ec == beast::error::timeout) {
+            throw beast::system_error(ec); // the server kept the stream open
+        }
+        if (ec) {
+            return end;
+        }
+        ++end.frames;
+    }
 }
 
 struct HeldConnection::Impl {
@@ -167,6 +209,19 @@ HeldConnection::HeldConnection(std::uint16_t port, const std::string& bytes)
         net::async_read_until(stream, net::dynamic_buffer(received), "\r\n\r\n", handler);
     });
     answer_head_ = received.substr(0, received.find("\r\n\r\n"));
+}
+
+HttpResponse HeldConnection::call(HttpRequest request) {
+    auto& stream = *impl_->stream;
+    request.prepare_payload();
+    stream.expires_after(kIoTimeout);
+    await_or_throw(impl_->io, [&](auto handler) { http::async_write(stream, request, handler); });
+    beast::flat_buffer buffer;
+    http::response_parser<http::string_body> parser;
+    stream.expires_after(kIoTimeout);
+    await_or_throw(impl_->io,
+                   [&](auto handler) { http::async_read(stream, buffer, parser, handler); });
+    return parser.release();
 }
 
 HeldConnection::~HeldConnection() = default;

@@ -36,6 +36,19 @@ WsOutcome ws_session(std::uint16_t port, const std::string& target,
                      const std::vector<std::string>& protocols,
                      const std::vector<std::string>& send = {}, std::size_t expected_replies = 0);
 
+struct WsEnd {
+    /// The code of the server's close frame, or 0 when the connection ended without one.
+    unsigned close_code = 0;
+    /// Frames received before the end.
+    std::size_t frames = 0;
+};
+
+/// Opens `target` (which must accept), sends each of `send` as a text frame without reading,
+/// then reads and drops frames until the server ends the connection (throws if it does not).
+WsEnd ws_until_closed(std::uint16_t port, const std::string& target,
+                      const std::vector<std::string>& protocols,
+                      const std::vector<std::string>& send);
+
 /// A connection that stays open while the object lives: sends `bytes` and reads the answer's head
 /// (up to the blank line) when `bytes` is not empty.
 class HeldConnection {
@@ -43,6 +56,8 @@ public:
     HeldConnection(std::uint16_t port, const std::string& bytes);
     ~HeldConnection();
     const std::string& answer_head() const { return answer_head_; }
+    /// Sends one more request on this connection and reads its answer.
+    HttpResponse call(HttpRequest request);
 
 private:
     struct Impl;

@@ -136,6 +136,12 @@ TEST_F(SidecarSettings, RefusesABadBodyWithTheDetailListAndStoresNothing) {
         {"negative sample rate",
          [](json& b) { b["audio"]["sampleRate"] = -1; },
          {"body", "audio", "sampleRate"}},
+        {"sample rate past its field",
+         [](json& b) { b["audio"]["sampleRate"] = 4295011396ULL; },
+         {"body", "audio", "sampleRate"}},
+        {"sample rate past every integer",
+         [](json& b) { b["audio"]["sampleRate"] = 18446744073709551615ULL; },
+         {"body", "audio", "sampleRate"}},
         {"fractional sample rate",
          [](json& b) { b["audio"]["sampleRate"] = 44100.5; },
          {"body", "audio", "sampleRate"}},
@@ -164,6 +170,32 @@ TEST_F(SidecarSettings, RefusesABadBodyWithTheDetailListAndStoresNothing) {
     const auto [status, answer] = call(http::verb::put, "not json");
     EXPECT_EQ(status, http::status::unprocessable_entity);
     EXPECT_TRUE(answer["detail"].is_array());
+}
+
+TEST_F(SidecarSettings, RefusesHostileBodiesAsBadInputAndStoresNothing) {
+    const std::string body = full_body().dump();
+    const auto with = [&](std::string_view field, const std::string& value) {
+        std::string text = body;
+        const auto at = text.find(field);
+        text.replace(at, field.size(), value);
+        return text;
+    };
+    const std::string cases[] = {
+        // Deep enough to overflow the stack of a recursive copy of the plug-in settings.
+        with(R"("favoritesFirst":true)",
+             R"("favoritesFirst":)" + std::string(60'000, '[') + std::string(60'000, ']')),
+        with(R"("sampleRate":96000)", R"("sampleRate":1e400)"),
+        with(R"("sampleRate":96000)", R"("sampleRate":-1e400)"),
+    };
+    for (const auto& text : cases) {
+        const auto [status, answer] = call(http::verb::put, text);
+        EXPECT_EQ(status, http::status::unprocessable_entity) << answer.dump().substr(0, 200);
+        ASSERT_TRUE(answer["detail"].is_array()) << answer.dump().substr(0, 200);
+        ASSERT_EQ(answer["detail"].size(), 1u);
+        EXPECT_EQ(answer["detail"][0]["loc"], json::array({"body"}));
+        EXPECT_EQ(answer["detail"][0]["type"], "json_invalid");
+    }
+    EXPECT_EQ(stored_document(), "");
 }
 
 TEST_F(SidecarSettings, KeepsTheApiKeyOutOfTheDatabaseAndMasked) {

@@ -45,6 +45,10 @@ TEST(SidecarUpgrade, AcceptsOnlyAKnownPathWithTheMatchingAuthProtocol) {
         {"/ws/chat", "quillarby.v1, quillarby.auth." + token, 401},
         {"/ws/chat", auth, 400},
         {"/ws/other", "quillarby.v1, " + auth, 404},
+        // Without the token nothing about the paths is told.
+        {"/ws/other", "quillarby.v1", 401},
+        {"/ws/other", "quillarby.v1, quillarby.auth.d3Jvbmc", 401},
+        {"not a path", "", 401},
     };
     for (const auto& c : cases) {
         HttpRequest request{http::verb::get, c.target, 11};

@@ -45,7 +45,8 @@ export async function startSidecar(options = {}) {
   });
   const ownsAppDir = !options.appDir;
   const appDir = options.appDir ?? (await mkdtemp(join(tmpdir(), 'quillarby-sidecar-')));
-  const child = spawn(bin, [], {
+  // `--test-streams`: the transport tests talk to the echo stream, served only under that switch.
+  const child = spawn(bin, ['--test-streams'], {
     env: { ...process.env, QUILLARBY_APP_DIR: appDir, QUILLARBY_HOST_PID: String(process.pid), ...options.env },
     stdio: ['ignore', 'pipe', 'pipe'],
   });
