@@ -23,9 +23,12 @@ set_property(GLOBAL PROPERTY QUILLARBY_PCH_HEADERS_gtest
 set_property(GLOBAL PROPERTY QUILLARBY_PCH_HEADERS_beast_gtest
              ${quillarby_pch_gtest} ${quillarby_pch_beast} <nlohmann/json.hpp> ${quillarby_pch_std})
 
-# quillarby_precompiled_headers(target kind): kind is json, beast, gtest or beast_gtest.
+# quillarby_precompiled_headers(target kind): kind is json, beast, gtest or beast_gtest (none:
+# no precompiled header). A target whose flags differ from the kind's first target (another
+# definition of a macro the headers read) cannot use it: GCC warns (-Winvalid-pch) and reads the
+# headers as text.
 function(quillarby_precompiled_headers target kind)
-  if(NOT QUILLARBY_PCH OR CMAKE_CROSSCOMPILING OR QUILLARBY_FUZZ)
+  if(NOT QUILLARBY_PCH OR CMAKE_CROSSCOMPILING OR QUILLARBY_FUZZ OR kind STREQUAL "none")
     return()
   endif()
   get_property(owner GLOBAL PROPERTY QUILLARBY_PCH_OWNER_${kind})
