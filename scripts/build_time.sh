@@ -31,12 +31,15 @@ echo "commit:     $(git -C "$root" rev-parse --short "$commit")"
 echo "jobs:       $jobs${cpus:+ (pinned to CPUs $cpus)}"
 echo "load before:$(uptime | sed 's/.*load average://')"
 start=$(date +%s%N)
-(
+# The processor time of all compilers and linkers (user + system), which depends far less on
+# what else runs than the elapsed time does.
+TIMEFORMAT='%U %S'
+cpu="$( { time (
   cd "$work"
   export CCACHE_DISABLE=1
   "${pin[@]}" cmake --preset linux >"$work/configure.log" 2>&1
   "${pin[@]}" cmake --build --preset linux -j "$jobs" >"$work/build.log" 2>&1
-) || { echo "build_time: the build failed:" >&2; tail -30 "$work/build.log" >&2; exit 1; }
+) ; } 2>&1 )" || { echo "build_time: the build failed:" >&2; tail -30 "$work/build.log" >&2; exit 1; }
 end=$(date +%s%N)
 echo "load after: $(uptime | sed 's/.*load average://')"
 echo "targets:    $(grep -c . "$work/build/linux/.ninja_log" || true) ninja log lines"
@@ -46,4 +49,4 @@ echo "unusable precompiled headers: $(grep -c 'Winvalid-pch' "$work/build.log" |
 echo "slowest steps (s):"
 awk 'NR>1 {printf "%8.1f  %s\n", ($2-$1)/1000, $4}' "$work/build/linux/.ninja_log" |
   sort -rn | head -8
-echo "fresh build: $(((end - start) / 1000000000)) s"
+echo "fresh build: $(((end - start) / 1000000000)) s elapsed, $(awk '{printf "%.0f", $1 + $2}' <<<"$cpu") s processor time"
