@@ -5,7 +5,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 packages=(
-  cmake ninja-build g++ pkg-config git procps ccache clang
+  cmake ninja-build g++ pkg-config git procps ccache clang libclang-rt-dev
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libxfixes-dev
   libcurl4-openssl-dev libssl-dev libbrotli-dev libgcrypt20-dev

@@ -28,6 +28,10 @@ cmake --preset linux >/dev/null
 cmake --build --preset linux -j "$jobs_n"
 step "native tests (ctest linux)" ctest --preset linux -j "$jobs_n" --timeout 300
 
+# Each parser's fuzz target runs a fixed number of inputs (scripts/fuzz.sh runs them longer).
+step "fuzz targets (libFuzzer)" bash -c 'cmake --preset fuzz >/dev/null &&
+  cmake --build --preset fuzz -j "$1" && ctest --preset fuzz -j "$1"' fuzz "$jobs_n"
+
 for preset in win64 win32; do
   echo "=== windows build ($preset)"
   cmake --preset "$preset" >/dev/null
