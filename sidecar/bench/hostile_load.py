@@ -30,15 +30,20 @@ REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 DEFAULT_BIN = os.path.join(REPO, "build", "linux", "sidecar", "quillarby-sidecar")
 
 
-def start_sidecar(binary, app_dir, test_switch):
+def start_sidecar(binary, app_dir, test_switch, log_path):
     env = dict(os.environ, QUILLARBY_APP_DIR=app_dir)
     env.pop("QUILLARBY_HOST_PID", None)
     args = [binary] + (["--test-streams"] if test_switch else [])
-    child = subprocess.Popen(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                             text=True)
+    with open(log_path, "w") as log:
+        child = subprocess.Popen(args, env=env, stdout=subprocess.PIPE, stderr=log, text=True)
     line = child.stdout.readline().strip()
     fields = dict(part.split("=", 1) for part in line.split()[1:])
     return child, int(fields["port"]), fields["token"]
+
+
+def log_lines(log_path):
+    with open(log_path) as log:
+        return log.read().splitlines()
 
 
 def rss_mib(pid):
@@ -166,9 +171,12 @@ def main():
         resource.setrlimit(resource.RLIMIT_NOFILE, (min(wanted, hard), hard))
 
     app_dir = tempfile.mkdtemp(prefix="quillarby-bench-")
-    child, port, token = start_sidecar(options.bin, app_dir, not options.no_test_switch)
+    log_path = os.path.join(app_dir, "stderr.log")
+    child, port, token = start_sidecar(options.bin, app_dir, not options.no_test_switch, log_path)
     try:
         print(f"sidecar {options.bin} (pid {child.pid}), port {port}")
+        for line in log_lines(log_path):
+            print(f"  {line}")
         health_latencies(port, token, 50)  # warm up
         report("at rest", *health_latencies(port, token, options.requests), rss_mib(child.pid))
 
@@ -197,6 +205,7 @@ def main():
                    else "the stream was still open")
         print(f"flooder sent {flooder.sent / 2**20:.1f} MiB; {outcome}; "
               f"RSS afterwards {after:.1f} MiB")
+        print(f"sidecar log: {len(log_lines(log_path))} lines")
     finally:
         child.send_signal(signal.SIGTERM)
         try:

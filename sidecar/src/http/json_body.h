@@ -27,7 +27,9 @@ struct JsonReadError {
 
 using JsonReadResult = std::variant<nlohmann::json, JsonReadError>;
 
-/// Parses one complete JSON text (RFC 8259, no comments, nothing after the value).
+/// Parses one complete JSON text (RFC 8259, no comments, nothing after the value). Any bytes
+/// are accepted as input; every refusal is an answered error, never an exception (short of
+/// running out of memory).
 JsonReadResult read_json(std::string_view bytes);
 
 } // namespace quillarby::sidecar

@@ -184,12 +184,14 @@ private:
             beast::error_code ignored;
             self.stream_.socket().shutdown(net::ip::tcp::socket::shutdown_send, ignored);
             self.stream_.expires_after(kDrainTimeout);
+            // Made only now: an idle connection carries no drain buffer.
+            self.drain_buffer_ = std::make_unique<std::array<char, 4096>>();
             self.drain();
         });
     }
 
     void drain() {
-        stream_.async_read_some(net::buffer(drain_buffer_),
+        stream_.async_read_some(net::buffer(*drain_buffer_),
                                 [self = shared_from_this()](beast::error_code ec, std::size_t n) {
                                     self->drained_ += n;
                                     if (ec || self->drained_ >= kDrainBytes) {
@@ -227,7 +229,7 @@ private:
     const WsRegistry& streams_;
     const ServerLimits& limits_;
     ConnectionSlots::Slot slot_;
-    std::array<char, 4096> drain_buffer_{};
+    std::unique_ptr<std::array<char, 4096>> drain_buffer_;
     std::size_t drained_ = 0;
 };
 

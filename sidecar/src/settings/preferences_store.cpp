@@ -3,6 +3,8 @@
 #include "http/json_body.h"
 
 #include <csignal>
+#include <iostream>
+#include <system_error>
 #include <unistd.h>
 
 namespace quillarby::sidecar {
@@ -65,8 +67,14 @@ void PreferencesStore::step(std::string_view name) const {
 void PreferencesStore::reconcile() {
     store_.with([&](Database& db) {
         const StoredPreferences stored = load(db);
-        if (keys_.discard_staged_except(stored.key_version))
-            keys_.commit_staged(stored.key_version);
+        if (keys_.discard_staged_except(stored.key_version)) {
+            try {
+                keys_.commit_staged(stored.key_version);
+            } catch (const std::system_error& error) {
+                // The staged key stays, to be put in place at the next start.
+                std::cerr << "quillarby-sidecar: " << error.what() << std::endl;
+            }
+        }
         if (stored.deletion_pending && keys_.remove())
             set_deletion_pending(db, false);
     });

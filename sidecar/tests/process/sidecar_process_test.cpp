@@ -273,13 +273,17 @@ TEST(SidecarProcess, APreferencesSaveCutShortKeepsTheKeyAndTheDocumentTogether) 
     struct Case {
         std::string step;
         nlohmann::json new_key;
+        // What the kill leaves in the credentials folder.
+        std::vector<std::string> half_done;
         // What the next start shows: the first save's model and key, or the second's.
         bool second_save_stands;
     };
+    const std::vector<std::string> key_and_staged = {"Quillarby.api-key",
+                                                     "Quillarby.api-key.staged-2"};
     const Case cases[] = {
-        {"key-staged", "sk-second-key-2222", false},
-        {"document-committed", "sk-second-key-2222", true},
-        {"deletion-committed", nullptr, true},
+        {"key-staged", "sk-second-key-2222", key_and_staged, false},
+        {"document-committed", "sk-second-key-2222", key_and_staged, true},
+        {"deletion-committed", nullptr, {"Quillarby.api-key"}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.step);
@@ -302,7 +306,7 @@ TEST(SidecarProcess, APreferencesSaveCutShortKeepsTheKeyAndTheDocumentTogether) 
             const auto status = crashing.process().wait(kExitTimeout);
             ASSERT_TRUE(status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL);
         }
-        const auto left_by_the_crash = files_in(credentials);
+        EXPECT_EQ(files_in(credentials), c.half_done);
         Sidecar after({.app_dir = app_dir});
         const auto view = json_of(http_call(after.port(), http::verb::get, "/settings/preferences",
                                             {{"Authorization", after.bearer()}}));
@@ -319,8 +323,7 @@ TEST(SidecarProcess, APreferencesSaveCutShortKeepsTheKeyAndTheDocumentTogether) 
         // Whatever the crash left half done is finished or discarded.
         const std::vector<std::string> key_only = {"Quillarby.api-key"};
         EXPECT_EQ(files_in(credentials),
-                  c.new_key.is_null() ? std::vector<std::string>{} : key_only)
-            << "left by the crash: " << ::testing::PrintToString(left_by_the_crash);
+                  c.new_key.is_null() ? std::vector<std::string>{} : key_only);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <arpa/inet.h>
 #include <boost/asio/io_context.hpp>
 #include <fcntl.h>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <netinet/in.h>
@@ -216,13 +217,18 @@ TEST_F(SidecarServerTightLimits, ClosesAStreamWhoseClientDoesNotRead) {
     EXPECT_EQ(ping_status(), 200u);
 }
 
-/// Lowers this process's open-file limit and fills what is left, so that accept fails.
+/// Lowers this process's open-file limit to a little above its highest descriptor and fills
+/// what is left, so that accept fails.
 class DescriptorFill {
 public:
-    explicit DescriptorFill(rlim_t limit) {
+    DescriptorFill() {
         ::getrlimit(RLIMIT_NOFILE, &saved_);
+        int highest = 0;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+            highest = std::max(highest, std::stoi(entry.path().filename().string()));
+        }
         rlimit lowered = saved_;
-        lowered.rlim_cur = limit;
+        lowered.rlim_cur = static_cast<rlim_t>(highest) + 32;
         ::setrlimit(RLIMIT_NOFILE, &lowered);
         while (true) {
             const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
@@ -301,7 +307,7 @@ TEST_F(SidecarServer, WaitsOutDescriptorExhaustionAndKeepsServingOpenConnections
     }
     double cpu_used = 0;
     {
-        const DescriptorFill fill(256);
+        const DescriptorFill fill;
         for (auto& client : late) {
             ASSERT_TRUE(client->connect_and_ask(port_));
         }

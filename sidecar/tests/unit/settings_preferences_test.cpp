@@ -4,6 +4,7 @@
 #include "store/core_schema.h"
 #include "temp_dir.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <vector>
@@ -224,6 +225,25 @@ TEST_F(SidecarSettings, KeepsTheApiKeyOutOfTheDatabaseAndMasked) {
     EXPECT_EQ(answer["api"]["apiKeyMask"], "");
     EXPECT_EQ(answer["api"]["apiKeyDeletionPending"], false);
     EXPECT_FALSE(std::filesystem::exists(key_file));
+}
+
+TEST_F(SidecarSettings, DiscardsStrayKeyFilesAtStart) {
+    json body = full_body();
+    body["api"]["apiKey"] = "sk-kept-key-0000";
+    ASSERT_EQ(put(body).first, http::status::ok);
+    const auto credentials = dir_.path() / "credentials";
+    // Left by saves that were cut short: a staged key of an uncommitted version and the
+    // temporary file of earlier releases.
+    for (const char* stray : {"quillarby.api-key.staged-9", "quillarby.api-key.tmp"}) {
+        std::ofstream(credentials / stray) << "sk-stray-key-9999";
+    }
+    open();
+    EXPECT_EQ(get()["api"]["apiKeyMask"], "********0000");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(credentials)) {
+        left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{"quillarby.api-key"});
 }
 
 TEST_F(SidecarSettings, AiHealthIsNeverReadyInTheStandIn) {
