@@ -156,12 +156,14 @@ def search_figures(sidecar, rounds):
     words = [w.lower() for w in SUBJECTS + QUALITIES] + [a.lower().split()[0] for a in ACTIONS]
 
     def query(i):
-        # One or two words, the second a prefix, as typed.
-        first = words[(i * 7) % len(words)]
-        if i % 3 == 0:
-            second = words[(i * 13 + 5) % len(words)]
-            return f"{first} {second[: max(2, len(second) - 2)]}"
-        return first
+        # Every request its own search (the sidecar keeps recent rankings): the single words
+        # first, then two words, the second a prefix, as typed.
+        if i < len(words):
+            return words[i]
+        j = i - len(words)
+        first = words[j % len(words)]
+        second = words[(j // len(words) * 7 + j * 3 + 1) % len(words)]
+        return f"{first} {second[: max(2, len(second) - 2)]}"
 
     def q(i):
         return urllib.parse.quote(query(i))
@@ -172,8 +174,13 @@ def search_figures(sidecar, rounds):
         json.dumps({"ucsCatid": {"operator": "empty"}, "sampleRate": {"values": [48000]}}),
     ]
 
+    totals = []
+    cursors = []
+
     def plain(i):
-        sidecar.get(f"/sound-library/search?q={q(i)}&pageSize=100")
+        answer = json.loads(sidecar.get(f"/sound-library/search?q={q(i)}&pageSize=100")[1])
+        totals.append(answer["total"])
+        cursors.append((q(i), answer["next_cursor"]))
 
     def filtered(i):
         f = urllib.parse.quote(filters[i % len(filters)])
@@ -183,11 +190,6 @@ def search_figures(sidecar, rounds):
         column, direction = [("duration", "desc"), ("name", "asc"), ("sampleRate", "desc")][i % 3]
         text = f"q={q(i)}&" if i % 2 == 0 else ""
         sidecar.get(f"/sound-library/search?{text}pageSize=100&sortBy={column}&sortDir={direction}")
-
-    cursors = []
-    for i in range(rounds):
-        first = sidecar.json(f"/sound-library/search?q={q(i)}&pageSize=100")
-        cursors.append((q(i), first["next_cursor"]))
 
     def next_page(i):
         text, cursor = cursors[i]
@@ -201,15 +203,14 @@ def search_figures(sidecar, rounds):
         f = urllib.parse.quote(json.dumps({"ucsCatid": {"operator": "empty"}}))
         sidecar.get(f"/sound-library/search?pageSize=1&filters={f}")
 
-    # Warm the caches once.
+    # Warm the page cache once (without text, so no ranking is kept).
     for i in range(20):
-        plain(i)
-    totals = [sidecar.json(f"/sound-library/search?q={q(i)}&pageSize=1")["total"] for i in range(rounds)]
+        browse(i)
     figures = [
         ("plain text search", timed(plain, rounds)),
         ("text + filters", timed(filtered, rounds)),
         ("sorted (text or none)", timed(sorted_, rounds)),
-        ("next page (cursor)", timed(next_page, rounds)),
+        ("next page (cursor)*", timed(next_page, rounds)),
         ("browse all, no text", timed(browse, rounds)),
         ("unclassified count", timed(unclassified, rounds)),
     ]
@@ -315,6 +316,8 @@ def main():
               f"(median total matches per text query: {median_total:.0f}; {paged} first pages had a next page):")
         for label, (p50, p95) in figures:
             print(f"  {label:24s} p50 {p50:7.2f} ms   p95 {p95:7.2f} ms")
+        print("  (* the next page of each plain search, cut from the ranking its first page kept;"
+              " every other request is a search not asked before)")
         print(f"waveform at {shape['points']} points x {shape['channels']} channels "
               f"({shape['bytes']} bytes, {duration:.0f} s sound):")
         print(f"  {'fetch':24s} p50 {fetch_p50:7.2f} ms   p95 {fetch_p95:7.2f} ms")

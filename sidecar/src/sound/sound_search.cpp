@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 
@@ -123,11 +124,40 @@ struct RankedId {
     std::optional<double> relevance;
 };
 
-/// The sounds of one page, in the page's order, with the total: first the ids alone (so the
-/// sort carries two or three values per sound, not whole rows), then their records.
+/// Every match of a text search in order, ids and relevance only (the sort carries two or
+/// three values per sound, not whole rows). The ranking is taken in a materialised step of its
+/// own: bm25 works only in the text index's scan. CROSS JOIN keeps the text index as the outer
+/// loop: driven from a column index, the text query would run once per sound.
+std::shared_ptr<const Ranking> rank_matches(Database& db, const SearchRequest& request,
+                                            const std::string& match, const SqlClause& where) {
+    const bool join = !where.sql.empty() || request.sort_by.has_value();
+    SqlClause order_values;
+    const std::string order = order_clause(request, true, order_values, "id", "sort_key");
+    const std::string sql =
+        "WITH matches AS MATERIALIZED (SELECT sound_assets_fts.rowid AS id, " +
+        std::string(kRelevance) + " AS relevance, " + (join ? sort_key_sql(request) : "NULL") +
+        " AS sort_key FROM sound_assets_fts" +
+        (join ? " CROSS JOIN sound_assets a ON a.id = sound_assets_fts.rowid" : "") +
+        " WHERE sound_assets_fts MATCH ?" + (where.sql.empty() ? "" : " AND " + where.sql) +
+        ") SELECT id, relevance FROM matches ORDER BY " + order;
+    auto select = db.prepare(sql);
+    int next = 1;
+    select.bind(next++, std::string_view(match));
+    next = bind_values(select, where.values, next);
+    bind_values(select, order_values.values, next);
+    auto ranking = std::make_shared<Ranking>();
+    while (select.step()) {
+        ranking->ids.push_back(select.column_int64(0));
+        ranking->relevance.push_back(select.column_double(1));
+    }
+    return ranking;
+}
+
+/// The sounds of one page, in the page's order, with the total: first the ids alone, then
+/// their records.
 std::vector<RankedId> page_ids(Database& db, const SearchRequest& request,
                                const SearchTarget& target, const std::string& match,
-                               std::int64_t& total) {
+                               const SearchCache& cache, std::int64_t& total) {
     const bool has_match = !match.empty();
     const SqlClause where = where_clause(request.scope, target, has_match);
     const std::string condition = where.sql.empty() ? "" : " AND " + where.sql;
@@ -135,44 +165,20 @@ std::vector<RankedId> page_ids(Database& db, const SearchRequest& request,
     std::vector<RankedId> ids;
 
     if (has_match) {
-        // Every match is ranked anyway, so the total comes with the same pass. The ranking is
-        // taken in a materialised step of its own: bm25 works only in the text index's scan.
-        // CROSS JOIN keeps the text index as the outer loop: driving it from a column index
-        // would run one text query per sound.
-        const bool join = !where.sql.empty() || request.sort_by.has_value();
-        const std::string order = order_clause(request, true, order_values, "id", "sort_key");
-        const std::string sql =
-            "WITH matches AS MATERIALIZED (SELECT sound_assets_fts.rowid AS id, " +
-            std::string(kRelevance) + " AS relevance, " + (join ? sort_key_sql(request) : "NULL") +
-            " AS sort_key FROM sound_assets_fts" +
-            (join ? " CROSS JOIN sound_assets a ON a.id = sound_assets_fts.rowid" : "") +
-            " WHERE sound_assets_fts MATCH ?" + condition +
-            ") SELECT id, relevance, count(*) OVER () FROM matches ORDER BY " + order +
-            " LIMIT ? OFFSET ?";
-        auto select = db.prepare(sql);
-        int next = 1;
-        select.bind(next++, std::string_view(match));
-        next = bind_values(select, where.values, next);
-        next = bind_values(select, order_values.values, next);
-        select.bind(next++, static_cast<std::int64_t>(request.page_size));
-        select.bind(next++, request.offset);
-        total = -1;
-        while (select.step()) {
-            ids.push_back({select.column_int64(0), select.column_double(1)});
-            total = select.column_int64(2);
+        const std::string key = request.identity + "|" + match;
+        std::shared_ptr<const Ranking> ranking =
+            cache.rankings ? cache.rankings->find(key, cache.generation) : nullptr;
+        if (!ranking) {
+            ranking = rank_matches(db, request, match, where);
+            if (cache.rankings) {
+                cache.rankings->store(key, cache.generation, ranking);
+            }
         }
-        if (total < 0) {
-            // Past the last match: count them alone.
-            auto count = db.prepare(
-                "SELECT count(*) FROM sound_assets_fts" +
-                std::string(where.sql.empty()
-                                ? ""
-                                : " CROSS JOIN sound_assets a ON a.id = sound_assets_fts.rowid") +
-                " WHERE sound_assets_fts MATCH ?" + condition);
-            count.bind(1, std::string_view(match));
-            bind_values(count, where.values, 2);
-            count.step();
-            total = count.column_int64(0);
+        total = static_cast<std::int64_t>(ranking->ids.size());
+        const auto end = std::min<std::int64_t>(total, request.offset + request.page_size);
+        for (std::int64_t i = request.offset; i < end; ++i) {
+            ids.push_back({ranking->ids[static_cast<std::size_t>(i)],
+                           ranking->relevance[static_cast<std::size_t>(i)]});
         }
         return ids;
     }
@@ -202,12 +208,13 @@ std::vector<RankedId> page_ids(Database& db, const SearchRequest& request,
 } // namespace
 
 SearchPage search_sounds(Database& db, const SearchRequest& request, const SearchTarget& target,
-                         const std::string& match, std::string_view score_field) {
+                         const std::string& match, std::string_view score_field,
+                         const SearchCache& cache) {
     SearchPage page;
     if (target.database_ids.empty()) {
         return page;
     }
-    const std::vector<RankedId> ids = page_ids(db, request, target, match, page.total);
+    const std::vector<RankedId> ids = page_ids(db, request, target, match, cache, page.total);
     if (ids.empty()) {
         return page;
     }
