@@ -191,10 +191,19 @@ def search_figures(sidecar, rounds):
         text = f"q={q(i)}&" if i % 2 == 0 else ""
         sidecar.get(f"/sound-library/search?{text}pageSize=100&sortBy={column}&sortDir={direction}")
 
-    def next_page(i):
-        text, cursor = cursors[i]
-        if cursor:
-            sidecar.get(f"/sound-library/search?q={text}&pageSize=100&cursor={urllib.parse.quote(cursor)}")
+    def next_page_samples():
+        # As a user scrolls: the first page of a search (not timed), then its next page.
+        samples = []
+        for i in range(rounds):
+            text = q(i)
+            first = json.loads(sidecar.get(f"/sound-library/search?q={text}&pageSize=100")[1])
+            if not first["next_cursor"]:
+                continue
+            cursor = urllib.parse.quote(first["next_cursor"])
+            start = time.perf_counter()
+            sidecar.get(f"/sound-library/search?q={text}&pageSize=100&cursor={cursor}")
+            samples.append((time.perf_counter() - start) * 1000.0)
+        return percentiles(samples) if samples else (float("nan"), float("nan"))
 
     def browse(i):
         sidecar.get(f"/sound-library/search?pageSize=100")
@@ -210,7 +219,7 @@ def search_figures(sidecar, rounds):
         ("plain text search", timed(plain, rounds)),
         ("text + filters", timed(filtered, rounds)),
         ("sorted (text or none)", timed(sorted_, rounds)),
-        ("next page (cursor)*", timed(next_page, rounds)),
+        ("next page (cursor)*", next_page_samples()),
         ("browse all, no text", timed(browse, rounds)),
         ("unclassified count", timed(unclassified, rounds)),
     ]
@@ -316,7 +325,7 @@ def main():
               f"(median total matches per text query: {median_total:.0f}; {paged} first pages had a next page):")
         for label, (p50, p95) in figures:
             print(f"  {label:24s} p50 {p50:7.2f} ms   p95 {p95:7.2f} ms")
-        print("  (* the next page of each plain search, cut from the ranking its first page kept;"
+        print("  (* timed right after the search's first page, so cut from the ranking that page kept;"
               " every other request is a search not asked before)")
         print(f"waveform at {shape['points']} points x {shape['channels']} channels "
               f"({shape['bytes']} bytes, {duration:.0f} s sound):")
