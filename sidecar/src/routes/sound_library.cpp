@@ -95,9 +95,11 @@ HttpResponse search(SoundLibrary& library, const Request& request) {
     const std::string match = has_text ? match_expression(search.q, any_word) : std::string();
     SearchPage page;
     if (!has_text || !match.empty()) {
+        const SearchCache cache = library.search_cache();
         page = library.store().with([&](Database& db) {
             return search_sounds(db, search, target, match,
-                                 smart && !stage.refining ? "smart_search_score" : "search_score");
+                                 smart && !stage.refining ? "smart_search_score" : "search_score",
+                                 cache);
         });
     }
     const auto shown = static_cast<std::int64_t>(page.records.size());

@@ -68,6 +68,7 @@ void SoundLibrary::index_all(const std::stop_token& stop) {
         IndexerHooks hooks;
         hooks.should_stop = [&stop] { return stop.stop_requested(); };
         hooks.progress = [&](const IndexReport& progress) {
+            ++generation_;
             std::lock_guard lock(mutex_);
             states_[i].report = progress;
         };
@@ -87,6 +88,7 @@ void SoundLibrary::index_all(const std::stop_token& stop) {
             std::cerr << "quillarby-sidecar: skipped " << skip.path << ": " << skip.reason
                       << std::endl;
         }
+        ++generation_; // sounds may have left the index
         std::lock_guard lock(mutex_);
         states_[i].indexing = false;
         states_[i].report = std::move(report);

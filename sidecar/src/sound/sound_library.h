@@ -8,6 +8,7 @@
 #include "sound/sound_search.h"
 #include "store/store.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -48,12 +49,16 @@ public:
 
     Store& store() { return store_; }
     SmartRefinement& refinement() { return refinement_; }
+    /// The ranking cache with the index's current generation (which every write moves on).
+    SearchCache search_cache() { return {&rankings_, generation_.load()}; }
 
 private:
     void index_all(const std::stop_token& stop);
 
     Store& store_;
     SmartRefinement refinement_;
+    RankingCache rankings_;
+    std::atomic<std::uint64_t> generation_{0};
     std::vector<SoundDatabaseRow> rows_;
     /// Every database in the index is one of ours (none left from folders no longer given).
     bool all_in_service_ = true;

@@ -114,6 +114,12 @@ constexpr std::array kMigrations = {
                               "  AND NOT EXISTS (SELECT 1 FROM sound_assets WHERE peaks_id = "
                               "old.peaks_id);"
                               " END;"},
+    // Sort orders served by an index instead of sorting every sound. (Indexes on the UCS
+    // columns are left out: without statistics the planner then prefers them to the name order
+    // and sorts every sound for a one-row page.)
+    Migration{"sound-0002-order-indexes",
+              "CREATE INDEX sound_assets_sample_rate ON sound_assets(sample_rate, id);"
+              "CREATE INDEX sound_assets_channels ON sound_assets(channels, id);"},
 };
 
 #undef QUILLARBY_SOUND_OTHER_TEXT

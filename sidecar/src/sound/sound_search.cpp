@@ -6,6 +6,9 @@
 #include <cctype>
 #include <cmath>
 #include <map>
+#include <memory>
+#include <optional>
+#include <unordered_map>
 
 namespace quillarby::sidecar {
 
@@ -48,19 +51,23 @@ SqlClause where_clause(const SearchScope& scope, const SearchTarget& target, boo
     return where;
 }
 
-std::string order_clause(const SearchRequest& request, bool has_match, SqlClause& values) {
-    const char* direction = request.descending ? " DESC" : " ASC";
+/// The ORDER BY of a search. `id` and `key` name the sound's id and the sort column's value
+/// where the order is applied ("a.id" and the column itself on the table).
+std::string order_clause(const SearchRequest& request, bool has_match, SqlClause& values,
+                         const std::string& id, const std::string& key) {
+    const std::string direction = request.descending ? " DESC" : " ASC";
     if (request.sort_by == "score") {
         if (!has_match) {
-            return "a.id";
+            return id;
         }
         // A higher score is a lower (more negative) bm25 value.
-        return "relevance" + std::string(request.descending ? " ASC" : " DESC") + ", a.id";
+        return "relevance" + std::string(request.descending ? " ASC" : " DESC") + ", " + id;
     }
     if (request.sort_by) {
         const SoundColumn* column = find_sound_column(*request.sort_by);
         const bool text = column->kind != ColumnKind::Number;
-        return std::string(column->sql) + (text ? " COLLATE NOCASE" : "") + direction + ", a.id";
+        // Ties go by id in the same direction, so one index on (column, id) serves both.
+        return key + (text ? " COLLATE NOCASE" : "") + direction + ", " + id + direction;
     }
     if (request.shuffle_seed) {
         // A seeded permutation (two rounds of the minimal standard generator over id + seed).
@@ -69,9 +76,17 @@ std::string order_clause(const SearchRequest& request, bool has_match, SqlClause
             seed += kShuffleModulus;
         }
         values.values.emplace_back(seed);
-        return "((((a.id + ?) % 2147483647) * 48271 % 2147483647) * 48271) % 2147483647, a.id";
+        return "((((" + id + " + ?) % 2147483647) * 48271 % 2147483647) * 48271) % 2147483647, " +
+               id;
     }
-    return has_match ? "relevance, a.id" : "a.name COLLATE NOCASE, a.id";
+    return has_match ? "relevance, " + id : "a.name COLLATE NOCASE, " + id;
+}
+
+std::string sort_key_sql(const SearchRequest& request) {
+    if (request.sort_by && *request.sort_by != "score") {
+        return std::string(find_sound_column(*request.sort_by)->sql);
+    }
+    return "NULL";
 }
 
 double score_of(double relevance) {
@@ -102,60 +117,130 @@ std::string match_expression(std::string_view text, bool any_word) {
     return expression;
 }
 
+namespace {
+
+struct RankedId {
+    std::int64_t id = 0;
+    std::optional<double> relevance;
+};
+
+/// Every match of a text search in order, ids and relevance only (the sort carries two or
+/// three values per sound, not whole rows). The ranking is taken in a materialised step of its
+/// own: bm25 works only in the text index's scan. CROSS JOIN keeps the text index as the outer
+/// loop: driven from a column index, the text query would run once per sound.
+std::shared_ptr<const Ranking> rank_matches(Database& db, const SearchRequest& request,
+                                            const std::string& match, const SqlClause& where) {
+    const bool join = !where.sql.empty() || request.sort_by.has_value();
+    SqlClause order_values;
+    const std::string order = order_clause(request, true, order_values, "id", "sort_key");
+    const std::string sql =
+        "WITH matches AS MATERIALIZED (SELECT sound_assets_fts.rowid AS id, " +
+        std::string(kRelevance) + " AS relevance, " + (join ? sort_key_sql(request) : "NULL") +
+        " AS sort_key FROM sound_assets_fts" +
+        (join ? " CROSS JOIN sound_assets a ON a.id = sound_assets_fts.rowid" : "") +
+        " WHERE sound_assets_fts MATCH ?" + (where.sql.empty() ? "" : " AND " + where.sql) +
+        ") SELECT id, relevance FROM matches ORDER BY " + order;
+    auto select = db.prepare(sql);
+    int next = 1;
+    select.bind(next++, std::string_view(match));
+    next = bind_values(select, where.values, next);
+    bind_values(select, order_values.values, next);
+    auto ranking = std::make_shared<Ranking>();
+    while (select.step()) {
+        ranking->ids.push_back(select.column_int64(0));
+        ranking->relevance.push_back(select.column_double(1));
+    }
+    return ranking;
+}
+
+/// The sounds of one page, in the page's order, with the total: first the ids alone, then
+/// their records.
+std::vector<RankedId> page_ids(Database& db, const SearchRequest& request,
+                               const SearchTarget& target, const std::string& match,
+                               const SearchCache& cache, std::int64_t& total) {
+    const bool has_match = !match.empty();
+    const SqlClause where = where_clause(request.scope, target, has_match);
+    const std::string condition = where.sql.empty() ? "" : " AND " + where.sql;
+    SqlClause order_values;
+    std::vector<RankedId> ids;
+
+    if (has_match) {
+        const std::string key = request.identity + "|" + match;
+        std::shared_ptr<const Ranking> ranking =
+            cache.rankings ? cache.rankings->find(key, cache.generation) : nullptr;
+        if (!ranking) {
+            ranking = rank_matches(db, request, match, where);
+            if (cache.rankings) {
+                cache.rankings->store(key, cache.generation, ranking);
+            }
+        }
+        total = static_cast<std::int64_t>(ranking->ids.size());
+        const auto end = std::min<std::int64_t>(total, request.offset + request.page_size);
+        for (std::int64_t i = request.offset; i < end; ++i) {
+            ids.push_back({ranking->ids[static_cast<std::size_t>(i)],
+                           ranking->relevance[static_cast<std::size_t>(i)]});
+        }
+        return ids;
+    }
+
+    const std::string order =
+        order_clause(request, false, order_values, "a.id", sort_key_sql(request));
+    // Without text an index can often give the order, so counting apart is cheaper.
+    auto count = db.prepare("SELECT count(*) FROM sound_assets a WHERE 1" + condition);
+    bind_values(count, where.values);
+    count.step();
+    total = count.column_int64(0);
+    if (total == 0 || request.offset >= total) {
+        return ids;
+    }
+    auto select = db.prepare("SELECT a.id FROM sound_assets a WHERE 1" + condition + " ORDER BY " +
+                             order + " LIMIT ? OFFSET ?");
+    int next = bind_values(select, where.values);
+    next = bind_values(select, order_values.values, next);
+    select.bind(next++, static_cast<std::int64_t>(request.page_size));
+    select.bind(next++, request.offset);
+    while (select.step()) {
+        ids.push_back({select.column_int64(0), std::nullopt});
+    }
+    return ids;
+}
+
+} // namespace
+
 SearchPage search_sounds(Database& db, const SearchRequest& request, const SearchTarget& target,
-                         const std::string& match, std::string_view score_field) {
+                         const std::string& match, std::string_view score_field,
+                         const SearchCache& cache) {
     SearchPage page;
     if (target.database_ids.empty()) {
         return page;
     }
-    const bool has_match = !match.empty();
-    const SqlClause where = where_clause(request.scope, target, has_match);
-    const std::string from =
-        has_match ? " FROM sound_assets_fts JOIN sound_assets a ON a.id = sound_assets_fts.rowid"
-                    " WHERE sound_assets_fts MATCH ?"
-                  : " FROM sound_assets a WHERE 1";
-    const std::string condition = where.sql.empty() ? "" : " AND " + where.sql;
-
-    {
-        std::string count_sql =
-            has_match && where.sql.empty()
-                ? "SELECT count(*) FROM sound_assets_fts WHERE sound_assets_fts MATCH ?"
-                : "SELECT count(*)" + from + condition;
-        auto count = db.prepare(count_sql);
-        int next = 1;
-        if (has_match) {
-            count.bind(next++, std::string_view(match));
-        }
-        bind_values(count, where.values, next);
-        count.step();
-        page.total = count.column_int64(0);
-    }
-    if (page.total == 0 || request.offset >= page.total) {
+    const std::vector<RankedId> ids = page_ids(db, request, target, match, cache, page.total);
+    if (ids.empty()) {
         return page;
     }
-
-    SqlClause order_values;
-    const std::string order = order_clause(request, has_match, order_values);
-    const std::string sql = "SELECT " + asset_select_list() +
-                            (has_match ? ", " + std::string(kRelevance) + " AS relevance"
-                                       : std::string(", NULL AS relevance")) +
-                            from + condition + " ORDER BY " + order + " LIMIT ? OFFSET ?";
-    auto select = db.prepare(sql);
-    int next = 1;
-    if (has_match) {
-        select.bind(next++, std::string_view(match));
+    std::string placeholders;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        placeholders += i == 0 ? "?" : ", ?";
     }
-    next = bind_values(select, where.values, next);
-    next = bind_values(select, order_values.values, next);
-    select.bind(next++, static_cast<std::int64_t>(request.page_size));
-    select.bind(next++, request.offset);
-    const int relevance_column = asset_select_count();
+    auto select = db.prepare("SELECT " + asset_select_list() +
+                             " FROM sound_assets a WHERE a.id IN (" + placeholders + ")");
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        select.bind(static_cast<int>(i + 1), ids[i].id);
+    }
+    std::unordered_map<std::int64_t, nlohmann::json> records;
     while (select.step()) {
         nlohmann::json record = asset_record(select);
-        if (has_match) {
-            record[std::string(score_field)] = score_of(select.column_double(relevance_column));
+        records.emplace(record["id"].get<std::int64_t>(), std::move(record));
+    }
+    for (const auto& ranked : ids) {
+        auto it = records.find(ranked.id);
+        if (it == records.end()) {
+            continue;
         }
-        page.records.push_back(std::move(record));
+        if (ranked.relevance) {
+            it->second[std::string(score_field)] = score_of(*ranked.relevance);
+        }
+        page.records.push_back(std::move(it->second));
     }
     return page;
 }

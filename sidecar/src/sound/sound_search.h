@@ -2,6 +2,7 @@
 // Runs a sound search on the index: text through the FTS5 table with bm25 ranking and prefix
 // matching, then the scope, folder and column filters, the order and one page.
 
+#include "sound/ranking_cache.h"
 #include "sound/search_request.h"
 #include "store/database.h"
 
@@ -29,10 +30,17 @@ struct SearchPage {
     std::int64_t total = 0;
 };
 
+/// Where a text search may keep its full ranking: the cache and the index's generation now.
+struct SearchCache {
+    RankingCache* rankings = nullptr;
+    std::uint64_t generation = 0;
+};
+
 /// One page of the search. `match` empty = no text condition; `score_field` names the record
 /// key that carries the 0–100 relevance score ("search_score", "smart_search_score").
 SearchPage search_sounds(Database& db, const SearchRequest& request, const SearchTarget& target,
-                         const std::string& match, std::string_view score_field);
+                         const std::string& match, std::string_view score_field,
+                         const SearchCache& cache = {});
 
 struct FacetValue {
     std::string value;

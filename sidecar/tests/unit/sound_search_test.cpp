@@ -392,3 +392,35 @@ TEST(SidecarSoundMatch, BuildsPrefixExpressionsFromWords) {
 
 } // namespace
 } // namespace quillarby::sidecar
+
+namespace quillarby::sidecar {
+namespace {
+
+TEST(SidecarSoundRankingCache, AnswersOnlyForTheSameIndexGeneration) {
+    RankingCache cache;
+    auto ranking = std::make_shared<Ranking>(Ranking{{3, 1, 2}, {-3.0, -2.0, -1.0}});
+    cache.store("door", 7, ranking);
+    EXPECT_EQ(cache.find("door", 7), ranking);
+    EXPECT_EQ(cache.find("door", 8), nullptr);
+    EXPECT_EQ(cache.find("wood", 7), nullptr);
+    for (std::size_t i = 0; i < RankingCache::kEntries; ++i) {
+        cache.store("other " + std::to_string(i), 7, std::make_shared<Ranking>());
+    }
+    EXPECT_EQ(cache.find("door", 7), nullptr); // the oldest left
+}
+
+TEST(SidecarSoundRankingCache, ASearchAfterTheIndexChangedSeesTheChange) {
+    testing::SoundLibraryFixture fixture;
+    const auto doors = [&] {
+        return fixture.get_json("/sound-library/search?q=door&pageSize=2")["total"].get<int>();
+    };
+    EXPECT_EQ(doors(), 3);
+    EXPECT_EQ(doors(), 3); // from the cached ranking
+    testing::write_sound(fixture.root() / "Door Glass Knock.wav", {1, 8000, 800});
+    fixture.library().start_indexing();
+    fixture.library().wait_until_indexed();
+    EXPECT_EQ(doors(), 4);
+}
+
+} // namespace
+} // namespace quillarby::sidecar

@@ -1,0 +1,42 @@
+#pragma once
+// The full ranking of recent text searches, so that their next pages (and the repeated polls of
+// a search being refined) are cut from it instead of ranking every match again. An entry holds
+// only while the index is unchanged: it carries the index generation it was made in.
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace quillarby::sidecar {
+
+struct Ranking {
+    /// Every matching sound, best first (or in the requested order).
+    std::vector<std::int64_t> ids;
+    std::vector<double> relevance;
+};
+
+class RankingCache {
+public:
+    /// The ranking stored for `key` in this index generation, or nullptr.
+    std::shared_ptr<const Ranking> find(const std::string& key, std::uint64_t generation);
+    void store(const std::string& key, std::uint64_t generation,
+               std::shared_ptr<const Ranking> ranking);
+
+    static constexpr std::size_t kEntries = 32;
+    /// Rankings longer than this are not kept (memory).
+    static constexpr std::size_t kMaxIds = 250000;
+
+private:
+    struct Entry {
+        std::string key;
+        std::uint64_t generation;
+        std::shared_ptr<const Ranking> ranking;
+    };
+    std::mutex mutex_;
+    std::list<Entry> entries_; // most recent first
+};
+
+} // namespace quillarby::sidecar
