@@ -1,6 +1,6 @@
 // The inspector's visibility and width, each stored with the other's current stored value.
 import { useCallback, useEffect, useState, type PointerEvent as ReactPointerEvent } from 'react';
-import { followPointer, holdBodyCursor } from './pointerDrag';
+import { followPointer, holdBodyCursor } from '../pointerDrag';
 import { clampInspectorWidth, inspectorHiddenAtWindowWidth, readInspectorState, writeInspectorState } from './inspectorState';
 
 const defaultInspectorWidth = 340;

@@ -15,7 +15,7 @@ import {
 } from './soundColumnLayout';
 import { defaultVisibleSoundColumns, soundColumnIds, soundColumnsById, type SoundColumn } from './soundColumns';
 import type { SoundRow } from './soundRow';
-import { followPointer, holdBodyCursor } from './pointerDrag';
+import { followPointer, holdBodyCursor } from '../pointerDrag';
 
 const reorderThresholdPx = 4;
 

@@ -17,6 +17,18 @@ describe('followPointer', () => {
     expect(move).toHaveBeenCalledTimes(2);
     expect(end).toHaveBeenCalledTimes(1);
   });
+
+  it('ends early and once when its stop function runs, however often', () => {
+    const move = vi.fn();
+    const end = vi.fn();
+    const stop = followPointer(move, end);
+    stop();
+    stop();
+    fire('pointermove');
+    fire('pointerup');
+    expect(move).not.toHaveBeenCalled();
+    expect(end).toHaveBeenCalledTimes(1);
+  });
 });
 
 describe('holdBodyCursor', () => {

@@ -13,9 +13,16 @@ export function holdBodyCursor(cursor: string): () => void {
   };
 }
 
-/** Calls `move` for every pointer move in the window until the pointer is released or the gesture is cancelled, then `end` once. */
-export function followPointer(move: (event: PointerEvent) => void, end: () => void): void {
+/**
+ * Calls `move` for every pointer move in the window until the pointer is released or the gesture
+ * is cancelled, then `end` once. The returned function ends the gesture early (once; later calls
+ * do nothing).
+ */
+export function followPointer(move: (event: PointerEvent) => void, end: () => void): () => void {
+  let following = true;
   const stop = () => {
+    if (!following) return;
+    following = false;
     window.removeEventListener('pointermove', move);
     window.removeEventListener('pointerup', stop);
     window.removeEventListener('pointercancel', stop);
@@ -24,4 +31,5 @@ export function followPointer(move: (event: PointerEvent) => void, end: () => vo
   window.addEventListener('pointermove', move);
   window.addEventListener('pointerup', stop);
   window.addEventListener('pointercancel', stop);
+  return stop;
 }
