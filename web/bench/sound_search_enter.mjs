@@ -5,7 +5,7 @@
 // Needs `npm run build` and the stand-in built. Usage: node bench/sound_search_enter.mjs [count]
 import { link, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
-import { distDir, installHostShim, launchChromium, pageOrigin, servePages, startSidecar, switchableEndpoint } from '../e2e/harness/index.mjs';
+import { launchWithEndpoint, openWorkbench, startSidecar, switchableEndpoint } from '../e2e/harness/index.mjs';
 import { wavBytes, writeSoundFolder } from '../e2e/fixtures/wavFiles.mjs';
 
 const count = Number(process.argv[2] ?? 100000);
@@ -30,14 +30,8 @@ try {
   sidecar = await startSidecar({ library: [folder.dir], readyTimeoutMs: 60000, indexTimeoutMs: 1800000 });
   console.log(`indexed ${count} sounds in ${((Date.now() - indexStart) / 1000).toFixed(1)} s`);
 
-  const endpoint = switchableEndpoint();
-  endpoint.set(sidecar);
-  browser = await launchChromium({ viewport: { width: 1440, height: 900 } });
-  await installHostShim(browser.context, { commands: { get_sidecar_endpoint: endpoint.handler } });
-  await browser.context.addInitScript(() => localStorage.setItem('quillarby.bridgeSetup.dismissed', 'true'));
-  await servePages(browser.context, { roots: [distDir] });
-  const page = await browser.context.newPage();
-  await page.goto(`${pageOrigin}/index.html?module=sound_library`);
+  browser = await launchWithEndpoint(switchableEndpoint(sidecar), { viewport: { width: 1440, height: 900 } });
+  const page = await openWorkbench(browser.context, '/index.html?module=sound_library');
   await page.waitForSelector('input[data-workbench-search="true"]');
   if ((await page.getAttribute('.sound-smart-button', 'aria-pressed')) === 'true') await page.click('.sound-smart-button');
 

@@ -5,16 +5,7 @@ import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import {
-  buildTestPages,
-  distDir,
-  installHostShim,
-  launchChromium,
-  pageOrigin,
-  servePages,
-  startSidecar,
-  switchableEndpoint,
-} from './harness/index.mjs';
+import { launchWithEndpoint, openProbePage, startSidecar, switchableEndpoint } from './harness/index.mjs';
 
 const body = {
   api: { apiBase: 'https://llm.example/v1', model: 'm-1', streamResponse: false, showTokenUsage: true, apiKey: 'sk-page-0123456789' },
@@ -46,16 +37,11 @@ describe('settings client in Chromium', { timeout: 120000 }, () => {
     );
 
   before(async () => {
-    const pagesDir = await buildTestPages();
     appDir = await mkdtemp(join(tmpdir(), 'quillarby-settings-'));
     sidecar = await startSidecar({ appDir });
     endpoint.set(sidecar);
-    browser = await launchChromium();
-    await installHostShim(browser.context, { commands: { get_sidecar_endpoint: endpoint.handler } });
-    await servePages(browser.context, { roots: [pagesDir, distDir] });
-    page = await browser.context.newPage();
-    await page.goto(`${pageOrigin}/e2e/pages/settings.html`);
-    await page.waitForFunction(() => window.settingsProbe !== undefined);
+    browser = await launchWithEndpoint(endpoint);
+    page = await openProbePage(browser.context, 'settings', 'settingsProbe');
   });
 
   after(async () => {

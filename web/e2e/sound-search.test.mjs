@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { mkdir } from 'node:fs/promises';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { distDir, installHostShim, launchChromium, pageOrigin, servePages, startSidecar, switchableEndpoint, webDir } from './harness/index.mjs';
+import { eventually, launchWithEndpoint, openWorkbench, startSidecar, switchableEndpoint, webDir } from './harness/index.mjs';
 import { writeSoundFolder } from './fixtures/wavFiles.mjs';
 
 const screenshotDir = join(webDir, 'test-results');
@@ -37,14 +37,6 @@ async function waitForRows(page, prefix) {
   );
 }
 
-async function until(check, what, timeoutMs = 10000) {
-  const deadline = Date.now() + timeoutMs;
-  while (!check()) {
-    if (Date.now() > deadline) throw new Error(`timed out: ${what}`);
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-}
-
 async function setSmart(page, on) {
   const pressed = await page.getAttribute('.sound-smart-button', 'aria-pressed');
   if ((pressed === 'true') !== on) await page.click('.sound-smart-button');
@@ -61,17 +53,11 @@ describe('sound search in Chromium', { timeout: 240000 }, () => {
     await mkdir(screenshotDir, { recursive: true });
     folder = await writeSoundFolder(names);
     sidecar = await startSidecar({ library: [folder.dir] });
-    const endpoint = switchableEndpoint();
-    endpoint.set(sidecar);
-    browser = await launchChromium({ viewport: { width: 1440, height: 900 } });
-    await installHostShim(browser.context, { commands: { get_sidecar_endpoint: endpoint.handler } });
-    await browser.context.addInitScript(() => localStorage.setItem('quillarby.bridgeSetup.dismissed', 'true'));
-    await servePages(browser.context, { roots: [distDir] });
-    page = await browser.context.newPage();
-    page.on('request', (request) => {
+    browser = await launchWithEndpoint(switchableEndpoint(sidecar), { viewport: { width: 1440, height: 900 } });
+    browser.context.on('request', (request) => {
       if (request.url().includes('/sound-library/search')) searches.push(new URL(request.url()));
     });
-    await page.goto(`${pageOrigin}/index.html?module=sound_library`);
+    page = await openWorkbench(browser.context, '/index.html?module=sound_library');
     await page.waitForSelector(searchInput);
   });
 
@@ -161,7 +147,7 @@ describe('sound search in Chromium', { timeout: 240000 }, () => {
     assert.match(await page.textContent('tr.sound-smart-search-status.unavailable'), /Smart Search needs at least 3 characters/);
     const before = searches.length;
     await page.click('tr.sound-smart-search-status.unavailable button');
-    await until(() => searches.length > before, 'Retry sends the search again');
+    await eventually(() => searches.length > before, 'Retry sends the search again', 10000);
     await page.waitForSelector('tr.sound-smart-search-status.unavailable');
   });
 

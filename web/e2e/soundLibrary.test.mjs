@@ -6,32 +6,10 @@ import assert from 'node:assert/strict';
 import { mkdir } from 'node:fs/promises';
 import { basename, join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { setTimeout as delay } from 'node:timers/promises';
-import {
-  buildTestPages,
-  distDir,
-  installHostShim,
-  launchChromium,
-  pageOrigin,
-  servePages,
-  startSidecar,
-  switchableEndpoint,
-  webDir,
-} from './harness/index.mjs';
+import { eventually, launchWithEndpoint, openProbePage, startSidecar, switchableEndpoint, webDir } from './harness/index.mjs';
 
 /** The files the demo tool writes. */
 const demoSoundFiles = ['Sine Sweep 100-4000Hz.wav', 'Noise Burst.wav', 'Clicks 4 per second.wav', 'Chord C Major.wav', 'Stereo Pad.wav'];
-
-/** Polls `check` until it returns a truthy value and resolves with it; fails after `limitMs` (a generous bound, not a timing test). */
-async function eventually(check, what, limitMs = 30000) {
-  const deadline = Date.now() + limitMs;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > deadline) assert.fail(`gave up waiting for ${what}`);
-    await delay(50);
-  }
-}
 
 const valueOf = (outcome) => {
   assert.equal(outcome.ok, true, JSON.stringify(outcome));
@@ -52,16 +30,11 @@ describe('sound library in Chromium', { timeout: 180000 }, () => {
   };
 
   before(async () => {
-    const pagesDir = await buildTestPages();
     sidecar = await startSidecar();
     [library] = sidecar.library;
     endpoint.set(sidecar);
-    browser = await launchChromium();
-    await installHostShim(browser.context, { commands: { get_sidecar_endpoint: endpoint.handler } });
-    await servePages(browser.context, { roots: [pagesDir, distDir] });
-    page = await browser.context.newPage();
-    await page.goto(`${pageOrigin}/e2e/pages/soundLibrary.html`);
-    await page.waitForFunction(() => window.soundProbe !== undefined);
+    browser = await launchWithEndpoint(endpoint);
+    page = await openProbePage(browser.context, 'soundLibrary', 'soundProbe');
   });
 
   after(async () => {

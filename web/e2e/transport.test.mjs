@@ -3,28 +3,9 @@
 // the sidecar dies mid-session.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { setTimeout as delay } from 'node:timers/promises';
-import {
-  buildTestPages,
-  distDir,
-  installHostShim,
-  launchChromium,
-  pageOrigin,
-  servePages,
-  startSidecar,
-  switchableEndpoint,
-} from './harness/index.mjs';
+import { eventually, launchWithEndpoint, openProbePage, startSidecar, switchableEndpoint } from './harness/index.mjs';
 
 const uuidV4 = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
-
-/** Polls `check` until it returns true; fails after `limitMs` (a generous bound, not a timing test). */
-async function eventually(check, what, limitMs = 20000) {
-  const deadline = Date.now() + limitMs;
-  while (!(await check())) {
-    if (Date.now() > deadline) assert.fail(`gave up waiting for ${what}`);
-    await delay(25);
-  }
-}
 
 describe('page transport in Chromium', { timeout: 120000 }, () => {
   let browser;
@@ -35,14 +16,10 @@ describe('page transport in Chromium', { timeout: 120000 }, () => {
   const probe = (method, ...args) => page.evaluate(([m, a]) => window.transportProbe[m](...a), [method, args]);
 
   before(async () => {
-    const pagesDir = await buildTestPages();
     sidecars.push(await startSidecar());
-    browser = await launchChromium();
-    host = await installHostShim(browser.context, { commands: { get_sidecar_endpoint: endpoint.handler } });
-    await servePages(browser.context, { roots: [pagesDir, distDir] });
-    page = await browser.context.newPage();
-    await page.goto(`${pageOrigin}/e2e/pages/transport.html`);
-    await page.waitForFunction(() => window.transportProbe !== undefined);
+    browser = await launchWithEndpoint(endpoint);
+    ({ host } = browser);
+    page = await openProbePage(browser.context, 'transport', 'transportProbe');
     assert.deepEqual(await probe('listenLifecycle'), { ok: true, value: true });
   });
 

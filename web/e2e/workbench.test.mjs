@@ -5,18 +5,9 @@ import assert from 'node:assert/strict';
 import { mkdir } from 'node:fs/promises';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { distDir, installHostShim, launchChromium, pageOrigin, servePages, startSidecar, switchableEndpoint, webDir } from './harness/index.mjs';
+import { installHostShim, launchChromium, launchWithEndpoint, openWorkbench, startSidecar, switchableEndpoint, webDir } from './harness/index.mjs';
 
 const screenshotDir = join(webDir, 'test-results');
-
-/** Opens the workbench with the Bridge setup already dismissed, so the chrome is not covered. */
-async function openWorkbench(context) {
-  await context.addInitScript(() => localStorage.setItem('quillarby.bridgeSetup.dismissed', 'true'));
-  await servePages(context, { roots: [distDir] });
-  const page = await context.newPage();
-  await page.goto(`${pageOrigin}/index.html`);
-  return page;
-}
 
 const dotTitles = (page) =>
   page.evaluate(() =>
@@ -52,8 +43,8 @@ describe('workbench in Chromium', { timeout: 180000 }, () => {
     await mkdir(screenshotDir, { recursive: true });
     sidecar = await startSidecar();
     endpoint.set(sidecar);
-    browser = await launchChromium();
-    host = await installHostShim(browser.context, { commands: { get_sidecar_endpoint: endpoint.handler } });
+    browser = await launchWithEndpoint(endpoint);
+    ({ host } = browser);
     page = await openWorkbench(browser.context);
   });
 

@@ -5,3 +5,5 @@ export { servePages, pageOrigin } from './pageServer.mjs';
 export { startSidecar, parseReadyLine, sidecarBinary, writeDemoLibrary, demoAudioBinary } from './sidecar.mjs';
 export { installHostShim, switchableEndpoint } from './hostShim.mjs';
 export { buildTestPages, webDir, distDir } from './testPages.mjs';
+export { launchWithEndpoint, openProbePage, openWorkbench } from './openPages.mjs';
+export { eventually } from './eventually.mjs';

@@ -3,6 +3,7 @@ import { Icon } from '../design-shell';
 import { useLang, type MessageKey } from '../desktopShell';
 import { recordTrayRecent } from '../trayMenuData';
 import { BrandMark } from './BrandMark';
+import { followPointer, holdBodyCursor } from './pointerDrag';
 import { clampSidebarWidth } from './sidebarState';
 import { StatusFooter } from './StatusFooter';
 import type { SidecarHealthState } from './sidecarHealthMonitor';
@@ -35,24 +36,15 @@ export function Sidebar({ open, width, onResize, activeModule, health, showQuick
   const startResize = (event: ReactPointerEvent) => {
     const startWidth = width;
     const startX = event.clientX;
-    const body = document.body.style;
-    const previous = { cursor: body.cursor, userSelect: body.userSelect };
-    body.cursor = 'col-resize';
-    body.userSelect = 'none';
-    const onMove = (move: PointerEvent) => onResize(clampSidebarWidth(startWidth + move.clientX - startX));
-    const end = () => {
-      window.removeEventListener('pointermove', onMove);
-      window.removeEventListener('pointerup', end);
-      window.removeEventListener('pointercancel', end);
-      body.cursor = previous.cursor;
-      body.userSelect = previous.userSelect;
-      stopDrag.current = null;
-    };
     stopDrag.current?.();
-    stopDrag.current = end;
-    window.addEventListener('pointermove', onMove);
-    window.addEventListener('pointerup', end);
-    window.addEventListener('pointercancel', end);
+    const release = holdBodyCursor('col-resize');
+    stopDrag.current = followPointer(
+      (move) => onResize(clampSidebarWidth(startWidth + move.clientX - startX)),
+      () => {
+        release();
+        stopDrag.current = null;
+      },
+    );
   };
 
   return (

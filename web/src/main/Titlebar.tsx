@@ -38,13 +38,13 @@ export function Titlebar({ autoPlay, menuOpen, setMenuOpen, canGoBack, canGoForw
         )}
         <IconButton name="layout" label="Toggle inspector" disabled={!inspectorAvailable} onClick={() => runCommand('app.inspector.toggle')} />
         <span className="ds-titlebar-divider" />
-        <button type="button" className="ds-window-control" aria-label="Minimize window" onClick={() => void minimizeWindow()}>
+        <button type="button" className="ds-icon-button ds-window-control" aria-label="Minimize window" onClick={() => void minimizeWindow()}>
           <Icon name="minimize" />
         </button>
-        <button type="button" className="ds-window-control square" aria-label="Maximize window" onClick={() => void toggleMaximizeWindow()}>
+        <button type="button" className="ds-icon-button ds-window-control square" aria-label="Maximize window" onClick={() => void toggleMaximizeWindow()}>
           <Icon name="maximize" />
         </button>
-        <button type="button" className="ds-window-control close" aria-label="Close window" onClick={() => void closeWindow()}>
+        <button type="button" className="ds-icon-button ds-window-control close" aria-label="Close window" onClick={() => void closeWindow()}>
           <Icon name="close" />
         </button>
       </div>

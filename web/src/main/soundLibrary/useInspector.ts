@@ -1,5 +1,6 @@
 // The inspector's visibility and width, each stored with the other's current stored value.
 import { useCallback, useEffect, useState, type PointerEvent as ReactPointerEvent } from 'react';
+import { followPointer, holdBodyCursor } from '../pointerDrag';
 import { clampInspectorWidth, inspectorHiddenAtWindowWidth, readInspectorState, writeInspectorState } from './inspectorState';
 
 const defaultInspectorWidth = 340;
@@ -35,21 +36,7 @@ export function useInspectorWidth(defaultWidth: number, inspectorId: string) {
       event.preventDefault();
       const startX = event.clientX;
       const startWidth = width;
-      const body = document.body.style;
-      const previous = { cursor: body.cursor, userSelect: body.userSelect };
-      body.cursor = 'col-resize';
-      body.userSelect = 'none';
-      const move = (moveEvent: PointerEvent) => setWidth(startWidth - (moveEvent.clientX - startX));
-      const end = () => {
-        body.cursor = previous.cursor;
-        body.userSelect = previous.userSelect;
-        window.removeEventListener('pointermove', move);
-        window.removeEventListener('pointerup', end);
-        window.removeEventListener('pointercancel', end);
-      };
-      window.addEventListener('pointermove', move);
-      window.addEventListener('pointerup', end);
-      window.addEventListener('pointercancel', end);
+      followPointer((moveEvent) => setWidth(startWidth - (moveEvent.clientX - startX)), holdBodyCursor('col-resize'));
     },
     [setWidth, width],
   );

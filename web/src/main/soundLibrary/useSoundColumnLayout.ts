@@ -15,20 +15,9 @@ import {
 } from './soundColumnLayout';
 import { defaultVisibleSoundColumns, soundColumnIds, soundColumnsById, type SoundColumn } from './soundColumns';
 import type { SoundRow } from './soundRow';
+import { followPointer, holdBodyCursor } from '../pointerDrag';
 
 const reorderThresholdPx = 4;
-
-/** Sets the body's cursor and blocks text selection until the returned function runs. */
-function holdBodyCursor(cursor: string): () => void {
-  const style = document.body.style;
-  const previous = { cursor: style.cursor, userSelect: style.userSelect };
-  style.cursor = cursor;
-  style.userSelect = 'none';
-  return () => {
-    style.cursor = previous.cursor;
-    style.userSelect = previous.userSelect;
-  };
-}
 
 export function useSoundColumnLayout(displayedRows: readonly SoundRow[]) {
   const [initial] = useState(initialSoundLayout);
@@ -75,15 +64,7 @@ export function useSoundColumnLayout(displayedRows: readonly SoundRow[]) {
         const width = Math.max(minimumResizedColumnWidth, Math.round(startWidth + moveEvent.clientX - startX));
         setSoundColWidths((widths) => (widths[columnId] === width ? widths : { ...widths, [columnId]: width }));
       };
-      const end = () => {
-        release();
-        window.removeEventListener('pointermove', move);
-        window.removeEventListener('pointerup', end);
-        window.removeEventListener('pointercancel', end);
-      };
-      window.addEventListener('pointermove', move);
-      window.addEventListener('pointerup', end);
-      window.addEventListener('pointercancel', end);
+      followPointer(move, release);
     },
     [soundColWidths],
   );
@@ -117,9 +98,6 @@ export function useSoundColumnLayout(displayedRows: readonly SoundRow[]) {
       }
     };
     const end = () => {
-      window.removeEventListener('pointermove', move);
-      window.removeEventListener('pointerup', end);
-      window.removeEventListener('pointercancel', end);
       release?.();
       setDraggingSoundCol(null);
       if (dragging) {
@@ -130,9 +108,7 @@ export function useSoundColumnLayout(displayedRows: readonly SoundRow[]) {
         }, 0);
       }
     };
-    window.addEventListener('pointermove', move);
-    window.addEventListener('pointerup', end);
-    window.addEventListener('pointercancel', end);
+    followPointer(move, end);
   }, []);
 
   const toggleSoundColumn = useCallback((columnId: string) => {
