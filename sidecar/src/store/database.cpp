@@ -55,11 +55,6 @@ Statement& Statement::bind(int index, std::nullptr_t) {
     return *this;
 }
 
-Statement& Statement::bind_blob(int index, const void* data, std::size_t size) {
-    check(sqlite3_bind_blob64(statement_.get(), index, data, size, SQLITE_TRANSIENT));
-    return *this;
-}
-
 bool Statement::step() {
     const int rc = sqlite3_step(statement_.get());
     if (rc == SQLITE_ROW) {
@@ -89,21 +84,10 @@ std::int64_t Statement::column_int64(int column) const {
     return sqlite3_column_int64(statement_.get(), column);
 }
 
-double Statement::column_double(int column) const {
-    return sqlite3_column_double(statement_.get(), column);
-}
-
 std::string Statement::column_text(int column) const {
     const auto* text = sqlite3_column_text(statement_.get(), column);
     const int size = sqlite3_column_bytes(statement_.get(), column);
     return text == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(text), size);
-}
-
-std::optional<std::string> Statement::column_optional_text(int column) const {
-    if (is_null(column)) {
-        return std::nullopt;
-    }
-    return column_text(column);
 }
 
 void Database::Closer::operator()(sqlite3* db) const {
@@ -145,14 +129,6 @@ void Database::exec(std::string_view sql) {
 
 Statement Database::prepare(std::string_view sql) {
     return Statement(db_.get(), sql);
-}
-
-std::int64_t Database::last_insert_rowid() const {
-    return sqlite3_last_insert_rowid(db_.get());
-}
-
-int Database::changes() const {
-    return sqlite3_changes(db_.get());
 }
 
 Transaction::Transaction(Database& db) : db_(db) {

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -34,7 +33,6 @@ public:
     Statement& bind(int index, std::string_view text);
     Statement& bind(int index, const char* text) { return bind(index, std::string_view(text)); }
     Statement& bind(int index, std::nullptr_t);
-    Statement& bind_blob(int index, const void* data, std::size_t size);
 
     /// Runs one step; true when a row is ready to read.
     bool step();
@@ -45,9 +43,7 @@ public:
     // Columns are numbered from 0.
     bool is_null(int column) const;
     std::int64_t column_int64(int column) const;
-    double column_double(int column) const;
     std::string column_text(int column) const;
-    std::optional<std::string> column_optional_text(int column) const;
 
 private:
     struct Finalizer {
@@ -69,9 +65,6 @@ public:
 
     void exec(std::string_view sql);
     Statement prepare(std::string_view sql);
-    std::int64_t last_insert_rowid() const;
-    int changes() const;
-    sqlite3* handle() const { return db_.get(); }
 
 private:
     struct Closer {

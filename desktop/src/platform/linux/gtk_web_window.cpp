@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <gdk/gdkx.h>
+#include <tuple>
 
 namespace quillarby::desktop::linux_host {
 namespace {
@@ -24,6 +25,28 @@ GdkRGBA to_gdk(const Rgba& colour) {
                    colour.alpha / 255.0};
 }
 
+GdkWindowEdge gdk_edge(ResizeEdge edge) {
+    switch (edge) {
+    case ResizeEdge::north:
+        return GDK_WINDOW_EDGE_NORTH;
+    case ResizeEdge::south:
+        return GDK_WINDOW_EDGE_SOUTH;
+    case ResizeEdge::east:
+        return GDK_WINDOW_EDGE_EAST;
+    case ResizeEdge::west:
+        return GDK_WINDOW_EDGE_WEST;
+    case ResizeEdge::north_east:
+        return GDK_WINDOW_EDGE_NORTH_EAST;
+    case ResizeEdge::north_west:
+        return GDK_WINDOW_EDGE_NORTH_WEST;
+    case ResizeEdge::south_east:
+        return GDK_WINDOW_EDGE_SOUTH_EAST;
+    case ResizeEdge::south_west:
+        break;
+    }
+    return GDK_WINDOW_EDGE_SOUTH_WEST;
+}
+
 // The window itself shows the page's background colour until the web view first paints.
 void paint_window_background(GtkWindow* window, const GdkRGBA& colour) {
     gchar* rgba = gdk_rgba_to_string(&colour);
@@ -39,10 +62,9 @@ void paint_window_background(GtkWindow* window, const GdkRGBA& colour) {
 
 } // namespace
 
-GtkWebWindow::GtkWebWindow(const WindowSpec& spec, WebKitWebContext* context, WindowEventSink& sink,
-                           bool load_page_now)
-    : label_(spec.definition.label), sink_(sink) {
-    const auto& definition = spec.definition;
+GtkWebWindow::GtkWebWindow(const WindowDefinition& definition, WebKitWebContext* context,
+                           WindowEventSink& sink, bool load_page_now)
+    : label_(definition.label), sink_(sink) {
     window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     g_object_ref_sink(window_);
     gtk_window_set_title(window_, definition.title.c_str());
@@ -68,7 +90,7 @@ GtkWebWindow::GtkWebWindow(const WindowSpec& spec, WebKitWebContext* context, Wi
     if (definition.centered) {
         gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
     }
-    gtk_window_set_keep_above(window_, spec.always_on_top);
+    gtk_window_set_keep_above(window_, definition.always_on_top);
     gtk_window_set_accept_focus(window_, definition.focusable);
     gtk_window_set_focus_on_map(window_, definition.focus);
     if (definition.transparent) {
@@ -222,23 +244,23 @@ std::optional<std::vector<MonitorBounds>> GtkWebWindow::available_monitors() con
     return monitors;
 }
 
-MaybeError GtkWebWindow::act(const std::function<void(GtkWindow*)>& operation) {
+Result<> GtkWebWindow::act(const std::function<void(GtkWindow*)>& operation) {
     if (destroyed_) {
-        return std::string("The window no longer exists");
+        return failure("The window no longer exists");
     }
     operation(window_);
-    return std::nullopt;
+    return {};
 }
 
-MaybeError GtkWebWindow::unmaximize() {
+Result<> GtkWebWindow::unmaximize() {
     return act(gtk_window_unmaximize);
 }
 
-MaybeError GtkWebWindow::maximize() {
+Result<> GtkWebWindow::maximize() {
     return act(gtk_window_maximize);
 }
 
-MaybeError GtkWebWindow::set_inner_size(PhysicalSize size) {
+Result<> GtkWebWindow::set_inner_size(PhysicalSize size) {
     const int factor = scale();
     return act([&](GtkWindow* window) {
         gtk_window_resize(window, std::max(1, static_cast<int>(size.width) / factor),
@@ -246,35 +268,35 @@ MaybeError GtkWebWindow::set_inner_size(PhysicalSize size) {
     });
 }
 
-MaybeError GtkWebWindow::set_outer_position(PhysicalPosition position) {
+Result<> GtkWebWindow::set_outer_position(PhysicalPosition position) {
     const int factor = scale();
     return act([&](GtkWindow* window) {
         gtk_window_move(window, position.x / factor, position.y / factor);
     });
 }
 
-MaybeError GtkWebWindow::show() {
+Result<> GtkWebWindow::show() {
     return act([](GtkWindow* window) { gtk_widget_show(GTK_WIDGET(window)); });
 }
 
-MaybeError GtkWebWindow::hide() {
+Result<> GtkWebWindow::hide() {
     return act([](GtkWindow* window) { gtk_widget_hide(GTK_WIDGET(window)); });
 }
 
-MaybeError GtkWebWindow::unminimize() {
+Result<> GtkWebWindow::unminimize() {
     return act(gtk_window_deiconify);
 }
 
-MaybeError GtkWebWindow::set_focus() {
+Result<> GtkWebWindow::set_focus() {
     return act(
         [](GtkWindow* window) { gtk_window_present_with_time(window, current_time(window)); });
 }
 
-MaybeError GtkWebWindow::minimize() {
+Result<> GtkWebWindow::minimize() {
     return act(gtk_window_iconify);
 }
 
-MaybeError GtkWebWindow::toggle_maximize() {
+Result<> GtkWebWindow::toggle_maximize() {
     return act([](GtkWindow* window) {
         if (gtk_window_is_maximized(window)) {
             gtk_window_unmaximize(window);
@@ -284,25 +306,38 @@ MaybeError GtkWebWindow::toggle_maximize() {
     });
 }
 
-MaybeError GtkWebWindow::request_close() {
+Result<> GtkWebWindow::request_close() {
     return act(gtk_window_close);
 }
 
-MaybeError GtkWebWindow::start_dragging() {
+Result<std::tuple<int, int>> GtkWebWindow::pointer_position() const {
     if (destroyed_) {
-        return std::string("The window no longer exists");
+        return failure("The window no longer exists");
     }
     GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
     GdkSeat* seat = gdk_display_get_default_seat(display);
     GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
     if (pointer == nullptr) {
-        return std::string("No pointer device to drag the window with");
+        return failure("No pointer device to drag the window with");
     }
     int x = 0;
     int y = 0;
     gdk_device_get_position(pointer, nullptr, &x, &y);
-    gtk_window_begin_move_drag(window_, 1, x, y, current_time(window_));
-    return std::nullopt;
+    return std::tuple{x, y};
+}
+
+Result<> GtkWebWindow::start_dragging() {
+    return pointer_position().map([this](std::tuple<int, int> at) {
+        gtk_window_begin_move_drag(window_, 1, std::get<0>(at), std::get<1>(at),
+                                   current_time(window_));
+    });
+}
+
+Result<> GtkWebWindow::start_resize_drag(ResizeEdge edge) {
+    return pointer_position().map([this, edge](std::tuple<int, int> at) {
+        gtk_window_begin_resize_drag(window_, gdk_edge(edge), 1, std::get<0>(at), std::get<1>(at),
+                                     current_time(window_));
+    });
 }
 
 void GtkWebWindow::run_script(const std::string& script) {

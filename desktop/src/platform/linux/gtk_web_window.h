@@ -11,6 +11,7 @@
 #include <gtk/gtk.h>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <webkit2/webkit2.h>
 
 namespace quillarby::desktop::linux_host {
@@ -32,12 +33,6 @@ public:
                                  PageReply reply) = 0;
 };
 
-/// How the window is made: the configured definition plus what only the tray's window sets.
-struct WindowSpec {
-    WindowDefinition definition;
-    bool always_on_top = false;
-};
-
 /// The origin the program serves its pages from.
 inline constexpr std::string_view kAppOrigin = "quillarby://localhost";
 
@@ -45,8 +40,8 @@ class GtkWebWindow final : public HostWindow {
 public:
     /// Creates the window hidden (unless the definition says visible), with its web view loading
     /// the definition's page at once or when `load_page` is called.
-    GtkWebWindow(const WindowSpec& spec, WebKitWebContext* context, WindowEventSink& sink,
-                 bool load_page_now = true);
+    GtkWebWindow(const WindowDefinition& definition, WebKitWebContext* context,
+                 WindowEventSink& sink, bool load_page_now = true);
     ~GtkWebWindow() override;
     GtkWebWindow(const GtkWebWindow&) = delete;
     GtkWebWindow& operator=(const GtkWebWindow&) = delete;
@@ -66,21 +61,19 @@ public:
     std::optional<bool> is_visible() const override;
     std::optional<bool> is_focused() const override;
     std::optional<std::vector<MonitorBounds>> available_monitors() const override;
-    MaybeError unmaximize() override;
-    MaybeError maximize() override;
-    MaybeError set_inner_size(PhysicalSize size) override;
-    MaybeError set_outer_position(PhysicalPosition position) override;
-    MaybeError show() override;
-    MaybeError hide() override;
-    MaybeError unminimize() override;
-    MaybeError set_focus() override;
-
-    MaybeError minimize();
-    MaybeError toggle_maximize();
-    /// Asks the window to close, as the close button would (the close policy decides).
-    MaybeError request_close();
-    /// Starts moving the window with the pointer (the page's title bar drag).
-    MaybeError start_dragging();
+    Result<> unmaximize() override;
+    Result<> maximize() override;
+    Result<> set_inner_size(PhysicalSize size) override;
+    Result<> set_outer_position(PhysicalPosition position) override;
+    Result<> show() override;
+    Result<> hide() override;
+    Result<> unminimize() override;
+    Result<> set_focus() override;
+    Result<> minimize() override;
+    Result<> toggle_maximize() override;
+    Result<> request_close() override;
+    Result<> start_dragging() override;
+    Result<> start_resize_drag(ResizeEdge edge) override;
     /// Evaluates `script` in the page; a page that is not ready drops it.
     void run_script(const std::string& script);
 
@@ -96,10 +89,12 @@ private:
     static gboolean on_message(WebKitUserContentManager*, JSCValue* value,
                                WebKitScriptMessageReply* reply, gpointer self);
     int scale() const;
+    /// The pointer device and its position on the screen (GTK's pixels), for a drag.
+    Result<std::tuple<int, int>> pointer_position() const;
     /// A yes/no query of the window; nothing when the window is gone.
     std::optional<bool> flag(gboolean (*query)(GtkWindow*)) const;
     /// Runs `operation` on the window; an error when the window is gone.
-    MaybeError act(const std::function<void(GtkWindow*)>& operation);
+    Result<> act(const std::function<void(GtkWindow*)>& operation);
 
     std::string label_;
     WindowEventSink& sink_;

@@ -5,6 +5,9 @@
 #include "assets/embedded_assets.h"
 #include "default_services.h"
 #include "file_dialogs.h"
+#include "gdk_displays.h"
+#include "glib_event_loop.h"
+#include "glib_handles.h"
 #include "host_core.h"
 #include "linux_sidecar.h"
 #include "linux_tray.h"
@@ -15,7 +18,7 @@
 #include "single_instance.h"
 #include "std_file_system.h"
 #include "stop_program.h"
-#include "window_operations.h"
+#include "timer.h"
 #include "window_set.h"
 
 #include <filesystem>
@@ -43,11 +46,9 @@ std::pair<std::string, std::string> scheme_and_host(std::string_view uri) {
     const std::string text(uri);
     g_uri_split(text.c_str(), G_URI_FLAGS_NONE, &scheme, nullptr, &host, nullptr, nullptr, nullptr,
                 nullptr, nullptr);
-    std::pair<std::string, std::string> parts{scheme != nullptr ? scheme : "",
-                                              host != nullptr ? host : ""};
-    g_free(scheme);
-    g_free(host);
-    return parts;
+    const GText owned_scheme(scheme);
+    const GText owned_host(host);
+    return {scheme != nullptr ? scheme : "", host != nullptr ? host : ""};
 }
 
 // The web views keep their storage (the pages' view state) in the program's data folders.
@@ -56,24 +57,23 @@ WebKitWebContext* make_web_context(const std::string& identifier) {
         (roaming_folder().value_or(std::filesystem::path(".")) / identifier / "webview").string();
     const auto cache =
         (std::filesystem::path(g_get_user_cache_dir()) / identifier / "webview").string();
-    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
-        "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
-    WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
-    g_object_unref(manager);
+    const auto manager = adopt(webkit_website_data_manager_new(
+        "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
+    WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager.get());
     webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     return context;
 }
 
-constexpr guint kHeldLoadsLimitSeconds = 3;
+constexpr std::chrono::seconds kHeldLoadsLimit{3};
 
 class LinuxHost final : public WindowEventSink {
 public:
     LinuxHost(AppContext context, std::unique_ptr<SingleInstance> instance, RunExtras extras)
         : origin_(*context.assets, context.config.security.content_security_policy),
           web_context_(make_web_context(context.config.identifier)), environment_(roaming_folder),
-          windows_(web_context_, *this),
-          core_(std::move(context),
-                HostServices{windows_, files_, environment_, windows_, tasks_, log_}),
+          windows_(web_context_, *this), dialogs_(windows_),
+          core_(std::move(context), HostServices{windows_, files_, environment_, windows_, tasks_,
+                                                 log_, loop_, displays_, dialogs_, opener_}),
           tray_(windows_, core_.context().default_window_icon), instance_(std::move(instance)),
           extras_(std::move(extras)) {
         origin_.register_on(web_context_);
@@ -81,9 +81,6 @@ public:
             windows_, [this] { return core_.app_data_dir(); }, core_.context().config.identifier);
         core_.seams().sidecar = sidecar_.get();
         core_.seams().tray = &tray_;
-        register_window_operations(core_, windows_);
-        register_file_dialogs(core_, windows_);
-        register_opener(core_);
 #ifdef QUILLARBY_WITH_FEEDBACK
         feedback::register_curl_feedback_command(core_, environment_);
 #endif
@@ -98,14 +95,8 @@ public:
     }
 
     int run() {
-        g_idle_add(
-            [](gpointer self) {
-                static_cast<LinuxHost*>(self)->on_ready();
-                return G_SOURCE_REMOVE;
-            },
-            this);
-        gtk_main();
-        return exit_code_;
+        loop_.post([this] { on_ready(); });
+        return loop_.run();
     }
 
     bool on_close_requested(GtkWebWindow& window) override {
@@ -149,50 +140,27 @@ public:
         core_.invoke(CommandCaller{window.label(), window.shows_local_page()},
                      core_command_name(page_call.command), std::move(page_call.args),
                      [shared_reply](CommandOutcome outcome) {
-                         if (outcome.ok) {
-                             shared_reply->succeed(std::move(outcome.json));
+                         if (outcome) {
+                             shared_reply->succeed(std::move(*outcome));
                              return;
                          }
-                         shared_reply->fail(plain_error_text(outcome.json));
+                         shared_reply->fail(std::move(outcome.error()));
                      });
     }
 
 private:
-    // The core writes an error as a JSON string; the page bridge hands the page its plain text.
-    static std::string plain_error_text(const std::string& json) {
-        try {
-            const auto value = nlohmann::json::parse(json);
-            if (value.is_string()) {
-                return value.get<std::string>();
-            }
-        } catch (const nlohmann::json::exception&) {
-        }
-        return json;
-    }
-
     void on_ready() {
         // The hidden windows' pages start once the main page has loaded, or after a while.
         windows_.hold_page_loads();
-        g_timeout_add_seconds(
-            kHeldLoadsLimitSeconds,
-            [](gpointer self) {
-                static_cast<LinuxHost*>(self)->windows_.release_page_loads();
-                return G_SOURCE_REMOVE;
-            },
-            this);
-        for (const auto& definition : core_.context().config.windows) {
-            if (definition.created_at_start) {
-                windows_.create(WindowSpec{definition, false});
-            }
-        }
-        core_.setup_or_stop();
+        held_loads_limit_ =
+            Timer::once(loop_, kHeldLoadsLimit, [this] { windows_.release_page_loads(); });
+        core_.start();
     }
 
     // Carries out what the core decided for a window event; true when the close is prevented.
     bool apply(const WindowEventResponse& response) {
         if (response.exit_code) {
-            exit_code_ = *response.exit_code;
-            gtk_main_quit();
+            core_.request_exit(*response.exit_code);
         }
         return response.prevent_close;
     }
@@ -203,13 +171,17 @@ private:
     ProcessEnvironment environment_;
     ThreadTaskRunner tasks_;
     StderrLog log_;
+    GlibEventLoop loop_;
+    GdkDisplays displays_;
     WindowSet windows_;
+    GtkFileDialogs dialogs_;
+    GioOpener opener_;
     HostCore core_;
     std::unique_ptr<SidecarService> sidecar_;
     LinuxTray tray_;
     std::unique_ptr<SingleInstance> instance_;
     RunExtras extras_;
-    int exit_code_ = 0;
+    Timer held_loads_limit_;
 };
 
 std::vector<std::string> command_line(int argc, char** argv) {

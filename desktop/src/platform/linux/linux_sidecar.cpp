@@ -23,18 +23,18 @@ public:
     LinuxSidecarHost(std::function<std::filesystem::path()> app_data_dir, std::string identifier)
         : app_data_dir_(std::move(app_data_dir)), identifier_(std::move(identifier)) {}
 
-    sidecar::OrError<std::filesystem::path> desktop_executable() const override {
+    Result<std::filesystem::path> desktop_executable() const override {
         return posix::current_executable();
     }
     std::filesystem::path app_data_dir() const override { return app_data_dir_(); }
-    sidecar::OrError<std::filesystem::path> resource_dir() const override {
+    Result<std::filesystem::path> resource_dir() const override {
         auto executable = posix::current_executable();
-        if (!executable.ok()) {
+        if (!executable.has_value()) {
             return executable;
         }
         return executable.value().parent_path();
     }
-    sidecar::OrError<std::filesystem::path> local_data_dir() const override {
+    Result<std::filesystem::path> local_data_dir() const override {
         return std::filesystem::path(g_get_user_data_dir()) / identifier_;
     }
     std::uint32_t process_id() const override { return posix::current_process_id(); }
@@ -55,7 +55,7 @@ public:
               std::string(sidecar::built_in_sidecar_digest())}) {}
 
     std::optional<SidecarEndpoint> endpoint() const override { return supervisor_.endpoint(); }
-    std::optional<std::string> start() override { return supervisor_.start(); }
+    Result<> start() override { return supervisor_.start(); }
     void shutdown() override { supervisor_.shutdown(); }
 
 private:

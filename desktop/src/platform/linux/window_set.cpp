@@ -17,15 +17,19 @@ struct Delivery {
 WindowSet::WindowSet(WebKitWebContext* context, WindowEventSink& sink)
     : context_(context), sink_(sink) {}
 
-GtkWebWindow& WindowSet::create(const WindowSpec& spec) {
-    if (auto* existing = find(spec.definition.label)) {
+GtkWebWindow& WindowSet::create(const WindowDefinition& definition) {
+    if (auto* existing = find(definition.label)) {
         return *existing;
     }
-    const bool load_now = !holding_loads_ || spec.definition.label == "main";
-    auto window = std::make_unique<GtkWebWindow>(spec, context_, sink_, load_now);
+    const bool load_now = !holding_loads_ || definition.label == "main";
+    auto window = std::make_unique<GtkWebWindow>(definition, context_, sink_, load_now);
     auto& created = *window;
-    windows_.emplace(spec.definition.label, std::move(window));
+    windows_.emplace(definition.label, std::move(window));
     return created;
+}
+
+Result<HostWindow*> WindowSet::create_window(const WindowDefinition& definition) {
+    return &create(definition);
 }
 
 void WindowSet::release_page_loads() {

@@ -17,7 +17,7 @@ public:
 
     /// Creates the window (hidden unless its definition says visible); an existing window of the
     /// same label is kept and returned. While page loads are held, only `main` starts loading.
-    GtkWebWindow& create(const WindowSpec& spec);
+    GtkWebWindow& create(const WindowDefinition& definition);
     /// The hidden windows' pages wait until the main page has loaded, so that the page the user
     /// sees first does not share the start with them.
     void hold_page_loads() { holding_loads_ = true; }
@@ -25,9 +25,10 @@ public:
     void release_page_loads();
     /// Forgets a destroyed window.
     void remove(const std::string& label);
-    std::vector<std::string> labels() const;
 
+    std::vector<std::string> labels() const override;
     HostWindow* find_window(std::string_view label) override;
+    Result<HostWindow*> create_window(const WindowDefinition& definition) override;
     GtkWebWindow* find(std::string_view label);
 
     /// Safe from any thread: delivery happens on the main loop.
