@@ -259,6 +259,20 @@ TEST_F(Dispatcher, ABodyThatDropsItsReplyStillAnswers) {
                             failure("Command open_chat_window ended without a reply")});
 }
 
+TEST_F(Dispatcher, ATaskThatCannotStartAnswersAnError) {
+    bool ran = false;
+    dispatcher.register_command_body<NoArguments>(
+        "copy_files_to_directory", [&ran](const CommandCaller&, NoArguments) -> CommandResult {
+            ran = true;
+            return nullptr;
+        });
+    platform.tasks.refusal = "Unable to start a task thread: Resource temporarily unavailable";
+    EXPECT_EQ(answer("main", "copy_files_to_directory"),
+              failure("Command copy_files_to_directory could not start: Unable to start a task "
+                      "thread: Resource temporarily unavailable"));
+    EXPECT_FALSE(ran);
+}
+
 TEST_F(Dispatcher, InlineSeamBodyAnswersBeforeDispatchReturns) {
     dispatcher.register_command_body<ActionArguments>(
         "tray_menu_action", [](const CommandCaller&, const ActionArguments& args) -> CommandResult {

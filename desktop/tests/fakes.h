@@ -290,7 +290,15 @@ public:
 class ManualTaskRunner final : public TaskRunner {
 public:
     std::deque<std::function<void()>> queued;
-    void spawn(std::function<void()> task) override { queued.push_back(std::move(task)); }
+    /// When set, tasks are refused with this text.
+    std::optional<std::string> refusal;
+    Result<> spawn(std::function<void()> task) override {
+        if (refusal) {
+            return desktop::failure(*refusal);
+        }
+        queued.push_back(std::move(task));
+        return {};
+    }
     void run_all() {
         while (!queued.empty()) {
             auto task = std::move(queued.front());

@@ -165,7 +165,11 @@ void CommandDispatcher::run(const Body& body, CommandRequest request) {
         return;
     }
     auto owned = std::make_shared<CommandRequest>(std::move(request));
-    services_.tasks.spawn([handler = body.handler, owned] { run_body(handler, *owned); });
+    if (auto started =
+            services_.tasks.spawn([handler = body.handler, owned] { run_body(handler, *owned); });
+        !started) {
+        owned->reply.fail("Command " + owned->name + " could not start: " + started.error());
+    }
 }
 
 CommandResult CommandDispatcher::get_sidecar_endpoint() {

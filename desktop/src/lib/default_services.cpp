@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <utility>
 
 namespace quillarby::desktop {
@@ -31,10 +30,6 @@ std::optional<std::filesystem::path> ProcessEnvironment::current_directory() con
         return std::nullopt;
     }
     return folder;
-}
-
-void ThreadTaskRunner::spawn(std::function<void()> task) {
-    std::thread(std::move(task)).detach();
 }
 
 void StderrLog::line(std::string_view text) {

@@ -1,7 +1,7 @@
 #pragma once
-// Portable defaults for three platform services: the process environment (with the roaming
-// folder supplied by the adapter), detached threads as the task runner, and standard error as
-// the diagnostic log.
+// Portable defaults for two platform services: the process environment (with the roaming folder
+// supplied by the adapter) and standard error as the diagnostic log. The task runner is
+// task_runner.h.
 
 #include "platform.h"
 
@@ -20,12 +20,6 @@ public:
 
 private:
     FolderResolver roaming_folder_;
-};
-
-/// Each task on a detached thread of its own.
-class ThreadTaskRunner final : public TaskRunner {
-public:
-    void spawn(std::function<void()> task) override;
 };
 
 class StderrLog final : public DiagnosticLog {

@@ -146,8 +146,9 @@ public:
 class TaskRunner {
 public:
     virtual ~TaskRunner() = default;
-    /// Starts `task`; never waits for it.
-    virtual void spawn(std::function<void()> task) = 0;
+    /// Starts `task` (at once or when the runner has room); never waits for it. Answers an error
+    /// text, and drops `task` unrun, when the task cannot be started.
+    [[nodiscard]] virtual Result<> spawn(std::function<void()> task) = 0;
 };
 
 /// Where native diagnostic lines go (standard error by default).

@@ -2,7 +2,8 @@
 # The page bridge seen from the main page: get_shell_status answers its JSON, operations the
 # window is not granted (or outside their scope) are refused with the host's plain error text,
 # a fetch to a host the content security policy forbids is blocked, and events come back through
-# listen until unsubscribed; a page brings another window forward by its label.
+# listen until unsubscribed; a page brings another window forward by its label; the pages share
+# one web process.
 source "$(dirname "$0")/e2e_lib.sh"
 e2e_setup
 
@@ -42,8 +43,13 @@ failures = [f"{key}: got {seen.get(key)!r}, expected {value!r}" for key, value i
 if failures:
     sys.exit("\n".join(failures))
 PY
-chat_visible() { xdotool search --onlyvisible --pid "$E2E_PID" --name '^Quillarby Chat$'; }
+# --all: the window must be the program's and be named so (without it xdotool takes either).
+chat_visible() { xdotool search --all --onlyvisible --pid "$E2E_PID" --name '^Quillarby Chat$' | grep -q .; }
 e2e_wait_for 20 chat_visible || e2e_fail "the chat window was not shown"
+
+# The three pages (main, chat, tray menu) share one web process.
+web_processes() { pgrep -P "$E2E_PID" -f WebKitWebProcess | wc -l; }
+[[ "$(web_processes)" == 1 ]] || e2e_fail "$(web_processes) web processes for the program's pages, expected 1"
 
 # The workbench as the main window shows it, kept as an artifact.
 main="$(e2e_main_window)" || e2e_fail "no visible main window"

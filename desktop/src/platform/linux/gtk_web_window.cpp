@@ -1,6 +1,7 @@
 #include "gtk_web_window.h"
 
 #include "page_bridge.h"
+#include "resize_edges.h"
 
 #include <cmath>
 #include <functional>
@@ -11,6 +12,7 @@ namespace quillarby::desktop::linux_host {
 namespace {
 
 constexpr const char* kBridgeChannel = "quillarby";
+constexpr const char* kPaintedChannel = "quillarby-painted";
 
 std::uint32_t current_time(GtkWindow* window) {
     GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
@@ -63,7 +65,7 @@ void paint_window_background(GtkWindow* window, const GdkRGBA& colour) {
 } // namespace
 
 GtkWebWindow::GtkWebWindow(const WindowDefinition& definition, WebKitWebContext* context,
-                           WindowEventSink& sink, bool load_page_now)
+                           WindowEventSink& sink, bool load_page_now, WebKitWebView* related_view)
     : label_(definition.label), sink_(sink) {
     window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     g_object_ref_sink(window_);
@@ -107,9 +109,16 @@ GtkWebWindow::GtkWebWindow(const WindowDefinition& definition, WebKitWebContext*
                      G_CALLBACK(on_message), this);
     webkit_user_content_manager_register_script_message_handler_with_reply(content_, kBridgeChannel,
                                                                            nullptr);
+    g_signal_connect(content_, "script-message-received::quillarby-painted", G_CALLBACK(on_painted),
+                     this);
+    webkit_user_content_manager_register_script_message_handler(content_, kPaintedChannel);
 
-    web_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                             "user-content-manager", content_, nullptr));
+    // A related view takes its web context (and web process) from the view it is related to.
+    web_view_ = WEBKIT_WEB_VIEW(
+        related_view != nullptr ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related_view,
+                                               "user-content-manager", content_, nullptr)
+                                : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                               "user-content-manager", content_, nullptr));
     if (definition.transparent) {
         const GdkRGBA clear{0, 0, 0, 0};
         webkit_web_view_set_background_color(web_view_, &clear);
@@ -118,8 +127,13 @@ GtkWebWindow::GtkWebWindow(const WindowDefinition& definition, WebKitWebContext*
         webkit_web_view_set_background_color(web_view_, &colour);
         paint_window_background(window_, colour);
     }
-    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
     gtk_widget_show(GTK_WIDGET(web_view_));
+    if (!definition.decorations && definition.resizable) {
+        // No frame to drag: the window brings its own resize handles.
+        add_with_resize_edges(window_, GTK_WIDGET(web_view_));
+    } else {
+        gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
+    }
 
     g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete_event), this);
     g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
@@ -409,10 +423,15 @@ GtkWidget* GtkWebWindow::on_create(WebKitWebView*, WebKitNavigationAction*, gpoi
     return nullptr;
 }
 
+void GtkWebWindow::on_painted(WebKitUserContentManager*, JSCValue*, gpointer self) {
+    auto* window = static_cast<GtkWebWindow*>(self);
+    window->sink_.on_page_painted(*window);
+}
+
 gboolean GtkWebWindow::on_message(WebKitUserContentManager*, JSCValue* value,
                                   WebKitScriptMessageReply* reply, gpointer self) {
     auto* window = static_cast<GtkWebWindow*>(self);
-    PageReply answer(reply);
+    PageReply answer(reply, jsc_value_get_context(value));
     if (!jsc_value_is_string(value)) {
         answer.fail("The host bridge expects a JSON text");
         return TRUE;

@@ -28,6 +28,8 @@ public:
     virtual void on_focus_changed(GtkWebWindow& window, bool focused) = 0;
     /// A navigation of the window's web view has completed.
     virtual void on_page_loaded(GtkWebWindow& window, std::string_view uri) = 0;
+    /// The window's page has shown its first content.
+    virtual void on_page_painted(GtkWebWindow& window) = 0;
     /// A message of the page bridge; `reply` takes the single answer.
     virtual void on_page_message(GtkWebWindow& window, std::string_view message,
                                  PageReply reply) = 0;
@@ -39,9 +41,11 @@ inline constexpr std::string_view kAppOrigin = "quillarby://localhost";
 class GtkWebWindow final : public HostWindow {
 public:
     /// Creates the window hidden (unless the definition says visible), with its web view loading
-    /// the definition's page at once or when `load_page` is called.
+    /// the definition's page at once or when `load_page` is called. A web view made related to
+    /// `related_view` (when given) shares that view's web process.
     GtkWebWindow(const WindowDefinition& definition, WebKitWebContext* context,
-                 WindowEventSink& sink, bool load_page_now = true);
+                 WindowEventSink& sink, bool load_page_now = true,
+                 WebKitWebView* related_view = nullptr);
     ~GtkWebWindow() override;
     GtkWebWindow(const GtkWebWindow&) = delete;
     GtkWebWindow& operator=(const GtkWebWindow&) = delete;
@@ -88,6 +92,7 @@ private:
     static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer);
     static gboolean on_message(WebKitUserContentManager*, JSCValue* value,
                                WebKitScriptMessageReply* reply, gpointer self);
+    static void on_painted(WebKitUserContentManager*, JSCValue*, gpointer self);
     int scale() const;
     /// The pointer device and its position on the screen (GTK's pixels), for a drag.
     Result<std::tuple<int, int>> pointer_position() const;

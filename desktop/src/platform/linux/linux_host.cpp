@@ -18,6 +18,7 @@
 #include "single_instance.h"
 #include "std_file_system.h"
 #include "stop_program.h"
+#include "task_runner.h"
 #include "timer.h"
 #include "window_set.h"
 
@@ -60,11 +61,14 @@ WebKitWebContext* make_web_context(const std::string& identifier) {
     const auto manager = adopt(webkit_website_data_manager_new(
         "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
     WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager.get());
-    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    // A moderate cache of the pages' own resources: with none (the document-viewer model) the
+    // module scripts a page preloads were fetched and compiled a second time before its first
+    // paint.
+    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
     return context;
 }
 
-constexpr std::chrono::seconds kHeldLoadsLimit{3};
+constexpr std::chrono::seconds kHeldLoadsLimit{8};
 
 class LinuxHost final : public WindowEventSink {
 public:
@@ -122,9 +126,14 @@ public:
         if (window.label() != kMainWindowLabel) {
             return;
         }
-        windows_.release_page_loads();
         if (extras_.on_main_page_loaded) {
             extras_.on_main_page_loaded(window.web_view());
+        }
+    }
+
+    void on_page_painted(GtkWebWindow& window) override {
+        if (window.label() == kMainWindowLabel) {
+            windows_.release_page_loads();
         }
     }
 
@@ -150,7 +159,8 @@ public:
 
 private:
     void on_ready() {
-        // The hidden windows' pages start once the main page has loaded, or after a while.
+        // The hidden windows' pages start once the main page has shown its first content (they
+        // share its web process), or after a while should it never tell.
         windows_.hold_page_loads();
         held_loads_limit_ =
             Timer::once(loop_, kHeldLoadsLimit, [this] { windows_.release_page_loads(); });
@@ -169,7 +179,7 @@ private:
     WebKitWebContext* web_context_;
     StdFileSystem files_;
     ProcessEnvironment environment_;
-    ThreadTaskRunner tasks_;
+    BoundedTaskRunner tasks_;
     StderrLog log_;
     GlibEventLoop loop_;
     GdkDisplays displays_;

@@ -3,20 +3,36 @@
 #include "null_sidecar_service.h"
 
 #ifdef QUILLARBY_WITH_SIDECAR
+#include "main_thread.h"
 #include "posix_process.h"
+#include "setup.h"
 #include "sidecar/built_in_digest.h"
 #include "sidecar/clock.h"
 #include "sidecar/diagnostics.h"
 #include "sidecar/sidecar_host.h"
 #include "sidecar/sidecar_supervisor.h"
+#include "stop_program.h"
 
 #include <glib.h>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #endif
 
 namespace quillarby::desktop::linux_host {
 
 #ifdef QUILLARBY_WITH_SIDECAR
 namespace {
+
+void stop_program_on_main_thread(std::string message) {
+    run_on_main_thread(
+        [](gpointer data) -> gboolean {
+            const std::unique_ptr<std::string> text(static_cast<std::string*>(data));
+            stop_program(*text);
+        },
+        new std::string(std::move(message)));
+}
 
 class LinuxSidecarHost final : public sidecar::SidecarHost {
 public:
@@ -54,9 +70,46 @@ public:
               host_, launcher_, events, clock_, sleeper_, diagnostics_,
               std::string(sidecar::built_in_sidecar_digest())}) {}
 
+    ~SupervisedSidecar() override {
+        if (starter_.joinable()) {
+            starter_.join();
+        }
+    }
+
     std::optional<SidecarEndpoint> endpoint() const override { return supervisor_.endpoint(); }
-    Result<> start() override { return supervisor_.start(); }
-    void shutdown() override { supervisor_.shutdown(); }
+
+    // Checking the sidecar (a digest of the whole file) and starting it take a while: that runs
+    // on a thread of its own, so the main loop goes on loading the pages meanwhile. A failure
+    // stops the program as a failed start-up step does.
+    Result<> start() override {
+        if (starter_.joinable()) {
+            starter_.join();
+        }
+        try {
+            starter_ = std::thread([this] {
+                const std::lock_guard lock(start_gate_);
+                if (shut_down_) {
+                    return;
+                }
+                if (auto started = supervisor_.start(); !started) {
+                    stop_program_on_main_thread(setup_hook_failure_message(started.error()));
+                }
+            });
+            return {};
+        } catch (const std::system_error&) {
+            // No thread to spare: start it here.
+            return supervisor_.start();
+        }
+    }
+
+    void shutdown() override {
+        {
+            // A start under way ends first; one not begun yet never begins.
+            const std::lock_guard lock(start_gate_);
+            shut_down_ = true;
+        }
+        supervisor_.shutdown();
+    }
 
 private:
     LinuxSidecarHost host_;
@@ -65,6 +118,9 @@ private:
     sidecar::ThreadSleeper sleeper_;
     sidecar::StandardErrorDiagnostics diagnostics_;
     sidecar::SidecarSupervisor supervisor_;
+    std::mutex start_gate_;
+    bool shut_down_ = false;
+    std::thread starter_;
 };
 
 } // namespace

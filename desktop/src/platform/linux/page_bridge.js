@@ -62,6 +62,23 @@
     });
   }
 
+  // The page tells the host when it first shows content: the host starts its hidden pages after
+  // the first page has painted, so that they do not share that page's start.
+  var painted = window.webkit.messageHandlers['quillarby-painted'];
+  if (painted && typeof PerformanceObserver === 'function') {
+    var postPainted = painted.postMessage.bind(painted);
+    try {
+      var paints = new PerformanceObserver(function (list) {
+        if (list.getEntriesByName('first-contentful-paint').length === 0) return;
+        paints.disconnect();
+        postPainted('');
+      });
+      paints.observe({ type: 'paint', buffered: true });
+    } catch (failure) {
+      // No paint timing here: the host starts the hidden pages after a while all the same.
+    }
+  }
+
   var bridge = Object.freeze({ windowLabel: __QUILLARBY_WINDOW_LABEL__, invoke: invoke, listen: listen });
   Object.defineProperty(window, '__QUILLARBY_HOST__', { value: bridge, writable: false, configurable: false });
   Object.defineProperty(window, '__QUILLARBY_HOST_DELIVER__', { value: deliver, writable: false, configurable: false });

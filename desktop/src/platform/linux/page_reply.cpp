@@ -9,6 +9,7 @@ namespace {
 
 struct PendingAnswer {
     WebKitScriptMessageReply* reply;
+    JSCContext* context;
     bool ok;
     std::string text;
 };
@@ -18,25 +19,27 @@ struct PendingAnswer {
 gboolean deliver(gpointer data) {
     auto* answer = static_cast<PendingAnswer*>(data);
     if (answer->ok) {
-        JSCContext* context = jsc_context_new();
-        JSCValue* value = jsc_value_new_string(context, answer->text.c_str());
+        JSCValue* value = jsc_value_new_string(answer->context, answer->text.c_str());
         webkit_script_message_reply_return_value(answer->reply, value);
         g_object_unref(value);
-        g_object_unref(context);
     } else {
         webkit_script_message_reply_return_error_message(answer->reply, answer->text.c_str());
     }
     webkit_script_message_reply_unref(answer->reply);
+    g_object_unref(answer->context);
     delete answer;
     return G_SOURCE_REMOVE;
 }
 
 } // namespace
 
-PageReply::PageReply(WebKitScriptMessageReply* reply)
-    : reply_(webkit_script_message_reply_ref(reply)) {}
+PageReply::PageReply(WebKitScriptMessageReply* reply, JSCContext* context)
+    : reply_(webkit_script_message_reply_ref(reply)),
+      context_(static_cast<JSCContext*>(g_object_ref(context))) {}
 
-PageReply::PageReply(PageReply&& other) noexcept : reply_(std::exchange(other.reply_, nullptr)) {}
+PageReply::PageReply(PageReply&& other) noexcept
+    : reply_(std::exchange(other.reply_, nullptr)),
+      context_(std::exchange(other.context_, nullptr)) {}
 
 PageReply::~PageReply() {
     if (reply_ != nullptr) {
@@ -56,7 +59,9 @@ void PageReply::answer(bool ok, std::string text) {
     if (reply_ == nullptr) {
         return;
     }
-    auto* pending = new PendingAnswer{std::exchange(reply_, nullptr), ok, std::move(text)};
+    // The context is released with the reply, on the main thread.
+    auto* pending = new PendingAnswer{std::exchange(reply_, nullptr),
+                                      std::exchange(context_, nullptr), ok, std::move(text)};
     run_on_main_thread(deliver, pending);
 }
 

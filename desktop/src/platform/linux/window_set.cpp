@@ -1,6 +1,7 @@
 #include "window_set.h"
 
 #include "main_thread.h"
+#include "main_window.h"
 #include "page_bridge.h"
 
 namespace quillarby::desktop::linux_host {
@@ -21,8 +22,11 @@ GtkWebWindow& WindowSet::create(const WindowDefinition& definition) {
     if (auto* existing = find(definition.label)) {
         return *existing;
     }
-    const bool load_now = !holding_loads_ || definition.label == "main";
-    auto window = std::make_unique<GtkWebWindow>(definition, context_, sink_, load_now);
+    const bool load_now = !holding_loads_ || definition.label == kMainWindowLabel;
+    // The other pages share the main page's web process: one process instead of one per page.
+    GtkWebWindow* main = definition.label == kMainWindowLabel ? nullptr : find(kMainWindowLabel);
+    auto window = std::make_unique<GtkWebWindow>(definition, context_, sink_, load_now,
+                                                 main != nullptr ? main->web_view() : nullptr);
     auto& created = *window;
     windows_.emplace(definition.label, std::move(window));
     return created;

@@ -18,8 +18,8 @@ public:
     /// Creates the window (hidden unless its definition says visible); an existing window of the
     /// same label is kept and returned. While page loads are held, only `main` starts loading.
     GtkWebWindow& create(const WindowDefinition& definition);
-    /// The hidden windows' pages wait until the main page has loaded, so that the page the user
-    /// sees first does not share the start with them.
+    /// The hidden windows' pages wait until the main page has painted, so that the page the user
+    /// sees first does not share its start with them.
     void hold_page_loads() { holding_loads_ = true; }
     /// Starts the held page loads; later windows load at once.
     void release_page_loads();
