@@ -69,6 +69,11 @@ public:
     Result<> start_resize_drag(ResizeEdge edge) override {
         return record("start_resize_drag " + std::to_string(static_cast<int>(edge)));
     }
+    /// Whether the window shows one of the program's pages, and the scripts run in it.
+    bool app_page = true;
+    std::vector<std::string> scripts;
+    bool shows_app_page() const override { return app_page; }
+    void run_page_script(const std::string& script) override { scripts.push_back(script); }
 
 private:
     Result<> record(std::string call) {

@@ -3,6 +3,8 @@
 #include "app_dirs.h"
 #include "main_window.h"
 #include "monitors.h"
+#include "page_bridge/command_names.h"
+#include "page_bridge/page_message.h"
 #include "setup.h"
 #include "stop_program.h"
 #include "system_operations.h"
@@ -32,6 +34,17 @@ void HostCore::start() {
 
 Result<HostWindow*> HostCore::create_window(const WindowDefinition& definition) {
     return services_.windows.create_window(definition);
+}
+
+void HostCore::on_page_message(CommandCaller caller, std::string_view message,
+                               ReplyCallback reply) {
+    auto call = parse_page_call(message);
+    if (!call) {
+        reply(failure(call.error()));
+        return;
+    }
+    invoke(std::move(caller), operation_name(call->command), std::move(call->args),
+           std::move(reply));
 }
 
 void HostCore::request_exit(int code) {

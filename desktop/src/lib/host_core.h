@@ -60,6 +60,10 @@ public:
     /// `invoke` returns for inline bodies, else later on a task thread.
     void invoke(CommandCaller caller, std::string command, nlohmann::json args,
                 ReplyCallback reply);
+    /// A message of the page bridge from the caller's window: decoded, its command name mapped
+    /// from the page's wire name, then as `invoke`. A message that does not decode is answered
+    /// with its error.
+    void on_page_message(CommandCaller caller, std::string_view message, ReplyCallback reply);
 
     /// Creates the configured windows that exist from the start, in order (a failure stops the
     /// program with `window_creation_failure_message`), then runs `setup_or_stop`. Call on the

@@ -49,6 +49,11 @@ public:
     virtual Result<> start_dragging() = 0;
     /// Starts resizing the window with the pointer from `edge` (a frameless window's border).
     virtual Result<> start_resize_drag(ResizeEdge edge) = 0;
+    /// True while the window's web view shows a page of the program's own origin.
+    virtual bool shows_app_page() const = 0;
+    /// Runs `script` in the window's page; a page that is not ready drops it. Call on the UI
+    /// thread.
+    virtual void run_page_script(const std::string& script) = 0;
 };
 
 /// The program's windows, looked up by label (`main`, `chat`, `tray-menu`).

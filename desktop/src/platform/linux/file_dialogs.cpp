@@ -53,11 +53,10 @@ std::vector<std::string> chosen(GtkFileChooser* chooser, bool several) {
         }
         return paths;
     }
-    GSList* files = gtk_file_chooser_get_filenames(chooser);
-    for (GSList* item = files; item != nullptr; item = item->next) {
+    const GTextSList files(gtk_file_chooser_get_filenames(chooser));
+    for (GSList* item = files.get(); item != nullptr; item = item->next) {
         paths.emplace_back(static_cast<const char*>(item->data));
     }
-    g_slist_free_full(files, g_free);
     return paths;
 }
 

@@ -19,6 +19,15 @@ struct GErrorDeleter {
 struct GStrvDeleter {
     void operator()(gchar** list) const { g_strfreev(list); }
 };
+struct GBytesDeleter {
+    void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }
+};
+struct GListDeleter {
+    void operator()(GList* list) const { g_list_free(list); }
+};
+struct GTextSListDeleter {
+    void operator()(GSList* list) const { g_slist_free_full(list, g_free); }
+};
 
 /// A text that GLib allocated (g_free).
 using GText = std::unique_ptr<gchar, GFreeDeleter>;
@@ -28,6 +37,12 @@ template <typename T> using GObjectRef = std::unique_ptr<T, GObjectDeleter>;
 using GErrorHandle = std::unique_ptr<GError, GErrorDeleter>;
 /// A null-terminated list of texts (g_strfreev).
 using GTextList = std::unique_ptr<gchar*, GStrvDeleter>;
+/// A reference to bytes (g_bytes_unref).
+using GBytesRef = std::unique_ptr<GBytes, GBytesDeleter>;
+/// A list whose items are owned elsewhere (g_list_free).
+using GListHandle = std::unique_ptr<GList, GListDeleter>;
+/// A list of texts GLib allocated (g_slist_free_full with g_free).
+using GTextSList = std::unique_ptr<GSList, GTextSListDeleter>;
 
 /// Takes over a reference the caller owns already (a "transfer full" result).
 template <typename T> GObjectRef<T> adopt(T* object) {

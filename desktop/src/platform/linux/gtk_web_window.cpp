@@ -1,6 +1,8 @@
 #include "gtk_web_window.h"
 
-#include "page_bridge.h"
+#include "glib_handles.h"
+#include "page_bridge/app_origin.h"
+#include "page_bridge/bridge_scripts.h"
 #include "resize_edges.h"
 
 #include <cmath>
@@ -13,6 +15,29 @@ namespace {
 
 constexpr const char* kBridgeChannel = "quillarby";
 constexpr const char* kPaintedChannel = "quillarby-painted";
+
+// WebKit's script message handlers as the bridge's channels to the host.
+const BridgeChannels& webkit_channels() {
+    static const BridgeChannels channels{
+        "(function () { var h = window.webkit && window.webkit.messageHandlers; "
+        "var c = h && h.quillarby; return c ? c.postMessage.bind(c) : undefined; })()",
+        "(function () { var h = window.webkit && window.webkit.messageHandlers; "
+        "var c = h && h['quillarby-painted']; "
+        "return c ? function () { c.postMessage(''); } : undefined; })()"};
+    return channels;
+}
+
+// The bridge, for the top frame of the program's own pages, at document start.
+void install_page_bridge(WebKitUserContentManager* content, std::string_view label) {
+    const std::string source = page_bridge_script(label, webkit_channels());
+    const std::string pattern = app_origin_pattern();
+    const char* allowed[] = {pattern.c_str(), nullptr};
+    WebKitUserScript* script =
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowed, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+}
 
 std::uint32_t current_time(GtkWindow* window) {
     GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
@@ -51,15 +76,13 @@ GdkWindowEdge gdk_edge(ResizeEdge edge) {
 
 // The window itself shows the page's background colour until the web view first paints.
 void paint_window_background(GtkWindow* window, const GdkRGBA& colour) {
-    gchar* rgba = gdk_rgba_to_string(&colour);
-    const std::string css = std::string("window { background-color: ") + rgba + "; }";
-    g_free(rgba);
-    GtkCssProvider* provider = gtk_css_provider_new();
-    gtk_css_provider_load_from_data(provider, css.c_str(), -1, nullptr);
+    const GText rgba(gdk_rgba_to_string(&colour));
+    const std::string css = std::string("window { background-color: ") + rgba.get() + "; }";
+    const auto provider = adopt(gtk_css_provider_new());
+    gtk_css_provider_load_from_data(provider.get(), css.c_str(), -1, nullptr);
     gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window)),
-                                   GTK_STYLE_PROVIDER(provider),
+                                   GTK_STYLE_PROVIDER(provider.get()),
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    g_object_unref(provider);
 }
 
 } // namespace
@@ -142,9 +165,14 @@ GtkWebWindow::GtkWebWindow(const WindowDefinition& definition, WebKitWebContext*
     g_signal_connect(web_view_, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(web_view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(web_view_, "create", G_CALLBACK(on_create), this);
+    if (definition.file_drop_enabled) {
+        drop_target_ = std::make_unique<FileDropTarget>(
+            GTK_WIDGET(web_view_),
+            [this](const FileDropEvent& event) { sink_.on_file_drop(*this, event); });
+    }
 
     gtk_widget_realize(GTK_WIDGET(window_));
-    page_uri_ = std::string(kAppOrigin) + "/" + definition.page;
+    page_uri_ = app_page_uri(definition.page);
     if (load_page_now) {
         load_page();
     }
@@ -154,6 +182,7 @@ GtkWebWindow::GtkWebWindow(const WindowDefinition& definition, WebKitWebContext*
 }
 
 GtkWebWindow::~GtkWebWindow() {
+    drop_target_.reset();
     if (window_ != nullptr) {
         g_signal_handlers_disconnect_by_data(window_, this);
         if (web_view_ != nullptr) {
@@ -177,7 +206,7 @@ void GtkWebWindow::load_page() {
     }
 }
 
-bool GtkWebWindow::shows_local_page() const {
+bool GtkWebWindow::shows_app_page() const {
     if (destroyed_) {
         return false;
     }
@@ -354,7 +383,7 @@ Result<> GtkWebWindow::start_resize_drag(ResizeEdge edge) {
     });
 }
 
-void GtkWebWindow::run_script(const std::string& script) {
+void GtkWebWindow::run_page_script(const std::string& script) {
     if (destroyed_) {
         return;
     }
@@ -436,9 +465,8 @@ gboolean GtkWebWindow::on_message(WebKitUserContentManager*, JSCValue* value,
         answer.fail("The host bridge expects a JSON text");
         return TRUE;
     }
-    gchar* text = jsc_value_to_string(value);
-    const std::string message = text != nullptr ? text : "";
-    g_free(text);
+    const GText text(jsc_value_to_string(value));
+    const std::string message = text ? text.get() : "";
     window->sink_.on_page_message(*window, message, std::move(answer));
     return TRUE;
 }

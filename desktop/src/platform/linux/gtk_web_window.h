@@ -4,11 +4,13 @@
 // pixels times the window's scale factor).
 
 #include "app_context.h"
+#include "file_drop_target.h"
 #include "page_reply.h"
 #include "platform.h"
 
 #include <functional>
 #include <gtk/gtk.h>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -30,13 +32,12 @@ public:
     virtual void on_page_loaded(GtkWebWindow& window, std::string_view uri) = 0;
     /// The window's page has shown its first content.
     virtual void on_page_painted(GtkWebWindow& window) = 0;
+    /// A step of a drag of files over the window (only for windows that accept file drops).
+    virtual void on_file_drop(GtkWebWindow& window, const FileDropEvent& event) = 0;
     /// A message of the page bridge; `reply` takes the single answer.
     virtual void on_page_message(GtkWebWindow& window, std::string_view message,
                                  PageReply reply) = 0;
 };
-
-/// The origin the program serves its pages from.
-inline constexpr std::string_view kAppOrigin = "quillarby://localhost";
 
 class GtkWebWindow final : public HostWindow {
 public:
@@ -55,8 +56,6 @@ public:
     WebKitWebView* web_view() const { return web_view_; }
     /// Starts loading the definition's page, when that has not started yet.
     void load_page();
-    /// True while the web view shows a page of the program's own origin.
-    bool shows_local_page() const;
 
     std::optional<PhysicalPosition> outer_position() const override;
     std::optional<PhysicalSize> inner_size() const override;
@@ -78,8 +77,8 @@ public:
     Result<> request_close() override;
     Result<> start_dragging() override;
     Result<> start_resize_drag(ResizeEdge edge) override;
-    /// Evaluates `script` in the page; a page that is not ready drops it.
-    void run_script(const std::string& script);
+    bool shows_app_page() const override;
+    void run_page_script(const std::string& script) override;
 
 private:
     static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer self);
@@ -109,6 +108,8 @@ private:
     /// The page still to load.
     std::string page_uri_;
     bool destroyed_ = false;
+    /// Present while the definition enables file drops.
+    std::unique_ptr<FileDropTarget> drop_target_;
 };
 
 } // namespace quillarby::desktop::linux_host

@@ -13,8 +13,7 @@
 #include "linux_tray.h"
 #include "main_window.h"
 #include "opener.h"
-#include "page_bridge.h"
-#include "page_command_names.h"
+#include "page_bridge/page_events.h"
 #include "single_instance.h"
 #include "std_file_system.h"
 #include "stop_program.h"
@@ -75,14 +74,14 @@ public:
     LinuxHost(AppContext context, std::unique_ptr<SingleInstance> instance, RunExtras extras)
         : origin_(*context.assets, context.config.security.content_security_policy),
           web_context_(make_web_context(context.config.identifier)), environment_(roaming_folder),
-          windows_(web_context_, *this), dialogs_(windows_),
-          core_(std::move(context), HostServices{windows_, files_, environment_, windows_, tasks_,
+          windows_(web_context_, *this), events_(windows_, loop_), dialogs_(windows_),
+          core_(std::move(context), HostServices{windows_, files_, environment_, events_, tasks_,
                                                  log_, loop_, displays_, dialogs_, opener_}),
           tray_(windows_, core_.context().default_window_icon), instance_(std::move(instance)),
           extras_(std::move(extras)) {
         origin_.register_on(web_context_);
         sidecar_ = make_sidecar_service(
-            windows_, [this] { return core_.app_data_dir(); }, core_.context().config.identifier);
+            events_, [this] { return core_.app_data_dir(); }, core_.context().config.identifier);
         core_.seams().sidecar = sidecar_.get();
         core_.seams().tray = &tray_;
 #ifdef QUILLARBY_WITH_FEEDBACK
@@ -123,12 +122,13 @@ public:
     void on_page_loaded(GtkWebWindow& window, std::string_view uri) override {
         const auto [scheme, host] = scheme_and_host(uri);
         core_.on_page_loaded(window.label(), scheme, host);
-        if (window.label() != kMainWindowLabel) {
-            return;
+        if (extras_.on_page_loaded) {
+            extras_.on_page_loaded(window.label(), window.web_view());
         }
-        if (extras_.on_main_page_loaded) {
-            extras_.on_main_page_loaded(window.web_view());
-        }
+    }
+
+    void on_file_drop(GtkWebWindow& window, const FileDropEvent& event) override {
+        core_.on_file_drop(window.label(), event);
     }
 
     void on_page_painted(GtkWebWindow& window) override {
@@ -138,23 +138,16 @@ public:
     }
 
     void on_page_message(GtkWebWindow& window, std::string_view message, PageReply reply) override {
-        auto call = parse_page_call(message);
-        if (auto* error = std::get_if<std::string>(&call)) {
-            reply.fail(*error);
-            return;
-        }
-        auto& page_call = std::get<PageCall>(call);
         auto shared_reply = std::make_shared<PageReply>(std::move(reply));
         // The window is the web view that sent the message; a label the page names plays no part.
-        core_.invoke(CommandCaller{window.label(), window.shows_local_page()},
-                     core_command_name(page_call.command), std::move(page_call.args),
-                     [shared_reply](CommandOutcome outcome) {
-                         if (outcome) {
-                             shared_reply->succeed(std::move(*outcome));
-                             return;
-                         }
-                         shared_reply->fail(std::move(outcome.error()));
-                     });
+        core_.on_page_message(CommandCaller{window.label(), window.shows_app_page()}, message,
+                              [shared_reply](CommandOutcome outcome) {
+                                  if (outcome) {
+                                      shared_reply->succeed(std::move(*outcome));
+                                      return;
+                                  }
+                                  shared_reply->fail(std::move(outcome.error()));
+                              });
     }
 
 private:
@@ -184,6 +177,7 @@ private:
     GlibEventLoop loop_;
     GdkDisplays displays_;
     WindowSet windows_;
+    PageEvents events_;
     GtkFileDialogs dialogs_;
     GioOpener opener_;
     HostCore core_;

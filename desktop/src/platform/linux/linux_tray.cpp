@@ -1,5 +1,6 @@
 #include "linux_tray.h"
 
+#include "glib_handles.h"
 #include "stop_program.h"
 #include "tray_menu_window.h"
 
@@ -27,11 +28,10 @@ Result<> LinuxTray::build_tray_icon() {
     gtk_status_icon_set_tooltip_text(status_icon_, "Quillarby");
     if (icon_.width > 0 && icon_.rgba.size() >= std::size_t{icon_.width} * icon_.height * 4) {
         // The pixels live in the program's read-only data; the picture refers to them in place.
-        GdkPixbuf* picture = gdk_pixbuf_new_from_data(
+        const auto picture = adopt(gdk_pixbuf_new_from_data(
             icon_.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon_.width),
-            static_cast<int>(icon_.height), static_cast<int>(icon_.width * 4), nullptr, nullptr);
-        gtk_status_icon_set_from_pixbuf(status_icon_, picture);
-        g_object_unref(picture);
+            static_cast<int>(icon_.height), static_cast<int>(icon_.width * 4), nullptr, nullptr));
+        gtk_status_icon_set_from_pixbuf(status_icon_, picture.get());
     }
     gtk_status_icon_set_visible(status_icon_, TRUE);
     G_GNUC_END_IGNORE_DEPRECATIONS

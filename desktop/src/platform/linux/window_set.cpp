@@ -1,19 +1,8 @@
 #include "window_set.h"
 
-#include "main_thread.h"
 #include "main_window.h"
-#include "page_bridge.h"
 
 namespace quillarby::desktop::linux_host {
-namespace {
-
-struct Delivery {
-    WindowSet* windows;
-    std::optional<std::string> label;
-    std::string script;
-};
-
-} // namespace
 
 WindowSet::WindowSet(WebKitWebContext* context, WindowEventSink& sink)
     : context_(context), sink_(sink) {}
@@ -77,32 +66,6 @@ HostWindow* WindowSet::find_window(std::string_view label) {
 GtkWebWindow* WindowSet::find(std::string_view label) {
     const auto found = windows_.find(label);
     return found == windows_.end() ? nullptr : found->second.get();
-}
-
-void WindowSet::emit_all(std::string_view event, const nlohmann::json& payload) {
-    deliver(std::nullopt, event_delivery_script(event, payload));
-}
-
-void WindowSet::emit_to(std::string_view label, std::string_view event,
-                        const nlohmann::json& payload) {
-    deliver(std::string(label), event_delivery_script(event, payload));
-}
-
-void WindowSet::deliver(std::optional<std::string> label, std::string script) {
-    auto* delivery = new Delivery{this, std::move(label), std::move(script)};
-    run_on_main_thread(
-        [](gpointer data) -> gboolean {
-            std::unique_ptr<Delivery> delivery(static_cast<Delivery*>(data));
-            for (const auto& [label, window] : delivery->windows->windows_) {
-                if (!delivery->label || *delivery->label == label) {
-                    if (window->shows_local_page()) {
-                        window->run_script(delivery->script);
-                    }
-                }
-            }
-            return G_SOURCE_REMOVE;
-        },
-        delivery);
 }
 
 } // namespace quillarby::desktop::linux_host

@@ -1,7 +1,6 @@
 #pragma once
-// The program's windows by label, and the delivery of host events to their pages.
+// The program's windows by label.
 
-#include "event_emitter.h"
 #include "gtk_web_window.h"
 
 #include <map>
@@ -11,7 +10,7 @@
 
 namespace quillarby::desktop::linux_host {
 
-class WindowSet final : public WindowRegistry, public EventEmitter {
+class WindowSet final : public WindowRegistry {
 public:
     WindowSet(WebKitWebContext* context, WindowEventSink& sink);
 
@@ -31,13 +30,7 @@ public:
     Result<HostWindow*> create_window(const WindowDefinition& definition) override;
     GtkWebWindow* find(std::string_view label);
 
-    /// Safe from any thread: delivery happens on the main loop.
-    void emit_all(std::string_view event, const nlohmann::json& payload) override;
-    void emit_to(std::string_view label, std::string_view event,
-                 const nlohmann::json& payload) override;
-
 private:
-    void deliver(std::optional<std::string> label, std::string script);
     WebKitWebContext* context_;
     WindowEventSink& sink_;
     std::map<std::string, std::unique_ptr<GtkWebWindow>, std::less<>> windows_;
