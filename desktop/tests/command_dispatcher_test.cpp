@@ -64,6 +64,12 @@ TEST_F(Dispatcher, UnknownNamesAreRefusedWithTheNotFoundText) {
     EXPECT_EQ(answer("main", "bogus:show"), failure("Unknown command: bogus:show"));
 }
 
+TEST_F(Dispatcher, AnUnknownLongNameIsCutInTheErrorText) {
+    const std::string name = std::string(5 * 1024 * 1024, 'n');
+    EXPECT_EQ(answer("main", name),
+              failure("Unknown command: " + std::string(100, 'n') + "\xE2\x80\xA6"));
+}
+
 TEST_F(Dispatcher, ArgumentErrorsNameTheKeyAndTheCommand) {
     struct Case {
         const char* name;

@@ -275,19 +275,27 @@ struct EmittedEvent {
     nlohmann::json payload;
 };
 
+/// Records every event; while `fail` is set, an emit is recorded in `failed` instead and throws.
 class FakeEvents final : public EventEmitter {
 public:
     std::vector<EmittedEvent> emitted;
+    std::vector<EmittedEvent> failed;
     bool fail = false;
     void emit_all(std::string_view event, const nlohmann::json& payload) override {
-        if (fail) {
-            throw std::runtime_error("no pages");
-        }
-        emitted.push_back({"", std::string(event), payload});
+        record({"", std::string(event), payload});
     }
     void emit_to(std::string_view label, std::string_view event,
                  const nlohmann::json& payload) override {
-        emitted.push_back({std::string(label), std::string(event), payload});
+        record({std::string(label), std::string(event), payload});
+    }
+
+private:
+    void record(EmittedEvent event) {
+        if (fail) {
+            failed.push_back(std::move(event));
+            throw std::runtime_error("no pages");
+        }
+        emitted.push_back(std::move(event));
     }
 };
 

@@ -31,8 +31,10 @@ TEST_F(Core, SecondInstanceBringsMainForwardAndAnnouncesIt) {
 TEST_F(Core, SecondInstanceIgnoresAFailedEmitAndAMissingWindow) {
     platform.events.fail = true;
     platform.windows.windows.clear();
-    core.on_second_instance({}, "");
+    EXPECT_NO_THROW(core.on_second_instance({}, ""));
     EXPECT_TRUE(platform.events.emitted.empty());
+    ASSERT_EQ(platform.events.failed.size(), 1u) << "the event was tried once";
+    EXPECT_EQ(platform.events.failed[0].event, "single-instance");
 }
 
 TEST_F(Core, SetupFailureStopsWithTheSetupMessage) {

@@ -1,5 +1,5 @@
-// The page bridge: message decoding, command names, the bridge and event scripts, the app
-// origin, and event delivery to the pages.
+// The page bridge: command names, the bridge and event scripts, the app origin, event delivery
+// to the pages and the dispatch of bridge messages (their decoding: page_message_test.cpp).
 
 #include "fakes.h"
 #include "host_core.h"
@@ -7,7 +7,6 @@
 #include "page_bridge/bridge_scripts.h"
 #include "page_bridge/command_names.h"
 #include "page_bridge/page_events.h"
-#include "page_bridge/page_message.h"
 
 #include <gtest/gtest.h>
 #include <thread>
@@ -44,25 +43,6 @@ TEST(PageCommandNames, OperationNamesBecomeWireNames) {
     for (const auto& [operation, wire] : cases) {
         EXPECT_EQ(page_command_name(operation), wire) << operation;
         EXPECT_EQ(operation_name(wire), operation) << wire;
-    }
-}
-
-TEST(PageCall, DecodesCommandAndArguments) {
-    auto call =
-        parse_page_call(R"({"command":"write_text_file","args":{"path":"a","contents":"b"}})");
-    ASSERT_TRUE(call);
-    EXPECT_EQ(call->command, "write_text_file");
-    EXPECT_EQ(call->args["contents"], "b");
-
-    auto bare = parse_page_call(R"({"command":"get_shell_status","args":null})");
-    ASSERT_TRUE(bare);
-    EXPECT_TRUE(bare->args.is_null());
-}
-
-TEST(PageCall, RefusesMalformedMessages) {
-    for (const char* message : {"", "not json", "[]", R"({"args":{}})", R"({"command":3})",
-                                R"({"command":"x","args":[1]})", R"({"command":"x","args":"a"})"}) {
-        EXPECT_FALSE(parse_page_call(message)) << message;
     }
 }
 

@@ -81,5 +81,34 @@ TEST(Utf8TextTest, LinesSplitAtLineFeeds) {
     EXPECT_EQ(split_lines(""), Lines{});
 }
 
+TEST(Utf8TextTest, ExcerptsKeepTheFirstCharactersOnASequenceBoundary) {
+    const std::string hundred_e_acute = [] {
+        std::string text;
+        for (int i = 0; i < 100; ++i) {
+            text += "\xC3\xA9";
+        }
+        return text;
+    }();
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"short", "short"},
+        {std::string(100, 'a'), std::string(100, 'a')},
+        {std::string(101, 'a'), std::string(100, 'a') + "\xE2\x80\xA6"},
+        {std::string(5'000'000, 'x'), std::string(100, 'x') + "\xE2\x80\xA6"},
+        {hundred_e_acute, hundred_e_acute},
+        // The 101st character is a three-byte sequence: it goes whole.
+        {hundred_e_acute + "\xE2\x82\xAC", hundred_e_acute + "\xE2\x80\xA6"},
+        // 99 letters and a four-byte sequence stay whole, the rest goes.
+        {std::string(99, 'a') + "\xF0\x9F\x8E\xB5" + "bc",
+         std::string(99, 'a') + "\xF0\x9F\x8E\xB5" + "\xE2\x80\xA6"},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(quoted_excerpt(text), expected) << text.substr(0, 120);
+    }
+    EXPECT_EQ(quoted_excerpt("abcdef", 3), "abc\xE2\x80\xA6");
+    // Stray continuation bytes belong to the character before them.
+    EXPECT_EQ(quoted_excerpt(std::string("ab\x80\x80") + "cd", 2), "ab\x80\x80\xE2\x80\xA6");
+}
+
 } // namespace
 } // namespace quillarby::desktop

@@ -1,8 +1,10 @@
 #include "fakes.h"
+#include "json_nesting_limit.h"
 #include "main_window.h"
 #include "std_file_system.h"
 #include "window_state.h"
 
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -106,6 +108,17 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"empty", "", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(WindowStateReaderNesting, ExtraMembersNestWithinTheLimitOfEveryDocument) {
+    const auto with_extra = [](std::size_t depth) {
+        // The record itself is the first level.
+        return R"({"x":10,"y":20,"width":1300,"height":700,"maximized":false,"extra":)" +
+               std::string(depth - 1, '[') + std::string(depth - 1, ']') + "}";
+    };
+    EXPECT_EQ(parse_window_state(with_extra(kMaxJsonNesting)), kSample);
+    EXPECT_EQ(parse_window_state(with_extra(kMaxJsonNesting + 1)), std::nullopt);
+    EXPECT_EQ(parse_window_state(with_extra(1'000'000)), std::nullopt);
+}
+
 struct MonitorCase {
     const char* name;
     MainWindowState state;
@@ -194,6 +207,38 @@ TEST_F(MainWindowStateFile, SaveSkipsSmallWindowsAndFailedReads) {
     EXPECT_EQ(read_file(), format_window_state({1, 2, 640, 360, false}));
 }
 
+TEST_F(MainWindowStateFile, SaveRemovesTemporaryFilesThatAnInterruptedSaveLeft) {
+    const auto folder = path->parent_path();
+    std::filesystem::create_directories(folder);
+    const std::vector<std::string> stale{"main-window-state.json.tmp-0",
+                                         "main-window-state.json.tmp-3f2a9c81d4e5b607"};
+    const std::vector<std::string> kept{
+        "main-window-state.json.tmp-", "main-window-state.json.tmp-notours",
+        "main-window-state.json.tmp-3f2a9c81d4e5b6070", "main-window-state.json.bak",
+        "desktop-ui-load.txt.tmp-3f2a9c81d4e5b607"};
+    for (const auto& name : stale) {
+        std::ofstream(folder / name) << "{\n  \"x\": 1";
+    }
+    for (const auto& name : kept) {
+        std::ofstream(folder / name) << "not ours to remove";
+    }
+    // A folder of that name is no file of an interrupted save either.
+    std::filesystem::create_directory(folder / "main-window-state.json.tmp-ab");
+
+    save_main_window_state(window, files, path);
+    EXPECT_EQ(read_file(), format_window_state({100, 100, 1360, 760, false}));
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        left.push_back(entry.path().filename().string());
+    }
+    std::vector<std::string> expected = kept;
+    expected.push_back("main-window-state.json");
+    expected.push_back("main-window-state.json.tmp-ab");
+    std::ranges::sort(left);
+    std::ranges::sort(expected);
+    EXPECT_EQ(left, expected);
+}
+
 TEST_F(MainWindowStateFile, RestoreAppliesTheClampedGeometryInOrder) {
     write_file(format_window_state({40, 30, 800, 500, true}));
     window.monitors = std::vector<MonitorBounds>{{0, 0, 1920, 1080}};
@@ -246,8 +291,14 @@ TEST(ShowMainWindow, ShowsUnminimizesAndFocuses) {
     show_main_window(windows);
     EXPECT_EQ(main.calls, (std::vector<std::string>{"show", "set_focus"}));
 
+    // Without a main window nothing is shown, not even another window.
+    FakeWindow chat;
+    main.calls.clear();
     windows.windows.clear();
-    show_main_window(windows); // nothing to do, nothing fails
+    windows.windows["chat"] = &chat;
+    show_main_window(windows);
+    EXPECT_TRUE(chat.calls.empty());
+    EXPECT_TRUE(main.calls.empty());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "shell_status.h"
 #include "stop_program.h"
+#include "utf8_text.h"
 #include "write_text_file.h"
 
 #include <array>
@@ -143,7 +144,7 @@ void CommandDispatcher::dispatch(CommandCaller caller, std::string name, nlohman
         return;
     }
     if (!is_operation_name(context_.grant, name)) {
-        request.reply.fail("Unknown command: " + name);
+        request.reply.fail("Unknown command: " + quoted_excerpt(name));
         return;
     }
     if (auto allowed = check_operation(context_.grant, request.caller, name, request.args);

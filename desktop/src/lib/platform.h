@@ -104,10 +104,17 @@ public:
     /// The file's whole content, or nothing when it cannot be read.
     virtual std::optional<std::string> read_file(const std::filesystem::path& path) = 0;
     /// Replaces the file's content as a whole: writes a temporary file in the same folder and
-    /// renames it over the file, so a failure leaves the old content in place. The error text
-    /// carries the system's message, " (os error ", the code and ")".
+    /// renames it over the file, so a failure leaves the old content in place. For the program's
+    /// own files; temporary files that an earlier, interrupted write of the same file left behind
+    /// are removed. The error text carries the system's message, " (os error ", the code and ")".
     virtual Result<> write_file_whole(const std::filesystem::path& path,
                                       std::string_view bytes) = 0;
+    /// Writes the file in place: opens the file itself for writing (created when missing,
+    /// emptied when present) and writes every byte, so its links, owner and mode stay as they
+    /// were. A write that fails part-way leaves the file as far as it was written. Errors as for
+    /// `write_file_whole`.
+    virtual Result<> write_file_in_place(const std::filesystem::path& path,
+                                         std::string_view bytes) = 0;
     /// Creates the folder and any missing folders above it.
     virtual Result<> create_directories(const std::filesystem::path& path) = 0;
 };

@@ -213,4 +213,15 @@ std::vector<std::string_view> split_lines(std::string_view text) {
     return lines;
 }
 
+std::string quoted_excerpt(std::string_view text, std::size_t limit) {
+    std::size_t characters = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const bool continuation = (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
+        if (!continuation && characters++ == limit) {
+            return std::string(text.substr(0, at)) + "\xE2\x80\xA6"; // …
+        }
+    }
+    return std::string(text);
+}
+
 } // namespace quillarby::desktop

@@ -1,7 +1,8 @@
 #pragma once
 // Text helpers for bytes from outside: lossy UTF-8 decoding, UTF-16 to UTF-8, Unicode white
-// space and lines.
+// space, lines and excerpts of long texts.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,5 +31,13 @@ std::vector<std::string_view> split_white_space(std::string_view text);
 /// The lines of `text`: split at line feeds, a carriage return before a line feed belongs to the
 /// line ending, and an empty piece after a final line feed is no line.
 std::vector<std::string_view> split_lines(std::string_view text);
+
+/// How many characters of a text from outside an error text repeats at most.
+inline constexpr std::size_t kQuotedTextLimit = 100;
+
+/// `text` as an error text may quote it: unchanged when it has at most `limit` characters,
+/// otherwise its first `limit` characters followed by "…". The cut never splits a UTF-8
+/// sequence; bytes that are not well-formed UTF-8 count as characters.
+std::string quoted_excerpt(std::string_view text, std::size_t limit = kQuotedTextLimit);
 
 } // namespace quillarby::desktop

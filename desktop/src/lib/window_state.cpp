@@ -1,6 +1,7 @@
 #include "window_state.h"
 
 #include "json_document.h"
+#include "json_nesting_limit.h"
 
 #include <algorithm>
 #include <limits>
@@ -193,7 +194,8 @@ std::optional<MainWindowState> parse_window_state(std::string_view text) {
         return std::nullopt;
     }
     WindowStateReader reader;
-    if (!nlohmann::json::sax_parse(text.begin(), text.end(), &reader)) {
+    NestingLimitedSax<nlohmann::json, WindowStateReader> limited(reader);
+    if (!nlohmann::json::sax_parse(text.begin(), text.end(), &limited)) {
         return std::nullopt;
     }
     return reader.result();

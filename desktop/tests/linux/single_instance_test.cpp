@@ -1,18 +1,40 @@
 // The per-user single-instance channel: the first claim holds it, a later claim hands its command
-// line over and is told so, and a folder that others could reach is refused.
+// line over and is told so, or takes the channel when the running instance ends first, and a
+// folder that others could reach is refused.
 
 #include "single_instance.h"
 
 #include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 namespace quillarby::desktop::linux_host {
 namespace {
+
+/// A child process that is killed and reaped at the latest when this goes.
+class KilledProcess {
+public:
+    explicit KilledProcess(pid_t pid) : pid_(pid) {}
+    ~KilledProcess() { kill_now(); }
+    KilledProcess(const KilledProcess&) = delete;
+    KilledProcess& operator=(const KilledProcess&) = delete;
+    void kill_now() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+    }
+
+private:
+    pid_t pid_;
+};
 
 class SingleInstanceTest : public ::testing::Test {
 protected:
@@ -62,6 +84,70 @@ TEST_F(SingleInstanceTest, ClaimAfterTheFirstEndedIsPrimaryAgain) {
     }
     auto again = SingleInstance::claim(folder_, HandOff{});
     EXPECT_TRUE(std::holds_alternative<SingleInstance::Primary>(again));
+}
+
+TEST_F(SingleInstanceTest, ALaunchWaitingOnAStoppedInstanceThatIsKilledStartsNormally) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t running = ::fork();
+    ASSERT_GE(running, 0);
+    if (running == 0) {
+        // The running instance holds the channel until it is killed; stopped, it would not
+        // accept a connection anyway (no main loop here, so the child needs nothing of GLib's).
+        auto claimed = SingleInstance::claim(folder_, HandOff{});
+        if (!std::holds_alternative<SingleInstance::Primary>(claimed)) {
+            ::_exit(1);
+        }
+        [[maybe_unused]] const auto written = ::write(ready[1], "r", 1);
+        for (;;) {
+            ::pause();
+        }
+    }
+    ::close(ready[1]);
+    KilledProcess first_instance(running);
+    char signal_byte = 0;
+    const bool started = ::read(ready[0], &signal_byte, 1) == 1;
+    ::close(ready[0]);
+    ASSERT_TRUE(started) << "the first instance did not start";
+    ASSERT_EQ(::kill(running, SIGSTOP), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(running, &status, WUNTRACED), running);
+    ASSERT_TRUE(WIFSTOPPED(status));
+
+    std::atomic<bool> done{false};
+    std::variant<SingleInstance::Primary, SingleInstance::HandedOver, std::string> second;
+    std::thread launcher([&] {
+        second = SingleInstance::claim(folder_, HandOff{{"quillarby_desktop"}, "/"});
+        done = true;
+    });
+    // The stopped instance accepts the connection in its backlog but never answers.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const bool waited = !done;
+    first_instance.kill_now();
+    launcher.join();
+    EXPECT_TRUE(waited) << "the second launch did not wait for the stopped instance";
+    ASSERT_TRUE(std::holds_alternative<SingleInstance::Primary>(second))
+        << (std::holds_alternative<std::string>(second) ? std::get<std::string>(second)
+                                                        : "handed over to a dead instance");
+
+    // The second launch now runs the channel: a third one hands over to it.
+    auto& instance = *std::get<SingleInstance::Primary>(second).instance;
+    std::optional<HandOff> received;
+    instance.listen([&](const HandOff& hand_off) { received = hand_off; });
+    std::atomic<bool> third_done{false};
+    std::variant<SingleInstance::Primary, SingleInstance::HandedOver, std::string> third;
+    std::thread third_launcher([&] {
+        third = SingleInstance::claim(folder_, HandOff{{"third"}, "/"});
+        third_done = true;
+    });
+    while (!third_done) {
+        g_main_context_iteration(nullptr, FALSE);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    third_launcher.join();
+    EXPECT_TRUE(std::holds_alternative<SingleInstance::HandedOver>(third));
+    ASSERT_TRUE(received.has_value());
+    EXPECT_EQ(received->args, std::vector<std::string>{"third"});
 }
 
 TEST_F(SingleInstanceTest, RefusesAFolderOthersCanReach) {

@@ -343,5 +343,26 @@ TEST_F(SidecarSupervisorTest, TheFileThatWasHashedIsTheFileThatRuns) {
     EXPECT_FALSE(fs::exists(marker));
 }
 
+TEST_F(SidecarSupervisorTest, AScriptSidecarStartsFromTheFileThatWasHashed) {
+    fs::remove(sidecar_path_);
+    std::ofstream(sidecar_path_) << "#!/bin/sh\n"
+                                    "echo 'VX_SIDECAR_READY port=4100 token=script'\n"
+                                    "exec cat >/dev/null\n";
+    fs::permissions(sidecar_path_, fs::perms::owner_all);
+    const fs::path marker = temp_.path() / "impostor-ran";
+    launcher_.before_spawn = [&](int) {
+        const fs::path impostor = bin_ / "impostor";
+        std::ofstream(impostor) << "#!/bin/sh\ntouch '" << marker.native()
+                                << "'\necho 'VX_SIDECAR_READY port=4200 token=impostor'\n"
+                                   "exec cat >/dev/null\n";
+        fs::permissions(impostor, fs::perms::owner_all);
+        fs::rename(impostor, sidecar_path_);
+    };
+    ASSERT_EQ(make_supervisor().start(), Result<>());
+    ASSERT_TRUE(emitter_.wait_for("sidecar-ready", 1));
+    EXPECT_EQ(supervisor_->endpoint(), (SidecarEndpoint{4100, "script"}));
+    EXPECT_FALSE(fs::exists(marker));
+}
+
 } // namespace
 } // namespace quillarby::desktop::sidecar

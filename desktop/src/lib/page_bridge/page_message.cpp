@@ -1,20 +1,26 @@
 #include "page_bridge/page_message.h"
 
+#include "json_document.h"
+
 namespace quillarby::desktop {
 
 Result<PageCall> parse_page_call(std::string_view message) {
-    nlohmann::json value = nlohmann::json::parse(message, nullptr, false);
-    if (value.is_discarded()) {
+    auto value = parse_json_document(message);
+    if (!value) {
         return failure("The host bridge message is not JSON");
     }
-    if (!value.is_object() || !value.contains("command") || !value["command"].is_string()) {
+    const auto command = value->find("command");
+    if (!value->is_object() || command == value->end() || !command->is_string()) {
         return failure("The host bridge message names no command");
     }
-    nlohmann::json args = value.value("args", nlohmann::json());
+    nlohmann::json args;
+    if (const auto given = value->find("args"); given != value->end()) {
+        args = std::move(*given);
+    }
     if (!args.is_null() && !args.is_object()) {
         return failure("Command arguments must be an object");
     }
-    return PageCall{value["command"].get<std::string>(), std::move(args)};
+    return PageCall{command->get<std::string>(), std::move(args)};
 }
 
 } // namespace quillarby::desktop

@@ -1,5 +1,6 @@
 #pragma once
-// The messages the page bridge sends to the host: `{"command": text, "args": object or null}`.
+// The messages that the pages send through the host bridge: {"command": text, "args": object or
+// null}. Decoded here, apart from any platform, for every adapter's bridge.
 
 #include "result.h"
 
@@ -16,7 +17,9 @@ struct PageCall {
     nlohmann::json args;
 };
 
-/// Decodes a message of the bridge; the error text the page receives otherwise.
+/// Decodes a message of the bridge; the error text for a message that is not one JSON document
+/// (nesting deeper than the program reads counts as such), names no command or carries
+/// arguments that are not an object.
 Result<PageCall> parse_page_call(std::string_view message);
 
 } // namespace quillarby::desktop

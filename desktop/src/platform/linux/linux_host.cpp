@@ -9,6 +9,7 @@
 #include "glib_event_loop.h"
 #include "glib_handles.h"
 #include "host_core.h"
+#include "json_document.h"
 #include "linux_sidecar.h"
 #include "linux_tray.h"
 #include "main_window.h"

@@ -1,5 +1,7 @@
 #include "single_instance.h"
 
+#include "json_document.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -142,14 +144,40 @@ std::variant<bool, std::string> try_hand_over(const sockaddr_un& address, const 
     return answer && *answer == "ok";
 }
 
+// The descriptors of the running instance: the held lock and the listening socket.
+struct PrimaryFds {
+    int lock;
+    int listener;
+};
+
+// Starts listening on the channel for the holder of `lock`, which this takes over.
+std::variant<PrimaryFds, std::string> listen_on_channel(Fd& lock, const sockaddr_un& address) {
+    ::unlink(address.sun_path);
+    Fd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (listener.get() < 0) {
+        return system_error("Unable to open a socket");
+    }
+    const mode_t previous = ::umask(0177);
+    const int bound =
+        ::bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+    ::umask(previous);
+    if (bound != 0 || ::listen(listener.get(), 8) != 0) {
+        return system_error("Unable to listen on " + std::string(address.sun_path));
+    }
+    return PrimaryFds{lock.release(), listener.release()};
+}
+
 std::optional<HandOff> decode_hand_off(const std::string& line) {
+    const auto message = parse_json_document(line);
+    if (!message) {
+        return std::nullopt;
+    }
     try {
-        const auto message = nlohmann::json::parse(line);
         HandOff hand_off;
-        for (const auto& arg : message.at("args")) {
+        for (const auto& arg : message->at("args")) {
             hand_off.args.push_back(arg.get<std::string>());
         }
-        hand_off.working_directory = message.at("cwd").get<std::string>();
+        hand_off.working_directory = message->at("cwd").get<std::string>();
         return hand_off;
     } catch (const nlohmann::json::exception&) {
         return std::nullopt;
@@ -180,28 +208,26 @@ SingleInstance::claim(const std::filesystem::path& folder, const HandOff& hand_o
     if (!address) {
         return "The instance socket path is too long: " + (folder / kSocketName).string();
     }
-    if (::flock(lock.get(), LOCK_EX | LOCK_NB) == 0) {
-        ::unlink(address->sun_path);
-        Fd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-        if (listener.get() < 0) {
-            return system_error("Unable to open a socket");
-        }
-        const mode_t previous = ::umask(0177);
-        const int bound =
-            ::bind(listener.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof(*address));
-        ::umask(previous);
-        if (bound != 0 || ::listen(listener.get(), 8) != 0) {
-            return system_error("Unable to listen on " + std::string(address->sun_path));
-        }
-        return Primary{std::unique_ptr<SingleInstance>(
-            new SingleInstance(lock.release(), listener.release()))};
-    }
-    if (errno != EWOULDBLOCK) {
-        return system_error("Unable to lock " + lock_path.string());
-    }
-    // The running instance may be between taking the lock and listening: try for a while.
+    // The running instance may be between taking the lock and listening, or may end while this
+    // launch waits for its answer: until the deadline, take the lock once it is free, else hand
+    // over.
     const auto deadline = std::chrono::steady_clock::now() + kAnswerWait;
-    while (std::chrono::steady_clock::now() < deadline) {
+    for (;;) {
+        if (::flock(lock.get(), LOCK_EX | LOCK_NB) == 0) {
+            auto listening = listen_on_channel(lock, *address);
+            if (auto* error = std::get_if<std::string>(&listening)) {
+                return *error;
+            }
+            const auto fds = std::get<PrimaryFds>(listening);
+            return Primary{
+                std::unique_ptr<SingleInstance>(new SingleInstance(fds.lock, fds.listener))};
+        }
+        if (errno != EWOULDBLOCK) {
+            return system_error("Unable to lock " + lock_path.string());
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            break;
+        }
         auto outcome = try_hand_over(*address, hand_off);
         if (auto* error = std::get_if<std::string>(&outcome)) {
             return *error;

@@ -34,8 +34,9 @@ public:
     /// Another instance runs and has taken over this launch.
     struct HandedOver {};
 
-    /// Takes the instance lock or hands `hand_off` to the instance that holds it. Answers an error
-    /// text when the folder is unsafe or the running instance does not answer.
+    /// Takes the instance lock or hands `hand_off` to the instance that holds it; when that
+    /// instance ends before it takes the hand-off, the lock is taken after all. Answers an error
+    /// text when the folder is unsafe or the running instance does not answer in time.
     static std::variant<Primary, HandedOver, std::string> claim(const std::filesystem::path& folder,
                                                                 const HandOff& hand_off);
 

@@ -434,7 +434,18 @@ private:
     // Descriptors the desktop program opened without close-on-exec stay out of the sidecar.
     ::syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC);
     ::fexecve(executable_fd, argv, envp);
-    const int error_number = errno;
+    int error_number = errno;
+    if (error_number == ENOENT) {
+        // A script: its interpreter reads it through /proc/self/fd, which a close-on-exec
+        // descriptor no longer names once the exec has begun. Start it from a copy of the same
+        // descriptor that stays open for the interpreter, so it still runs the file that was
+        // checked.
+        const int inherited = ::fcntl(executable_fd, F_DUPFD, 3);
+        if (inherited >= 0) {
+            ::fexecve(inherited, argv, envp);
+            error_number = errno;
+        }
+    }
     [[maybe_unused]] const ssize_t written =
         ::write(exec_error_fd, &error_number, sizeof error_number);
     ::_exit(127);

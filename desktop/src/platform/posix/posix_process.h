@@ -1,6 +1,7 @@
 #pragma once
 // POSIX processes for the sidecar supervisor: the sidecar file opened once, hashed from that
-// descriptor and started from the same descriptor; each child leads its own process group, so
+// descriptor and started from the same descriptor (a `#!` script too, whose interpreter reads it
+// through that descriptor); each child leads its own process group, so
 // the tree kill stops every process of the group; exit statuses are read without reaping until
 // the handle is gone, so the group's id cannot be taken by another process while it is held.
 
