@@ -1,10 +1,12 @@
 // Decoding the pages' bridge messages, and the nesting limit of every JSON document the program
 // reads from outside.
 
+#include "hand_off.h"
 #include "json_document.h"
 #include "json_nesting_limit.h"
 #include "page_bridge/page_message.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace quillarby::desktop {
@@ -82,6 +84,24 @@ TEST(JsonDocument, ReadsExactlyOneValueNestedWithinTheLimit) {
           std::string("\"\xC0\xAF\""), nested_arrays(kMaxJsonNesting + 1), nested_arrays(1'000'000),
           std::string(1'000'000, '[')}) {
         EXPECT_EQ(parse_json_document(text), std::nullopt) << text.substr(0, 20);
+    }
+}
+
+TEST(HandOff, TravelsAsOneAsciiLine) {
+    const HandOff hand_off{{"quillarby_desktop", "--x", "caf\u00e9\n"}, "/home/u/\u00e9"};
+    const std::string line = hand_off_line(hand_off);
+    ASSERT_EQ(line.find('\n'), line.size() - 1);
+    EXPECT_TRUE(
+        std::ranges::all_of(line, [](char c) { return static_cast<unsigned char>(c) < 128; }));
+    EXPECT_EQ(parse_hand_off(std::string_view(line).substr(0, line.size() - 1)), hand_off);
+}
+
+TEST(HandOff, RefusesLinesOfAnotherShape) {
+    for (const std::string& line : std::vector<std::string>{
+             "", "[]", R"({"args":["a"]})", R"({"cwd":"/"})", R"({"args":"a","cwd":"/"})",
+             R"({"args":[1],"cwd":"/"})", R"({"args":[],"cwd":3})",
+             R"({"args":)" + std::string(100000, '[')}) {
+        EXPECT_FALSE(parse_hand_off(line)) << line.substr(0, 40);
     }
 }
 

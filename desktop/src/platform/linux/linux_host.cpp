@@ -210,18 +210,18 @@ int run(int argc, char** argv, RunExtras extras) {
     // A second launch ends here, before it opens the display or any window.
     auto claim = SingleInstance::claim(instance_channel_folder(context.config.identifier),
                                        HandOff{command_line(argc, argv), working_directory()});
-    if (std::holds_alternative<SingleInstance::HandedOver>(claim)) {
-        return 0;
+    if (!claim) {
+        stop_program("error while running application: " + claim.error());
     }
-    if (auto* error = std::get_if<std::string>(&claim)) {
-        stop_program("error while running application: " + *error);
+    if (std::holds_alternative<SingleInstance::HandedOver>(*claim)) {
+        return 0;
     }
     if (!gtk_init_check(&argc, &argv)) {
         stop_program("error while running application: unable to open the display");
     }
     // The host lives until the process ends; the event loop's end ends the process.
     auto* host = new LinuxHost(std::move(context),
-                               std::move(std::get<SingleInstance::Primary>(claim).instance),
+                               std::move(std::get<SingleInstance::Primary>(*claim).instance),
                                std::move(extras));
     return host->run();
 }
