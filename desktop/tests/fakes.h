@@ -34,7 +34,6 @@ public:
     std::optional<bool> minimized = false;
     std::optional<bool> visible = false;
     std::optional<bool> focused = false;
-    std::optional<std::vector<MonitorBounds>> monitors = std::vector<MonitorBounds>{};
     /// Operations (by name) that answer an error.
     std::map<std::string, std::string> failing;
     std::vector<std::string> calls;
@@ -45,9 +44,6 @@ public:
     std::optional<bool> is_minimized() const override { return minimized; }
     std::optional<bool> is_visible() const override { return visible; }
     std::optional<bool> is_focused() const override { return focused; }
-    std::optional<std::vector<MonitorBounds>> available_monitors() const override {
-        return monitors;
-    }
     Result<> unmaximize() override { return record("unmaximize"); }
     Result<> maximize() override { return record("maximize"); }
     Result<> set_inner_size(PhysicalSize value) override {

@@ -106,7 +106,8 @@ void HostCore::save_main_window_state(HostWindow& main_window) {
 }
 
 void HostCore::restore_main_window_state(HostWindow& main_window) {
-    desktop::restore_main_window_state(main_window, services_.files, window_state_path());
+    desktop::restore_main_window_state(main_window, services_.files, services_.displays,
+                                       window_state_path());
 }
 
 std::filesystem::path HostCore::app_data_dir() const {

@@ -30,9 +30,6 @@ public:
     virtual std::optional<bool> is_minimized() const = 0;
     virtual std::optional<bool> is_visible() const = 0;
     virtual std::optional<bool> is_focused() const = 0;
-    /// The monitors the window can be placed on, each with its full bounds; nothing when the
-    /// list cannot be had.
-    virtual std::optional<std::vector<MonitorBounds>> available_monitors() const = 0;
     virtual Result<> unmaximize() = 0;
     virtual Result<> maximize() = 0;
     virtual Result<> set_inner_size(PhysicalSize size) = 0;
@@ -85,7 +82,8 @@ public:
     /// Stops the timer; an id that has ended or was never given is ignored. Call on the UI
     /// thread.
     virtual void cancel_timer(TimerId id) = 0;
-    /// Ends the event loop once the current work is done; the program then exits with `code`.
+    /// Ends the event loop once the current work is done; the program then exits with `code`
+    /// (the first code asked for). Call on the UI thread.
     virtual void request_exit(int code) = 0;
 };
 

@@ -37,7 +37,7 @@ Result<> setup_app(const AppContext& context, HostServices services, const HostS
     }
     if (HostWindow* main = services.windows.find_window(kMainWindowLabel)) {
         restore_main_window_state(
-            *main, services.files,
+            *main, services.files, services.displays,
             window_state_path(services.environment, context.config.identifier));
         if (auto shown = main->show(); !shown) {
             return shown;

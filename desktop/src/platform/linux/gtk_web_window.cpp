@@ -269,24 +269,6 @@ std::optional<bool> GtkWebWindow::is_focused() const {
     return flag(gtk_window_has_toplevel_focus);
 }
 
-std::optional<std::vector<MonitorBounds>> GtkWebWindow::available_monitors() const {
-    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
-    if (display == nullptr) {
-        return std::nullopt;
-    }
-    std::vector<MonitorBounds> monitors;
-    const int count = gdk_display_get_n_monitors(display);
-    for (int index = 0; index < count; ++index) {
-        GdkMonitor* monitor = gdk_display_get_monitor(display, index);
-        GdkRectangle area{};
-        gdk_monitor_get_geometry(monitor, &area);
-        const int factor = std::max(1, gdk_monitor_get_scale_factor(monitor));
-        monitors.push_back(MonitorBounds{area.x * factor, area.y * factor, area.width * factor,
-                                         area.height * factor});
-    }
-    return monitors;
-}
-
 Result<> GtkWebWindow::act(const std::function<void(GtkWindow*)>& operation) {
     if (destroyed_) {
         return failure("The window no longer exists");

@@ -63,7 +63,6 @@ public:
     std::optional<bool> is_minimized() const override;
     std::optional<bool> is_visible() const override;
     std::optional<bool> is_focused() const override;
-    std::optional<std::vector<MonitorBounds>> available_monitors() const override;
     Result<> unmaximize() override;
     Result<> maximize() override;
     Result<> set_inner_size(PhysicalSize size) override;
