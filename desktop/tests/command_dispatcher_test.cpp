@@ -8,11 +8,21 @@
 
 namespace quillarby::desktop {
 
-void PrintTo(const CommandOutcome& outcome, std::ostream* out) {
-    *out << (outcome.ok ? "ok " : "error ") << outcome.json;
+namespace {
+
+struct KindArguments {
+    std::string kind;
+};
+void from_json(const nlohmann::json& args, KindArguments& out) {
+    read_argument(args, "kind", out.kind);
 }
 
-namespace {
+struct ActionArguments {
+    std::string action;
+};
+void from_json(const nlohmann::json& args, ActionArguments& out) {
+    read_argument(args, "action", out.action);
+}
 
 using testing::TempDir;
 
@@ -33,12 +43,10 @@ protected:
                           nlohmann::json args = nlohmann::json::object()) {
         auto answers = call(label, name, std::move(args));
         EXPECT_EQ(answers.size(), 1u) << name;
-        return answers.empty() ? CommandOutcome{} : answers.front();
+        return answers.empty() ? CommandOutcome(desktop::failure("no answer")) : answers.front();
     }
-    static CommandOutcome failure(const std::string& text) {
-        return {false, nlohmann::json(text).dump()};
-    }
-    static CommandOutcome success(const std::string& json) { return {true, json}; }
+    static CommandOutcome failure(const std::string& text) { return desktop::failure(text); }
+    static CommandOutcome success(const std::string& json) { return json; }
 
     AppContext context = build_app_context(nullptr);
     testing::FakePlatform platform;
@@ -104,7 +112,7 @@ TEST_F(Dispatcher, ArgumentErrorsNameTheKeyAndTheCommand) {
 
 TEST_F(Dispatcher, OwnCommandsNeedNoGrantButALocalPage) {
     for (const char* label : {"main", "chat", "tray-menu", "some-other-window"}) {
-        EXPECT_TRUE(answer(label, "get_shell_status").ok) << label;
+        EXPECT_TRUE(answer(label, "get_shell_status").has_value()) << label;
     }
     EXPECT_EQ(call("main", "get_shell_status", nlohmann::json::object(), false),
               std::vector<CommandOutcome>{failure(
@@ -119,7 +127,7 @@ TEST_F(Dispatcher, SidecarEndpointIsNullUntilAnnouncedThenEscaped) {
     sidecar.current = SidecarEndpoint{51234, "to\"k\\en"};
     const auto reply = answer("chat", "get_sidecar_endpoint");
     EXPECT_EQ(reply, success(R"({"port":51234,"token":"to\"k\\en"})"));
-    EXPECT_EQ(nlohmann::json::parse(reply.json)["token"], "to\"k\\en");
+    EXPECT_EQ(nlohmann::json::parse(*reply)["token"], "to\"k\\en");
 }
 
 TEST_F(Dispatcher, ShellStatusKeysInOrder) {
@@ -188,7 +196,7 @@ TEST_F(Dispatcher, ReplaceGlobalShortcutsChoosesTheChordAndAnswersTheStatus) {
         answer("main", "replace_global_shortcuts",
                {{"overrides", {{"app.window.toggleVisibility", nlohmann::json::array()}}}}),
         success(R"({"tray":true,"globalShortcut":"","updater":"ready","singleInstance":true})"));
-    toggle.answers.push_back("Global shortcut cannot be empty");
+    toggle.answers.push_back(desktop::failure("Global shortcut cannot be empty"));
     EXPECT_EQ(answer("main", "replace_global_shortcuts",
                      {{"overrides", {{"app.window.toggleVisibility", {"+"}}}}}),
               failure("Global shortcut cannot be empty"));
@@ -223,20 +231,24 @@ TEST_F(Dispatcher, SeamCommandsAnswerNotAvailableUntilTheirBodyIsInstalled) {
         EXPECT_EQ(answer("main", name),
                   failure(std::string("Command ") + name + " is not available"));
     }
-    EXPECT_THROW(dispatcher.register_command_body("write_text_file", {}), std::invalid_argument);
+    EXPECT_EQ(testing::stop_message([&] {
+                  dispatcher.register_command_body<NoArguments>(
+                      "write_text_file",
+                      [](const CommandCaller&, NoArguments) -> CommandResult { return nullptr; });
+              }),
+              "no command body can be installed for write_text_file");
 }
 
 TEST_F(Dispatcher, TaskCommandsAnswerLaterThroughTheCallback) {
-    dispatcher.register_command_body("send_feedback", [](CommandRequest& request) {
-        const auto kind = request.args.text("kind");
-        request.reply.succeed(nlohmann::json(kind));
-    });
+    dispatcher.register_command_body<KindArguments>(
+        "send_feedback",
+        [](const CommandCaller&, const KindArguments& args) -> CommandResult { return args.kind; });
     EXPECT_TRUE(call("main", "send_feedback", {{"kind", "bug"}}).empty());
     const auto pending = last_answers;
     EXPECT_TRUE(call("main", "send_feedback", {{"kind", 3}}).empty());
     const auto refused = last_answers;
     // The main thread goes on answering while the tasks wait.
-    EXPECT_TRUE(answer("main", "get_shell_status").ok);
+    EXPECT_TRUE(answer("main", "get_shell_status").has_value());
     platform.tasks.run_all();
     EXPECT_EQ(*pending, std::vector<CommandOutcome>{success(R"("bug")")});
     EXPECT_EQ(*refused, std::vector<CommandOutcome>{
@@ -244,7 +256,8 @@ TEST_F(Dispatcher, TaskCommandsAnswerLaterThroughTheCallback) {
 }
 
 TEST_F(Dispatcher, ABodyThatDropsItsReplyStillAnswers) {
-    dispatcher.register_command_body("open_chat_window", [](CommandRequest&) {});
+    dispatcher.register_command_body<NoArguments>("open_chat_window",
+                                                  [](const CommandCaller&, NoArguments, Reply) {});
     EXPECT_TRUE(call("chat", "open_chat_window").empty());
     const auto answers = last_answers;
     platform.tasks.run_all();
@@ -254,11 +267,11 @@ TEST_F(Dispatcher, ABodyThatDropsItsReplyStillAnswers) {
 
 TEST_F(Dispatcher, ATaskThatCannotStartAnswersAnError) {
     bool ran = false;
-    dispatcher.register_command_body("copy_files_to_directory",
-                                     [&ran](CommandRequest& request) {
-                                         ran = true;
-                                         request.reply.succeed(nlohmann::json(nullptr));
-                                     });
+    dispatcher.register_command_body<NoArguments>(
+        "copy_files_to_directory", [&ran](const CommandCaller&, NoArguments) -> CommandResult {
+            ran = true;
+            return nullptr;
+        });
     platform.tasks.refusal = "Unable to start a task thread: Resource temporarily unavailable";
     EXPECT_EQ(answer("main", "copy_files_to_directory"),
               failure("Command copy_files_to_directory could not start: Unable to start a task "
@@ -267,13 +280,13 @@ TEST_F(Dispatcher, ATaskThatCannotStartAnswersAnError) {
 }
 
 TEST_F(Dispatcher, InlineSeamBodyAnswersBeforeDispatchReturns) {
-    dispatcher.register_command_body("tray_menu_action", [](CommandRequest& request) {
-        if (request.args.text("action") == "bogus") {
-            request.reply.fail("Invalid tray menu action");
-            return;
-        }
-        request.reply.succeed(nlohmann::json(nullptr));
-    });
+    dispatcher.register_command_body<ActionArguments>(
+        "tray_menu_action", [](const CommandCaller&, const ActionArguments& args) -> CommandResult {
+            if (args.action == "bogus") {
+                return desktop::failure("Invalid tray menu action");
+            }
+            return nullptr;
+        });
     EXPECT_EQ(answer("tray-menu", "tray_menu_action", {{"action", "plugins"}}), success("null"));
     EXPECT_EQ(answer("tray-menu", "tray_menu_action", {{"action", "bogus"}}),
               failure("Invalid tray menu action"));
@@ -282,11 +295,11 @@ TEST_F(Dispatcher, InlineSeamBodyAnswersBeforeDispatchReturns) {
 
 TEST_F(Dispatcher, OperationsAreCheckedAgainstTheCallingWindowsGrant) {
     int shown = 0;
-    dispatcher.register_operation("window:show", CommandMode::inline_call,
-                                  [&](CommandRequest& request) {
-                                      ++shown;
-                                      request.reply.succeed(nlohmann::json(nullptr));
-                                  });
+    dispatcher.register_operation<NoArguments>("window:show", CommandMode::inline_call,
+                                               [&](const CommandCaller&, NoArguments) {
+                                                   ++shown;
+                                                   return CommandResult(nullptr);
+                                               });
     for (const char* label : {"main", "chat", "tray-menu", "preferences"}) {
         EXPECT_EQ(answer(label, "window:show"), success("null")) << label;
     }
@@ -306,15 +319,20 @@ TEST_F(Dispatcher, OperationsAreCheckedAgainstTheCallingWindowsGrant) {
     }
     // Granted but not provided by this platform.
     EXPECT_EQ(answer("main", "dialog:open"), failure("Command dialog:open is not available"));
-    EXPECT_THROW(dispatcher.register_operation("bogus:thing", CommandMode::inline_call, {}),
-                 std::invalid_argument);
+    EXPECT_EQ(testing::stop_message([&] {
+                  dispatcher.register_operation<NoArguments>(
+                      "bogus:thing", CommandMode::inline_call,
+                      [](const CommandCaller&, NoArguments) { return CommandResult(nullptr); });
+              }),
+              "not an operation of a known group: bogus:thing");
 }
 
 TEST_F(Dispatcher, ScopesLimitSpawnAndOpeningUrls) {
-    const auto ok = [](CommandRequest& request) { request.reply.succeed(nlohmann::json(true)); };
-    dispatcher.register_operation("shell:spawn", CommandMode::inline_call, ok);
-    dispatcher.register_operation("opener:open_url", CommandMode::inline_call, ok);
-    dispatcher.register_operation("opener:reveal_item_in_dir", CommandMode::inline_call, ok);
+    const auto ok = [](const CommandCaller&, NoArguments) { return CommandResult(true); };
+    dispatcher.register_operation<NoArguments>("shell:spawn", CommandMode::inline_call, ok);
+    dispatcher.register_operation<NoArguments>("opener:open_url", CommandMode::inline_call, ok);
+    dispatcher.register_operation<NoArguments>("opener:reveal_item_in_dir",
+                                               CommandMode::inline_call, ok);
     const auto outside = [](const std::string& name) {
         return failure("Command " + name +
                        " is not allowed with these arguments (outside its scope)");

@@ -5,6 +5,7 @@
 #include "host_seams.h"
 #include "host_services.h"
 #include "platform.h"
+#include "result_printing.h"
 #include "sidecar_service.h"
 #include "std_file_system.h"
 #include "stop_program.h"
@@ -15,6 +16,8 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
@@ -31,7 +34,6 @@ public:
     std::optional<bool> minimized = false;
     std::optional<bool> visible = false;
     std::optional<bool> focused = false;
-    std::optional<std::vector<MonitorBounds>> monitors = std::vector<MonitorBounds>{};
     /// Operations (by name) that answer an error.
     std::map<std::string, std::string> failing;
     std::vector<std::string> calls;
@@ -42,41 +44,205 @@ public:
     std::optional<bool> is_minimized() const override { return minimized; }
     std::optional<bool> is_visible() const override { return visible; }
     std::optional<bool> is_focused() const override { return focused; }
-    std::optional<std::vector<MonitorBounds>> available_monitors() const override {
-        return monitors;
-    }
-    MaybeError unmaximize() override { return record("unmaximize"); }
-    MaybeError maximize() override { return record("maximize"); }
-    MaybeError set_inner_size(PhysicalSize value) override {
+    Result<> unmaximize() override { return record("unmaximize"); }
+    Result<> maximize() override { return record("maximize"); }
+    Result<> set_inner_size(PhysicalSize value) override {
         return record("set_inner_size " + std::to_string(value.width) + "x" +
                       std::to_string(value.height));
     }
-    MaybeError set_outer_position(PhysicalPosition value) override {
+    Result<> set_outer_position(PhysicalPosition value) override {
         return record("set_outer_position " + std::to_string(value.x) + "," +
                       std::to_string(value.y));
     }
-    MaybeError show() override { return record("show"); }
-    MaybeError hide() override { return record("hide"); }
-    MaybeError unminimize() override { return record("unminimize"); }
-    MaybeError set_focus() override { return record("set_focus"); }
+    Result<> show() override { return record("show"); }
+    Result<> hide() override { return record("hide"); }
+    Result<> unminimize() override { return record("unminimize"); }
+    Result<> set_focus() override { return record("set_focus"); }
+    Result<> minimize() override { return record("minimize"); }
+    Result<> toggle_maximize() override { return record("toggle_maximize"); }
+    Result<> request_close() override { return record("request_close"); }
+    Result<> start_dragging() override { return record("start_dragging"); }
+    Result<> start_resize_drag(ResizeEdge edge) override {
+        return record("start_resize_drag " + std::to_string(static_cast<int>(edge)));
+    }
+    /// Whether the window shows one of the program's pages, and the scripts run in it.
+    bool app_page = true;
+    std::vector<std::string> scripts;
+    bool shows_app_page() const override { return app_page; }
+    void run_page_script(const std::string& script) override { scripts.push_back(script); }
 
 private:
-    MaybeError record(std::string call) {
+    Result<> record(std::string call) {
         calls.push_back(call);
         const auto name = call.substr(0, call.find(' '));
-        if (auto failure = failing.find(name); failure != failing.end()) {
-            return failure->second;
+        if (auto failing_call = failing.find(name); failing_call != failing.end()) {
+            return desktop::failure(failing_call->second);
         }
-        return std::nullopt;
+        return {};
     }
 };
 
+/// Windows the test places (by label), plus the windows created from definitions (owned).
 class FakeWindows final : public WindowRegistry {
 public:
     std::map<std::string, HostWindow*, std::less<>> windows;
+    /// The definitions of the windows created, in order.
+    std::vector<WindowDefinition> created;
+    /// Labels whose creation fails with this text.
+    std::map<std::string, std::string, std::less<>> failing;
+
     HostWindow* find_window(std::string_view label) override {
         auto found = windows.find(label);
         return found == windows.end() ? nullptr : found->second;
+    }
+    std::vector<std::string> labels() const override {
+        std::vector<std::string> labels;
+        for (const auto& [label, window] : windows) {
+            labels.push_back(label);
+        }
+        return labels;
+    }
+    Result<HostWindow*> create_window(const WindowDefinition& definition) override {
+        if (auto* existing = find_window(definition.label)) {
+            return existing;
+        }
+        if (auto failure = failing.find(definition.label); failure != failing.end()) {
+            return desktop::failure(failure->second);
+        }
+        created.push_back(definition);
+        owned_.push_back(std::make_unique<FakeWindow>());
+        owned_.back()->visible = definition.visible;
+        windows.emplace(definition.label, owned_.back().get());
+        return owned_.back().get();
+    }
+
+private:
+    std::vector<std::unique_ptr<FakeWindow>> owned_;
+};
+
+/// An event loop driven by the test: posted work waits (from any thread) until `run_posted`;
+/// timers run when the test advances the loop's clock, in the order they fall due.
+class FakeEventLoop final : public EventLoop {
+public:
+    std::optional<int> exit_code;
+
+    void post(std::function<void()> task) override {
+        const std::lock_guard lock(mutex_);
+        posted_.push_back(std::move(task));
+    }
+    TimerId start_timer(std::chrono::milliseconds delay, bool repeating,
+                        std::function<void()> task) override {
+        const TimerId id = ++last_id_;
+        timers_.emplace(id, PendingTimer{now_ + delay, delay, repeating, std::move(task)});
+        return id;
+    }
+    void cancel_timer(TimerId id) override { timers_.erase(id); }
+    void request_exit(int code) override {
+        if (!exit_code) {
+            exit_code = code;
+        }
+    }
+
+    /// Runs the work posted so far (and what it posts in turn) on the calling thread.
+    void run_posted() {
+        for (;;) {
+            std::function<void()> task;
+            {
+                const std::lock_guard lock(mutex_);
+                if (posted_.empty()) {
+                    return;
+                }
+                task = std::move(posted_.front());
+                posted_.pop_front();
+            }
+            task();
+        }
+    }
+    std::size_t posted_count() {
+        const std::lock_guard lock(mutex_);
+        return posted_.size();
+    }
+    std::size_t active_timers() const { return timers_.size(); }
+    /// Moves the clock on, running each timer as it falls due (earliest first; equal times in
+    /// the order the timers were started).
+    void advance(std::chrono::milliseconds step) {
+        const auto until = now_ + step;
+        for (;;) {
+            auto next = timers_.end();
+            for (auto timer = timers_.begin(); timer != timers_.end(); ++timer) {
+                if (timer->second.due <= until &&
+                    (next == timers_.end() || timer->second.due < next->second.due)) {
+                    next = timer;
+                }
+            }
+            if (next == timers_.end()) {
+                break;
+            }
+            now_ = next->second.due;
+            const TimerId id = next->first;
+            auto task = next->second.task;
+            if (next->second.repeating) {
+                next->second.due = now_ + next->second.interval;
+            } else {
+                timers_.erase(next);
+            }
+            task();
+            (void)id;
+        }
+        now_ = until;
+    }
+
+private:
+    struct PendingTimer {
+        std::chrono::milliseconds due;
+        std::chrono::milliseconds interval;
+        bool repeating;
+        std::function<void()> task;
+    };
+    std::mutex mutex_;
+    std::deque<std::function<void()>> posted_;
+    std::map<TimerId, PendingTimer> timers_;
+    TimerId last_id_ = 0;
+    std::chrono::milliseconds now_{0};
+};
+
+class FakeDisplays final : public Displays {
+public:
+    std::vector<MonitorInfo> list;
+    std::vector<MonitorInfo> monitors() const override { return list; }
+};
+
+/// Keeps each dialog open until the test closes it with `finish`.
+class FakeDialogs final : public FileDialogs {
+public:
+    struct Shown {
+        std::string parent_label;
+        FileDialogRequest request;
+        Done done;
+    };
+    std::vector<Shown> shown;
+    void show_file_dialog(std::string_view parent_label, const FileDialogRequest& request,
+                          Done done) override {
+        shown.push_back({std::string(parent_label), request, std::move(done)});
+    }
+};
+
+class FakeOpener final : public Opener {
+public:
+    std::vector<std::string> calls;
+    std::map<std::string, std::string, std::less<>> failing;
+    Result<> open_url(const std::string& url) override { return record("open_url " + url, url); }
+    Result<> reveal_item(const std::string& path) override {
+        return record("reveal_item " + path, path);
+    }
+
+private:
+    Result<> record(std::string call, const std::string& target) {
+        calls.push_back(std::move(call));
+        if (auto failure = failing.find(target); failure != failing.end()) {
+            return desktop::failure(failure->second);
+        }
+        return {};
     }
 };
 
@@ -135,12 +301,12 @@ public:
     std::deque<std::function<void()>> queued;
     /// When set, tasks are refused with this text.
     std::optional<std::string> refusal;
-    MaybeError spawn(std::function<void()> task) override {
+    Result<> spawn(std::function<void()> task) override {
         if (refusal) {
-            return refusal;
+            return desktop::failure(*refusal);
         }
         queued.push_back(std::move(task));
-        return std::nullopt;
+        return {};
     }
     void run_all() {
         while (!queued.empty()) {
@@ -160,13 +326,13 @@ public:
 class FakeSidecar final : public SidecarService {
 public:
     std::optional<SidecarEndpoint> current;
-    std::optional<std::string> start_error;
+    Result<> start_result;
     int starts = 0;
     int shutdowns = 0;
     std::optional<SidecarEndpoint> endpoint() const override { return current; }
-    std::optional<std::string> start() override {
+    Result<> start() override {
         ++starts;
-        return start_error;
+        return start_result;
     }
     void shutdown() override {
         ++shutdowns;
@@ -180,15 +346,15 @@ class FakeToggleShortcut final : public ToggleShortcutService {
 public:
     explicit FakeToggleShortcut(GlobalShortcutState& state) : state_(state) {}
     std::vector<std::optional<std::string>> requested;
-    std::deque<MaybeError> answers;
-    MaybeError set_toggle_shortcut(std::optional<std::string> chord) override {
+    std::deque<Result<>> answers;
+    Result<> set_toggle_shortcut(std::optional<std::string> chord) override {
         requested.push_back(chord);
-        MaybeError answer;
+        Result<> answer;
         if (!answers.empty()) {
             answer = answers.front();
             answers.pop_front();
         }
-        if (!answer) {
+        if (answer) {
             auto stored = state_.lock_or_stop("test shortcut state poisoned");
             if (chord && !chord->empty()) {
                 *stored = RegisteredShortcut{*chord, *chord};
@@ -206,11 +372,11 @@ private:
 class FakeTray final : public TrayMenuService {
 public:
     std::vector<std::string> calls;
-    MaybeError icon_error;
+    Result<> icon_result;
     std::optional<ScreenPoint> pending;
-    MaybeError build_tray_icon() override {
+    Result<> build_tray_icon() override {
         calls.push_back("build_tray_icon");
-        return icon_error;
+        return icon_result;
     }
     void ensure_tray_menu_window() override { calls.push_back("ensure_tray_menu_window"); }
     void set_menu_height(double height) override {
@@ -235,8 +401,13 @@ struct FakePlatform {
     FakeEvents events;
     ManualTaskRunner tasks;
     CollectingLog log;
+    FakeEventLoop loop;
+    FakeDisplays displays;
+    FakeDialogs dialogs;
+    FakeOpener opener;
     HostServices services() {
-        return HostServices{windows, files, environment, events, tasks, log};
+        return HostServices{windows, files, environment, events,  tasks,
+                            log,     loop,  displays,    dialogs, opener};
     }
 };
 

@@ -19,8 +19,8 @@ protected:
 
 TEST_F(WholeFileWrite, ReplacesContentAndLeavesNoTemporaryFile) {
     const auto path = dir.path() / "state.json";
-    ASSERT_EQ(files.write_file_whole(path, "first, long content"), std::nullopt);
-    ASSERT_EQ(files.write_file_whole(path, "second"), std::nullopt);
+    ASSERT_EQ(files.write_file_whole(path, "first, long content"), Result<>());
+    ASSERT_EQ(files.write_file_whole(path, "second"), Result<>());
     EXPECT_EQ(read_text(path), "second");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 1);
     EXPECT_EQ(files.read_file(path), "second");
@@ -32,9 +32,9 @@ TEST_F(WholeFileWrite, KeepsTheOldFileWhenTheReplacementFails) {
     const auto path = dir.path() / "taken";
     fs::create_directories(path / "inside");
     const auto error = files.write_file_whole(path, "new");
-    ASSERT_TRUE(error);
-    EXPECT_TRUE(error->ends_with(")")) << *error;
-    EXPECT_NE(error->find(" (os error "), std::string::npos) << *error;
+    ASSERT_FALSE(error);
+    EXPECT_TRUE(error.error().ends_with(")")) << error.error();
+    EXPECT_NE(error.error().find(" (os error "), std::string::npos) << error.error();
     EXPECT_TRUE(fs::is_directory(path / "inside"));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 1);
 }
@@ -45,7 +45,7 @@ TEST_F(WholeFileWrite, WritesThroughASymbolicLinkAndKeepsPermissions) {
     std::ofstream(target) << "old";
     fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     fs::create_symlink(target, link);
-    ASSERT_EQ(files.write_file_whole(link, "new"), std::nullopt);
+    ASSERT_EQ(files.write_file_whole(link, "new"), Result<>());
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(read_text(target), "new");
     EXPECT_EQ(fs::status(target).permissions(),
@@ -53,10 +53,10 @@ TEST_F(WholeFileWrite, WritesThroughASymbolicLinkAndKeepsPermissions) {
 }
 
 TEST_F(WholeFileWrite, CreateDirectoriesMakesTheWholeChain) {
-    EXPECT_EQ(files.create_directories(dir.path() / "a" / "b" / "c"), std::nullopt);
+    EXPECT_EQ(files.create_directories(dir.path() / "a" / "b" / "c"), Result<>());
     EXPECT_TRUE(fs::is_directory(dir.path() / "a" / "b" / "c"));
     std::ofstream(dir.path() / "file") << "x";
-    EXPECT_TRUE(files.create_directories(dir.path() / "file" / "sub"));
+    EXPECT_FALSE(files.create_directories(dir.path() / "file" / "sub"));
 }
 
 } // namespace

@@ -39,11 +39,11 @@ TEST_F(Core, SecondInstanceIgnoresAFailedEmitAndAMissingWindow) {
 
 TEST_F(Core, SetupFailureStopsWithTheSetupMessage) {
     testing::FakeTray tray;
-    tray.icon_error = "tray unavailable";
+    tray.icon_result = failure("tray unavailable");
     core.seams().tray = &tray;
     EXPECT_EQ(testing::stop_message([&] { core.setup_or_stop(); }),
               "Failed to setup app: error encountered during setup hook: tray unavailable");
-    tray.icon_error.reset();
+    tray.icon_result = {};
     EXPECT_EQ(testing::stop_message([&] { core.setup_or_stop(); }), std::nullopt);
 }
 
@@ -52,8 +52,9 @@ TEST_F(Core, InvokeRoutesToTheDispatcher) {
     core.invoke({"main", true}, "get_shell_status", nullptr,
                 [&](CommandOutcome outcome) { answers.push_back(outcome); });
     ASSERT_EQ(answers.size(), 1u);
-    EXPECT_EQ(answers[0].json,
-              R"({"tray":true,"globalShortcut":"","updater":"ready","singleInstance":true})");
+    EXPECT_EQ(answers[0],
+              CommandOutcome(
+                  R"({"tray":true,"globalShortcut":"","updater":"ready","singleInstance":true})"));
 }
 
 TEST_F(Core, PathsAndUpdateComparator) {
@@ -93,10 +94,10 @@ TEST(ContextThread, AThreadThatCannotBeCreatedNamesTheStack) {
     // A stack reservation larger than any address space cannot be created.
     const auto error =
         run_on_thread_with_stack(static_cast<std::size_t>(-1) & ~std::size_t{4095}, [] {});
-    ASSERT_TRUE(error);
-    EXPECT_TRUE(error->starts_with("unable to create thread with ")) << *error;
-    EXPECT_NE(error->find("MiB stack: "), std::string::npos) << *error;
-    EXPECT_NE(error->find(" (os error "), std::string::npos) << *error;
+    ASSERT_FALSE(error);
+    EXPECT_TRUE(error.error().starts_with("unable to create thread with ")) << error.error();
+    EXPECT_NE(error.error().find("MiB stack: "), std::string::npos) << error.error();
+    EXPECT_NE(error.error().find(" (os error "), std::string::npos) << error.error();
 }
 
 TEST(StopProgram, DefaultWritesTheMessageAndExitsWith101) {

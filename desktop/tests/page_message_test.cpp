@@ -1,10 +1,12 @@
 // Decoding the pages' bridge messages, and the nesting limit of every JSON document the program
 // reads from outside.
 
+#include "hand_off.h"
 #include "json_document.h"
 #include "json_nesting_limit.h"
 #include "page_bridge/page_message.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace quillarby::desktop {
@@ -23,15 +25,15 @@ std::string call_nested(std::size_t depth) {
 TEST(PageMessage, DecodesCommandAndArguments) {
     auto call =
         parse_page_call(R"({"command":"write_text_file","args":{"path":"a","contents":"b"}})");
-    ASSERT_TRUE(std::holds_alternative<PageCall>(call));
-    EXPECT_EQ(std::get<PageCall>(call).command, "write_text_file");
-    EXPECT_EQ(std::get<PageCall>(call).args["contents"], "b");
+    ASSERT_TRUE(call) << call.error();
+    EXPECT_EQ(call->command, "write_text_file");
+    EXPECT_EQ(call->args["contents"], "b");
 
     for (const char* message :
          {R"({"command":"get_shell_status","args":null})", R"({"command":"get_shell_status"})"}) {
         auto bare = parse_page_call(message);
-        ASSERT_TRUE(std::holds_alternative<PageCall>(bare)) << message;
-        EXPECT_TRUE(std::get<PageCall>(bare).args.is_null()) << message;
+        ASSERT_TRUE(bare) << message;
+        EXPECT_TRUE(bare->args.is_null()) << message;
     }
 }
 
@@ -50,25 +52,24 @@ TEST(PageMessage, RefusesMalformedMessages) {
     };
     for (const auto& [message, error] : cases) {
         auto outcome = parse_page_call(message);
-        ASSERT_TRUE(std::holds_alternative<std::string>(outcome)) << message;
-        EXPECT_EQ(std::get<std::string>(outcome), error) << message;
+        ASSERT_FALSE(outcome) << message;
+        EXPECT_EQ(outcome.error(), error) << message;
     }
 }
 
 TEST(PageMessage, RefusesNestingBeyondTheLimitAsAnyMalformedMessage) {
-    EXPECT_TRUE(std::holds_alternative<PageCall>(parse_page_call(call_nested(kMaxJsonNesting))));
+    EXPECT_TRUE(parse_page_call(call_nested(kMaxJsonNesting)));
     for (const std::size_t depth : {kMaxJsonNesting + 1, std::size_t{1'000'000}}) {
         auto outcome = parse_page_call(call_nested(depth));
-        ASSERT_TRUE(std::holds_alternative<std::string>(outcome)) << depth;
-        EXPECT_EQ(std::get<std::string>(outcome), "The host bridge message is not JSON") << depth;
+        ASSERT_FALSE(outcome) << depth;
+        EXPECT_EQ(outcome.error(), "The host bridge message is not JSON") << depth;
     }
     // Objects count as arrays do.
     std::string objects = R"({"command":"x","args":)";
     for (std::size_t level = 0; level < 1'000'000; ++level) {
         objects += R"({"a":)";
     }
-    EXPECT_TRUE(std::holds_alternative<std::string>(parse_page_call(objects)))
-        << "an unfinished message nested a million objects deep";
+    EXPECT_FALSE(parse_page_call(objects)) << "an unfinished message nested a million objects deep";
 }
 
 TEST(JsonDocument, ReadsExactlyOneValueNestedWithinTheLimit) {
@@ -83,6 +84,24 @@ TEST(JsonDocument, ReadsExactlyOneValueNestedWithinTheLimit) {
           std::string("\"\xC0\xAF\""), nested_arrays(kMaxJsonNesting + 1), nested_arrays(1'000'000),
           std::string(1'000'000, '[')}) {
         EXPECT_EQ(parse_json_document(text), std::nullopt) << text.substr(0, 20);
+    }
+}
+
+TEST(HandOff, TravelsAsOneAsciiLine) {
+    const HandOff hand_off{{"quillarby_desktop", "--x", "caf\u00e9\n"}, "/home/u/\u00e9"};
+    const std::string line = hand_off_line(hand_off);
+    ASSERT_EQ(line.find('\n'), line.size() - 1);
+    EXPECT_TRUE(
+        std::ranges::all_of(line, [](char c) { return static_cast<unsigned char>(c) < 128; }));
+    EXPECT_EQ(parse_hand_off(std::string_view(line).substr(0, line.size() - 1)), hand_off);
+}
+
+TEST(HandOff, RefusesLinesOfAnotherShape) {
+    for (const std::string& line : std::vector<std::string>{
+             "", "[]", R"({"args":["a"]})", R"({"cwd":"/"})", R"({"args":"a","cwd":"/"})",
+             R"({"args":[1],"cwd":"/"})", R"({"args":[],"cwd":3})",
+             R"({"args":)" + std::string(100000, '[')}) {
+        EXPECT_FALSE(parse_hand_off(line)) << line.substr(0, 40);
     }
 }
 

@@ -1,3 +1,4 @@
+#include "result_printing.h"
 #include "task_runner.h"
 
 #include <atomic>
@@ -76,7 +77,7 @@ TEST(BoundedTaskRunner, RunsEveryTaskWithNoMoreThanTheBoundAtOnce) {
     {
         BoundedTaskRunner runner(3, threads.starter());
         for (int task = 0; task < 20; ++task) {
-            ASSERT_EQ(runner.spawn([&gate] { gate.pass(); }), std::nullopt);
+            ASSERT_EQ(runner.spawn([&gate] { gate.pass(); }), Result<>());
         }
         ASSERT_TRUE(gate.wait_for_running(3));
         EXPECT_EQ(threads.started, 3);
@@ -94,10 +95,10 @@ TEST(BoundedTaskRunner, RefusesATaskWhenNoThreadCanStart) {
     {
         BoundedTaskRunner runner(4, threads.starter());
         const auto error = runner.spawn([&ran, released] { ran = true; });
-        ASSERT_TRUE(error.has_value());
-        EXPECT_NE(error->find("Unable to start a task thread: thread creation failed"),
+        ASSERT_FALSE(error.has_value());
+        EXPECT_NE(error.error().find("Unable to start a task thread: thread creation failed"),
                   std::string::npos)
-            << *error;
+            << error.error();
         // The refused task is released at once (so what it holds, a command's reply, answers).
         EXPECT_EQ(released.use_count(), 1);
     }
@@ -109,10 +110,10 @@ TEST(BoundedTaskRunner, QueuesForARunningWorkerWhenAnotherThreadCannotStart) {
     LimitedThreads threads{.allowed = 1};
     {
         BoundedTaskRunner runner(4, threads.starter());
-        ASSERT_EQ(runner.spawn([&gate] { gate.pass(); }), std::nullopt);
+        ASSERT_EQ(runner.spawn([&gate] { gate.pass(); }), Result<>());
         ASSERT_TRUE(gate.wait_for_running(1));
-        EXPECT_EQ(runner.spawn([&gate] { gate.pass(); }), std::nullopt);
-        EXPECT_EQ(runner.spawn([&gate] { gate.pass(); }), std::nullopt);
+        EXPECT_EQ(runner.spawn([&gate] { gate.pass(); }), Result<>());
+        EXPECT_EQ(runner.spawn([&gate] { gate.pass(); }), Result<>());
         gate.open();
     }
     EXPECT_EQ(gate.finished(), 3);
@@ -123,8 +124,8 @@ TEST(BoundedTaskRunner, ATaskThatThrowsEndsAloneAndTheWorkerGoesOn) {
     std::atomic<int> done{0};
     {
         BoundedTaskRunner runner(1);
-        ASSERT_EQ(runner.spawn([] { throw std::runtime_error("task failed"); }), std::nullopt);
-        ASSERT_EQ(runner.spawn([&done] { ++done; }), std::nullopt);
+        ASSERT_EQ(runner.spawn([] { throw std::runtime_error("task failed"); }), Result<>());
+        ASSERT_EQ(runner.spawn([&done] { ++done; }), Result<>());
     }
     EXPECT_EQ(done, 1);
 }

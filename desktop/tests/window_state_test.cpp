@@ -178,8 +178,12 @@ protected:
     TempDir dir;
     std::optional<std::filesystem::path> path =
         dir.path() / "roaming" / "com.quillarby.desktop" / "main-window-state.json";
+    /// A monitor with these bounds (its work area the same).
+    static MonitorInfo on(MonitorBounds bounds) { return MonitorInfo{bounds, bounds, 1}; }
+
     StdFileSystem files;
     FakeWindow window;
+    testing::FakeDisplays displays;
 };
 
 TEST_F(MainWindowStateFile, SaveCreatesTheFolderAndWritesTheMeasuredGeometry) {
@@ -241,8 +245,8 @@ TEST_F(MainWindowStateFile, SaveRemovesTemporaryFilesThatAnInterruptedSaveLeft) 
 
 TEST_F(MainWindowStateFile, RestoreAppliesTheClampedGeometryInOrder) {
     write_file(format_window_state({40, 30, 800, 500, true}));
-    window.monitors = std::vector<MonitorBounds>{{0, 0, 1920, 1080}};
-    restore_main_window_state(window, files, path);
+    displays.list = {on({0, 0, 1920, 1080})};
+    restore_main_window_state(window, files, displays, path);
     EXPECT_EQ(window.calls, (std::vector<std::string>{"unmaximize", "set_inner_size 1120x640",
                                                       "set_outer_position 40,30", "maximize"}));
 }
@@ -250,30 +254,28 @@ TEST_F(MainWindowStateFile, RestoreAppliesTheClampedGeometryInOrder) {
 TEST_F(MainWindowStateFile, RestoreGoesOnPastFailingOperations) {
     write_file(format_window_state({40, 30, 5120, 2880, false}));
     window.failing = {{"unmaximize", "no"}, {"set_inner_size", "no"}};
-    restore_main_window_state(window, files, path);
+    restore_main_window_state(window, files, displays, path);
     EXPECT_EQ(window.calls, (std::vector<std::string>{"unmaximize", "set_inner_size 3840x2160",
                                                       "set_outer_position 40,30"}));
 }
 
-TEST_F(MainWindowStateFile, RestoreNeedsAMonitorThatPassesUnlessTheListIsEmptyOrUnknown) {
+TEST_F(MainWindowStateFile, RestoreNeedsAMonitorThatPassesUnlessTheListIsEmpty) {
     write_file(format_window_state({-5000, -5000, 1360, 760, false}));
-    window.monitors = std::vector<MonitorBounds>{{0, 0, 1920, 1080}, {1920, 0, 1920, 1080}};
-    restore_main_window_state(window, files, path);
+    displays.list = {on({0, 0, 1920, 1080}), on({1920, 0, 1920, 1080})};
+    restore_main_window_state(window, files, displays, path);
     EXPECT_TRUE(window.calls.empty());
 
-    window.monitors = std::vector<MonitorBounds>{};
-    restore_main_window_state(window, files, path);
-    window.monitors.reset();
-    restore_main_window_state(window, files, path);
-    EXPECT_EQ(window.calls.size(), 6u);
+    displays.list.clear();
+    restore_main_window_state(window, files, displays, path);
+    EXPECT_EQ(window.calls.size(), 3u);
     EXPECT_EQ(window.calls[2], "set_outer_position -5000,-5000");
 }
 
 TEST_F(MainWindowStateFile, RestoreChangesNothingForAMissingOrUnusableFile) {
-    restore_main_window_state(window, files, path);
+    restore_main_window_state(window, files, displays, path);
     write_file("\xEF\xBB\xBF" + format_window_state({1, 2, 1400, 800, false}));
-    restore_main_window_state(window, files, path);
-    restore_main_window_state(window, files, std::nullopt);
+    restore_main_window_state(window, files, displays, path);
+    restore_main_window_state(window, files, displays, std::nullopt);
     EXPECT_TRUE(window.calls.empty());
 }
 

@@ -69,7 +69,8 @@ std::string in_child(const std::function<std::string()>& prepare,
 /// The answer of `write_text_file` as a text: "ok" or the error.
 std::string write_answer(const fs::path& path, std::string_view contents) {
     StdFileSystem files;
-    return desktop::write_text_file(files, path.string(), contents).value_or("ok");
+    const auto written = desktop::write_text_file(files, path.string(), contents);
+    return written ? std::string("ok") : written.error();
 }
 
 class WriteInPlace : public ::testing::Test {

@@ -3,19 +3,32 @@
 #include <memory>
 
 namespace quillarby::desktop::feedback {
+namespace {
+
+struct FeedbackArguments {
+    std::string kind;
+    std::string subject;
+    std::string message;
+};
+
+void from_json(const nlohmann::json& args, FeedbackArguments& out) {
+    read_argument(args, "kind", out.kind);
+    read_argument(args, "subject", out.subject);
+    read_argument(args, "message", out.message);
+}
+
+} // namespace
 
 void register_feedback_command(HostCore& core, FeedbackSettings settings) {
     auto shared = std::make_shared<const FeedbackSettings>(std::move(settings));
-    core.register_command_body("send_feedback", [shared](CommandRequest& request) {
-        const auto kind = request.args.text("kind");
-        const auto subject = request.args.text("subject");
-        const auto message = request.args.text("message");
-        if (const auto error = send_feedback(*shared, kind, subject, message)) {
-            request.reply.fail(*error);
-        } else {
-            request.reply.succeed(nlohmann::json(nullptr));
-        }
-    });
+    core.register_command_body<FeedbackArguments>(
+        "send_feedback",
+        [shared](const CommandCaller&, const FeedbackArguments& args) -> CommandResult {
+            if (auto sent = send_feedback(*shared, args.kind, args.subject, args.message); !sent) {
+                return failure(sent.error());
+            }
+            return nullptr;
+        });
 }
 
 } // namespace quillarby::desktop::feedback

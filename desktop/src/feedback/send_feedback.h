@@ -4,6 +4,7 @@
 // calls, never retries and never logs the subject or the message.
 
 #include "https_client.h"
+#include "result.h"
 
 #include <chrono>
 #include <optional>
@@ -30,8 +31,7 @@ struct FeedbackSettings {
 /// Sends the feedback. Nothing on success (a status of 200 to 299), else the error code:
 /// `FEEDBACK_INVALID` (nothing sent), `FEEDBACK_UNAVAILABLE` (nothing sent) or
 /// `FEEDBACK_SEND_FAILED`.
-std::optional<std::string_view> send_feedback(const FeedbackSettings& settings,
-                                              std::string_view kind, std::string_view subject,
-                                              std::string_view message);
+Result<> send_feedback(const FeedbackSettings& settings, std::string_view kind,
+                       std::string_view subject, std::string_view message);
 
 } // namespace quillarby::desktop::feedback

@@ -140,21 +140,22 @@ AppContext build_app_context(std::shared_ptr<const AssetProvider> assets) {
 
 AppContext build_app_context_on_thread(std::function<AppContext()> builder) {
     std::optional<AppContext> context;
-    std::string failure;
-    auto thread_error = run_on_thread_with_stack(kContextThreadStackBytes, [&]() noexcept {
+    std::string build_error;
+    auto ran = run_on_thread_with_stack(kContextThreadStackBytes, [&]() noexcept {
         try {
             context.emplace(builder());
         } catch (const std::exception& error) {
-            failure = error.what();
+            build_error = error.what();
         } catch (...) {
-            failure = "unknown error";
+            build_error = "unknown error";
         }
     });
-    if (thread_error) {
-        stop_program(*thread_error);
+    if (!ran) {
+        stop_program(ran.error());
     }
     if (!context) {
-        stop_program(failure + "\nthe generated application context failed during its creation");
+        stop_program(build_error +
+                     "\nthe generated application context failed during its creation");
     }
     return std::move(*context);
 }

@@ -57,6 +57,8 @@ struct WindowDefinition {
     bool focusable = true;
     bool shadow = true;
     bool file_drop_enabled = true;
+    /// Kept above other windows (the tray menu).
+    bool always_on_top = false;
 };
 
 struct SecuritySettings {

@@ -166,31 +166,32 @@ bool is_operation_name(const CapabilityGrant& grant, std::string_view name) {
            grant.operation_groups.contains(name.substr(0, colon));
 }
 
-MaybeError check_operation(const CapabilityGrant& grant, const CommandCaller& caller,
-                           std::string_view operation, const nlohmann::json& args) {
+Result<> check_operation(const CapabilityGrant& grant, const CommandCaller& caller,
+                         std::string_view operation, const nlohmann::json& args) {
     const std::string name(operation);
     const GrantEntry* entry = admitting_entry(grant.allowed, operation, caller);
     if (entry == nullptr || admitting_entry(grant.denied, operation, caller) != nullptr) {
         if (!caller.local_page) {
-            return "Command " + name + " is not allowed from a page outside the program";
+            return failure("Command " + name + " is not allowed from a page outside the program");
         }
-        return "Command " + name + " is not allowed in window \"" + caller.window_label + "\"";
+        return failure("Command " + name + " is not allowed in window \"" + caller.window_label +
+                       "\"");
     }
     const std::string outside_scope =
         "Command " + name + " is not allowed with these arguments (outside its scope)";
     if (entry->scope) {
         const auto scope = grant.command_scopes.find(*entry->scope);
         if (scope == grant.command_scopes.end() || !scope_admits(scope->second, args)) {
-            return outside_scope;
+            return failure(outside_scope);
         }
     }
     const auto group = operation.substr(0, operation.find(':'));
     if (const auto global = grant.global_scopes.find(group);
         global != grant.global_scopes.end() && global_scope_applies(global->second, args) &&
         !scope_admits(global->second, args)) {
-        return outside_scope;
+        return failure(outside_scope);
     }
-    return std::nullopt;
+    return {};
 }
 
 } // namespace quillarby::desktop

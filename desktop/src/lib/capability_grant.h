@@ -53,8 +53,8 @@ CapabilityGrant load_capability_grant(const nlohmann::json& description);
 bool is_operation_name(const CapabilityGrant& grant, std::string_view name);
 
 /// Checks a page's call of an operation: nothing when it may run, else the refusal text.
-MaybeError check_operation(const CapabilityGrant& grant, const CommandCaller& caller,
-                           std::string_view operation, const nlohmann::json& args);
+Result<> check_operation(const CapabilityGrant& grant, const CommandCaller& caller,
+                         std::string_view operation, const nlohmann::json& args);
 
 /// Wildcard match where "*" stands for any run of characters (also none).
 bool wildcard_match(std::string_view pattern, std::string_view text);

@@ -1,26 +1,28 @@
 #pragma once
 // A page's command request as the core sees it: who called, the command's name, its JSON
-// arguments with the decoders every command uses, and the reply that takes exactly one answer.
+// arguments and the reply that takes exactly one answer. Commands are declared with the struct
+// of their arguments (see command_arguments.h) and a body that returns the reply value or the
+// plain error text.
+
+#include "command_arguments.h"
+#include "result.h"
 
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <nlohmann/json.hpp>
-#include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <type_traits>
+#include <utility>
 
 namespace quillarby::desktop {
 
-/// The answer that reaches the page: on success the reply value as compact JSON text; on
-/// failure the error text written as a JSON string.
-struct CommandOutcome {
-    bool ok = false;
-    std::string json;
-    bool operator==(const CommandOutcome&) const = default;
-};
+/// What a command body answers: the reply value, or the plain error text.
+using CommandResult = Result<nlohmann::ordered_json>;
+
+/// The answer that reaches the page: the reply value as compact JSON text, or the plain error
+/// text.
+using CommandOutcome = Result<std::string>;
 
 using ReplyCallback = std::function<void(CommandOutcome)>;
 
@@ -34,51 +36,16 @@ public:
     Reply& operator=(Reply&&) = delete;
     ~Reply();
 
-    void succeed(const nlohmann::json& value);
+    void answer(const CommandResult& result);
     void succeed(const nlohmann::ordered_json& value);
     void fail(std::string_view error_text);
     /// True once answered (or moved from).
     bool answered() const { return !callback_; }
 
 private:
-    void answer(CommandOutcome outcome);
+    void deliver(CommandOutcome outcome);
     std::string command_;
     ReplyCallback callback_;
-};
-
-/// A page argument that is missing or of the wrong JSON type. Its text names the argument and
-/// the command; the dispatcher answers with it when a body lets it escape.
-class ArgumentError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-/// The arguments object of one request with the decoders of the commands' argument types.
-/// Each decoder throws `ArgumentError` when the key is missing or holds another JSON type.
-class CommandArgs {
-public:
-    CommandArgs(std::string command, nlohmann::json args);
-
-    std::string text(std::string_view key) const;
-    /// A path from a JSON string (UTF-8).
-    std::filesystem::path path(std::string_view key) const;
-    /// Any JSON number, as a 64-bit float.
-    double number(std::string_view key) const;
-    /// A string, or nothing for null or an absent key.
-    std::optional<std::string> optional_text(std::string_view key) const;
-    std::vector<std::string> text_list(std::string_view key) const;
-    std::vector<std::filesystem::path> path_list(std::string_view key) const;
-    /// An object whose every member holds a list of strings.
-    std::map<std::string, std::vector<std::string>> text_list_map(std::string_view key) const;
-
-    const nlohmann::json& raw() const { return args_; }
-
-private:
-    const nlohmann::json* find(std::string_view key) const;
-    const nlohmann::json& require(std::string_view key) const;
-    [[noreturn]] void wrong_type(std::string_view key, std::string_view expected) const;
-    std::string command_;
-    nlohmann::json args_;
 };
 
 /// The window whose page made the call.
@@ -91,18 +58,37 @@ struct CommandCaller {
 struct CommandRequest {
     CommandCaller caller;
     std::string name;
-    CommandArgs args;
+    /// An object, or null for no arguments.
+    nlohmann::json args;
     Reply reply;
 };
 
-/// A command body. It answers `request.reply` itself (at once or later, after moving the reply
-/// away). An `ArgumentError` or other `std::exception` that escapes while the reply is
-/// unanswered is answered with the exception's text.
+/// A command body on the raw request. It answers `request.reply` itself (at once or later,
+/// after moving the reply away). Built by `command_body` from a typed body.
 using CommandHandler = std::function<void(CommandRequest& request)>;
 
 /// Where a body runs: on the calling (main) thread before the dispatch returns, or as a
-/// detached task on the task runner.
+/// task on the task runner.
 enum class CommandMode { inline_call, task };
+
+/// The raw handler of a typed body. `Args` is decoded from the request's arguments first (a
+/// missing or mistyped argument answers the argument error and the body does not run). `body`
+/// is either `CommandResult(const CommandCaller&, Args)`, answered at once with what it returns,
+/// or `void(const CommandCaller&, Args, Reply)`, which answers through the reply later.
+template <typename Args, typename Body> CommandHandler command_body(Body body) {
+    return [body = std::move(body)](CommandRequest& request) {
+        Result<Args> args = decode_arguments<Args>(request.name, request.args);
+        if (!args) {
+            request.reply.fail(args.error());
+            return;
+        }
+        if constexpr (std::is_invocable_v<Body&, const CommandCaller&, Args&&, Reply&&>) {
+            body(request.caller, std::move(*args), std::move(request.reply));
+        } else {
+            request.reply.answer(body(request.caller, std::move(*args)));
+        }
+    };
+}
 
 /// Path from UTF-8 text, on every platform.
 std::filesystem::path path_from_utf8(std::string_view text);

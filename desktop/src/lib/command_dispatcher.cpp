@@ -1,13 +1,12 @@
 #include "command_dispatcher.h"
 
 #include "shell_status.h"
-#include "toggle_chord.h"
+#include "stop_program.h"
 #include "utf8_text.h"
 #include "write_text_file.h"
 
 #include <array>
 #include <memory>
-#include <stdexcept>
 #include <utility>
 
 namespace quillarby::desktop {
@@ -35,6 +34,30 @@ const SeamCommand* seam_command(std::string_view name) {
     return nullptr;
 }
 
+struct WriteTextFileArguments {
+    std::string path;
+    std::string contents;
+};
+void from_json(const nlohmann::json& args, WriteTextFileArguments& out) {
+    read_argument(args, "path", out.path);
+    read_argument(args, "contents", out.contents);
+}
+
+struct GlobalShortcutArguments {
+    ShortcutOverrides overrides;
+};
+void from_json(const nlohmann::json& args, GlobalShortcutArguments& out) {
+    read_argument(args, "overrides", out.overrides);
+}
+
+struct TrayMenuHeightArguments {
+    double height = 0;
+};
+void from_json(const nlohmann::json& args, TrayMenuHeightArguments& out) {
+    read_argument(args, "height", out.height);
+}
+
+// A body never lets an exception out: whatever escapes is answered with its text.
 void run_body(const CommandHandler& handler, CommandRequest& request) {
     try {
         handler(request);
@@ -51,21 +74,39 @@ std::string not_available(std::string_view name) {
 
 } // namespace
 
+void CommandDispatcher::add_built_in(std::string name, CommandHandler handler) {
+    commands_.emplace(std::move(name), Body{CommandMode::inline_call, std::move(handler)});
+}
+
 CommandDispatcher::CommandDispatcher(const AppContext& context, HostServices services,
                                      const HostSeams& seams, GlobalShortcutState& shortcut)
     : context_(context), services_(services), seams_(seams), shortcut_(shortcut) {
-    const auto built_in = [this](std::string name,
-                                 void (CommandDispatcher::*body)(CommandRequest&)) {
-        commands_.emplace(std::move(name),
-                          Body{CommandMode::inline_call,
-                               [this, body](CommandRequest& request) { (this->*body)(request); }});
-    };
-    built_in("get_sidecar_endpoint", &CommandDispatcher::get_sidecar_endpoint);
-    built_in("get_shell_status", &CommandDispatcher::get_shell_status);
-    built_in("write_text_file", &CommandDispatcher::write_text_file);
-    built_in("replace_global_shortcuts", &CommandDispatcher::replace_global_shortcuts);
-    built_in("tray_menu_ready", &CommandDispatcher::tray_menu_ready);
-    built_in("tray_menu_set_height", &CommandDispatcher::tray_menu_set_height);
+    add_built_in("get_sidecar_endpoint",
+                 command_body<NoArguments>(
+                     [this](const CommandCaller&, NoArguments) { return get_sidecar_endpoint(); }));
+    add_built_in("get_shell_status",
+                 command_body<NoArguments>(
+                     [this](const CommandCaller&, NoArguments) { return get_shell_status(); }));
+    add_built_in("write_text_file",
+                 command_body<WriteTextFileArguments>(
+                     [this](const CommandCaller&, const WriteTextFileArguments& args) {
+                         return write_text_file(args.path, args.contents);
+                     }));
+    add_built_in("replace_global_shortcuts",
+                 command_body<GlobalShortcutArguments>(
+                     [this](const CommandCaller&, const GlobalShortcutArguments& args) {
+                         return replace_global_shortcuts(args.overrides);
+                     }));
+    add_built_in("tray_menu_ready",
+                 command_body<TrayMenuHeightArguments>(
+                     [this](const CommandCaller&, const TrayMenuHeightArguments& args) {
+                         return tray_menu_ready(args.height);
+                     }));
+    add_built_in("tray_menu_set_height",
+                 command_body<TrayMenuHeightArguments>(
+                     [this](const CommandCaller&, const TrayMenuHeightArguments& args) {
+                         return tray_menu_set_height(args.height);
+                     }));
     for (const auto& command : kSeamCommands) {
         commands_.emplace(std::string(command.name),
                           Body{CommandMode::inline_call, [](CommandRequest& request) {
@@ -74,26 +115,25 @@ CommandDispatcher::CommandDispatcher(const AppContext& context, HostServices ser
     }
 }
 
-void CommandDispatcher::register_command_body(std::string_view name, CommandHandler body) {
+void CommandDispatcher::install_command_body(std::string_view name, CommandHandler handler) {
     const auto* command = seam_command(name);
     if (command == nullptr) {
-        throw std::invalid_argument("no command body can be installed for " + std::string(name));
+        stop_program("no command body can be installed for " + std::string(name));
     }
-    commands_.find(name)->second = Body{command->mode, std::move(body)};
+    commands_.find(name)->second = Body{command->mode, std::move(handler)};
 }
 
-void CommandDispatcher::register_operation(std::string name, CommandMode mode,
-                                           CommandHandler handler) {
+void CommandDispatcher::install_operation(std::string name, CommandMode mode,
+                                          CommandHandler handler) {
     if (!is_operation_name(context_.grant, name)) {
-        throw std::invalid_argument("not an operation of a known group: " + name);
+        stop_program("not an operation of a known group: " + name);
     }
     operations_.insert_or_assign(std::move(name), Body{mode, std::move(handler)});
 }
 
 void CommandDispatcher::dispatch(CommandCaller caller, std::string name, nlohmann::json args,
                                  ReplyCallback reply) {
-    CommandRequest request{std::move(caller), name, CommandArgs(name, std::move(args)),
-                           Reply(name, std::move(reply))};
+    CommandRequest request{std::move(caller), name, std::move(args), Reply(name, std::move(reply))};
     if (const auto command = commands_.find(name); command != commands_.end()) {
         if (!request.caller.local_page) {
             request.reply.fail("Command " + name +
@@ -107,8 +147,9 @@ void CommandDispatcher::dispatch(CommandCaller caller, std::string name, nlohman
         request.reply.fail("Unknown command: " + quoted_excerpt(name));
         return;
     }
-    if (auto refusal = check_operation(context_.grant, request.caller, name, request.args.raw())) {
-        request.reply.fail(*refusal);
+    if (auto allowed = check_operation(context_.grant, request.caller, name, request.args);
+        !allowed) {
+        request.reply.fail(allowed.error());
         return;
     }
     const auto operation = operations_.find(name);
@@ -125,72 +166,68 @@ void CommandDispatcher::run(const Body& body, CommandRequest request) {
         return;
     }
     auto owned = std::make_shared<CommandRequest>(std::move(request));
-    if (auto error =
-            services_.tasks.spawn([handler = body.handler, owned] { run_body(handler, *owned); })) {
-        owned->reply.fail("Command " + owned->name + " could not start: " + *error);
+    if (auto started =
+            services_.tasks.spawn([handler = body.handler, owned] { run_body(handler, *owned); });
+        !started) {
+        owned->reply.fail("Command " + owned->name + " could not start: " + started.error());
     }
 }
 
-void CommandDispatcher::get_sidecar_endpoint(CommandRequest& request) {
+CommandResult CommandDispatcher::get_sidecar_endpoint() {
     std::optional<SidecarEndpoint> endpoint;
     if (seams_.sidecar != nullptr) {
         endpoint = seams_.sidecar->endpoint();
     }
-    request.reply.succeed(sidecar_endpoint_json(endpoint));
+    return sidecar_endpoint_json(endpoint);
 }
 
-void CommandDispatcher::get_shell_status(CommandRequest& request) {
-    reply_shell_status(request.reply, shell_status(shortcut_, context_.config.plugin_settings));
+CommandResult CommandDispatcher::get_shell_status() {
+    return shell_status_json(shell_status(shortcut_, context_.config.plugin_settings));
 }
 
-void CommandDispatcher::write_text_file(CommandRequest& request) {
-    const auto path = request.args.text("path");
-    const auto contents = request.args.text("contents");
-    if (auto error = desktop::write_text_file(services_.files, path, contents)) {
-        request.reply.fail(*error);
-        return;
-    }
-    request.reply.succeed(nlohmann::json(nullptr));
-}
-
-void CommandDispatcher::replace_global_shortcuts(CommandRequest& request) {
-    const auto chord = toggle_chord_from_overrides(request.args.text_list_map("overrides"));
+CommandResult CommandDispatcher::replace_global_shortcuts(const ShortcutOverrides& overrides) {
+    const auto chord = toggle_chord_from_overrides(overrides);
     if (seams_.toggle_shortcut == nullptr) {
-        request.reply.fail("Global shortcuts are not available");
-        return;
+        return failure("Global shortcuts are not available");
     }
-    if (auto error = seams_.toggle_shortcut->set_toggle_shortcut(chord)) {
-        request.reply.fail(*error);
-        return;
+    if (auto registered = seams_.toggle_shortcut->set_toggle_shortcut(chord); !registered) {
+        return failure(registered.error());
     }
-    reply_shell_status(request.reply, shell_status(shortcut_, context_.config.plugin_settings));
+    return get_shell_status();
 }
 
-TrayMenuService* CommandDispatcher::apply_tray_menu_height(CommandRequest& request) {
-    const double height = request.args.number("height");
+CommandResult CommandDispatcher::write_text_file(const std::string& path,
+                                                 const std::string& contents) {
+    if (auto written = desktop::write_text_file(services_.files, path, contents); !written) {
+        return failure(written.error());
+    }
+    return nullptr;
+}
+
+CommandResult CommandDispatcher::tray_menu_ready(double height) {
+    auto tray = apply_tray_menu_height(height);
+    if (!tray) {
+        return failure(tray.error());
+    }
+    if (const auto pending = (*tray)->mark_page_ready()) {
+        (*tray)->open_tray_menu(*pending);
+    }
+    return nullptr;
+}
+
+CommandResult CommandDispatcher::tray_menu_set_height(double height) {
+    if (auto tray = apply_tray_menu_height(height); !tray) {
+        return failure(tray.error());
+    }
+    return nullptr;
+}
+
+Result<TrayMenuService*> CommandDispatcher::apply_tray_menu_height(double height) {
     if (seams_.tray == nullptr) {
-        request.reply.fail("The tray menu is not available");
-        return nullptr;
+        return failure("The tray menu is not available");
     }
     seams_.tray->set_menu_height(height);
     return seams_.tray;
-}
-
-void CommandDispatcher::tray_menu_ready(CommandRequest& request) {
-    TrayMenuService* tray = apply_tray_menu_height(request);
-    if (tray == nullptr) {
-        return;
-    }
-    if (const auto pending = tray->mark_page_ready()) {
-        tray->open_tray_menu(*pending);
-    }
-    request.reply.succeed(nlohmann::json(nullptr));
-}
-
-void CommandDispatcher::tray_menu_set_height(CommandRequest& request) {
-    if (apply_tray_menu_height(request) != nullptr) {
-        request.reply.succeed(nlohmann::json(nullptr));
-    }
 }
 
 } // namespace quillarby::desktop

@@ -7,6 +7,7 @@
 #include "app_context.h"
 #include "command.h"
 #include "host_services.h"
+#include "toggle_chord.h"
 
 #include <map>
 #include <string>
@@ -21,12 +22,19 @@ public:
 
     /// Installs the body of one of the own commands whose body belongs to a later subsystem:
     /// `tray_menu_action` (inline), `send_feedback`, `copy_files_to_directory`,
-    /// `open_chat_window` (tasks). Throws `std::invalid_argument` for any other name.
-    void register_command_body(std::string_view name, CommandHandler body);
+    /// `open_chat_window` (tasks). `Args` and `body` as for `command_body` (command.h). Any
+    /// other name is a broken invariant: it stops the program.
+    template <typename Args, typename Body>
+    void register_command_body(std::string_view name, Body body) {
+        install_command_body(name, command_body<Args>(std::move(body)));
+    }
 
-    /// Installs the platform's implementation of a framework or plug-in operation
-    /// ("group:operation"). Throws `std::invalid_argument` when the group is unknown.
-    void register_operation(std::string name, CommandMode mode, CommandHandler handler);
+    /// Installs the implementation of a framework or plug-in operation ("group:operation").
+    /// An unknown group stops the program.
+    template <typename Args, typename Body>
+    void register_operation(std::string name, CommandMode mode, Body body) {
+        install_operation(std::move(name), mode, command_body<Args>(std::move(body)));
+    }
 
     /// Handles one call. The reply callback is called exactly once, possibly on another thread.
     void dispatch(CommandCaller caller, std::string name, nlohmann::json args, ReplyCallback reply);
@@ -36,15 +44,19 @@ private:
         CommandMode mode;
         CommandHandler handler;
     };
+    void install_command_body(std::string_view name, CommandHandler handler);
+    void install_operation(std::string name, CommandMode mode, CommandHandler handler);
+    void add_built_in(std::string name, CommandHandler handler);
     void run(const Body& body, CommandRequest request);
-    void get_sidecar_endpoint(CommandRequest& request);
-    void get_shell_status(CommandRequest& request);
-    void write_text_file(CommandRequest& request);
-    void replace_global_shortcuts(CommandRequest& request);
-    /// Decodes `height` and applies it; null (with the request answered) without a tray.
-    TrayMenuService* apply_tray_menu_height(CommandRequest& request);
-    void tray_menu_ready(CommandRequest& request);
-    void tray_menu_set_height(CommandRequest& request);
+
+    CommandResult get_sidecar_endpoint();
+    CommandResult get_shell_status();
+    CommandResult write_text_file(const std::string& path, const std::string& contents);
+    CommandResult replace_global_shortcuts(const ShortcutOverrides& overrides);
+    CommandResult tray_menu_ready(double height);
+    CommandResult tray_menu_set_height(double height);
+    /// Applies a height the tray page measured; the tray's error without a tray.
+    Result<TrayMenuService*> apply_tray_menu_height(double height);
 
     const AppContext& context_;
     HostServices services_;

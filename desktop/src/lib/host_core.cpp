@@ -2,22 +2,65 @@
 
 #include "app_dirs.h"
 #include "main_window.h"
+#include "monitors.h"
+#include "page_bridge/command_names.h"
+#include "page_bridge/page_message.h"
 #include "setup.h"
 #include "stop_program.h"
+#include "system_operations.h"
 #include "update_policy.h"
+#include "window_operations.h"
 
 namespace quillarby::desktop {
 
 HostCore::HostCore(AppContext context, HostServices services)
     : context_(std::move(context)), services_(services),
-      dispatcher_(context_, services_, seams_, shortcut_) {}
-
-void HostCore::register_command_body(std::string_view name, CommandHandler body) {
-    dispatcher_.register_command_body(name, std::move(body));
+      dispatcher_(context_, services_, seams_, shortcut_) {
+    register_window_operations(dispatcher_, services_.windows, services_.events);
+    register_system_operations(dispatcher_, services_.dialogs, services_.opener);
 }
 
-void HostCore::register_operation(std::string name, CommandMode mode, CommandHandler handler) {
-    dispatcher_.register_operation(std::move(name), mode, std::move(handler));
+void HostCore::start() {
+    for (const auto& definition : context_.config.windows) {
+        if (!definition.created_at_start) {
+            continue;
+        }
+        if (auto created = create_window(definition); !created) {
+            stop_program(window_creation_failure_message(created.error()));
+        }
+    }
+    setup_or_stop();
+}
+
+Result<HostWindow*> HostCore::create_window(const WindowDefinition& definition) {
+    return services_.windows.create_window(definition);
+}
+
+void HostCore::on_page_message(CommandCaller caller, std::string_view message,
+                               ReplyCallback reply) {
+    auto call = parse_page_call(message);
+    if (!call) {
+        reply(failure(call.error()));
+        return;
+    }
+    invoke(std::move(caller), operation_name(call->command), std::move(call->args),
+           std::move(reply));
+}
+
+void HostCore::request_exit(int code) {
+    services_.loop.request_exit(code);
+}
+
+std::optional<MonitorInfo> HostCore::monitor_at(ScreenPoint point) const {
+    return desktop::monitor_at(services_.displays.monitors(), point);
+}
+
+void HostCore::on_file_drop(std::string_view label, const FileDropEvent& event) {
+    if (const auto* definition = context_.config.window(label);
+        definition != nullptr && !definition->file_drop_enabled) {
+        return;
+    }
+    services_.events.emit_to(label, file_drop_event_name(event.kind), file_drop_payload(event));
 }
 
 void HostCore::invoke(CommandCaller caller, std::string command, nlohmann::json args,
@@ -25,13 +68,13 @@ void HostCore::invoke(CommandCaller caller, std::string command, nlohmann::json 
     dispatcher_.dispatch(std::move(caller), std::move(command), std::move(args), std::move(reply));
 }
 
-MaybeError HostCore::setup() {
+Result<> HostCore::setup() {
     return setup_app(context_, services_, seams_);
 }
 
 void HostCore::setup_or_stop() {
-    if (auto error = setup()) {
-        stop_program(setup_hook_failure_message(*error));
+    if (auto done = setup(); !done) {
+        stop_program(setup_hook_failure_message(done.error()));
     }
 }
 
@@ -63,7 +106,8 @@ void HostCore::save_main_window_state(HostWindow& main_window) {
 }
 
 void HostCore::restore_main_window_state(HostWindow& main_window) {
-    desktop::restore_main_window_state(main_window, services_.files, window_state_path());
+    desktop::restore_main_window_state(main_window, services_.files, services_.displays,
+                                       window_state_path());
 }
 
 std::filesystem::path HostCore::app_data_dir() const {

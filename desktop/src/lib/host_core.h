@@ -4,22 +4,23 @@
 // The adapter, in start-up order:
 //   1. `auto context = build_app_context_on_thread([&] { return build_app_context(assets); });`
 //      (8 MiB stack; a failure stops the program with exit code 101).
-//   2. Implements the platform interfaces of platform.h (WindowRegistry, FileSystem,
-//      Environment, TaskRunner, DiagnosticLog; StdFileSystem, ProcessEnvironment,
-//      BoundedTaskRunner and StderrLog are portable defaults) and EventEmitter
-//      (event_emitter.h), and builds `HostCore core(std::move(context), services);`.
+//   2. Implements the platform interfaces of platform.h (HostWindow, WindowRegistry, FileSystem,
+//      Environment, EventLoop, Displays, FileDialogs, Opener, TaskRunner, DiagnosticLog;
+//      StdFileSystem, ProcessEnvironment, BoundedTaskRunner and StderrLog are portable
+//      defaults) and EventEmitter (event_emitter.h), and builds
+//      `HostCore core(std::move(context), services);`. The core registers the framework's
+//      window, event, dialog and opener operations on these.
 //   3. Installs the later subsystems' seams in `core.seams()` (sidecar, toggle shortcut, tray)
-//      and their command bodies with `register_command_body`, plus its own implementations of
-//      framework operations ("window:show", "dialog:open", …) with `register_operation`.
-//   4. Creates the configured windows (`context().config.windows`, created-at-start ones in
-//      order); a failure stops with `window_creation_failure_message`. Then `setup_or_stop()`.
+//      and their command bodies with `register_command_body`.
+//   4. Calls `start()` once the event loop runs: the configured windows, then the setup hook.
 //   5. Routes every page call of the injected bridge to `invoke` (on the main thread), window
-//      events to `on_window_event`, finished page loads to `on_page_loaded` and the
-//      single-instance hand-off to `on_second_instance`.
+//      events to `on_window_event`, finished page loads to `on_page_loaded`, file drags to
+//      `on_file_drop` and the single-instance hand-off to `on_second_instance`.
 // A broken invariant anywhere stops the program through `stop_program` (stop_program.h).
 
 #include "app_context.h"
 #include "command_dispatcher.h"
+#include "file_drop.h"
 #include "host_services.h"
 #include "shell_status.h"
 #include "window_events.h"
@@ -40,13 +41,17 @@ public:
     const AppContext& context() const { return context_; }
     /// Install before the event loop starts.
     HostSeams& seams() { return seams_; }
-    /// The registered toggle shortcut, shared with the shortcut service.
-    GlobalShortcutState& global_shortcut_state() { return shortcut_; }
 
     /// See `CommandDispatcher::register_command_body`.
-    void register_command_body(std::string_view name, CommandHandler body);
+    template <typename Args, typename Body>
+    void register_command_body(std::string_view name, Body body) {
+        dispatcher_.register_command_body<Args>(name, std::move(body));
+    }
     /// See `CommandDispatcher::register_operation`.
-    void register_operation(std::string name, CommandMode mode, CommandHandler handler);
+    template <typename Args, typename Body>
+    void register_operation(std::string name, CommandMode mode, Body body) {
+        dispatcher_.register_operation<Args>(std::move(name), mode, std::move(body));
+    }
 
     /// A page's call: the calling window, the command name, its JSON arguments (an object;
     /// null counts as no arguments) and where the single answer goes. Own commands and
@@ -55,9 +60,25 @@ public:
     /// `invoke` returns for inline bodies, else later on a task thread.
     void invoke(CommandCaller caller, std::string command, nlohmann::json args,
                 ReplyCallback reply);
+    /// A message of the page bridge from the caller's window: decoded, its command name mapped
+    /// from the page's wire name, then as `invoke`. A message that does not decode is answered
+    /// with its error.
+    void on_page_message(CommandCaller caller, std::string_view message, ReplyCallback reply);
+
+    /// Creates the configured windows that exist from the start, in order (a failure stops the
+    /// program with `window_creation_failure_message`), then runs `setup_or_stop`. Call on the
+    /// UI thread once the event loop runs.
+    void start();
+    /// Creates a window from its definition (see `WindowRegistry::create_window`).
+    Result<HostWindow*> create_window(const WindowDefinition& definition);
+    /// Ends the program with `code` once the event loop has finished its current work.
+    void request_exit(int code);
+    /// The monitor at the point, or the nearest one; nothing without monitors.
+    std::optional<MonitorInfo> monitor_at(ScreenPoint point) const;
+    const HostServices& services() const { return services_; }
 
     /// The setup hook; an error text ends start-up.
-    MaybeError setup();
+    Result<> setup();
     /// The setup hook, stopping the program with the setup failure message on an error.
     void setup_or_stop();
 
@@ -70,6 +91,10 @@ public:
     /// the exit as the response says. Call on the main thread.
     WindowEventResponse on_window_event(std::string_view label, HostWindow& window,
                                         WindowEventKind kind);
+    /// A step of a file drag over the window `label`: delivered to that window's page as a
+    /// `drag-*` event, unless the window's definition disables file drops. Call on the UI
+    /// thread.
+    void on_file_drop(std::string_view label, const FileDropEvent& event);
     /// A page finished loading in the window `label`, from a URL with this scheme and host.
     void on_page_loaded(std::string_view label, std::string_view scheme, std::string_view host);
 

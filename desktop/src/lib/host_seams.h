@@ -29,14 +29,14 @@ public:
     virtual ~ToggleShortcutService() = default;
     /// Registers `chord` as the toggle-window shortcut (none or blank: no shortcut) and records
     /// it in the `GlobalShortcutState`; answers an error text when that fails.
-    virtual MaybeError set_toggle_shortcut(std::optional<std::string> chord) = 0;
+    virtual Result<> set_toggle_shortcut(std::optional<std::string> chord) = 0;
 };
 
 class TrayMenuService {
 public:
     virtual ~TrayMenuService() = default;
     /// Builds the tray icon; an error ends start-up.
-    virtual MaybeError build_tray_icon() = 0;
+    virtual Result<> build_tray_icon() = 0;
     /// Makes sure the `tray-menu` window exists; prints its own failures.
     virtual void ensure_tray_menu_window() = 0;
     /// Applies a height that the tray page measured (logical pixels).

@@ -16,6 +16,10 @@ struct HostServices {
     EventEmitter& events;
     TaskRunner& tasks;
     DiagnosticLog& log;
+    EventLoop& loop;
+    Displays& displays;
+    FileDialogs& dialogs;
+    Opener& opener;
 };
 
 /// Install these before the event loop starts; the core never takes ownership.

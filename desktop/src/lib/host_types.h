@@ -1,14 +1,11 @@
 #pragma once
 // Small value types shared by the host core and its platform adapters.
 
+#include "result.h"
+
 #include <cstdint>
-#include <optional>
-#include <string>
 
 namespace quillarby::desktop {
-
-/// Success (nothing), or the text of what failed.
-using MaybeError = std::optional<std::string>;
 
 /// A window's outer position, physical pixels of the virtual screen.
 struct PhysicalPosition {
@@ -30,6 +27,29 @@ struct MonitorBounds {
     std::int32_t top = 0;
     std::int32_t width = 0;
     std::int32_t height = 0;
+};
+
+/// A monitor: its full bounds and its work area (without panels and task bars) in physical
+/// pixels of the virtual screen, and its scale factor.
+struct MonitorInfo {
+    MonitorBounds bounds;
+    MonitorBounds work_area;
+    double scale_factor = 1;
+};
+
+/// A timer of the event loop (platform.h); 0 is never a timer.
+using TimerId = std::uint64_t;
+
+/// The border or corner of a window that a resize drag moves.
+enum class ResizeEdge {
+    north,
+    south,
+    east,
+    west,
+    north_east,
+    north_west,
+    south_east,
+    south_west,
 };
 
 /// A point on the screen as the tray icon reports it, physical pixels.

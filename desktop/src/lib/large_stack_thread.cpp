@@ -20,12 +20,12 @@ std::string system_error_text(int code) {
 
 } // namespace
 
-MaybeError run_on_thread_with_stack(std::size_t stack_bytes, std::function<void()> body) {
+Result<> run_on_thread_with_stack(std::size_t stack_bytes, std::function<void()> body) {
     const std::string create_failure =
         "unable to create thread with " + std::to_string(stack_bytes / (1024 * 1024)) + "MiB stack";
     pthread_attr_t attributes;
     if (int code = pthread_attr_init(&attributes); code != 0) {
-        return create_failure + ": " + system_error_text(code);
+        return failure(create_failure + ": " + system_error_text(code));
     }
     pthread_t thread;
     int code = pthread_attr_setstacksize(&attributes, stack_bytes);
@@ -34,12 +34,12 @@ MaybeError run_on_thread_with_stack(std::size_t stack_bytes, std::function<void(
     }
     pthread_attr_destroy(&attributes);
     if (code != 0) {
-        return create_failure + ": " + system_error_text(code);
+        return failure(create_failure + ": " + system_error_text(code));
     }
     if (int join = pthread_join(thread, nullptr); join != 0) {
-        return "failed to join the context thread: " + system_error_text(join);
+        return failure("failed to join the context thread: " + system_error_text(join));
     }
-    return std::nullopt;
+    return {};
 }
 
 } // namespace quillarby::desktop

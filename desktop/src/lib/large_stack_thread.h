@@ -12,6 +12,6 @@ namespace quillarby::desktop {
 /// Runs `body` on a new thread whose stack reservation is `stack_bytes` and waits until it has
 /// finished. Answers an error text when the thread cannot be created ("unable to create thread
 /// with <n>MiB stack: …") or joined. `body` must not throw.
-MaybeError run_on_thread_with_stack(std::size_t stack_bytes, std::function<void()> body);
+Result<> run_on_thread_with_stack(std::size_t stack_bytes, std::function<void()> body);
 
 } // namespace quillarby::desktop

@@ -29,7 +29,7 @@ void save_main_window_state(HostWindow& window, FileSystem& files,
         MainWindowState{position->x, position->y, size->width, size->height, maximized});
 }
 
-void restore_main_window_state(HostWindow& window, FileSystem& files,
+void restore_main_window_state(HostWindow& window, FileSystem& files, const Displays& displays,
                                const std::optional<std::filesystem::path>& path) {
     if (!path) {
         return;
@@ -42,10 +42,9 @@ void restore_main_window_state(HostWindow& window, FileSystem& files,
     if (!state) {
         return;
     }
-    const auto monitors = window.available_monitors();
-    if (monitors && !monitors->empty() &&
-        std::none_of(monitors->begin(), monitors->end(), [&](const MonitorBounds& monitor) {
-            return lies_on_monitor(*state, monitor);
+    const auto monitors = displays.monitors();
+    if (!monitors.empty() && std::ranges::none_of(monitors, [&](const MonitorInfo& monitor) {
+            return lies_on_monitor(*state, monitor.bounds);
         })) {
         return;
     }

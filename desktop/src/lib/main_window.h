@@ -21,10 +21,10 @@ void save_main_window_state(HostWindow& window, FileSystem& files,
                             const std::optional<std::filesystem::path>& path);
 
 /// Applies the stored geometry to the still hidden `window` when the file is usable and the
-/// geometry lies on one of the window's monitors (or the monitor list is empty or unknown):
-/// unmaximize, set the clamped inner size, set the position, maximize when it was maximized.
-/// Every failure is dropped; neither shows nor focuses the window.
-void restore_main_window_state(HostWindow& window, FileSystem& files,
+/// geometry lies on one of the desktop's monitors (or the monitor list is empty): unmaximize,
+/// set the clamped inner size, set the position, maximize when it was maximized. Every failure
+/// is dropped; neither shows nor focuses the window.
+void restore_main_window_state(HostWindow& window, FileSystem& files, const Displays& displays,
                                const std::optional<std::filesystem::path>& path);
 
 /// Shows the window, unminimizes it when it is minimized and focuses it; errors are ignored.

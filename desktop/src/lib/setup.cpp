@@ -7,9 +7,9 @@
 namespace quillarby::desktop {
 namespace {
 
-MaybeError set_toggle_shortcut(const HostSeams& seams, std::optional<std::string> chord) {
+Result<> set_toggle_shortcut(const HostSeams& seams, std::optional<std::string> chord) {
     if (seams.toggle_shortcut == nullptr) {
-        return "Global shortcuts are not available";
+        return failure("Global shortcuts are not available");
     }
     return seams.toggle_shortcut->set_toggle_shortcut(std::move(chord));
 }
@@ -19,35 +19,35 @@ void register_toggle_shortcut(const AppContext& context, HostServices& services,
     const auto config_path =
         app_data_dir(services.environment, context.config.identifier) / kShortcutConfigFileName;
     const auto chord = choose_toggle_chord(services.files.read_file(config_path));
-    if (auto error = set_toggle_shortcut(seams, chord)) {
-        services.log.line(*error + "; falling back to the default global shortcut");
+    if (auto registered = set_toggle_shortcut(seams, chord); !registered) {
+        services.log.line(registered.error() + "; falling back to the default global shortcut");
         (void)set_toggle_shortcut(seams, std::string(kDefaultToggleChord));
     }
 }
 
 } // namespace
 
-MaybeError setup_app(const AppContext& context, HostServices services, const HostSeams& seams) {
+Result<> setup_app(const AppContext& context, HostServices services, const HostSeams& seams) {
     register_toggle_shortcut(context, services, seams);
     if (seams.tray != nullptr) {
-        if (auto error = seams.tray->build_tray_icon()) {
-            return error;
+        if (auto built = seams.tray->build_tray_icon(); !built) {
+            return built;
         }
         seams.tray->ensure_tray_menu_window();
     }
     if (HostWindow* main = services.windows.find_window(kMainWindowLabel)) {
         restore_main_window_state(
-            *main, services.files,
+            *main, services.files, services.displays,
             window_state_path(services.environment, context.config.identifier));
-        if (auto error = main->show()) {
-            return error;
+        if (auto shown = main->show(); !shown) {
+            return shown;
         }
         (void)main->set_focus();
     }
     if (seams.sidecar != nullptr) {
         return seams.sidecar->start();
     }
-    return std::nullopt;
+    return {};
 }
 
 std::string setup_hook_failure_message(std::string_view error) {

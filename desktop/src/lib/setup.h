@@ -15,7 +15,7 @@ namespace quillarby::desktop {
 /// Runs the setup steps; an error text (tray icon, showing the main window, the sidecar) ends
 /// start-up. A missing tray or sidecar seam skips its steps; a missing shortcut seam counts as
 /// a failed registration.
-MaybeError setup_app(const AppContext& context, HostServices services, const HostSeams& seams);
+Result<> setup_app(const AppContext& context, HostServices services, const HostSeams& seams);
 
 /// "Failed to setup app: error encountered during setup hook: <error>"
 std::string setup_hook_failure_message(std::string_view error);

@@ -36,10 +36,6 @@ nlohmann::ordered_json shell_status_json(const ShellStatus& status) {
     return json;
 }
 
-void reply_shell_status(Reply& reply, const ShellStatus& status) {
-    reply.succeed(shell_status_json(status));
-}
-
 nlohmann::ordered_json sidecar_endpoint_json(const std::optional<SidecarEndpoint>& endpoint) {
     if (!endpoint) {
         return nullptr;

@@ -32,9 +32,6 @@ ShellStatus shell_status(GlobalShortcutState& shortcut, const nlohmann::json& pl
 /// The reply object: keys `tray`, `globalShortcut`, `updater`, `singleInstance` in this order.
 nlohmann::ordered_json shell_status_json(const ShellStatus& status);
 
-/// Answers a status command with the status, or with the error text.
-void reply_shell_status(Reply& reply, const ShellStatus& status);
-
 /// `{"port":…,"token":…}` in this order, or null without an endpoint.
 nlohmann::ordered_json sidecar_endpoint_json(const std::optional<SidecarEndpoint>& endpoint);
 

@@ -3,6 +3,8 @@
 // The supervisor implements this; the core's setup, close policy and `get_sidecar_endpoint`
 // call it.
 
+#include "result.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,7 +24,7 @@ public:
     /// The endpoint while the sidecar is ready, else nothing.
     virtual std::optional<SidecarEndpoint> endpoint() const = 0;
     /// Starts the sidecar; answers an error text when it cannot.
-    virtual std::optional<std::string> start() = 0;
+    virtual Result<> start() = 0;
     /// Stops the sidecar with its whole process tree and starts no restart afterwards.
     /// Returns when the tree has ended.
     virtual void shutdown() = 0;

@@ -73,24 +73,24 @@ void remove_stale_temporaries(const fs::path& target) {
 }
 
 // Opens `path` itself for writing (creating or emptying it) and writes `bytes`.
-MaybeError write_in_place(const fs::path& path, std::string_view bytes) {
+Result<> write_in_place(const fs::path& path, std::string_view bytes) {
     errno = 0;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) {
-        return os_error_text(last_errno_or_io_error());
+        return failure(os_error_text(last_errno_or_io_error()));
     }
     errno = 0;
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.flush();
     if (!out) {
-        return os_error_text(last_errno_or_io_error());
+        return failure(os_error_text(last_errno_or_io_error()));
     }
     errno = 0;
     out.close();
     if (!out) {
-        return os_error_text(last_errno_or_io_error());
+        return failure(os_error_text(last_errno_or_io_error()));
     }
-    return std::nullopt;
+    return {};
 }
 
 } // namespace
@@ -111,16 +111,16 @@ std::optional<std::string> StdFileSystem::read_file(const fs::path& path) {
     return content;
 }
 
-MaybeError StdFileSystem::write_file_whole(const fs::path& path, std::string_view bytes) {
+Result<> StdFileSystem::write_file_whole(const fs::path& path, std::string_view bytes) {
     const fs::path target = resolve_link(path);
     remove_stale_temporaries(target);
     fs::path temporary = target;
     temporary += std::string(kTemporaryInfix) + random_suffix();
 
-    if (auto error = write_in_place(temporary, bytes)) {
+    if (auto written = write_in_place(temporary, bytes); !written) {
         std::error_code ignored;
         fs::remove(temporary, ignored);
-        return error;
+        return written;
     }
     std::error_code status_error;
     const auto existing = fs::status(target, status_error);
@@ -133,22 +133,22 @@ MaybeError StdFileSystem::write_file_whole(const fs::path& path, std::string_vie
     if (rename_error) {
         std::error_code ignored;
         fs::remove(temporary, ignored);
-        return os_error_text(rename_error);
+        return failure(os_error_text(rename_error));
     }
-    return std::nullopt;
+    return {};
 }
 
-MaybeError StdFileSystem::write_file_in_place(const fs::path& path, std::string_view bytes) {
+Result<> StdFileSystem::write_file_in_place(const fs::path& path, std::string_view bytes) {
     return write_in_place(path, bytes);
 }
 
-MaybeError StdFileSystem::create_directories(const fs::path& path) {
+Result<> StdFileSystem::create_directories(const fs::path& path) {
     std::error_code error;
     fs::create_directories(path, error);
     if (error) {
-        return os_error_text(error);
+        return failure(os_error_text(error));
     }
-    return std::nullopt;
+    return {};
 }
 
 } // namespace quillarby::desktop

@@ -12,10 +12,10 @@ std::string os_error_text(const std::error_code& error);
 class StdFileSystem final : public FileSystem {
 public:
     std::optional<std::string> read_file(const std::filesystem::path& path) override;
-    MaybeError write_file_whole(const std::filesystem::path& path, std::string_view bytes) override;
-    MaybeError write_file_in_place(const std::filesystem::path& path,
-                                   std::string_view bytes) override;
-    MaybeError create_directories(const std::filesystem::path& path) override;
+    Result<> write_file_whole(const std::filesystem::path& path, std::string_view bytes) override;
+    Result<> write_file_in_place(const std::filesystem::path& path,
+                                 std::string_view bytes) override;
+    Result<> create_directories(const std::filesystem::path& path) override;
 };
 
 } // namespace quillarby::desktop

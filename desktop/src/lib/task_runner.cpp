@@ -28,33 +28,33 @@ std::thread BoundedTaskRunner::start_std_thread(std::function<void()> body) {
     return std::thread(std::move(body));
 }
 
-MaybeError BoundedTaskRunner::spawn(std::function<void()> task) {
+Result<> BoundedTaskRunner::spawn(std::function<void()> task) {
     std::unique_lock lock(mutex_);
     if (stopping_) {
-        return std::string("The task runner has stopped");
+        return failure("The task runner has stopped");
     }
     queue_.push_back(std::move(task));
     // Each idle worker takes one queued task; beyond them, a new worker while the bound allows.
     if (queue_.size() <= idle_workers_ || workers_.size() >= max_threads_) {
         lock.unlock();
         wake_.notify_one();
-        return std::nullopt;
+        return {};
     }
     try {
         workers_.push_back(start_thread_([this] { work(); }));
     } catch (const std::exception& error) {
         if (!workers_.empty()) {
             // A running worker takes the task when it is free.
-            return std::nullopt;
+            return {};
         }
         auto refused = std::move(queue_.back());
         queue_.pop_back();
         lock.unlock();
         // The task is released outside the lock: releasing it may answer its command.
         refused = nullptr;
-        return std::string("Unable to start a task thread: ") + error.what();
+        return failure(std::string("Unable to start a task thread: ") + error.what());
     }
-    return std::nullopt;
+    return {};
 }
 
 void BoundedTaskRunner::work() {

@@ -32,7 +32,7 @@ public:
     BoundedTaskRunner& operator=(const BoundedTaskRunner&) = delete;
 
     /// `task` must not throw; one that does ends there, without effect on the runner.
-    MaybeError spawn(std::function<void()> task) override;
+    Result<> spawn(std::function<void()> task) override;
 
     static std::thread start_std_thread(std::function<void()> body);
 

@@ -2,6 +2,7 @@
 
 #include "app_dirs.h"
 #include "main_window.h"
+#include "tray_menu_window.h"
 
 namespace quillarby::desktop {
 namespace {
@@ -32,7 +33,8 @@ WindowEventResponse handle_window_event(const AppContext& context, HostServices 
         (void)window.hide();
         return WindowEventResponse{.prevent_close = true, .exit_code = std::nullopt};
     }
-    if (label == "tray-menu" && kind == WindowEventKind::focus_lost && seams.tray != nullptr) {
+    if (label == kTrayMenuWindowLabel && kind == WindowEventKind::focus_lost &&
+        seams.tray != nullptr) {
         seams.tray->menu_focus_lost();
     }
     return {};

@@ -11,7 +11,6 @@ namespace quillarby::desktop {
 /// working directory when relative; parent folders are not created), in place: the file is
 /// created or emptied and written, so a failed write leaves it as far as it was written. Error:
 /// "Unable to write <path as given>: <system message> (os error <code>)".
-MaybeError write_text_file(FileSystem& files, std::string_view path_text,
-                           std::string_view contents);
+Result<> write_text_file(FileSystem& files, std::string_view path_text, std::string_view contents);
 
 } // namespace quillarby::desktop

@@ -1,3 +1,4 @@
+#include "../result_printing.h"
 #include "curl_https_client.h"
 #include "https_test_server.h"
 #include "send_feedback.h"
@@ -8,6 +9,11 @@
 
 namespace quillarby::desktop::feedback {
 namespace {
+
+/// The failure with one of the feedback error codes.
+Result<> refused(std::string_view code) {
+    return failure(std::string(code));
+}
 
 using testing::HttpsTestServer;
 using namespace std::chrono_literals;
@@ -22,8 +28,8 @@ protected:
     }
 
     /// Sends through curl, trusting the server's authority.
-    static std::optional<std::string_view> send(const HttpsTestServer& server, std::string kind,
-                                                std::chrono::milliseconds timeout = 10s) {
+    static Result<> send(const HttpsTestServer& server, std::string kind,
+                         std::chrono::milliseconds timeout = 10s) {
         const FeedbackSettings settings{server.endpoint(),
                                         curl_https_client_factory({server.ca_file()}), timeout};
         return send_feedback(settings, kind, "  Crash on start\xE3\x80\x80",
@@ -33,7 +39,7 @@ protected:
 
 TEST_F(CurlFeedback, AnAcceptedPostCarriesTheJsonBody) {
     HttpsTestServer server("204");
-    EXPECT_EQ(send(server, "bug"), std::nullopt);
+    EXPECT_EQ(send(server, "bug"), Result<>());
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0]["method"], "POST");
@@ -49,7 +55,7 @@ TEST_F(CurlFeedback, ARefusedPostFailsAndRedirectsAreNotFollowed) {
     std::size_t expected_requests = 0;
     for (const std::string status : {"301", "404", "500"}) {
         server.answer_with(status);
-        EXPECT_EQ(send(server, "feature"), kFeedbackSendFailed) << status;
+        EXPECT_EQ(send(server, "feature"), refused(kFeedbackSendFailed)) << status;
         // The redirect to the same address was not followed.
         EXPECT_EQ(server.requests().size(), ++expected_requests) << status;
     }
@@ -58,7 +64,7 @@ TEST_F(CurlFeedback, ARefusedPostFailsAndRedirectsAreNotFollowed) {
 TEST_F(CurlFeedback, AServerThatNeverAnswersTimesOut) {
     HttpsTestServer server("hang");
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(send(server, "general", 1s), kFeedbackSendFailed);
+    EXPECT_EQ(send(server, "general", 1s), refused(kFeedbackSendFailed));
     // The injected time-out applies, not the production one.
     EXPECT_LT(std::chrono::steady_clock::now() - started, 9s);
     EXPECT_EQ(server.requests().size(), 1u);
@@ -67,13 +73,14 @@ TEST_F(CurlFeedback, AServerThatNeverAnswersTimesOut) {
 TEST_F(CurlFeedback, AnUntrustedCertificateIsRefusedBeforeAnythingIsSent) {
     HttpsTestServer server("204");
     const FeedbackSettings system_trust{server.endpoint(), curl_https_client_factory()};
-    EXPECT_EQ(send_feedback(system_trust, "bug", "subject", "message"), kFeedbackSendFailed);
+    EXPECT_EQ(send_feedback(system_trust, "bug", "subject", "message"),
+              refused(kFeedbackSendFailed));
     EXPECT_TRUE(server.requests().empty());
 }
 
 TEST_F(CurlFeedback, InvalidInputSendsNothing) {
     HttpsTestServer server("204");
-    EXPECT_EQ(send(server, "Bug"), kFeedbackInvalid);
+    EXPECT_EQ(send(server, "Bug"), refused(kFeedbackInvalid));
     EXPECT_TRUE(server.requests().empty());
 }
 

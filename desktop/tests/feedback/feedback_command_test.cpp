@@ -35,21 +35,21 @@ protected:
 
 TEST_F(FeedbackCommand, RunsAsATaskAndAnswersNullOrTheErrorCode) {
     EXPECT_EQ(invoke({{"kind", "bug"}, {"subject", " s "}, {"message", "m"}}),
-              (std::vector<CommandOutcome>{{true, "null"}}));
+              (std::vector<CommandOutcome>{"null"}));
     ASSERT_EQ(clients.sent().size(), 1u);
     EXPECT_EQ(clients.sent()[0].body, R"({"kind":"bug","message":"m","subject":"s"})");
 
     clients.answer = {500, {}};
     EXPECT_EQ(invoke({{"kind", "bug"}, {"subject", "s"}, {"message", "m"}}),
-              (std::vector<CommandOutcome>{{false, R"("FEEDBACK_SEND_FAILED")"}}));
+              (std::vector<CommandOutcome>{failure("FEEDBACK_SEND_FAILED")}));
     EXPECT_EQ(invoke({{"kind", "Bug"}, {"subject", "s"}, {"message", "m"}}),
-              (std::vector<CommandOutcome>{{false, R"("FEEDBACK_INVALID")"}}));
+              (std::vector<CommandOutcome>{failure("FEEDBACK_INVALID")}));
 }
 
 TEST_F(FeedbackCommand, AnEmptyEndpointIsUnavailable) {
     register_feedback_command(core, FeedbackSettings{"", clients.factory()});
     EXPECT_EQ(invoke({{"kind", "bug"}, {"subject", "s"}, {"message", "m"}}),
-              (std::vector<CommandOutcome>{{false, R"("FEEDBACK_UNAVAILABLE")"}}));
+              (std::vector<CommandOutcome>{failure("FEEDBACK_UNAVAILABLE")}));
     EXPECT_EQ(clients.built(), 0);
 }
 
@@ -64,9 +64,10 @@ TEST_F(FeedbackCommand, MissingOrNonTextArgumentsGetTheArgumentErrorAndSendNothi
     for (const auto& args : cases) {
         const auto answers = invoke(args);
         ASSERT_EQ(answers.size(), 1u) << args;
-        EXPECT_FALSE(answers[0].ok);
-        EXPECT_NE(answers[0].json.find("send_feedback"), std::string::npos) << answers[0].json;
-        EXPECT_EQ(answers[0].json.find("FEEDBACK_"), std::string::npos) << answers[0].json;
+        ASSERT_FALSE(answers[0]);
+        const std::string& error = answers[0].error();
+        EXPECT_NE(error.find("send_feedback"), std::string::npos) << error;
+        EXPECT_EQ(error.find("FEEDBACK_"), std::string::npos) << error;
     }
     EXPECT_EQ(clients.built(), 0);
 }

@@ -1,3 +1,4 @@
+#include "../result_printing.h"
 #include "feedback_request.h"
 #include "recording_https_client.h"
 #include "send_feedback.h"
@@ -6,6 +7,11 @@
 
 namespace quillarby::desktop::feedback {
 namespace {
+
+/// The failure with one of the feedback error codes.
+Result<> refused(std::string_view code) {
+    return failure(std::string(code));
+}
 
 using testing::RecordingClients;
 
@@ -24,8 +30,7 @@ std::string repeat(std::string_view unit, std::size_t count) {
 
 class SendFeedback : public ::testing::Test {
 protected:
-    std::optional<std::string_view> send(std::string_view kind, std::string_view subject,
-                                         std::string_view message) {
+    Result<> send(std::string_view kind, std::string_view subject, std::string_view message) {
         return send_feedback(settings(), kind, subject, message);
     }
     FeedbackSettings settings(std::string endpoint = kEndpoint) {
@@ -55,7 +60,7 @@ TEST_F(SendFeedback, RefusesInvalidInputWithoutSendingAnything) {
         {"bug", ok, repeat(kWide, 3333) + "mm"},
     };
     for (const auto& test : cases) {
-        EXPECT_EQ(send(test.kind, test.subject, test.message), kFeedbackInvalid)
+        EXPECT_EQ(send(test.kind, test.subject, test.message), refused(kFeedbackInvalid))
             << test.kind << " / " << test.subject.size() << " / " << test.message.size();
     }
     EXPECT_EQ(clients.built(), 0);
@@ -74,7 +79,7 @@ TEST_F(SendFeedback, AcceptsTextsAtTheirLimitsCountedAfterTrimming) {
         {"general", "s", padding + repeat(kWide, 3333) + "m" + padding},
     };
     for (const auto& test : cases) {
-        EXPECT_EQ(send(test.kind, test.subject, test.message), std::nullopt) << test.kind;
+        EXPECT_EQ(send(test.kind, test.subject, test.message), Result<>()) << test.kind;
     }
     EXPECT_EQ(clients.sent().size(), std::size(cases));
 }
@@ -82,7 +87,7 @@ TEST_F(SendFeedback, AcceptsTextsAtTheirLimitsCountedAfterTrimming) {
 TEST_F(SendFeedback, PostsTheTrimmedTextsAsJsonInKeyOrder) {
     const std::string subject = std::string(kIdeographicSpace) + "  Crash \"on\" start\t";
     const std::string message = "\n" + std::string(kWide) + " line one\nline two  ";
-    ASSERT_EQ(send("bug", subject, message), std::nullopt);
+    ASSERT_EQ(send("bug", subject, message), Result<>());
 
     const auto sent = clients.sent();
     ASSERT_EQ(sent.size(), 1u);
@@ -109,7 +114,7 @@ TEST_F(SendFeedback, UnusableEndpointsAreUnavailableAndSendNothing) {
              "https://feedback.example.test:0/feedback",
              "https://[::1/feedback",
          }) {
-        EXPECT_EQ(send_feedback(settings(endpoint), "bug", "s", "m"), kFeedbackUnavailable)
+        EXPECT_EQ(send_feedback(settings(endpoint), "bug", "s", "m"), refused(kFeedbackUnavailable))
             << endpoint;
     }
     EXPECT_EQ(clients.built(), 0);
@@ -122,7 +127,7 @@ TEST_F(SendFeedback, UsableEndpointsAreSentToAsConfigured) {
              "https://[::1]:8443/feedback",
              "https://feedback.example.test:/feedback",
          }) {
-        EXPECT_EQ(send_feedback(settings(endpoint), "bug", "s", "m"), std::nullopt) << endpoint;
+        EXPECT_EQ(send_feedback(settings(endpoint), "bug", "s", "m"), Result<>()) << endpoint;
         EXPECT_EQ(clients.sent().back().url, endpoint);
     }
 }
@@ -130,16 +135,16 @@ TEST_F(SendFeedback, UsableEndpointsAreSentToAsConfigured) {
 TEST_F(SendFeedback, OnlyA2xxAnswerCountsAsSent) {
     struct Case {
         HttpsPostResult answer;
-        std::optional<std::string_view> expected;
+        Result<> expected;
     } cases[] = {
-        {{200, {}}, std::nullopt},
-        {{204, {}}, std::nullopt},
-        {{299, {}}, std::nullopt},
-        {{199, {}}, kFeedbackSendFailed},
-        {{301, {}}, kFeedbackSendFailed},
-        {{404, {}}, kFeedbackSendFailed},
-        {{500, {}}, kFeedbackSendFailed},
-        {{std::nullopt, "Timeout was reached"}, kFeedbackSendFailed},
+        {{200, {}}, Result<>()},
+        {{204, {}}, Result<>()},
+        {{299, {}}, Result<>()},
+        {{199, {}}, refused(kFeedbackSendFailed)},
+        {{301, {}}, refused(kFeedbackSendFailed)},
+        {{404, {}}, refused(kFeedbackSendFailed)},
+        {{500, {}}, refused(kFeedbackSendFailed)},
+        {{std::nullopt, "Timeout was reached"}, refused(kFeedbackSendFailed)},
     };
     for (const auto& test : cases) {
         clients.answer = test.answer;
@@ -150,10 +155,10 @@ TEST_F(SendFeedback, OnlyA2xxAnswerCountsAsSent) {
 
 TEST_F(SendFeedback, AClientThatCannotBeBuiltFailsTheSend) {
     clients.can_build = false;
-    EXPECT_EQ(send("general", "s", "m"), kFeedbackSendFailed);
+    EXPECT_EQ(send("general", "s", "m"), refused(kFeedbackSendFailed));
     EXPECT_EQ(clients.built(), 1);
     EXPECT_EQ(send_feedback(FeedbackSettings{kEndpoint, nullptr}, "bug", "s", "m"),
-              kFeedbackSendFailed);
+              refused(kFeedbackSendFailed));
 }
 
 } // namespace

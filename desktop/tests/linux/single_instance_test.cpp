@@ -49,10 +49,18 @@ protected:
     std::filesystem::path folder_;
 };
 
+bool is_primary(const Result<SingleInstance::Claim>& claim) {
+    return claim && std::holds_alternative<SingleInstance::Primary>(*claim);
+}
+
+bool handed_over(const Result<SingleInstance::Claim>& claim) {
+    return claim && std::holds_alternative<SingleInstance::HandedOver>(*claim);
+}
+
 TEST_F(SingleInstanceTest, SecondClaimHandsOverItsCommandLine) {
     auto first = SingleInstance::claim(folder_, HandOff{{"first"}, "/"});
-    ASSERT_TRUE(std::holds_alternative<SingleInstance::Primary>(first));
-    auto& instance = *std::get<SingleInstance::Primary>(first).instance;
+    ASSERT_TRUE(is_primary(first));
+    auto& instance = *std::get<SingleInstance::Primary>(*first).instance;
     struct stat info {};
     ASSERT_EQ(::stat(folder_.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
@@ -61,7 +69,7 @@ TEST_F(SingleInstanceTest, SecondClaimHandsOverItsCommandLine) {
     instance.listen([&](const HandOff& hand_off) { received = hand_off; });
 
     std::atomic<bool> done{false};
-    std::variant<SingleInstance::Primary, SingleInstance::HandedOver, std::string> second;
+    Result<SingleInstance::Claim> second = failure("not claimed yet");
     std::thread launcher([&] {
         second = SingleInstance::claim(folder_, HandOff{{"quillarby_desktop", "--x"}, "/work"});
         done = true;
@@ -71,7 +79,7 @@ TEST_F(SingleInstanceTest, SecondClaimHandsOverItsCommandLine) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     launcher.join();
-    EXPECT_TRUE(std::holds_alternative<SingleInstance::HandedOver>(second));
+    EXPECT_TRUE(handed_over(second));
     ASSERT_TRUE(received.has_value());
     EXPECT_EQ(received->args, (std::vector<std::string>{"quillarby_desktop", "--x"}));
     EXPECT_EQ(received->working_directory, "/work");
@@ -80,10 +88,10 @@ TEST_F(SingleInstanceTest, SecondClaimHandsOverItsCommandLine) {
 TEST_F(SingleInstanceTest, ClaimAfterTheFirstEndedIsPrimaryAgain) {
     {
         auto first = SingleInstance::claim(folder_, HandOff{});
-        ASSERT_TRUE(std::holds_alternative<SingleInstance::Primary>(first));
+        ASSERT_TRUE(is_primary(first));
     }
     auto again = SingleInstance::claim(folder_, HandOff{});
-    EXPECT_TRUE(std::holds_alternative<SingleInstance::Primary>(again));
+    EXPECT_TRUE(is_primary(again));
 }
 
 TEST_F(SingleInstanceTest, ALaunchWaitingOnAStoppedInstanceThatIsKilledStartsNormally) {
@@ -95,7 +103,7 @@ TEST_F(SingleInstanceTest, ALaunchWaitingOnAStoppedInstanceThatIsKilledStartsNor
         // The running instance holds the channel until it is killed; stopped, it would not
         // accept a connection anyway (no main loop here, so the child needs nothing of GLib's).
         auto claimed = SingleInstance::claim(folder_, HandOff{});
-        if (!std::holds_alternative<SingleInstance::Primary>(claimed)) {
+        if (!is_primary(claimed)) {
             ::_exit(1);
         }
         [[maybe_unused]] const auto written = ::write(ready[1], "r", 1);
@@ -115,7 +123,7 @@ TEST_F(SingleInstanceTest, ALaunchWaitingOnAStoppedInstanceThatIsKilledStartsNor
     ASSERT_TRUE(WIFSTOPPED(status));
 
     std::atomic<bool> done{false};
-    std::variant<SingleInstance::Primary, SingleInstance::HandedOver, std::string> second;
+    Result<SingleInstance::Claim> second = failure("not claimed yet");
     std::thread launcher([&] {
         second = SingleInstance::claim(folder_, HandOff{{"quillarby_desktop"}, "/"});
         done = true;
@@ -126,16 +134,15 @@ TEST_F(SingleInstanceTest, ALaunchWaitingOnAStoppedInstanceThatIsKilledStartsNor
     first_instance.kill_now();
     launcher.join();
     EXPECT_TRUE(waited) << "the second launch did not wait for the stopped instance";
-    ASSERT_TRUE(std::holds_alternative<SingleInstance::Primary>(second))
-        << (std::holds_alternative<std::string>(second) ? std::get<std::string>(second)
-                                                        : "handed over to a dead instance");
+    ASSERT_TRUE(is_primary(second))
+        << (!second.has_value() ? second.error() : "handed over to a dead instance");
 
     // The second launch now runs the channel: a third one hands over to it.
-    auto& instance = *std::get<SingleInstance::Primary>(second).instance;
+    auto& instance = *std::get<SingleInstance::Primary>(*second).instance;
     std::optional<HandOff> received;
     instance.listen([&](const HandOff& hand_off) { received = hand_off; });
     std::atomic<bool> third_done{false};
-    std::variant<SingleInstance::Primary, SingleInstance::HandedOver, std::string> third;
+    Result<SingleInstance::Claim> third = failure("not claimed yet");
     std::thread third_launcher([&] {
         third = SingleInstance::claim(folder_, HandOff{{"third"}, "/"});
         third_done = true;
@@ -145,7 +152,7 @@ TEST_F(SingleInstanceTest, ALaunchWaitingOnAStoppedInstanceThatIsKilledStartsNor
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     third_launcher.join();
-    EXPECT_TRUE(std::holds_alternative<SingleInstance::HandedOver>(third));
+    EXPECT_TRUE(handed_over(third));
     ASSERT_TRUE(received.has_value());
     EXPECT_EQ(received->args, std::vector<std::string>{"third"});
 }
@@ -154,8 +161,8 @@ TEST_F(SingleInstanceTest, RefusesAFolderOthersCanReach) {
     ASSERT_EQ(::mkdir(folder_.c_str(), 0755), 0);
     ASSERT_EQ(::chmod(folder_.c_str(), 0755), 0);
     auto outcome = SingleInstance::claim(folder_, HandOff{});
-    ASSERT_TRUE(std::holds_alternative<std::string>(outcome));
-    EXPECT_NE(std::get<std::string>(outcome).find("not a private folder"), std::string::npos);
+    ASSERT_TRUE(!outcome.has_value());
+    EXPECT_NE(outcome.error().find("not a private folder"), std::string::npos);
 }
 
 TEST_F(SingleInstanceTest, RefusesALinkInPlaceOfTheFolder) {
@@ -163,7 +170,7 @@ TEST_F(SingleInstanceTest, RefusesALinkInPlaceOfTheFolder) {
     ASSERT_EQ(::mkdir(elsewhere.c_str(), 0700), 0);
     std::filesystem::create_directory_symlink(elsewhere, folder_);
     auto outcome = SingleInstance::claim(folder_, HandOff{});
-    EXPECT_TRUE(std::holds_alternative<std::string>(outcome));
+    EXPECT_TRUE(!outcome.has_value());
 }
 
 } // namespace

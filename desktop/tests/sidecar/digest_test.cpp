@@ -12,14 +12,14 @@ class ScriptedFile final : public ExecutableFile {
 public:
     ScriptedFile(std::string content, std::size_t piece, std::optional<std::string> failure)
         : content_(std::move(content)), piece_(piece), failure_(std::move(failure)) {}
-    ReadOutcome read(std::span<std::byte> buffer) override {
+    Result<std::size_t> read(std::span<std::byte> buffer) override {
         if (position_ == content_.size() && failure_) {
-            return {0, failure_};
+            return desktop::failure(*failure_);
         }
         const std::size_t count = std::min({piece_, buffer.size(), content_.size() - position_});
         std::memcpy(buffer.data(), content_.data() + position_, count);
         position_ += count;
-        return {count, std::nullopt};
+        return count;
     }
 
 private:
@@ -38,8 +38,8 @@ TEST(SidecarDigestTest, HashesKnownInputsInAnyChunking) {
     EXPECT_EQ(sha256_hex(""), empty_digest);
     EXPECT_EQ(sha256_hex("abc"), abc_digest);
     ScriptedFile in_pieces("abc", 1, std::nullopt);
-    const OrError<std::string> digest = sha256_hex(in_pieces);
-    ASSERT_TRUE(digest.ok());
+    const Result<std::string> digest = sha256_hex(in_pieces);
+    ASSERT_TRUE(digest.has_value());
     EXPECT_EQ(digest.value(), abc_digest);
 
     const std::string large(200000, 'q');
@@ -49,8 +49,8 @@ TEST(SidecarDigestTest, HashesKnownInputsInAnyChunking) {
 
 TEST(SidecarDigestTest, ReportsAReadFailure) {
     ScriptedFile failing("abc", 2, "Input/output error (os error 5)");
-    const OrError<std::string> digest = sha256_hex(failing);
-    ASSERT_FALSE(digest.ok());
+    const Result<std::string> digest = sha256_hex(failing);
+    ASSERT_FALSE(digest.has_value());
     EXPECT_EQ(digest.error(), "Input/output error (os error 5)");
 }
 

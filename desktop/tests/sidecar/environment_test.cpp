@@ -17,8 +17,8 @@ TEST(SidecarEnvironmentTest, NamesTheSevenVariablesInOrder) {
     host.local_data = "/home/u/.local/share/com.quillarby.desktop";
     host.pid = 31337;
 
-    const OrError<EnvironmentAdditions> environment = sidecar_environment(host);
-    ASSERT_TRUE(environment.ok()) << environment.error();
+    const Result<EnvironmentAdditions> environment = sidecar_environment(host);
+    ASSERT_TRUE(environment.has_value()) << environment.error();
     const EnvironmentAdditions expected{
         {"QUILLARBY_APP_DIR", "/home/u/.config/com.quillarby.desktop"},
         {"QUILLARBY_TOOLS_DATA_DIR", "/home/u/.local/share/com.quillarby.desktop/tools"},

@@ -37,16 +37,16 @@ public:
     std::optional<std::string> local_data_error;
     std::uint32_t pid = 4242;
 
-    OrError<std::filesystem::path> desktop_executable() const override { return executable; }
+    Result<std::filesystem::path> desktop_executable() const override { return executable; }
     std::filesystem::path app_data_dir() const override { return app_dir; }
-    OrError<std::filesystem::path> resource_dir() const override {
+    Result<std::filesystem::path> resource_dir() const override {
         if (resource_error)
-            return ErrorText{*resource_error};
+            return failure(*resource_error);
         return resources;
     }
-    OrError<std::filesystem::path> local_data_dir() const override {
+    Result<std::filesystem::path> local_data_dir() const override {
         if (local_data_error)
-            return ErrorText{*local_data_error};
+            return failure(*local_data_error);
         return local_data;
     }
     std::uint32_t process_id() const override { return pid; }

@@ -27,19 +27,19 @@ public:
 
     std::function<void(int start_number)> before_spawn;
 
-    OrError<std::unique_ptr<ExecutableFile>> open_executable(const fs::path& path) override {
+    Result<std::unique_ptr<ExecutableFile>> open_executable(const fs::path& path) override {
         return real_.open_executable(path);
     }
-    OrError<SpawnedChild> spawn(ExecutableFile& file,
-                                const EnvironmentAdditions& additions) override {
+    Result<SpawnedChild> spawn(ExecutableFile& file,
+                               const EnvironmentAdditions& additions) override {
         const int number = ++starts_;
         if (before_spawn) {
             before_spawn(number);
         }
-        OrError<SpawnedChild> spawned = real_.spawn(file, additions);
+        Result<SpawnedChild> spawned = real_.spawn(file, additions);
         {
             const std::lock_guard lock(mutex_);
-            if (spawned.ok()) {
+            if (spawned.has_value()) {
                 spawned_ids_.push_back(static_cast<pid_t>(spawned.value().child->id()));
             }
         }
@@ -144,7 +144,7 @@ TEST_F(SidecarSupervisorTest, StartsTheVerifiedSidecarAndPublishesItsReadyEndpoi
     SidecarSupervisor& supervisor = make_supervisor(upper_digest);
     EXPECT_EQ(supervisor.endpoint(), std::nullopt);
 
-    ASSERT_EQ(supervisor.start(), std::nullopt);
+    ASSERT_EQ(supervisor.start(), Result<>());
     ASSERT_TRUE(emitter_.wait_for("sidecar-ready", 2));
     EXPECT_EQ(supervisor.endpoint(), (SidecarEndpoint{4101, "newer"})) << "the last one counts";
     EXPECT_EQ(emitter_.payloads("sidecar-ready"), std::vector<nlohmann::json>(2, nullptr))
@@ -206,7 +206,7 @@ TEST_F(SidecarSupervisorTest, RefusesASidecarThatFailsItsChecksAndStartsNothing)
     for (const Case& c : cases) {
         c.prepare();
         SidecarSupervisor& supervisor = make_supervisor(c.digest);
-        EXPECT_EQ(supervisor.start(), c.expected) << c.name;
+        EXPECT_EQ(supervisor.start(), Result<>(failure(c.expected))) << c.name;
         EXPECT_EQ(supervisor.endpoint(), std::nullopt) << c.name;
     }
     supervisor_.reset();
@@ -216,7 +216,7 @@ TEST_F(SidecarSupervisorTest, RefusesASidecarThatFailsItsChecksAndStartsNothing)
 
 TEST_F(SidecarSupervisorTest, ACrashLoopIsRestartedAfterOneTwoAndFourSecondsThenStaysDown) {
     script({"err crashed ; exit 3"});
-    ASSERT_EQ(make_supervisor().start(), std::nullopt);
+    ASSERT_EQ(make_supervisor().start(), Result<>());
     ASSERT_TRUE(emitter_.wait_for("sidecar-exited", 4));
     supervisor_.reset(); // joins the supervisor's threads, so every decision has been taken
 
@@ -230,7 +230,7 @@ TEST_F(SidecarSupervisorTest, ACrashLoopIsRestartedAfterOneTwoAndFourSecondsThen
 
 TEST_F(SidecarSupervisorTest, SixtySecondsOfReadyRunningStartsTheCountAgain) {
     script({"out VX_SIDECAR_READY port=4100 token=t ; wait"});
-    ASSERT_EQ(make_supervisor().start(), std::nullopt);
+    ASSERT_EQ(make_supervisor().start(), Result<>());
 
     ASSERT_TRUE(emitter_.wait_for("sidecar-ready", 1));
     crash_run(1); // right after its ready line: attempt 1
@@ -249,7 +249,7 @@ TEST_F(SidecarSupervisorTest, SixtySecondsOfReadyRunningStartsTheCountAgain) {
 TEST_F(SidecarSupervisorTest, ShutdownStopsTheSidecarWithItsGrandchildAndRestartsNothing) {
     script({"grandchild ; out VX_SIDECAR_READY port=4100 token=t ; wait"});
     SidecarSupervisor& supervisor = make_supervisor();
-    ASSERT_EQ(supervisor.start(), std::nullopt);
+    ASSERT_EQ(supervisor.start(), Result<>());
     ASSERT_TRUE(emitter_.wait_for("sidecar-ready", 1));
     const pid_t child = runs().at(0).first;
     const pid_t grandchild = std::stoi(read_text(fake_ / "grandchild.1"));
@@ -274,7 +274,7 @@ TEST_F(SidecarSupervisorTest, ShutdownDuringTheRestartWaitPreventsTheStart) {
     script({"exit 1"});
     sleeper_.hold();
     SidecarSupervisor& supervisor = make_supervisor();
-    ASSERT_EQ(supervisor.start(), std::nullopt);
+    ASSERT_EQ(supervisor.start(), Result<>());
     ASSERT_TRUE(sleeper_.wait_for_sleeps(1));
 
     supervisor.shutdown();
@@ -302,7 +302,7 @@ TEST_F(SidecarSupervisorTest, ShutdownWhileARestartIsStartingStopsTheNewSidecarT
             std::this_thread::yield();
         }
     };
-    ASSERT_EQ(make_supervisor().start(), std::nullopt);
+    ASSERT_EQ(make_supervisor().start(), Result<>());
     ASSERT_TRUE(wait_until(mutex, changed, [&] { return restart_spawning; }));
 
     std::thread closing([&] { supervisor_->shutdown(); });
@@ -314,7 +314,7 @@ TEST_F(SidecarSupervisorTest, ShutdownWhileARestartIsStartingStopsTheNewSidecarT
 TEST_F(SidecarSupervisorTest, ARestartRechecksTheFileAndReportsAFailedCheck) {
     script({"exit 1"});
     sleeper_.hold();
-    ASSERT_EQ(make_supervisor().start(), std::nullopt);
+    ASSERT_EQ(make_supervisor().start(), Result<>());
     ASSERT_TRUE(sleeper_.wait_for_sleeps(1));
 
     fs::remove(sidecar_path_);
@@ -337,7 +337,7 @@ TEST_F(SidecarSupervisorTest, TheFileThatWasHashedIsTheFileThatRuns) {
         fs::permissions(impostor, fs::perms::owner_all);
         fs::rename(impostor, sidecar_path_);
     };
-    ASSERT_EQ(make_supervisor().start(), std::nullopt);
+    ASSERT_EQ(make_supervisor().start(), Result<>());
     ASSERT_TRUE(emitter_.wait_for("sidecar-ready", 1));
     EXPECT_EQ(runs().size(), 1U);
     EXPECT_FALSE(fs::exists(marker));
@@ -358,7 +358,7 @@ TEST_F(SidecarSupervisorTest, AScriptSidecarStartsFromTheFileThatWasHashed) {
         fs::permissions(impostor, fs::perms::owner_all);
         fs::rename(impostor, sidecar_path_);
     };
-    ASSERT_EQ(make_supervisor().start(), std::nullopt);
+    ASSERT_EQ(make_supervisor().start(), Result<>());
     ASSERT_TRUE(emitter_.wait_for("sidecar-ready", 1));
     EXPECT_EQ(supervisor_->endpoint(), (SidecarEndpoint{4100, "script"}));
     EXPECT_FALSE(fs::exists(marker));

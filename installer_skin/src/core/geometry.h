@@ -40,7 +40,8 @@ inline constexpr int kIdDetailsButton = 1016;
 inline constexpr int kIdLogList = 1017;
 inline constexpr int kIdBrandingText = 1046;
 
-struct TitleButtonSpec {
+/// Where a title-bar button goes and what it shows.
+struct TitleButtonPlacement {
     int id;
     const char16_t* text;
     int x;
@@ -48,7 +49,7 @@ struct TitleButtonSpec {
 };
 
 // Created by Init in this order.
-inline constexpr std::array<TitleButtonSpec, 4> kTitleButtons{{
+inline constexpr std::array<TitleButtonPlacement, 4> kTitleButtons{{
     {ID_TITLE_LANG_ZH, u"\u4E2D", 393, 28},
     {ID_TITLE_LANG_EN, u"EN", 425, 34},
     {ID_TITLE_MINIMIZE, u"\u2014", 502, 46},

@@ -40,12 +40,12 @@ void skin_push_button(HWND button, ButtonKind kind) {
     SetWindowSubclass(button, button_skin_proc, 1, static_cast<DWORD_PTR>(kind));
 }
 
-HWND create_title_button(const TitleButtonSpec& spec) {
+HWND create_title_button(const TitleButtonPlacement& placement) {
     SkinGlobals& g = skin();
     HWND button = CreateWindowExW(
-        0, L"BUTTON", to_wide(spec.text).c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP, px(spec.x), 0,
-        px(spec.width), px(kTitleButtonHeight), g.main_window,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), g.module, nullptr);
+        0, L"BUTTON", to_wide(placement.text).c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP,
+        px(placement.x), 0, px(placement.width), px(kTitleButtonHeight), g.main_window,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(placement.id)), g.module, nullptr);
     set_font(button, create_ui_font(11, false));
     return button;
 }
@@ -95,11 +95,11 @@ QUILLARBY_SKIN_EXPORT Init(QUILLARBY_SKIN_EXPORT_ARGS) {
 
     restyle_main_window(g.main_window);
     SetWindowSubclass(g.main_window, skin_window_proc, 1, 0);
-    for (const TitleButtonSpec& spec : kTitleButtons) {
-        create_title_button(spec);
+    for (const TitleButtonPlacement& placement : kTitleButtons) {
+        create_title_button(placement);
     }
-    for (const TitleButtonSpec& spec : kTitleButtons) {
-        SetWindowSubclass(GetDlgItem(g.main_window, spec.id), button_skin_proc, 1,
+    for (const TitleButtonPlacement& placement : kTitleButtons) {
+        SetWindowSubclass(GetDlgItem(g.main_window, placement.id), button_skin_proc, 1,
                           static_cast<DWORD_PTR>(ButtonKind::Title));
     }
     hide_controls(g.main_window, kHiddenByInit);

@@ -1,78 +1,35 @@
 #include "http/target.h"
 
+#include <boost/url/parse.hpp>
+#include <boost/url/pct_string_view.hpp>
+// The compiled part of the header-only URL library, built once for the sidecar here: this is
+// its only user.
+#include <boost/url/src.hpp>
+
 namespace quillarby::sidecar {
 
-namespace {
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-} // namespace
-
 std::optional<std::string> percent_decode(std::string_view text, bool plus_is_space) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '%') {
-            if (i + 2 >= text.size()) {
-                return std::nullopt;
-            }
-            const int high = hex_value(text[i + 1]);
-            const int low = hex_value(text[i + 2]);
-            if (high < 0 || low < 0) {
-                return std::nullopt;
-            }
-            out.push_back(static_cast<char>(high * 16 + low));
-            i += 2;
-        } else if (c == '+' && plus_is_space) {
-            out.push_back(' ');
-        } else {
-            out.push_back(c);
-        }
+    const auto encoded = boost::urls::make_pct_string_view(text);
+    if (!encoded) {
+        return std::nullopt;
     }
-    return out;
+    boost::urls::encoding_opts options;
+    options.space_as_plus = plus_is_space;
+    return encoded->decode(options);
 }
 
 std::optional<Target> parse_target(std::string_view target) {
-    if (target.empty() || target.front() != '/') {
+    const auto url = boost::urls::parse_origin_form(target);
+    if (!url) {
         return std::nullopt;
     }
-    const auto question = target.find('?');
     Target result;
-    result.path = std::string(target.substr(0, question));
-    if (!percent_decode(result.path)) {
-        return std::nullopt;
-    }
-    if (question == std::string_view::npos) {
-        return result;
-    }
-    std::string_view query = target.substr(question + 1);
-    while (!query.empty()) {
-        const auto amp = query.find('&');
-        const std::string_view pair = query.substr(0, amp);
-        query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
-        if (pair.empty()) {
+    result.path = std::string(url->encoded_path());
+    for (const auto param : url->params()) {
+        if (param.key.empty() && !param.has_value) {
             continue;
         }
-        const auto equals = pair.find('=');
-        auto name = percent_decode(pair.substr(0, equals), true);
-        auto value = percent_decode(
-            equals == std::string_view::npos ? std::string_view() : pair.substr(equals + 1), true);
-        if (!name || !value) {
-            return std::nullopt;
-        }
-        result.query.emplace_back(std::move(*name), std::move(*value));
+        result.query.emplace_back(param.key, param.value);
     }
     return result;
 }

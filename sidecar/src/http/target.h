@@ -1,5 +1,5 @@
 #pragma once
-// Splitting a request target into its path and its decoded query parameters.
+// Splitting a request target into its path and its decoded query parameters (Boost.URL).
 
 #include <optional>
 #include <string>

@@ -99,13 +99,6 @@ std::string Statement::column_text(int column) const {
     return text == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(text), size);
 }
 
-std::optional<std::string> Statement::column_optional_text(int column) const {
-    if (is_null(column)) {
-        return std::nullopt;
-    }
-    return column_text(column);
-}
-
 std::string Statement::column_blob(int column) const {
     const auto* data = static_cast<const char*>(sqlite3_column_blob(statement_.get(), column));
     const int size = sqlite3_column_bytes(statement_.get(), column);
@@ -155,10 +148,6 @@ Statement Database::prepare(std::string_view sql) {
 
 std::int64_t Database::last_insert_rowid() const {
     return sqlite3_last_insert_rowid(db_.get());
-}
-
-int Database::changes() const {
-    return sqlite3_changes(db_.get());
 }
 
 Transaction::Transaction(Database& db) : db_(db) {

@@ -47,7 +47,6 @@ public:
     std::int64_t column_int64(int column) const;
     double column_double(int column) const;
     std::string column_text(int column) const;
-    std::optional<std::string> column_optional_text(int column) const;
     /// The bytes of a blob column (empty for NULL).
     std::string column_blob(int column) const;
 
@@ -72,8 +71,6 @@ public:
     void exec(std::string_view sql);
     Statement prepare(std::string_view sql);
     std::int64_t last_insert_rowid() const;
-    int changes() const;
-    sqlite3* handle() const { return db_.get(); }
 
 private:
     struct Closer {

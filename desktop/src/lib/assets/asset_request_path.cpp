@@ -2,14 +2,21 @@
 
 #include "utf8_text.h"
 
+#include <boost/url/grammar/hexdig_chars.hpp>
+#include <boost/url/parse.hpp>
+#include <boost/url/pct_string_view.hpp>
 #include <cctype>
-#include <optional>
 
 namespace quillarby::desktop {
 namespace {
 
-/// The path part of a URL, or the whole text when it is a path already.
+/// The path part of a URL, still percent-encoded, or the whole text (without query and
+/// fragment) when it is a path already. The browser's requests are well-formed URLs; text that
+/// is not one is split by hand at the first "?" or "#".
 std::string_view path_of(std::string_view request) {
+    if (const auto url = boost::urls::parse_uri_reference(request); url) {
+        return url->encoded_path();
+    }
     request = request.substr(0, request.find_first_of("?#"));
     const std::size_t scheme_end = request.find("://");
     const bool has_scheme = scheme_end != std::string_view::npos && scheme_end > 0 &&
@@ -22,35 +29,27 @@ std::string_view path_of(std::string_view request) {
     return path_start == std::string_view::npos ? std::string_view{} : request.substr(path_start);
 }
 
-std::optional<unsigned char> hex_value(char c) {
-    if (c >= '0' && c <= '9') {
-        return static_cast<unsigned char>(c - '0');
+/// The path with every "%" that starts no escape written as "%25", so that it decodes to itself.
+std::string with_stray_percents_escaped(std::string_view path) {
+    std::string escaped;
+    escaped.reserve(path.size());
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        escaped.push_back(path[i]);
+        if (path[i] == '%' &&
+            !(i + 2 < path.size() && boost::urls::grammar::hexdig_chars(path[i + 1]) &&
+              boost::urls::grammar::hexdig_chars(path[i + 2]))) {
+            escaped.append("25");
+        }
     }
-    if (c >= 'a' && c <= 'f') {
-        return static_cast<unsigned char>(c - 'a' + 10);
-    }
-    if (c >= 'A' && c <= 'F') {
-        return static_cast<unsigned char>(c - 'A' + 10);
-    }
-    return std::nullopt;
+    return escaped;
 }
 
-std::string percent_decode(std::string_view text) {
-    std::string bytes;
-    bytes.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            const auto high = hex_value(text[i + 1]);
-            const auto low = hex_value(text[i + 2]);
-            if (high && low) {
-                bytes.push_back(static_cast<char>(*high << 4 | *low));
-                i += 2;
-                continue;
-            }
-        }
-        bytes.push_back(text[i]);
+std::string percent_decode(std::string_view path) {
+    auto encoded = boost::urls::make_pct_string_view(path);
+    if (encoded) {
+        return encoded->decode();
     }
-    return bytes;
+    return boost::urls::make_pct_string_view(with_stray_percents_escaped(path))->decode();
 }
 
 } // namespace

@@ -4,21 +4,21 @@
 
 namespace quillarby::desktop {
 
-std::variant<PageCall, std::string> parse_page_call(std::string_view message) {
+Result<PageCall> parse_page_call(std::string_view message) {
     auto value = parse_json_document(message);
     if (!value) {
-        return std::string("The host bridge message is not JSON");
+        return failure("The host bridge message is not JSON");
     }
     const auto command = value->find("command");
     if (!value->is_object() || command == value->end() || !command->is_string()) {
-        return std::string("The host bridge message names no command");
+        return failure("The host bridge message names no command");
     }
     nlohmann::json args;
     if (const auto given = value->find("args"); given != value->end()) {
         args = std::move(*given);
     }
     if (!args.is_null() && !args.is_object()) {
-        return std::string("Command arguments must be an object");
+        return failure("Command arguments must be an object");
     }
     return PageCall{command->get<std::string>(), std::move(args)};
 }

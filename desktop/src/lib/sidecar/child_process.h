@@ -3,7 +3,7 @@
 // opened file as a child process with piped output, watch the child's events, and stop it.
 // The platform adapter implements these; tests use the real POSIX implementation.
 
-#include "sidecar/or_error.h"
+#include "result.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,12 +23,9 @@ namespace quillarby::desktop::sidecar {
 class ExecutableFile {
 public:
     virtual ~ExecutableFile() = default;
-    struct ReadOutcome {
-        std::size_t count = 0;            ///< bytes read; 0 at the end of the file
-        std::optional<std::string> error; ///< the system's error text when the read failed
-    };
-    /// Reads the next bytes of the file into `buffer`.
-    virtual ReadOutcome read(std::span<std::byte> buffer) = 0;
+    /// Reads the next bytes of the file into `buffer`: how many were read (0 at the end of the
+    /// file), or the system's error text.
+    virtual Result<std::size_t> read(std::span<std::byte> buffer) = 0;
 };
 
 /// The running child process. Releasing it (destroying it) closes the write end of the child's
@@ -82,13 +79,13 @@ class ProcessLauncher {
 public:
     virtual ~ProcessLauncher() = default;
     /// Opens `path` for reading; the error is the system's error text.
-    virtual OrError<std::unique_ptr<ExecutableFile>>
+    virtual Result<std::unique_ptr<ExecutableFile>>
     open_executable(const std::filesystem::path& path) = 0;
     /// Starts `file` (opened by this launcher) without arguments and without a console window,
     /// with standard input, output and error piped and `additions` added to the inherited
     /// environment. The error is the system's error text.
-    virtual OrError<SpawnedChild> spawn(ExecutableFile& file,
-                                        const EnvironmentAdditions& additions) = 0;
+    virtual Result<SpawnedChild> spawn(ExecutableFile& file,
+                                       const EnvironmentAdditions& additions) = 0;
 };
 
 } // namespace quillarby::desktop::sidecar

@@ -74,18 +74,18 @@ std::string sha256_hex(std::string_view data) {
     return hash.hex_digest();
 }
 
-OrError<std::string> sha256_hex(ExecutableFile& file) {
+Result<std::string> sha256_hex(ExecutableFile& file) {
     Sha256 hash;
     std::vector<std::byte> buffer(read_chunk_size);
     for (;;) {
-        const ExecutableFile::ReadOutcome outcome = file.read(buffer);
-        if (outcome.error) {
-            return ErrorText{*outcome.error};
+        const Result<std::size_t> count = file.read(buffer);
+        if (!count) {
+            return failure(count.error());
         }
-        if (outcome.count == 0) {
+        if (*count == 0) {
             return hash.hex_digest();
         }
-        hash.update(buffer.data(), outcome.count);
+        hash.update(buffer.data(), *count);
     }
 }
 

@@ -17,7 +17,7 @@ std::string sha256_hex(std::string_view data);
 
 /// The SHA-256 digest of the whole file, read from its current position in chunks of at most
 /// 64 KiB into one reusable buffer, as 64 lower-case hexadecimal digits; or the read error text.
-OrError<std::string> sha256_hex(ExecutableFile& file);
+Result<std::string> sha256_hex(ExecutableFile& file);
 
 /// True when the two digests have the same digits, ignoring ASCII letter case.
 bool digests_match(std::string_view expected, std::string_view actual);

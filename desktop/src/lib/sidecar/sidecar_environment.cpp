@@ -43,16 +43,16 @@ std::filesystem::path resource_root(const std::filesystem::path& resource_dir) {
     return resource_dir;
 }
 
-OrError<EnvironmentAdditions> sidecar_environment(const SidecarHost& host) {
+Result<EnvironmentAdditions> sidecar_environment(const SidecarHost& host) {
     const std::filesystem::path app_dir = host.app_data_dir();
-    const OrError<std::filesystem::path> resource_dir = host.resource_dir();
-    if (!resource_dir.ok()) {
-        return ErrorText{resource_dir.error()};
+    const Result<std::filesystem::path> resource_dir = host.resource_dir();
+    if (!resource_dir.has_value()) {
+        return failure(resource_dir.error());
     }
     const std::filesystem::path root = resource_root(resource_dir.value());
-    const OrError<std::filesystem::path> local_data_dir = host.local_data_dir();
-    if (!local_data_dir.ok()) {
-        return ErrorText{local_data_dir.error()};
+    const Result<std::filesystem::path> local_data_dir = host.local_data_dir();
+    if (!local_data_dir.has_value()) {
+        return failure(local_data_dir.error());
     }
     const std::filesystem::path tools_data_dir = local_data_dir.value() / "tools";
     const std::filesystem::path worker_dir = resource_dir.value() / "runtime" / "vc" / "x64";
@@ -61,7 +61,7 @@ OrError<EnvironmentAdditions> sidecar_environment(const SidecarHost& host) {
     const std::optional<std::filesystem::path> tools_grandparent =
         tools_parent ? parent_of(*tools_parent) : std::nullopt;
     if (!tools_grandparent) {
-        return ErrorText{"Invalid Tools data directory"};
+        return failure("Invalid Tools data directory");
     }
     const std::filesystem::path migration_dir = *tools_grandparent / "Quillarby-model-migration";
 

@@ -28,7 +28,7 @@ std::filesystem::path resource_root(const std::filesystem::path& resource_dir);
 
 /// The seven variables, in the order the sidecar expects them; or the text of the first failure:
 /// the path resolver's texts, or "Invalid Tools data directory".
-OrError<EnvironmentAdditions> sidecar_environment(const SidecarHost& host);
+Result<EnvironmentAdditions> sidecar_environment(const SidecarHost& host);
 
 /// `inherited` ("NAME=value" entries) with `additions` appended in their order; an inherited
 /// entry with the name of an addition gives way to it.

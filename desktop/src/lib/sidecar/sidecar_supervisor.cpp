@@ -41,43 +41,44 @@ bool SidecarSupervisor::shutdown_requested() const {
     return state_.shutdown.with(read_flag);
 }
 
-std::optional<std::string> SidecarSupervisor::start() {
+Result<> SidecarSupervisor::start() {
     const std::lock_guard gate(launch_gate_);
     return start_sidecar();
 }
 
-std::optional<std::string> SidecarSupervisor::start_sidecar() {
-    const OrError<std::filesystem::path> desktop_executable = parts_.host.desktop_executable();
-    if (!desktop_executable.ok()) {
-        return "Unable to locate the desktop executable: " + desktop_executable.error();
+Result<> SidecarSupervisor::start_sidecar() {
+    const Result<std::filesystem::path> desktop_executable = parts_.host.desktop_executable();
+    if (!desktop_executable.has_value()) {
+        return failure("Unable to locate the desktop executable: " + desktop_executable.error());
     }
     std::filesystem::path sidecar_path = desktop_executable.value();
     sidecar_path.replace_filename(sidecar_file_name);
 
     if (!is_valid_digest_text(parts_.expected_digest)) {
-        return "Release sidecar integrity digest is missing or invalid.";
+        return failure("Release sidecar integrity digest is missing or invalid.");
     }
-    OrError<std::unique_ptr<ExecutableFile>> file = parts_.launcher.open_executable(sidecar_path);
-    if (!file.ok()) {
-        return "Unable to open bundled sidecar " + path_text(sidecar_path) + ": " + file.error();
+    Result<std::unique_ptr<ExecutableFile>> file = parts_.launcher.open_executable(sidecar_path);
+    if (!file.has_value()) {
+        return failure("Unable to open bundled sidecar " + path_text(sidecar_path) + ": " +
+                       file.error());
     }
-    const OrError<std::string> digest = sha256_hex(*file.value());
-    if (!digest.ok()) {
-        return "Unable to verify bundled sidecar " + path_text(sidecar_path) + ": " +
-               digest.error();
+    const Result<std::string> digest = sha256_hex(*file.value());
+    if (!digest.has_value()) {
+        return failure("Unable to verify bundled sidecar " + path_text(sidecar_path) + ": " +
+                       digest.error());
     }
     if (!digests_match(parts_.expected_digest, digest.value())) {
-        return "Bundled sidecar failed integrity verification and will not be started.";
+        return failure("Bundled sidecar failed integrity verification and will not be started.");
     }
 
-    const OrError<EnvironmentAdditions> environment = sidecar_environment(parts_.host);
-    if (!environment.ok()) {
-        return environment.error();
+    const Result<EnvironmentAdditions> environment = sidecar_environment(parts_.host);
+    if (!environment.has_value()) {
+        return failure(environment.error());
     }
     // The opened file that was hashed is the one started.
-    OrError<SpawnedChild> spawned = parts_.launcher.spawn(*file.value(), environment.value());
-    if (!spawned.ok()) {
-        return spawned.error();
+    Result<SpawnedChild> spawned = parts_.launcher.spawn(*file.value(), environment.value());
+    if (!spawned.has_value()) {
+        return failure(spawned.error());
     }
     file.value().reset();
 
@@ -90,7 +91,7 @@ std::optional<std::string> SidecarSupervisor::start_sidecar() {
     std::shared_ptr<ProcessEvents> events = std::move(spawned.value().events);
     start_task("sidecar event pump",
                [this, events, own_child] { run_event_pump(*events, own_child); });
-    return std::nullopt;
+    return {};
 }
 
 void SidecarSupervisor::run_event_pump(ProcessEvents& events,
@@ -165,8 +166,8 @@ void SidecarSupervisor::run_restart(std::uint32_t attempt) {
     if (state_.shutdown.with(read_flag)) {
         return;
     }
-    if (const std::optional<std::string> error = start_sidecar()) {
-        parts_.diagnostics.write_line("sidecar restart failed: " + *error);
+    if (const Result<> started = start_sidecar(); !started) {
+        parts_.diagnostics.write_line("sidecar restart failed: " + started.error());
     }
 }
 

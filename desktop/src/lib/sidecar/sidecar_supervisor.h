@@ -47,7 +47,7 @@ public:
     SidecarSupervisor& operator=(const SidecarSupervisor&) = delete;
 
     std::optional<SidecarEndpoint> endpoint() const override;
-    std::optional<std::string> start() override;
+    Result<> start() override;
     void shutdown() override;
 
     /// True once `shutdown` has begun.
@@ -55,7 +55,7 @@ public:
 
 private:
     /// Verifies and starts the sidecar; the caller holds `launch_gate_`.
-    std::optional<std::string> start_sidecar();
+    Result<> start_sidecar();
     void run_event_pump(ProcessEvents& events, const std::weak_ptr<ChildProcess>& own_child);
     void
     handle_standard_output(std::string_view bytes,

@@ -1,5 +1,7 @@
 #include "asset_scheme.h"
 
+#include "glib_handles.h"
+
 #include <libsoup/soup.h>
 #include <memory>
 #include <new>
@@ -32,45 +34,39 @@ void free_body(gpointer data) {
 }
 
 void finish(GObject*, GAsyncResult* result, gpointer request_data) {
-    auto* request = static_cast<WebKitURISchemeRequest*>(request_data);
+    // The reference taken when the request came.
+    const auto request = adopt(static_cast<WebKitURISchemeRequest*>(request_data));
     auto* job = static_cast<Job*>(g_task_get_task_data(G_TASK(result)));
     if (job->failed) {
-        GError* error =
-            g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "The asset could not be prepared");
-        webkit_uri_scheme_request_finish_error(request, error);
-        g_error_free(error);
-        g_object_unref(request);
+        const GErrorHandle error(
+            g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "The asset could not be prepared"));
+        webkit_uri_scheme_request_finish_error(request.get(), error.get());
         return;
     }
     auto* body = new std::vector<std::uint8_t>(std::move(job->response.body));
-    GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(), free_body, body);
-    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    WebKitURISchemeResponse* response =
-        webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
-    webkit_uri_scheme_response_set_status(response, static_cast<guint>(job->response.status),
+    const GBytesRef bytes(g_bytes_new_with_free_func(body->data(), body->size(), free_body, body));
+    const auto stream = adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
+    const auto response = adopt(webkit_uri_scheme_response_new(
+        stream.get(), static_cast<gint64>(g_bytes_get_size(bytes.get()))));
+    webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(job->response.status),
                                           nullptr);
-    webkit_uri_scheme_response_set_content_type(response, job->response.content_type.c_str());
+    webkit_uri_scheme_response_set_content_type(response.get(), job->response.content_type.c_str());
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     for (const auto& [name, value] : job->response.headers) {
         soup_message_headers_append(headers, name.c_str(), value.c_str());
     }
     // The response takes over the headers.
-    webkit_uri_scheme_response_set_http_headers(response, headers);
-    webkit_uri_scheme_request_finish_with_response(request, response);
-    g_object_unref(response);
-    g_object_unref(stream);
-    g_bytes_unref(bytes);
-    g_object_unref(request);
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers);
+    webkit_uri_scheme_request_finish_with_response(request.get(), response.get());
 }
 
 void on_request(WebKitURISchemeRequest* request, gpointer data) {
     auto* job = new Job{
         static_cast<const AssetProtocol*>(data), webkit_uri_scheme_request_get_uri(request), {}};
     g_object_ref(request);
-    GTask* task = g_task_new(nullptr, nullptr, finish, request);
-    g_task_set_task_data(task, job, [](gpointer p) { delete static_cast<Job*>(p); });
-    g_task_run_in_thread(task, answer_on_worker);
-    g_object_unref(task);
+    const auto task = adopt(g_task_new(nullptr, nullptr, finish, request));
+    g_task_set_task_data(task.get(), job, [](gpointer p) { delete static_cast<Job*>(p); });
+    g_task_run_in_thread(task.get(), answer_on_worker);
 }
 
 } // namespace
@@ -79,10 +75,11 @@ AppOriginServer::AppOriginServer(const AssetProvider& provider, std::string cont
     : protocol_(provider, std::move(content_security_policy)) {}
 
 void AppOriginServer::register_on(WebKitWebContext* context) const {
-    webkit_web_context_register_uri_scheme(context, kAppScheme, on_request,
+    const std::string scheme(kAppScheme);
+    webkit_web_context_register_uri_scheme(context, scheme.c_str(), on_request,
                                            const_cast<AssetProtocol*>(&protocol_), nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
-    webkit_security_manager_register_uri_scheme_as_secure(security, kAppScheme);
+    webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
 }
 
 } // namespace quillarby::desktop::linux_host

@@ -4,13 +4,12 @@
 // response header. Requests are answered off the main thread (every file is decompressed afresh).
 
 #include "assets/asset_protocol.h"
+#include "page_bridge/app_origin.h"
 
 #include <string>
 #include <webkit2/webkit2.h>
 
 namespace quillarby::desktop::linux_host {
-
-inline constexpr const char* kAppScheme = "quillarby";
 
 class AppOriginServer {
 public:

@@ -1,46 +1,27 @@
 #include "file_dialogs.h"
 
+#include "glib_handles.h"
+
 #include <memory>
 
 namespace quillarby::desktop::linux_host {
 namespace {
 
-struct DialogJob {
-    Reply reply;
+struct OpenDialog {
+    GObjectRef<GtkFileChooserNative> dialog;
     bool several = false;
-    GtkFileChooserNative* dialog = nullptr;
+    FileDialogs::Done done;
 };
 
-std::string text_option(const nlohmann::json& options, const char* key) {
-    const auto found = options.find(key);
-    return found != options.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
-
-bool flag_option(const nlohmann::json& options, const char* key) {
-    const auto found = options.find(key);
-    return found != options.end() && found->is_boolean() && found->get<bool>();
-}
-
-void add_filters(GtkFileChooser* chooser, const nlohmann::json& options) {
-    const auto filters = options.find("filters");
-    if (filters == options.end() || !filters->is_array()) {
-        return;
-    }
-    for (const auto& entry : *filters) {
-        if (!entry.is_object()) {
-            continue;
-        }
+void add_filters(GtkFileChooser* chooser, const std::vector<FileDialogFilter>& filters) {
+    for (const auto& entry : filters) {
         GtkFileFilter* filter = gtk_file_filter_new();
-        gtk_file_filter_set_name(filter, text_option(entry, "name").c_str());
-        if (const auto extensions = entry.find("extensions");
-            extensions != entry.end() && extensions->is_array()) {
-            for (const auto& extension : *extensions) {
-                if (extension.is_string()) {
-                    const std::string pattern = "*." + extension.get<std::string>();
-                    gtk_file_filter_add_pattern(filter, pattern.c_str());
-                }
-            }
+        gtk_file_filter_set_name(filter, entry.name.c_str());
+        for (const auto& extension : entry.extensions) {
+            const std::string pattern = "*." + extension;
+            gtk_file_filter_add_pattern(filter, pattern.c_str());
         }
+        // The chooser takes the floating reference.
         gtk_file_chooser_add_filter(chooser, filter);
     }
 }
@@ -54,80 +35,73 @@ void apply_default_path(GtkFileChooser* chooser, const std::string& path, bool s
         gtk_file_chooser_set_current_folder(chooser, path.c_str());
         return;
     }
-    gchar* folder = g_path_get_dirname(path.c_str());
-    gchar* name = g_path_get_basename(path.c_str());
-    if (g_file_test(folder, G_FILE_TEST_IS_DIR)) {
-        gtk_file_chooser_set_current_folder(chooser, folder);
+    const GText folder(g_path_get_dirname(path.c_str()));
+    const GText name(g_path_get_basename(path.c_str()));
+    if (g_file_test(folder.get(), G_FILE_TEST_IS_DIR)) {
+        gtk_file_chooser_set_current_folder(chooser, folder.get());
     }
     if (saving) {
-        gtk_file_chooser_set_current_name(chooser, name);
+        gtk_file_chooser_set_current_name(chooser, name.get());
     }
-    g_free(folder);
-    g_free(name);
 }
 
-nlohmann::json chosen(GtkFileChooser* chooser, bool several) {
+std::vector<std::string> chosen(GtkFileChooser* chooser, bool several) {
+    std::vector<std::string> paths;
     if (!several) {
-        gchar* file = gtk_file_chooser_get_filename(chooser);
-        nlohmann::json path = file != nullptr ? nlohmann::json(file) : nlohmann::json();
-        g_free(file);
-        return path;
+        if (const GText file(gtk_file_chooser_get_filename(chooser)); file) {
+            paths.emplace_back(file.get());
+        }
+        return paths;
     }
-    nlohmann::json paths = nlohmann::json::array();
-    GSList* files = gtk_file_chooser_get_filenames(chooser);
-    for (GSList* item = files; item != nullptr; item = item->next) {
-        paths.push_back(static_cast<const char*>(item->data));
+    const GTextSList files(gtk_file_chooser_get_filenames(chooser));
+    for (GSList* item = files.get(); item != nullptr; item = item->next) {
+        paths.emplace_back(static_cast<const char*>(item->data));
     }
-    g_slist_free_full(files, g_free);
     return paths;
 }
 
 void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
-    std::unique_ptr<DialogJob> job(static_cast<DialogJob*>(data));
+    std::unique_ptr<OpenDialog> open(static_cast<OpenDialog*>(data));
     if (response == GTK_RESPONSE_ACCEPT) {
-        job->reply.succeed(chosen(GTK_FILE_CHOOSER(dialog), job->several));
+        open->done(chosen(GTK_FILE_CHOOSER(dialog), open->several));
     } else {
-        job->reply.succeed(nlohmann::json());
+        open->done(std::nullopt);
     }
-    g_object_unref(dialog);
 }
 
-void run_dialog(CommandRequest& request, WindowSet& windows, bool saving) {
-    const auto& raw = request.args.raw();
-    const nlohmann::json options = raw.contains("options") && raw["options"].is_object()
-                                       ? raw["options"]
-                                       : nlohmann::json::object();
-    const bool folders = !saving && flag_option(options, "directory");
-    const GtkFileChooserAction action = saving    ? GTK_FILE_CHOOSER_ACTION_SAVE
-                                        : folders ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
-                                                  : GTK_FILE_CHOOSER_ACTION_OPEN;
-    GtkWebWindow* parent = windows.find(request.caller.window_label);
-    GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
-        text_option(options, "title").c_str(), parent != nullptr ? parent->gtk_window() : nullptr,
-        action, nullptr, nullptr);
-    auto* chooser = GTK_FILE_CHOOSER(dialog);
-    const bool several = !saving && flag_option(options, "multiple");
-    gtk_file_chooser_set_select_multiple(chooser, several);
-    if (saving) {
-        gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+GtkFileChooserAction chooser_action(FileDialogKind kind) {
+    switch (kind) {
+    case FileDialogKind::save:
+        return GTK_FILE_CHOOSER_ACTION_SAVE;
+    case FileDialogKind::open_folders:
+        return GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER;
+    case FileDialogKind::open_files:
+        break;
     }
-    add_filters(chooser, options);
-    apply_default_path(chooser, text_option(options, "defaultPath"), saving);
-    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
-    auto* job = new DialogJob{std::move(request.reply), several, dialog};
-    g_signal_connect(dialog, "response", G_CALLBACK(on_response), job);
-    gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+    return GTK_FILE_CHOOSER_ACTION_OPEN;
 }
 
 } // namespace
 
-void register_file_dialogs(HostCore& core, WindowSet& windows) {
-    core.register_operation(
-        "dialog:open", CommandMode::inline_call,
-        [&windows](CommandRequest& request) { run_dialog(request, windows, false); });
-    core.register_operation(
-        "dialog:save", CommandMode::inline_call,
-        [&windows](CommandRequest& request) { run_dialog(request, windows, true); });
+void GtkFileDialogs::show_file_dialog(std::string_view parent_label,
+                                      const FileDialogRequest& request, Done done) {
+    const bool saving = request.kind == FileDialogKind::save;
+    GtkWebWindow* parent = windows_.find(parent_label);
+    auto* open = new OpenDialog{
+        adopt(gtk_file_chooser_native_new(request.title.c_str(),
+                                          parent != nullptr ? parent->gtk_window() : nullptr,
+                                          chooser_action(request.kind), nullptr, nullptr)),
+        request.multiple, std::move(done)};
+    auto* chooser = GTK_FILE_CHOOSER(open->dialog.get());
+    gtk_file_chooser_set_select_multiple(chooser, request.multiple);
+    if (saving) {
+        gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+    }
+    add_filters(chooser, request.filters);
+    apply_default_path(chooser, request.default_path, saving);
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(open->dialog.get()), TRUE);
+    g_signal_connect(open->dialog.get(), "response", G_CALLBACK(on_response), open);
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(open->dialog.get()));
 }
 
 } // namespace quillarby::desktop::linux_host

@@ -1,13 +1,19 @@
 #pragma once
-// The file-dialog operations: "dialog:open" (files or folders, one or several) and
-// "dialog:save", each with `{options}` ({title, defaultPath, filters, multiple, directory}).
-// Answers the chosen path (a list when several may be chosen) or null when cancelled.
+// The file dialogs on Linux: GTK's native file chooser (the portal's where one runs).
 
-#include "host_core.h"
+#include "platform.h"
 #include "window_set.h"
 
 namespace quillarby::desktop::linux_host {
 
-void register_file_dialogs(HostCore& core, WindowSet& windows);
+class GtkFileDialogs final : public FileDialogs {
+public:
+    explicit GtkFileDialogs(WindowSet& windows) : windows_(windows) {}
+    void show_file_dialog(std::string_view parent_label, const FileDialogRequest& request,
+                          Done done) override;
+
+private:
+    WindowSet& windows_;
+};
 
 } // namespace quillarby::desktop::linux_host

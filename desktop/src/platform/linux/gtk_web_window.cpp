@@ -1,17 +1,43 @@
 #include "gtk_web_window.h"
 
-#include "page_bridge.h"
+#include "glib_handles.h"
+#include "page_bridge/app_origin.h"
+#include "page_bridge/bridge_scripts.h"
 #include "resize_edges.h"
 
 #include <cmath>
 #include <functional>
 #include <gdk/gdkx.h>
+#include <tuple>
 
 namespace quillarby::desktop::linux_host {
 namespace {
 
 constexpr const char* kBridgeChannel = "quillarby";
 constexpr const char* kPaintedChannel = "quillarby-painted";
+
+// WebKit's script message handlers as the bridge's channels to the host.
+const BridgeChannels& webkit_channels() {
+    static const BridgeChannels channels{
+        "(function () { var h = window.webkit && window.webkit.messageHandlers; "
+        "var c = h && h.quillarby; return c ? c.postMessage.bind(c) : undefined; })()",
+        "(function () { var h = window.webkit && window.webkit.messageHandlers; "
+        "var c = h && h['quillarby-painted']; "
+        "return c ? function () { c.postMessage(''); } : undefined; })()"};
+    return channels;
+}
+
+// The bridge, for the top frame of the program's own pages, at document start.
+void install_page_bridge(WebKitUserContentManager* content, std::string_view label) {
+    const std::string source = page_bridge_script(label, webkit_channels());
+    const std::string pattern = app_origin_pattern();
+    const char* allowed[] = {pattern.c_str(), nullptr};
+    WebKitUserScript* script =
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowed, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+}
 
 std::uint32_t current_time(GtkWindow* window) {
     GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
@@ -26,25 +52,44 @@ GdkRGBA to_gdk(const Rgba& colour) {
                    colour.alpha / 255.0};
 }
 
+GdkWindowEdge gdk_edge(ResizeEdge edge) {
+    switch (edge) {
+    case ResizeEdge::north:
+        return GDK_WINDOW_EDGE_NORTH;
+    case ResizeEdge::south:
+        return GDK_WINDOW_EDGE_SOUTH;
+    case ResizeEdge::east:
+        return GDK_WINDOW_EDGE_EAST;
+    case ResizeEdge::west:
+        return GDK_WINDOW_EDGE_WEST;
+    case ResizeEdge::north_east:
+        return GDK_WINDOW_EDGE_NORTH_EAST;
+    case ResizeEdge::north_west:
+        return GDK_WINDOW_EDGE_NORTH_WEST;
+    case ResizeEdge::south_east:
+        return GDK_WINDOW_EDGE_SOUTH_EAST;
+    case ResizeEdge::south_west:
+        break;
+    }
+    return GDK_WINDOW_EDGE_SOUTH_WEST;
+}
+
 // The window itself shows the page's background colour until the web view first paints.
 void paint_window_background(GtkWindow* window, const GdkRGBA& colour) {
-    gchar* rgba = gdk_rgba_to_string(&colour);
-    const std::string css = std::string("window { background-color: ") + rgba + "; }";
-    g_free(rgba);
-    GtkCssProvider* provider = gtk_css_provider_new();
-    gtk_css_provider_load_from_data(provider, css.c_str(), -1, nullptr);
+    const GText rgba(gdk_rgba_to_string(&colour));
+    const std::string css = std::string("window { background-color: ") + rgba.get() + "; }";
+    const auto provider = adopt(gtk_css_provider_new());
+    gtk_css_provider_load_from_data(provider.get(), css.c_str(), -1, nullptr);
     gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window)),
-                                   GTK_STYLE_PROVIDER(provider),
+                                   GTK_STYLE_PROVIDER(provider.get()),
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    g_object_unref(provider);
 }
 
 } // namespace
 
-GtkWebWindow::GtkWebWindow(const WindowSpec& spec, WebKitWebContext* context, WindowEventSink& sink,
-                           bool load_page_now, WebKitWebView* related_view)
-    : label_(spec.definition.label), sink_(sink) {
-    const auto& definition = spec.definition;
+GtkWebWindow::GtkWebWindow(const WindowDefinition& definition, WebKitWebContext* context,
+                           WindowEventSink& sink, bool load_page_now, WebKitWebView* related_view)
+    : label_(definition.label), sink_(sink) {
     window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     g_object_ref_sink(window_);
     gtk_window_set_title(window_, definition.title.c_str());
@@ -70,7 +115,7 @@ GtkWebWindow::GtkWebWindow(const WindowSpec& spec, WebKitWebContext* context, Wi
     if (definition.centered) {
         gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
     }
-    gtk_window_set_keep_above(window_, spec.always_on_top);
+    gtk_window_set_keep_above(window_, definition.always_on_top);
     gtk_window_set_accept_focus(window_, definition.focusable);
     gtk_window_set_focus_on_map(window_, definition.focus);
     if (definition.transparent) {
@@ -120,9 +165,14 @@ GtkWebWindow::GtkWebWindow(const WindowSpec& spec, WebKitWebContext* context, Wi
     g_signal_connect(web_view_, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(web_view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(web_view_, "create", G_CALLBACK(on_create), this);
+    if (definition.file_drop_enabled) {
+        drop_target_ = std::make_unique<FileDropTarget>(
+            GTK_WIDGET(web_view_),
+            [this](const FileDropEvent& event) { sink_.on_file_drop(*this, event); });
+    }
 
     gtk_widget_realize(GTK_WIDGET(window_));
-    page_uri_ = std::string(kAppOrigin) + "/" + definition.page;
+    page_uri_ = app_page_uri(definition.page);
     if (load_page_now) {
         load_page();
     }
@@ -132,6 +182,7 @@ GtkWebWindow::GtkWebWindow(const WindowSpec& spec, WebKitWebContext* context, Wi
 }
 
 GtkWebWindow::~GtkWebWindow() {
+    drop_target_.reset();
     if (window_ != nullptr) {
         g_signal_handlers_disconnect_by_data(window_, this);
         if (web_view_ != nullptr) {
@@ -155,7 +206,7 @@ void GtkWebWindow::load_page() {
     }
 }
 
-bool GtkWebWindow::shows_local_page() const {
+bool GtkWebWindow::shows_app_page() const {
     if (destroyed_) {
         return false;
     }
@@ -218,41 +269,23 @@ std::optional<bool> GtkWebWindow::is_focused() const {
     return flag(gtk_window_has_toplevel_focus);
 }
 
-std::optional<std::vector<MonitorBounds>> GtkWebWindow::available_monitors() const {
-    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
-    if (display == nullptr) {
-        return std::nullopt;
-    }
-    std::vector<MonitorBounds> monitors;
-    const int count = gdk_display_get_n_monitors(display);
-    for (int index = 0; index < count; ++index) {
-        GdkMonitor* monitor = gdk_display_get_monitor(display, index);
-        GdkRectangle area{};
-        gdk_monitor_get_geometry(monitor, &area);
-        const int factor = std::max(1, gdk_monitor_get_scale_factor(monitor));
-        monitors.push_back(MonitorBounds{area.x * factor, area.y * factor, area.width * factor,
-                                         area.height * factor});
-    }
-    return monitors;
-}
-
-MaybeError GtkWebWindow::act(const std::function<void(GtkWindow*)>& operation) {
+Result<> GtkWebWindow::act(const std::function<void(GtkWindow*)>& operation) {
     if (destroyed_) {
-        return std::string("The window no longer exists");
+        return failure("The window no longer exists");
     }
     operation(window_);
-    return std::nullopt;
+    return {};
 }
 
-MaybeError GtkWebWindow::unmaximize() {
+Result<> GtkWebWindow::unmaximize() {
     return act(gtk_window_unmaximize);
 }
 
-MaybeError GtkWebWindow::maximize() {
+Result<> GtkWebWindow::maximize() {
     return act(gtk_window_maximize);
 }
 
-MaybeError GtkWebWindow::set_inner_size(PhysicalSize size) {
+Result<> GtkWebWindow::set_inner_size(PhysicalSize size) {
     const int factor = scale();
     return act([&](GtkWindow* window) {
         gtk_window_resize(window, std::max(1, static_cast<int>(size.width) / factor),
@@ -260,35 +293,35 @@ MaybeError GtkWebWindow::set_inner_size(PhysicalSize size) {
     });
 }
 
-MaybeError GtkWebWindow::set_outer_position(PhysicalPosition position) {
+Result<> GtkWebWindow::set_outer_position(PhysicalPosition position) {
     const int factor = scale();
     return act([&](GtkWindow* window) {
         gtk_window_move(window, position.x / factor, position.y / factor);
     });
 }
 
-MaybeError GtkWebWindow::show() {
+Result<> GtkWebWindow::show() {
     return act([](GtkWindow* window) { gtk_widget_show(GTK_WIDGET(window)); });
 }
 
-MaybeError GtkWebWindow::hide() {
+Result<> GtkWebWindow::hide() {
     return act([](GtkWindow* window) { gtk_widget_hide(GTK_WIDGET(window)); });
 }
 
-MaybeError GtkWebWindow::unminimize() {
+Result<> GtkWebWindow::unminimize() {
     return act(gtk_window_deiconify);
 }
 
-MaybeError GtkWebWindow::set_focus() {
+Result<> GtkWebWindow::set_focus() {
     return act(
         [](GtkWindow* window) { gtk_window_present_with_time(window, current_time(window)); });
 }
 
-MaybeError GtkWebWindow::minimize() {
+Result<> GtkWebWindow::minimize() {
     return act(gtk_window_iconify);
 }
 
-MaybeError GtkWebWindow::toggle_maximize() {
+Result<> GtkWebWindow::toggle_maximize() {
     return act([](GtkWindow* window) {
         if (gtk_window_is_maximized(window)) {
             gtk_window_unmaximize(window);
@@ -298,28 +331,41 @@ MaybeError GtkWebWindow::toggle_maximize() {
     });
 }
 
-MaybeError GtkWebWindow::request_close() {
+Result<> GtkWebWindow::request_close() {
     return act(gtk_window_close);
 }
 
-MaybeError GtkWebWindow::start_dragging() {
+Result<std::tuple<int, int>> GtkWebWindow::pointer_position() const {
     if (destroyed_) {
-        return std::string("The window no longer exists");
+        return failure("The window no longer exists");
     }
     GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
     GdkSeat* seat = gdk_display_get_default_seat(display);
     GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
     if (pointer == nullptr) {
-        return std::string("No pointer device to drag the window with");
+        return failure("No pointer device to drag the window with");
     }
     int x = 0;
     int y = 0;
     gdk_device_get_position(pointer, nullptr, &x, &y);
-    gtk_window_begin_move_drag(window_, 1, x, y, current_time(window_));
-    return std::nullopt;
+    return std::tuple{x, y};
 }
 
-void GtkWebWindow::run_script(const std::string& script) {
+Result<> GtkWebWindow::start_dragging() {
+    return pointer_position().map([this](std::tuple<int, int> at) {
+        gtk_window_begin_move_drag(window_, 1, std::get<0>(at), std::get<1>(at),
+                                   current_time(window_));
+    });
+}
+
+Result<> GtkWebWindow::start_resize_drag(ResizeEdge edge) {
+    return pointer_position().map([this, edge](std::tuple<int, int> at) {
+        gtk_window_begin_resize_drag(window_, gdk_edge(edge), 1, std::get<0>(at), std::get<1>(at),
+                                     current_time(window_));
+    });
+}
+
+void GtkWebWindow::run_page_script(const std::string& script) {
     if (destroyed_) {
         return;
     }
@@ -401,9 +447,8 @@ gboolean GtkWebWindow::on_message(WebKitUserContentManager*, JSCValue* value,
         answer.fail("The host bridge expects a JSON text");
         return TRUE;
     }
-    gchar* text = jsc_value_to_string(value);
-    const std::string message = text != nullptr ? text : "";
-    g_free(text);
+    const GText text(jsc_value_to_string(value));
+    const std::string message = text ? text.get() : "";
     window->sink_.on_page_message(*window, message, std::move(answer));
     return TRUE;
 }

@@ -4,13 +4,16 @@
 // pixels times the window's scale factor).
 
 #include "app_context.h"
+#include "file_drop_target.h"
 #include "page_reply.h"
 #include "platform.h"
 
 #include <functional>
 #include <gtk/gtk.h>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <webkit2/webkit2.h>
 
 namespace quillarby::desktop::linux_host {
@@ -29,27 +32,21 @@ public:
     virtual void on_page_loaded(GtkWebWindow& window, std::string_view uri) = 0;
     /// The window's page has shown its first content.
     virtual void on_page_painted(GtkWebWindow& window) = 0;
+    /// A step of a drag of files over the window (only for windows that accept file drops).
+    virtual void on_file_drop(GtkWebWindow& window, const FileDropEvent& event) = 0;
     /// A message of the page bridge; `reply` takes the single answer.
     virtual void on_page_message(GtkWebWindow& window, std::string_view message,
                                  PageReply reply) = 0;
 };
-
-/// How the window is made: the configured definition plus what only the tray's window sets.
-struct WindowSpec {
-    WindowDefinition definition;
-    bool always_on_top = false;
-};
-
-/// The origin the program serves its pages from.
-inline constexpr std::string_view kAppOrigin = "quillarby://localhost";
 
 class GtkWebWindow final : public HostWindow {
 public:
     /// Creates the window hidden (unless the definition says visible), with its web view loading
     /// the definition's page at once or when `load_page` is called. A web view made related to
     /// `related_view` (when given) shares that view's web process.
-    GtkWebWindow(const WindowSpec& spec, WebKitWebContext* context, WindowEventSink& sink,
-                 bool load_page_now = true, WebKitWebView* related_view = nullptr);
+    GtkWebWindow(const WindowDefinition& definition, WebKitWebContext* context,
+                 WindowEventSink& sink, bool load_page_now = true,
+                 WebKitWebView* related_view = nullptr);
     ~GtkWebWindow() override;
     GtkWebWindow(const GtkWebWindow&) = delete;
     GtkWebWindow& operator=(const GtkWebWindow&) = delete;
@@ -59,8 +56,6 @@ public:
     WebKitWebView* web_view() const { return web_view_; }
     /// Starts loading the definition's page, when that has not started yet.
     void load_page();
-    /// True while the web view shows a page of the program's own origin.
-    bool shows_local_page() const;
 
     std::optional<PhysicalPosition> outer_position() const override;
     std::optional<PhysicalSize> inner_size() const override;
@@ -68,24 +63,21 @@ public:
     std::optional<bool> is_minimized() const override;
     std::optional<bool> is_visible() const override;
     std::optional<bool> is_focused() const override;
-    std::optional<std::vector<MonitorBounds>> available_monitors() const override;
-    MaybeError unmaximize() override;
-    MaybeError maximize() override;
-    MaybeError set_inner_size(PhysicalSize size) override;
-    MaybeError set_outer_position(PhysicalPosition position) override;
-    MaybeError show() override;
-    MaybeError hide() override;
-    MaybeError unminimize() override;
-    MaybeError set_focus() override;
-
-    MaybeError minimize();
-    MaybeError toggle_maximize();
-    /// Asks the window to close, as the close button would (the close policy decides).
-    MaybeError request_close();
-    /// Starts moving the window with the pointer (the page's title bar drag).
-    MaybeError start_dragging();
-    /// Evaluates `script` in the page; a page that is not ready drops it.
-    void run_script(const std::string& script);
+    Result<> unmaximize() override;
+    Result<> maximize() override;
+    Result<> set_inner_size(PhysicalSize size) override;
+    Result<> set_outer_position(PhysicalPosition position) override;
+    Result<> show() override;
+    Result<> hide() override;
+    Result<> unminimize() override;
+    Result<> set_focus() override;
+    Result<> minimize() override;
+    Result<> toggle_maximize() override;
+    Result<> request_close() override;
+    Result<> start_dragging() override;
+    Result<> start_resize_drag(ResizeEdge edge) override;
+    bool shows_app_page() const override;
+    void run_page_script(const std::string& script) override;
 
 private:
     static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer self);
@@ -100,10 +92,12 @@ private:
                                WebKitScriptMessageReply* reply, gpointer self);
     static void on_painted(WebKitUserContentManager*, JSCValue*, gpointer self);
     int scale() const;
+    /// The pointer device and its position on the screen (GTK's pixels), for a drag.
+    Result<std::tuple<int, int>> pointer_position() const;
     /// A yes/no query of the window; nothing when the window is gone.
     std::optional<bool> flag(gboolean (*query)(GtkWindow*)) const;
     /// Runs `operation` on the window; an error when the window is gone.
-    MaybeError act(const std::function<void(GtkWindow*)>& operation);
+    Result<> act(const std::function<void(GtkWindow*)>& operation);
 
     std::string label_;
     WindowEventSink& sink_;
@@ -113,6 +107,8 @@ private:
     /// The page still to load.
     std::string page_uri_;
     bool destroyed_ = false;
+    /// Present while the definition enables file drops.
+    std::unique_ptr<FileDropTarget> drop_target_;
 };
 
 } // namespace quillarby::desktop::linux_host

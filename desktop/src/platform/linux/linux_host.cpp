@@ -5,19 +5,21 @@
 #include "assets/embedded_assets.h"
 #include "default_services.h"
 #include "file_dialogs.h"
+#include "gdk_displays.h"
+#include "glib_event_loop.h"
+#include "glib_handles.h"
 #include "host_core.h"
 #include "json_document.h"
 #include "linux_sidecar.h"
 #include "linux_tray.h"
 #include "main_window.h"
 #include "opener.h"
-#include "page_bridge.h"
-#include "page_command_names.h"
+#include "page_bridge/page_events.h"
 #include "single_instance.h"
 #include "std_file_system.h"
 #include "stop_program.h"
 #include "task_runner.h"
-#include "window_operations.h"
+#include "timer.h"
 #include "window_set.h"
 
 #include <filesystem>
@@ -45,11 +47,9 @@ std::pair<std::string, std::string> scheme_and_host(std::string_view uri) {
     const std::string text(uri);
     g_uri_split(text.c_str(), G_URI_FLAGS_NONE, &scheme, nullptr, &host, nullptr, nullptr, nullptr,
                 nullptr, nullptr);
-    std::pair<std::string, std::string> parts{scheme != nullptr ? scheme : "",
-                                              host != nullptr ? host : ""};
-    g_free(scheme);
-    g_free(host);
-    return parts;
+    const GText owned_scheme(scheme);
+    const GText owned_host(host);
+    return {scheme != nullptr ? scheme : "", host != nullptr ? host : ""};
 }
 
 // The web views keep their storage (the pages' view state) in the program's data folders.
@@ -58,10 +58,9 @@ WebKitWebContext* make_web_context(const std::string& identifier) {
         (roaming_folder().value_or(std::filesystem::path(".")) / identifier / "webview").string();
     const auto cache =
         (std::filesystem::path(g_get_user_cache_dir()) / identifier / "webview").string();
-    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
-        "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
-    WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
-    g_object_unref(manager);
+    const auto manager = adopt(webkit_website_data_manager_new(
+        "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
+    WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager.get());
     // A moderate cache of the pages' own resources: with none (the document-viewer model) the
     // module scripts a page preloads were fetched and compiled a second time before its first
     // paint.
@@ -69,26 +68,23 @@ WebKitWebContext* make_web_context(const std::string& identifier) {
     return context;
 }
 
-constexpr guint kHeldLoadsLimitSeconds = 8;
+constexpr std::chrono::seconds kHeldLoadsLimit{8};
 
 class LinuxHost final : public WindowEventSink {
 public:
     LinuxHost(AppContext context, std::unique_ptr<SingleInstance> instance, RunExtras extras)
         : origin_(*context.assets, context.config.security.content_security_policy),
           web_context_(make_web_context(context.config.identifier)), environment_(roaming_folder),
-          windows_(web_context_, *this),
-          core_(std::move(context),
-                HostServices{windows_, files_, environment_, windows_, tasks_, log_}),
+          windows_(web_context_, *this), events_(windows_, loop_), dialogs_(windows_),
+          core_(std::move(context), HostServices{windows_, files_, environment_, events_, tasks_,
+                                                 log_, loop_, displays_, dialogs_, opener_}),
           tray_(windows_, core_.context().default_window_icon), instance_(std::move(instance)),
           extras_(std::move(extras)) {
         origin_.register_on(web_context_);
         sidecar_ = make_sidecar_service(
-            windows_, [this] { return core_.app_data_dir(); }, core_.context().config.identifier);
+            events_, [this] { return core_.app_data_dir(); }, core_.context().config.identifier);
         core_.seams().sidecar = sidecar_.get();
         core_.seams().tray = &tray_;
-        register_window_operations(core_, windows_);
-        register_file_dialogs(core_, windows_);
-        register_opener(core_);
 #ifdef QUILLARBY_WITH_FEEDBACK
         feedback::register_curl_feedback_command(core_, environment_);
 #endif
@@ -103,14 +99,8 @@ public:
     }
 
     int run() {
-        g_idle_add(
-            [](gpointer self) {
-                static_cast<LinuxHost*>(self)->on_ready();
-                return G_SOURCE_REMOVE;
-            },
-            this);
-        gtk_main();
-        return exit_code_;
+        loop_.post([this] { on_ready(); });
+        return loop_.run();
     }
 
     bool on_close_requested(GtkWebWindow& window) override {
@@ -133,12 +123,13 @@ public:
     void on_page_loaded(GtkWebWindow& window, std::string_view uri) override {
         const auto [scheme, host] = scheme_and_host(uri);
         core_.on_page_loaded(window.label(), scheme, host);
-        if (window.label() != kMainWindowLabel) {
-            return;
+        if (extras_.on_page_loaded) {
+            extras_.on_page_loaded(window.label(), window.web_view());
         }
-        if (extras_.on_main_page_loaded) {
-            extras_.on_main_page_loaded(window.web_view());
-        }
+    }
+
+    void on_file_drop(GtkWebWindow& window, const FileDropEvent& event) override {
+        core_.on_file_drop(window.label(), event);
     }
 
     void on_page_painted(GtkWebWindow& window) override {
@@ -148,59 +139,32 @@ public:
     }
 
     void on_page_message(GtkWebWindow& window, std::string_view message, PageReply reply) override {
-        auto call = parse_page_call(message);
-        if (auto* error = std::get_if<std::string>(&call)) {
-            reply.fail(*error);
-            return;
-        }
-        auto& page_call = std::get<PageCall>(call);
         auto shared_reply = std::make_shared<PageReply>(std::move(reply));
         // The window is the web view that sent the message; a label the page names plays no part.
-        core_.invoke(CommandCaller{window.label(), window.shows_local_page()},
-                     core_command_name(page_call.command), std::move(page_call.args),
-                     [shared_reply](CommandOutcome outcome) {
-                         if (outcome.ok) {
-                             shared_reply->succeed(std::move(outcome.json));
-                             return;
-                         }
-                         shared_reply->fail(plain_error_text(outcome.json));
-                     });
+        core_.on_page_message(CommandCaller{window.label(), window.shows_app_page()}, message,
+                              [shared_reply](CommandOutcome outcome) {
+                                  if (outcome) {
+                                      shared_reply->succeed(std::move(*outcome));
+                                      return;
+                                  }
+                                  shared_reply->fail(std::move(outcome.error()));
+                              });
     }
 
 private:
-    // The core writes an error as a JSON string; the page bridge hands the page its plain text.
-    static std::string plain_error_text(const std::string& json) {
-        const auto value = parse_json_document(json);
-        if (value && value->is_string()) {
-            return value->get<std::string>();
-        }
-        return json;
-    }
-
     void on_ready() {
         // The hidden windows' pages start once the main page has shown its first content (they
         // share its web process), or after a while should it never tell.
         windows_.hold_page_loads();
-        g_timeout_add_seconds(
-            kHeldLoadsLimitSeconds,
-            [](gpointer self) {
-                static_cast<LinuxHost*>(self)->windows_.release_page_loads();
-                return G_SOURCE_REMOVE;
-            },
-            this);
-        for (const auto& definition : core_.context().config.windows) {
-            if (definition.created_at_start) {
-                windows_.create(WindowSpec{definition, false});
-            }
-        }
-        core_.setup_or_stop();
+        held_loads_limit_ =
+            Timer::once(loop_, kHeldLoadsLimit, [this] { windows_.release_page_loads(); });
+        core_.start();
     }
 
     // Carries out what the core decided for a window event; true when the close is prevented.
     bool apply(const WindowEventResponse& response) {
         if (response.exit_code) {
-            exit_code_ = *response.exit_code;
-            gtk_main_quit();
+            core_.request_exit(*response.exit_code);
         }
         return response.prevent_close;
     }
@@ -211,13 +175,18 @@ private:
     ProcessEnvironment environment_;
     BoundedTaskRunner tasks_;
     StderrLog log_;
+    GlibEventLoop loop_;
+    GdkDisplays displays_;
     WindowSet windows_;
+    PageEvents events_;
+    GtkFileDialogs dialogs_;
+    GioOpener opener_;
     HostCore core_;
     std::unique_ptr<SidecarService> sidecar_;
     LinuxTray tray_;
     std::unique_ptr<SingleInstance> instance_;
     RunExtras extras_;
-    int exit_code_ = 0;
+    Timer held_loads_limit_;
 };
 
 std::vector<std::string> command_line(int argc, char** argv) {
@@ -241,18 +210,18 @@ int run(int argc, char** argv, RunExtras extras) {
     // A second launch ends here, before it opens the display or any window.
     auto claim = SingleInstance::claim(instance_channel_folder(context.config.identifier),
                                        HandOff{command_line(argc, argv), working_directory()});
-    if (std::holds_alternative<SingleInstance::HandedOver>(claim)) {
-        return 0;
+    if (!claim) {
+        stop_program("error while running application: " + claim.error());
     }
-    if (auto* error = std::get_if<std::string>(&claim)) {
-        stop_program("error while running application: " + *error);
+    if (std::holds_alternative<SingleInstance::HandedOver>(*claim)) {
+        return 0;
     }
     if (!gtk_init_check(&argc, &argv)) {
         stop_program("error while running application: unable to open the display");
     }
     // The host lives until the process ends; the event loop's end ends the process.
     auto* host = new LinuxHost(std::move(context),
-                               std::move(std::get<SingleInstance::Primary>(claim).instance),
+                               std::move(std::get<SingleInstance::Primary>(*claim).instance),
                                std::move(extras));
     return host->run();
 }

@@ -4,14 +4,15 @@
 // and page-load hooks with the main window's close policy.
 
 #include <functional>
+#include <string_view>
 #include <webkit2/webkit2.h>
 
 namespace quillarby::desktop::linux_host {
 
 /// What a build may add to a run (the test build's page probe).
 struct RunExtras {
-    /// Called on the main thread after each completed load of the main window's page.
-    std::function<void(WebKitWebView* main_view)> on_main_page_loaded;
+    /// Called on the main thread after each completed load of a window's page.
+    std::function<void(std::string_view label, WebKitWebView* view)> on_page_loaded;
 };
 
 /// Runs the program and answers its exit code: 0 when the main window closes or a second launch

@@ -39,18 +39,18 @@ public:
     LinuxSidecarHost(std::function<std::filesystem::path()> app_data_dir, std::string identifier)
         : app_data_dir_(std::move(app_data_dir)), identifier_(std::move(identifier)) {}
 
-    sidecar::OrError<std::filesystem::path> desktop_executable() const override {
+    Result<std::filesystem::path> desktop_executable() const override {
         return posix::current_executable();
     }
     std::filesystem::path app_data_dir() const override { return app_data_dir_(); }
-    sidecar::OrError<std::filesystem::path> resource_dir() const override {
+    Result<std::filesystem::path> resource_dir() const override {
         auto executable = posix::current_executable();
-        if (!executable.ok()) {
+        if (!executable.has_value()) {
             return executable;
         }
         return executable.value().parent_path();
     }
-    sidecar::OrError<std::filesystem::path> local_data_dir() const override {
+    Result<std::filesystem::path> local_data_dir() const override {
         return std::filesystem::path(g_get_user_data_dir()) / identifier_;
     }
     std::uint32_t process_id() const override { return posix::current_process_id(); }
@@ -81,7 +81,7 @@ public:
     // Checking the sidecar (a digest of the whole file) and starting it take a while: that runs
     // on a thread of its own, so the main loop goes on loading the pages meanwhile. A failure
     // stops the program as a failed start-up step does.
-    std::optional<std::string> start() override {
+    Result<> start() override {
         if (starter_.joinable()) {
             starter_.join();
         }
@@ -91,11 +91,11 @@ public:
                 if (shut_down_) {
                     return;
                 }
-                if (auto error = supervisor_.start()) {
-                    stop_program_on_main_thread(setup_hook_failure_message(*error));
+                if (auto started = supervisor_.start(); !started) {
+                    stop_program_on_main_thread(setup_hook_failure_message(started.error()));
                 }
             });
-            return std::nullopt;
+            return {};
         } catch (const std::system_error&) {
             // No thread to spare: start it here.
             return supervisor_.start();

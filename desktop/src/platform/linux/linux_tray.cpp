@@ -1,5 +1,9 @@
 #include "linux_tray.h"
 
+#include "glib_handles.h"
+#include "stop_program.h"
+#include "tray_menu_window.h"
+
 namespace quillarby::desktop::linux_host {
 
 LinuxTray::LinuxTray(WindowSet& windows, WindowIcon icon) : windows_(windows), icon_(icon) {}
@@ -11,74 +15,34 @@ LinuxTray::~LinuxTray() {
     }
 }
 
-WindowSpec LinuxTray::tray_menu_window_spec() {
-    WindowSpec spec;
-    auto& definition = spec.definition;
-    definition.label = "tray-menu";
-    definition.page = "tray.html";
-    definition.title = "Quillarby";
-    definition.size = LogicalSize{288, 360};
-    definition.resizable = false;
-    definition.visible = false;
-    definition.transparent = true;
-    definition.decorations = false;
-    spec.always_on_top = true;
-    return spec;
-}
-
-MaybeError LinuxTray::build_tray_icon() {
+Result<> LinuxTray::build_tray_icon() {
     if (status_icon_ != nullptr) {
-        return std::nullopt;
+        return {};
     }
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     status_icon_ = gtk_status_icon_new();
     if (status_icon_ == nullptr) {
-        return std::string("Unable to create the tray icon");
+        return failure("Unable to create the tray icon");
     }
     gtk_status_icon_set_name(status_icon_, "main");
     gtk_status_icon_set_tooltip_text(status_icon_, "Quillarby");
     if (icon_.width > 0 && icon_.rgba.size() >= std::size_t{icon_.width} * icon_.height * 4) {
         // The pixels live in the program's read-only data; the picture refers to them in place.
-        GdkPixbuf* picture = gdk_pixbuf_new_from_data(
+        const auto picture = adopt(gdk_pixbuf_new_from_data(
             icon_.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon_.width),
-            static_cast<int>(icon_.height), static_cast<int>(icon_.width * 4), nullptr, nullptr);
-        gtk_status_icon_set_from_pixbuf(status_icon_, picture);
-        g_object_unref(picture);
+            static_cast<int>(icon_.height), static_cast<int>(icon_.width * 4), nullptr, nullptr));
+        gtk_status_icon_set_from_pixbuf(status_icon_, picture.get());
     }
     gtk_status_icon_set_visible(status_icon_, TRUE);
     G_GNUC_END_IGNORE_DEPRECATIONS
     g_signal_connect(status_icon_, "button-press-event", G_CALLBACK(on_button_press), this);
     g_signal_connect(status_icon_, "button-release-event", G_CALLBACK(on_button_release), this);
-    return std::nullopt;
+    return {};
 }
 
 void LinuxTray::ensure_tray_menu_window() {
-    try {
-        windows_.create(tray_menu_window_spec());
-    } catch (const std::exception& error) {
-        print_diagnostic_line(std::string("Unable to open tray menu: ") + error.what());
-    }
-}
-
-void LinuxTray::set_menu_height(double height) {
-    if (menu_ != nullptr) {
-        menu_->set_menu_height(height);
-    }
-}
-
-std::optional<ScreenPoint> LinuxTray::mark_page_ready() {
-    return menu_ != nullptr ? menu_->mark_page_ready() : std::nullopt;
-}
-
-void LinuxTray::open_tray_menu(ScreenPoint point) {
-    if (menu_ != nullptr) {
-        menu_->open_tray_menu(point);
-    }
-}
-
-void LinuxTray::menu_focus_lost() {
-    if (menu_ != nullptr) {
-        menu_->menu_focus_lost();
+    if (auto created = windows_.create_window(tray_menu_window_definition()); !created) {
+        print_diagnostic_line("Unable to open tray menu: " + created.error());
     }
 }
 

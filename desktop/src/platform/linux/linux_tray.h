@@ -1,7 +1,8 @@
 #pragma once
 // The tray on Linux: a GTK status icon (it reports where it was clicked, in screen pixels) and the
 // `tray-menu` window. The tray menu's own behaviour (readiness, height, placement, opening and
-// closing) belongs to the tray menu; it plugs in through `set_menu` and `set_pointer_handler`.
+// closing) belongs to the tray menu in the core; until it is there, the page's height and
+// readiness are dropped and clicks go to `set_pointer_handler`.
 
 #include "host_seams.h"
 #include "window_set.h"
@@ -29,18 +30,12 @@ public:
     ~LinuxTray() override;
 
     void set_pointer_handler(PointerHandler handler) { pointer_handler_ = std::move(handler); }
-    /// The tray menu's behaviour; not owned.
-    void set_menu(TrayMenuService* menu) { menu_ = menu; }
-
-    MaybeError build_tray_icon() override;
+    Result<> build_tray_icon() override;
     void ensure_tray_menu_window() override;
-    void set_menu_height(double height) override;
-    std::optional<ScreenPoint> mark_page_ready() override;
-    void open_tray_menu(ScreenPoint point) override;
-    void menu_focus_lost() override;
-
-    /// The window definition of `tray-menu`.
-    static WindowSpec tray_menu_window_spec();
+    void set_menu_height(double) override {}
+    std::optional<ScreenPoint> mark_page_ready() override { return std::nullopt; }
+    void open_tray_menu(ScreenPoint) override {}
+    void menu_focus_lost() override {}
 
 private:
     static gboolean on_button_press(GtkStatusIcon*, GdkEventButton* event, gpointer self);
@@ -51,7 +46,6 @@ private:
     WindowIcon icon_;
     GtkStatusIcon* status_icon_ = nullptr;
     PointerHandler pointer_handler_;
-    TrayMenuService* menu_ = nullptr;
 };
 
 } // namespace quillarby::desktop::linux_host

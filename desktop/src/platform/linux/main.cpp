@@ -9,7 +9,7 @@
 int main(int argc, char** argv) {
     quillarby::desktop::linux_host::RunExtras extras;
 #ifdef QUILLARBY_PAGE_PROBE
-    extras.on_main_page_loaded = quillarby::desktop::linux_host::page_probe_from_environment();
+    extras.on_page_loaded = quillarby::desktop::linux_host::page_probe_from_environment();
 #endif
     return quillarby::desktop::linux_host::run(argc, argv, std::move(extras));
 }

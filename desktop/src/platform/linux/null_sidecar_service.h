@@ -9,7 +9,7 @@ namespace quillarby::desktop::linux_host {
 class NullSidecarService final : public SidecarService {
 public:
     std::optional<SidecarEndpoint> endpoint() const override { return std::nullopt; }
-    std::optional<std::string> start() override { return std::nullopt; }
+    Result<> start() override { return {}; }
     void shutdown() override {}
 };
 

@@ -1,12 +1,15 @@
 #pragma once
-// The opener operations: "opener:open_url" (`{url}`; the core's URL scope admits mailto, tel,
-// http and https only) and "opener:reveal_item_in_dir" (`{paths}`: shows each item in the file
-// manager, or opens its folder when no file manager answers).
+// Opening addresses and showing files on Linux: GIO's default handlers, and the desktop's file
+// manager interface (org.freedesktop.FileManager1) to show an item in its folder.
 
-#include "host_core.h"
+#include "platform.h"
 
 namespace quillarby::desktop::linux_host {
 
-void register_opener(HostCore& core);
+class GioOpener final : public Opener {
+public:
+    Result<> open_url(const std::string& url) override;
+    Result<> reveal_item(const std::string& path) override;
+};
 
 } // namespace quillarby::desktop::linux_host

@@ -1,5 +1,7 @@
 #include "page_probe.h"
 
+#include "glib_handles.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -27,41 +29,57 @@ void write_result(const std::string& path, const std::string& text) {
 
 void on_finished(GObject* view, GAsyncResult* result, gpointer data) {
     std::unique_ptr<std::string> path(static_cast<std::string*>(data));
-    GError* error = nullptr;
-    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view),
-                                                                            result, &error);
-    if (value == nullptr) {
-        const nlohmann::json failure{{"probeError", error != nullptr ? error->message : "unknown"}};
-        g_clear_error(&error);
+    GErrorOut error;
+    const auto value = adopt(webkit_web_view_call_async_javascript_function_finish(
+        WEBKIT_WEB_VIEW(view), result, error.out()));
+    if (!value) {
+        const nlohmann::json failure{{"probeError", error.message("unknown")}};
         write_result(*path, failure.dump());
         return;
     }
-    gchar* json = jsc_value_to_json(value, 0);
-    write_result(*path, json != nullptr ? json : "null");
-    g_free(json);
-    g_object_unref(value);
+    const GText json(jsc_value_to_json(value.get(), 0));
+    write_result(*path, json ? json.get() : "null");
+}
+
+std::string read_text(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs the probe's script the first time its page has loaded; a probe without a result file
+// keeps no result.
+void run_once(Probe& probe, WebKitWebView* view) {
+    if (probe.ran) {
+        return;
+    }
+    probe.ran = true;
+    webkit_web_view_call_async_javascript_function(
+        view, probe.script.c_str(), static_cast<gssize>(probe.script.size()), nullptr, nullptr,
+        nullptr, nullptr, probe.result_path.empty() ? nullptr : on_finished,
+        probe.result_path.empty() ? nullptr : new std::string(probe.result_path));
 }
 
 } // namespace
 
-std::function<void(WebKitWebView*)> page_probe_from_environment() {
+std::function<void(std::string_view, WebKitWebView*)> page_probe_from_environment() {
     const char* script_path = std::getenv("QUILLARBY_TEST_PAGE_PROBE");
     const char* result_path = std::getenv("QUILLARBY_TEST_PAGE_PROBE_RESULT");
     if (script_path == nullptr || result_path == nullptr) {
         return {};
     }
-    std::ifstream in(script_path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    auto probe = std::make_shared<Probe>(Probe{text.str(), result_path});
-    return [probe](WebKitWebView* view) {
-        if (probe->ran) {
-            return;
+    auto main_probe = std::make_shared<Probe>(Probe{read_text(script_path), result_path});
+    std::shared_ptr<Probe> chat_probe;
+    if (const char* chat_path = std::getenv("QUILLARBY_TEST_CHAT_PROBE")) {
+        chat_probe = std::make_shared<Probe>(Probe{read_text(chat_path), {}});
+    }
+    return [main_probe, chat_probe](std::string_view label, WebKitWebView* view) {
+        if (label == "main") {
+            run_once(*main_probe, view);
+        } else if (label == "chat" && chat_probe) {
+            run_once(*chat_probe, view);
         }
-        probe->ran = true;
-        webkit_web_view_call_async_javascript_function(
-            view, probe->script.c_str(), static_cast<gssize>(probe->script.size()), nullptr,
-            nullptr, nullptr, nullptr, on_finished, new std::string(probe->result_path));
     };
 }
 

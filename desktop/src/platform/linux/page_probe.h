@@ -5,14 +5,17 @@
 // QUILLARBY_TEST_PAGE_PROBE names a file with the body of an async function that runs in the
 // page's own world (with the page bridge, as page code would); QUILLARBY_TEST_PAGE_PROBE_RESULT
 // names the file that receives the JSON text of its result, or {"probeError": text} when the
-// script throws.
+// script throws. QUILLARBY_TEST_CHAT_PROBE optionally names a script of the same kind that runs
+// in the chat page once it has loaded (its result is not kept), for tests that need a second
+// page to answer.
 
 #include <functional>
+#include <string_view>
 #include <webkit2/webkit2.h>
 
 namespace quillarby::desktop::linux_host {
 
-/// The main-page hook when both variables are set, else an empty function.
-std::function<void(WebKitWebView*)> page_probe_from_environment();
+/// The page-load hook when the main probe's variables are set, else an empty function.
+std::function<void(std::string_view label, WebKitWebView* view)> page_probe_from_environment();
 
 } // namespace quillarby::desktop::linux_host

@@ -1,15 +1,24 @@
 #include "page_reply.h"
 
+#include "glib_handles.h"
 #include "main_thread.h"
 
+#include <memory>
 #include <utility>
 
 namespace quillarby::desktop::linux_host {
 namespace {
 
+struct ScriptReplyDeleter {
+    void operator()(WebKitScriptMessageReply* reply) const {
+        webkit_script_message_reply_unref(reply);
+    }
+};
+
+// The answer on its way to the main thread, with the references it holds.
 struct PendingAnswer {
-    WebKitScriptMessageReply* reply;
-    JSCContext* context;
+    std::unique_ptr<WebKitScriptMessageReply, ScriptReplyDeleter> reply;
+    GObjectRef<JSCContext> context;
     bool ok;
     std::string text;
 };
@@ -17,17 +26,13 @@ struct PendingAnswer {
 // On the main thread: success values travel as JSON text that the page bridge parses; errors
 // reach the page as an Error whose message is the text, which the bridge unwraps.
 gboolean deliver(gpointer data) {
-    auto* answer = static_cast<PendingAnswer*>(data);
+    const std::unique_ptr<PendingAnswer> answer(static_cast<PendingAnswer*>(data));
     if (answer->ok) {
-        JSCValue* value = jsc_value_new_string(answer->context, answer->text.c_str());
-        webkit_script_message_reply_return_value(answer->reply, value);
-        g_object_unref(value);
+        const auto value = adopt(jsc_value_new_string(answer->context.get(), answer->text.c_str()));
+        webkit_script_message_reply_return_value(answer->reply.get(), value.get());
     } else {
-        webkit_script_message_reply_return_error_message(answer->reply, answer->text.c_str());
+        webkit_script_message_reply_return_error_message(answer->reply.get(), answer->text.c_str());
     }
-    webkit_script_message_reply_unref(answer->reply);
-    g_object_unref(answer->context);
-    delete answer;
     return G_SOURCE_REMOVE;
 }
 
@@ -60,8 +65,9 @@ void PageReply::answer(bool ok, std::string text) {
         return;
     }
     // The context is released with the reply, on the main thread.
-    auto* pending = new PendingAnswer{std::exchange(reply_, nullptr),
-                                      std::exchange(context_, nullptr), ok, std::move(text)};
+    auto* pending = new PendingAnswer{std::unique_ptr<WebKitScriptMessageReply, ScriptReplyDeleter>(
+                                          std::exchange(reply_, nullptr)),
+                                      adopt(std::exchange(context_, nullptr)), ok, std::move(text)};
     run_on_main_thread(deliver, pending);
 }
 

@@ -1,5 +1,7 @@
 #include "resize_edges.h"
 
+#include "glib_handles.h"
+
 #include <array>
 
 namespace quillarby::desktop::linux_host {
@@ -34,12 +36,9 @@ const Handle& handle_of(GtkWidget* widget) {
 
 void on_handle_realized(GtkWidget* widget, gpointer) {
     GdkWindow* surface = gtk_widget_get_window(widget);
-    GdkCursor* cursor =
-        gdk_cursor_new_from_name(gdk_window_get_display(surface), handle_of(widget).cursor);
-    gdk_window_set_cursor(surface, cursor);
-    if (cursor != nullptr) {
-        g_object_unref(cursor);
-    }
+    const auto cursor =
+        adopt(gdk_cursor_new_from_name(gdk_window_get_display(surface), handle_of(widget).cursor));
+    gdk_window_set_cursor(surface, cursor.get());
 }
 
 gboolean on_handle_pressed(GtkWidget* widget, GdkEventButton* event, gpointer window) {
@@ -56,14 +55,13 @@ gboolean on_handle_pressed(GtkWidget* widget, GdkEventButton* event, gpointer wi
 gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer overlay) {
     const bool spread =
         (event->new_window_state & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN)) != 0;
-    GList* children = gtk_container_get_children(GTK_CONTAINER(overlay));
-    for (GList* child = children; child != nullptr; child = child->next) {
+    const GListHandle children(gtk_container_get_children(GTK_CONTAINER(overlay)));
+    for (GList* child = children.get(); child != nullptr; child = child->next) {
         auto* widget = GTK_WIDGET(child->data);
         if (g_object_get_data(G_OBJECT(widget), "quillarby-handle") != nullptr) {
             gtk_widget_set_visible(widget, !spread);
         }
     }
-    g_list_free(children);
     return FALSE;
 }
 

@@ -1,13 +1,13 @@
 #include "single_instance.h"
 
-#include "json_document.h"
+#include "hand_off.h"
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <glib-unix.h>
-#include <nlohmann/json.hpp>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -47,19 +47,19 @@ private:
 
 // The folder must be ours alone: a real directory (not a link), owned by this user, with no
 // access for anyone else. Created 0700 when missing.
-std::optional<std::string> secure_folder(const std::filesystem::path& folder) {
+Result<> secure_folder(const std::filesystem::path& folder) {
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        return system_error("Unable to create " + folder.string());
+        return failure(system_error("Unable to create " + folder.string()));
     }
     struct stat info {};
     if (::lstat(folder.c_str(), &info) != 0) {
-        return system_error("Unable to inspect " + folder.string());
+        return failure(system_error("Unable to inspect " + folder.string()));
     }
     if (!S_ISDIR(info.st_mode) || info.st_uid != ::getuid() || (info.st_mode & 077) != 0) {
-        return "The instance folder " + folder.string() +
-               " is not a private folder of this user; refusing to use it";
+        return failure("The instance folder " + folder.string() +
+                       " is not a private folder of this user; refusing to use it");
     }
-    return std::nullopt;
+    return {};
 }
 
 bool peer_is_this_user(int fd) {
@@ -122,22 +122,19 @@ std::optional<std::string> read_line(int fd) {
 }
 
 // One attempt to hand over; false when the running instance is not listening (yet).
-std::variant<bool, std::string> try_hand_over(const sockaddr_un& address, const HandOff& hand_off) {
+Result<bool> try_hand_over(const sockaddr_un& address, const HandOff& hand_off) {
     Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (fd.get() < 0) {
-        return system_error("Unable to open a socket");
+        return failure(system_error("Unable to open a socket"));
     }
     if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
         return false;
     }
     if (!peer_is_this_user(fd.get())) {
-        return std::string("The running instance belongs to another user");
+        return failure("The running instance belongs to another user");
     }
     set_timeouts(fd.get());
-    const nlohmann::json message{{"args", hand_off.args}, {"cwd", hand_off.working_directory}};
-    const std::string line =
-        message.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace) + "\n";
-    if (!write_all(fd.get(), line)) {
+    if (!write_all(fd.get(), hand_off_line(hand_off))) {
         return false;
     }
     const auto answer = read_line(fd.get());
@@ -151,37 +148,20 @@ struct PrimaryFds {
 };
 
 // Starts listening on the channel for the holder of `lock`, which this takes over.
-std::variant<PrimaryFds, std::string> listen_on_channel(Fd& lock, const sockaddr_un& address) {
+Result<PrimaryFds> listen_on_channel(Fd& lock, const sockaddr_un& address) {
     ::unlink(address.sun_path);
     Fd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (listener.get() < 0) {
-        return system_error("Unable to open a socket");
+        return failure(system_error("Unable to open a socket"));
     }
     const mode_t previous = ::umask(0177);
     const int bound =
         ::bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address));
     ::umask(previous);
     if (bound != 0 || ::listen(listener.get(), 8) != 0) {
-        return system_error("Unable to listen on " + std::string(address.sun_path));
+        return failure(system_error("Unable to listen on " + std::string(address.sun_path)));
     }
     return PrimaryFds{lock.release(), listener.release()};
-}
-
-std::optional<HandOff> decode_hand_off(const std::string& line) {
-    const auto message = parse_json_document(line);
-    if (!message) {
-        return std::nullopt;
-    }
-    try {
-        HandOff hand_off;
-        for (const auto& arg : message->at("args")) {
-            hand_off.args.push_back(arg.get<std::string>());
-        }
-        hand_off.working_directory = message->at("cwd").get<std::string>();
-        return hand_off;
-    } catch (const nlohmann::json::exception&) {
-        return std::nullopt;
-    }
 }
 
 } // namespace
@@ -194,19 +174,19 @@ std::filesystem::path instance_channel_folder(const std::string& identifier) {
     return std::filesystem::path("/tmp") / (identifier + "-" + std::to_string(::getuid()));
 }
 
-std::variant<SingleInstance::Primary, SingleInstance::HandedOver, std::string>
-SingleInstance::claim(const std::filesystem::path& folder, const HandOff& hand_off) {
-    if (auto error = secure_folder(folder)) {
-        return *error;
+Result<SingleInstance::Claim> SingleInstance::claim(const std::filesystem::path& folder,
+                                                    const HandOff& hand_off) {
+    if (auto secured = secure_folder(folder); !secured) {
+        return failure(secured.error());
     }
     const auto lock_path = folder / kLockName;
     Fd lock(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (lock.get() < 0) {
-        return system_error("Unable to open " + lock_path.string());
+        return failure(system_error("Unable to open " + lock_path.string()));
     }
     const auto address = socket_address(folder / kSocketName);
     if (!address) {
-        return "The instance socket path is too long: " + (folder / kSocketName).string();
+        return failure("The instance socket path is too long: " + (folder / kSocketName).string());
     }
     // The running instance may be between taking the lock and listening, or may end while this
     // launch waits for its answer: until the deadline, take the lock once it is free, else hand
@@ -215,29 +195,28 @@ SingleInstance::claim(const std::filesystem::path& folder, const HandOff& hand_o
     for (;;) {
         if (::flock(lock.get(), LOCK_EX | LOCK_NB) == 0) {
             auto listening = listen_on_channel(lock, *address);
-            if (auto* error = std::get_if<std::string>(&listening)) {
-                return *error;
+            if (!listening) {
+                return failure(listening.error());
             }
-            const auto fds = std::get<PrimaryFds>(listening);
-            return Primary{
-                std::unique_ptr<SingleInstance>(new SingleInstance(fds.lock, fds.listener))};
+            return Primary{std::unique_ptr<SingleInstance>(
+                new SingleInstance(listening->lock, listening->listener))};
         }
         if (errno != EWOULDBLOCK) {
-            return system_error("Unable to lock " + lock_path.string());
+            return failure(system_error("Unable to lock " + lock_path.string()));
         }
         if (std::chrono::steady_clock::now() >= deadline) {
             break;
         }
-        auto outcome = try_hand_over(*address, hand_off);
-        if (auto* error = std::get_if<std::string>(&outcome)) {
-            return *error;
+        auto handed_over = try_hand_over(*address, hand_off);
+        if (!handed_over) {
+            return failure(handed_over.error());
         }
-        if (std::get<bool>(outcome)) {
+        if (*handed_over) {
             return HandedOver{};
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    return std::string("The running instance did not take over this launch");
+    return failure("The running instance did not take over this launch");
 }
 
 SingleInstance::SingleInstance(int lock_fd, int listen_fd)
@@ -269,7 +248,10 @@ int SingleInstance::on_connection(int, unsigned, void* data) {
     }
     set_timeouts(peer.get());
     const auto line = read_line(peer.get());
-    const auto hand_off = line ? decode_hand_off(*line) : std::nullopt;
+    if (!line) {
+        return G_SOURCE_CONTINUE;
+    }
+    const auto hand_off = parse_hand_off(*line);
     if (!hand_off) {
         return G_SOURCE_CONTINUE;
     }

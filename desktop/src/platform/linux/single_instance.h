@@ -4,6 +4,9 @@
 // command line and working directory over the socket and ends. Only a peer of the same user is
 // accepted on either side (the folder is 0700 and both ends check the peer's uid).
 
+#include "hand_off.h"
+#include "result.h"
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -13,11 +16,7 @@
 
 namespace quillarby::desktop::linux_host {
 
-/// What a second launch passes to the running instance.
-struct HandOff {
-    std::vector<std::string> args;
-    std::string working_directory;
-};
+using desktop::HandOff;
 
 /// The per-user folder of the channel: "$XDG_RUNTIME_DIR/<identifier>" when the runtime folder
 /// is set, else "/tmp/<identifier>-<uid>".
@@ -33,12 +32,12 @@ public:
     };
     /// Another instance runs and has taken over this launch.
     struct HandedOver {};
+    using Claim = std::variant<Primary, HandedOver>;
 
     /// Takes the instance lock or hands `hand_off` to the instance that holds it; when that
     /// instance ends before it takes the hand-off, the lock is taken after all. Answers an error
     /// text when the folder is unsafe or the running instance does not answer in time.
-    static std::variant<Primary, HandedOver, std::string> claim(const std::filesystem::path& folder,
-                                                                const HandOff& hand_off);
+    static Result<Claim> claim(const std::filesystem::path& folder, const HandOff& hand_off);
 
     ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;

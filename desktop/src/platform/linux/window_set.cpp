@@ -1,36 +1,28 @@
 #include "window_set.h"
 
-#include "main_thread.h"
 #include "main_window.h"
-#include "page_bridge.h"
 
 namespace quillarby::desktop::linux_host {
-namespace {
-
-struct Delivery {
-    WindowSet* windows;
-    std::optional<std::string> label;
-    std::string script;
-};
-
-} // namespace
 
 WindowSet::WindowSet(WebKitWebContext* context, WindowEventSink& sink)
     : context_(context), sink_(sink) {}
 
-GtkWebWindow& WindowSet::create(const WindowSpec& spec) {
-    if (auto* existing = find(spec.definition.label)) {
+GtkWebWindow& WindowSet::create(const WindowDefinition& definition) {
+    if (auto* existing = find(definition.label)) {
         return *existing;
     }
-    const bool load_now = !holding_loads_ || spec.definition.label == kMainWindowLabel;
+    const bool load_now = !holding_loads_ || definition.label == kMainWindowLabel;
     // The other pages share the main page's web process: one process instead of one per page.
-    GtkWebWindow* main =
-        spec.definition.label == kMainWindowLabel ? nullptr : find(kMainWindowLabel);
-    auto window = std::make_unique<GtkWebWindow>(spec, context_, sink_, load_now,
+    GtkWebWindow* main = definition.label == kMainWindowLabel ? nullptr : find(kMainWindowLabel);
+    auto window = std::make_unique<GtkWebWindow>(definition, context_, sink_, load_now,
                                                  main != nullptr ? main->web_view() : nullptr);
     auto& created = *window;
-    windows_.emplace(spec.definition.label, std::move(window));
+    windows_.emplace(definition.label, std::move(window));
     return created;
+}
+
+Result<HostWindow*> WindowSet::create_window(const WindowDefinition& definition) {
+    return &create(definition);
 }
 
 void WindowSet::release_page_loads() {
@@ -74,32 +66,6 @@ HostWindow* WindowSet::find_window(std::string_view label) {
 GtkWebWindow* WindowSet::find(std::string_view label) {
     const auto found = windows_.find(label);
     return found == windows_.end() ? nullptr : found->second.get();
-}
-
-void WindowSet::emit_all(std::string_view event, const nlohmann::json& payload) {
-    deliver(std::nullopt, event_delivery_script(event, payload));
-}
-
-void WindowSet::emit_to(std::string_view label, std::string_view event,
-                        const nlohmann::json& payload) {
-    deliver(std::string(label), event_delivery_script(event, payload));
-}
-
-void WindowSet::deliver(std::optional<std::string> label, std::string script) {
-    auto* delivery = new Delivery{this, std::move(label), std::move(script)};
-    run_on_main_thread(
-        [](gpointer data) -> gboolean {
-            std::unique_ptr<Delivery> delivery(static_cast<Delivery*>(data));
-            for (const auto& [label, window] : delivery->windows->windows_) {
-                if (!delivery->label || *delivery->label == label) {
-                    if (window->shows_local_page()) {
-                        window->run_script(delivery->script);
-                    }
-                }
-            }
-            return G_SOURCE_REMOVE;
-        },
-        delivery);
 }
 
 } // namespace quillarby::desktop::linux_host

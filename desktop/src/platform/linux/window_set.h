@@ -1,7 +1,6 @@
 #pragma once
-// The program's windows by label, and the delivery of host events to their pages.
+// The program's windows by label.
 
-#include "event_emitter.h"
 #include "gtk_web_window.h"
 
 #include <map>
@@ -11,13 +10,13 @@
 
 namespace quillarby::desktop::linux_host {
 
-class WindowSet final : public WindowRegistry, public EventEmitter {
+class WindowSet final : public WindowRegistry {
 public:
     WindowSet(WebKitWebContext* context, WindowEventSink& sink);
 
     /// Creates the window (hidden unless its definition says visible); an existing window of the
     /// same label is kept and returned. While page loads are held, only `main` starts loading.
-    GtkWebWindow& create(const WindowSpec& spec);
+    GtkWebWindow& create(const WindowDefinition& definition);
     /// The hidden windows' pages wait until the main page has painted, so that the page the user
     /// sees first does not share its start with them.
     void hold_page_loads() { holding_loads_ = true; }
@@ -25,18 +24,13 @@ public:
     void release_page_loads();
     /// Forgets a destroyed window.
     void remove(const std::string& label);
-    std::vector<std::string> labels() const;
 
+    std::vector<std::string> labels() const override;
     HostWindow* find_window(std::string_view label) override;
+    Result<HostWindow*> create_window(const WindowDefinition& definition) override;
     GtkWebWindow* find(std::string_view label);
 
-    /// Safe from any thread: delivery happens on the main loop.
-    void emit_all(std::string_view event, const nlohmann::json& payload) override;
-    void emit_to(std::string_view label, std::string_view event,
-                 const nlohmann::json& payload) override;
-
 private:
-    void deliver(std::optional<std::string> label, std::string script);
     WebKitWebContext* context_;
     WindowEventSink& sink_;
     std::map<std::string, std::unique_ptr<GtkWebWindow>, std::less<>> windows_;

@@ -15,14 +15,14 @@ namespace quillarby::desktop::posix {
 
 class PosixProcessLauncher final : public sidecar::ProcessLauncher {
 public:
-    sidecar::OrError<std::unique_ptr<sidecar::ExecutableFile>>
+    Result<std::unique_ptr<sidecar::ExecutableFile>>
     open_executable(const std::filesystem::path& path) override;
-    sidecar::OrError<sidecar::SpawnedChild>
-    spawn(sidecar::ExecutableFile& file, const sidecar::EnvironmentAdditions& additions) override;
+    Result<sidecar::SpawnedChild> spawn(sidecar::ExecutableFile& file,
+                                        const sidecar::EnvironmentAdditions& additions) override;
 };
 
 /// The running executable; the error is the system's error text.
-sidecar::OrError<std::filesystem::path> current_executable();
+Result<std::filesystem::path> current_executable();
 
 /// This process's id.
 std::uint32_t current_process_id();

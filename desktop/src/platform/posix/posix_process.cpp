@@ -27,9 +27,7 @@ extern char** environ;
 namespace quillarby::desktop::posix {
 namespace {
 
-using sidecar::ErrorText;
 using sidecar::ExitRecord;
-using sidecar::OrError;
 
 constexpr std::chrono::milliseconds exit_poll_interval{10};
 constexpr int group_end_checks = 200; // with the interval above: at most two seconds
@@ -75,14 +73,14 @@ int above_standard_streams(int fd) {
     return moved;
 }
 
-OrError<Pipe> make_pipe() {
+Result<Pipe> make_pipe() {
     std::array<int, 2> fds{};
     if (::pipe2(fds.data(), O_CLOEXEC) != 0) {
-        return ErrorText{os_error_text(errno)};
+        return failure(os_error_text(errno));
     }
     Pipe pipe{UniqueFd(above_standard_streams(fds[0])), UniqueFd(above_standard_streams(fds[1]))};
     if (!pipe.read_end.valid() || !pipe.write_end.valid()) {
-        return ErrorText{os_error_text(EMFILE)};
+        return failure(os_error_text(EMFILE));
     }
     return pipe;
 }
@@ -260,14 +258,14 @@ public:
     explicit PosixExecutableFile(UniqueFd fd, std::filesystem::path path)
         : fd_(std::move(fd)), path_(std::move(path)) {}
 
-    ReadOutcome read(std::span<std::byte> buffer) override {
+    Result<std::size_t> read(std::span<std::byte> buffer) override {
         for (;;) {
             const ssize_t count = ::read(fd_.get(), buffer.data(), buffer.size());
             if (count >= 0) {
-                return {static_cast<std::size_t>(count), std::nullopt};
+                return static_cast<std::size_t>(count);
             }
             if (errno != EINTR) {
-                return {0, os_error_text(errno)};
+                return failure(os_error_text(errno));
             }
         }
     }
@@ -482,11 +480,11 @@ std::string os_error_text(int error_number) {
     return std::string(message) + " (os error " + std::to_string(error_number) + ")";
 }
 
-OrError<std::filesystem::path> current_executable() {
+Result<std::filesystem::path> current_executable() {
     std::error_code error;
     std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) {
-        return ErrorText{os_error_text(error.value())};
+        return failure(os_error_text(error.value()));
     }
     return path;
 }
@@ -495,22 +493,22 @@ std::uint32_t current_process_id() {
     return static_cast<std::uint32_t>(::getpid());
 }
 
-OrError<std::unique_ptr<sidecar::ExecutableFile>>
+Result<std::unique_ptr<sidecar::ExecutableFile>>
 PosixProcessLauncher::open_executable(const std::filesystem::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        return ErrorText{os_error_text(errno)};
+        return failure(os_error_text(errno));
     }
     return std::unique_ptr<sidecar::ExecutableFile>(
         std::make_unique<PosixExecutableFile>(UniqueFd(fd), path));
 }
 
-OrError<sidecar::SpawnedChild>
+Result<sidecar::SpawnedChild>
 PosixProcessLauncher::spawn(sidecar::ExecutableFile& file,
                             const sidecar::EnvironmentAdditions& additions) {
     auto* executable = dynamic_cast<PosixExecutableFile*>(&file);
     if (executable == nullptr) {
-        return ErrorText{os_error_text(EBADF)};
+        return failure(os_error_text(EBADF));
     }
 
     std::vector<std::string> inherited;
@@ -527,19 +525,19 @@ PosixProcessLauncher::spawn(sidecar::ExecutableFile& file,
     std::string program = executable->path().native();
     std::array<char*, 2> argv{program.data(), nullptr};
 
-    OrError<Pipe> input = make_pipe();
-    OrError<Pipe> output = make_pipe();
-    OrError<Pipe> errors = make_pipe();
-    OrError<Pipe> exec_error = make_pipe();
-    for (const OrError<Pipe>* pipe : {&input, &output, &errors, &exec_error}) {
-        if (!pipe->ok()) {
-            return ErrorText{pipe->error()};
+    Result<Pipe> input = make_pipe();
+    Result<Pipe> output = make_pipe();
+    Result<Pipe> errors = make_pipe();
+    Result<Pipe> exec_error = make_pipe();
+    for (const Result<Pipe>* pipe : {&input, &output, &errors, &exec_error}) {
+        if (!pipe->has_value()) {
+            return failure(pipe->error());
         }
     }
 
     const pid_t pid = ::fork();
     if (pid < 0) {
-        return ErrorText{os_error_text(errno)};
+        return failure(os_error_text(errno));
     }
     if (pid == 0) {
         become_sidecar(executable->fd(), input.value(), output.value(), errors.value(),
@@ -555,7 +553,7 @@ PosixProcessLauncher::spawn(sidecar::ExecutableFile& file,
         siginfo_t info{};
         while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED) != 0 && errno == EINTR) {
         }
-        return ErrorText{os_error_text(error_number)};
+        return failure(os_error_text(error_number));
     }
 
     UniqueFd pidfd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));

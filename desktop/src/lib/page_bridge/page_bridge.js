@@ -5,10 +5,12 @@
 (function () {
   'use strict';
   if (window.__QUILLARBY_HOST__ !== undefined) return;
-  var channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.quillarby;
-  if (!channel) return;
-  // Keep our own references: a page that replaces these later does not change the bridge.
-  var post = channel.postMessage.bind(channel);
+  // The platform's channel to the host, written in by the host: a function that sends a message
+  // text and answers a promise of the reply text, or nothing where the channel is missing. Kept
+  // as our own reference (as are the JSON functions): a page that replaces them later does not
+  // change the bridge.
+  var post = (__QUILLARBY_POST__);
+  if (typeof post !== 'function') return;
   var parse = JSON.parse;
   var stringify = JSON.stringify;
   var listeners = new Map();
@@ -64,14 +66,14 @@
 
   // The page tells the host when it first shows content: the host starts its hidden pages after
   // the first page has painted, so that they do not share that page's start.
-  var painted = window.webkit.messageHandlers['quillarby-painted'];
-  if (painted && typeof PerformanceObserver === 'function') {
-    var postPainted = painted.postMessage.bind(painted);
+  // The platform's report of the first paint, written in by the host: a function, or nothing.
+  var postPainted = (__QUILLARBY_POST_PAINTED__);
+  if (typeof postPainted === 'function' && typeof PerformanceObserver === 'function') {
     try {
       var paints = new PerformanceObserver(function (list) {
         if (list.getEntriesByName('first-contentful-paint').length === 0) return;
         paints.disconnect();
-        postPainted('');
+        postPainted();
       });
       paints.observe({ type: 'paint', buffered: true });
     } catch (failure) {

@@ -1,0 +1,24 @@
+#include "page_bridge/app_origin.h"
+
+namespace quillarby::desktop {
+
+static_assert(kAppOrigin.substr(0, kAppScheme.size()) == kAppScheme);
+static_assert(kAppOrigin.substr(kAppOrigin.size() - kAppHost.size()) == kAppHost);
+
+bool is_app_origin_uri(std::string_view uri) {
+    if (uri.substr(0, kAppOrigin.size()) != kAppOrigin) {
+        return false;
+    }
+    const auto rest = uri.substr(kAppOrigin.size());
+    return rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#';
+}
+
+std::string app_page_uri(std::string_view page) {
+    return std::string(kAppOrigin) + "/" + std::string(page);
+}
+
+std::string app_origin_pattern() {
+    return std::string(kAppOrigin) + "/*";
+}
+
+} // namespace quillarby::desktop
