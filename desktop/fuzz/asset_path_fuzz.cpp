@@ -16,9 +16,9 @@ using quillarby::fuzz::check;
 namespace {
 
 struct Served {
-    testing::FixtureTable fixture;
+    quillarby::desktop::testing::FixtureTable fixture;
     AssetProvider provider{fixture.table()};
-    AssetProtocol protocol{provider, std::string(testing::configured_policy),
+    AssetProtocol protocol{provider, std::string(quillarby::desktop::testing::configured_policy),
                            [] { return std::uint64_t{42}; }};
 };
 
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const auto& files = served().fixture.files();
             check(
                 std::any_of(files.begin(), files.end(),
-                            [&](const testing::FixtureFile& file) { return file.content == body; }),
+                            [&](const quillarby::desktop::testing::FixtureFile& file) { return file.content == body; }),
                 "a file was served with bytes of no packed file");
         }
     } else {

@@ -11,11 +11,11 @@ using quillarby::fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto decoded = parse_page_call(quillarby::fuzz::text_of(data, size));
-    if (const auto* error = std::get_if<std::string>(&decoded)) {
-        check(!error->empty(), "a refusal without an error text");
+    if (!decoded) {
+        check(!decoded.error().empty(), "a refusal without an error text");
         return 0;
     }
-    const PageCall& call = std::get<PageCall>(decoded);
+    const PageCall& call = *decoded;
     check(call.args.is_object() || call.args.is_null(), "arguments that are not an object");
     check(quillarby::fuzz::json_depth(call.args) < kMaxJsonNesting,
           "arguments nested deeper than the program reads");
