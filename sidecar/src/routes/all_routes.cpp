@@ -1,5 +1,6 @@
 #include "routes/all_routes.h"
 
+#include "chat/chat_schema.h"
 #include "routes/audio_preview.h"
 #include "routes/echo_stream.h"
 #include "routes/health.h"
@@ -22,6 +23,7 @@ std::vector<Migration> all_migrations() {
     append(all, core_migrations());
     append(all, settings_migrations());
     append(all, sound_library_migrations());
+    append(all, chat_schema_migrations());
     return all;
 }
 
