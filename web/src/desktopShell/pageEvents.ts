@@ -5,6 +5,8 @@
 // A payload type is what senders must give. Listeners get each declared field as `unknown`: any
 // code on the page can send these events, so a listener checks what it uses.
 
+import type { AssetDragPayload } from '../design-shell/sound/dragPayloads';
+
 /** Window events; `undefined`: a plain event without detail. */
 export interface PageEventPayloads {
   'quillarby:toast': { message: string };
@@ -27,6 +29,10 @@ export interface PageEventPayloads {
   'quillarby:open-chat': { chatId: number };
   'quillarby:open-playlist': { playlistId: number; name: string };
   'quillarby:tray-open-sidebar-item': { kind: 'folder'; id: number };
+  'quillarby:asset-drag-start': AssetDragPayload;
+  'quillarby:asset-pointer-drag-move': { payload: AssetDragPayload; x: number; y: number };
+  'quillarby:asset-pointer-drop': { payload: AssetDragPayload; x: number; y: number };
+  'quillarby:asset-drag-end': undefined;
 }
 
 export type PageEventName = keyof PageEventPayloads;
@@ -52,6 +58,10 @@ export const pageEvents = {
   openChat: 'quillarby:open-chat',
   openPlaylist: 'quillarby:open-playlist',
   trayOpenSidebarItem: 'quillarby:tray-open-sidebar-item',
+  assetDragStart: 'quillarby:asset-drag-start',
+  assetPointerDragMove: 'quillarby:asset-pointer-drag-move',
+  assetPointerDrop: 'quillarby:asset-pointer-drop',
+  assetDragEnd: 'quillarby:asset-drag-end',
 } as const satisfies Record<string, PageEventName>;
 
 /** Requests to the main window: a same-origin message `{ type, ...payload }` in a browser, a host event in the desktop host. */
