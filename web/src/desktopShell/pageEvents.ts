@@ -27,6 +27,8 @@ export interface PageEventPayloads {
   'quillarby:open-chat': { chatId: number };
   'quillarby:open-playlist': { playlistId: number; name: string };
   'quillarby:tray-open-sidebar-item': { kind: 'folder'; id: number };
+  'quillarby:chat-session-deleted': { chatId: number };
+  'quillarby:chat-output-state': { chatId: number; active: boolean };
 }
 
 export type PageEventName = keyof PageEventPayloads;
@@ -52,6 +54,8 @@ export const pageEvents = {
   openChat: 'quillarby:open-chat',
   openPlaylist: 'quillarby:open-playlist',
   trayOpenSidebarItem: 'quillarby:tray-open-sidebar-item',
+  chatSessionDeleted: 'quillarby:chat-session-deleted',
+  chatOutputState: 'quillarby:chat-output-state',
 } as const satisfies Record<string, PageEventName>;
 
 /** Requests to the main window: a same-origin message `{ type, ...payload }` in a browser, a host event in the desktop host. */
@@ -70,12 +74,14 @@ export const crossWindowRequests = {
 /** Broadcast channels between the windows, with the message each carries. */
 export interface PageChannelMessages {
   'quillarby:appearance': { theme: 'dark' | 'light' };
+  'quillarby:chat-sessions': { type: 'deleted'; chatId: number; origin: string };
 }
 
 export type PageChannelName = keyof PageChannelMessages;
 
 export const pageChannels = {
   appearance: 'quillarby:appearance',
+  chatSessions: 'quillarby:chat-sessions',
 } as const satisfies Record<string, PageChannelName>;
 
 // Every declared name has its constant: a name missing from the tables above fails to compile here.
