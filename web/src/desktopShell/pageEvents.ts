@@ -33,6 +33,8 @@ export interface PageEventPayloads {
   'quillarby:asset-pointer-drag-move': { payload: AssetDragPayload; x: number; y: number };
   'quillarby:asset-pointer-drop': { payload: AssetDragPayload; x: number; y: number };
   'quillarby:asset-drag-end': undefined;
+  'quillarby:chat-session-deleted': { chatId: number };
+  'quillarby:chat-output-state': { chatId: number; active: boolean };
 }
 
 export type PageEventName = keyof PageEventPayloads;
@@ -62,6 +64,8 @@ export const pageEvents = {
   assetPointerDragMove: 'quillarby:asset-pointer-drag-move',
   assetPointerDrop: 'quillarby:asset-pointer-drop',
   assetDragEnd: 'quillarby:asset-drag-end',
+  chatSessionDeleted: 'quillarby:chat-session-deleted',
+  chatOutputState: 'quillarby:chat-output-state',
 } as const satisfies Record<string, PageEventName>;
 
 /** Requests to the main window: a same-origin message `{ type, ...payload }` in a browser, a host event in the desktop host. */
@@ -80,12 +84,14 @@ export const crossWindowRequests = {
 /** Broadcast channels between the windows, with the message each carries. */
 export interface PageChannelMessages {
   'quillarby:appearance': { theme: 'dark' | 'light' };
+  'quillarby:chat-sessions': { type: 'deleted'; chatId: number; origin: string };
 }
 
 export type PageChannelName = keyof PageChannelMessages;
 
 export const pageChannels = {
   appearance: 'quillarby:appearance',
+  chatSessions: 'quillarby:chat-sessions',
 } as const satisfies Record<string, PageChannelName>;
 
 // Every declared name has its constant: a name missing from the tables above fails to compile here.
