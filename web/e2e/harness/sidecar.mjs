@@ -79,7 +79,7 @@ export function parseReadyLine(line) {
 
 /**
  * Starts the sidecar and waits for its ready line.
- * @param {{ bin?: string, appDir?: string, env?: Record<string, string>, readyTimeoutMs?: number, indexTimeoutMs?: number,
+ * @param {{ bin?: string, appDir?: string, env?: Record<string, string>, args?: string[], readyTimeoutMs?: number, indexTimeoutMs?: number,
  *   library?: 'demo' | string[] | null, audibleAudio?: boolean }} [options]
  *   `appDir`: reuse a data dir (for a restart); by default a new temp dir that `stop()` deletes.
  *   `library`: the sound library folders; 'demo' (the default) writes the demo library into
@@ -101,7 +101,8 @@ export async function startSidecar(options = {}) {
   const library = libraryOption === 'demo' ? [await writeDemoLibrary(join(appDir, 'demo-library'))] : libraryOption ?? [];
   // `--test-streams`: the transport tests talk to the echo stream, served only under that switch.
   // `--test-silent-audio`: previews run on the silent clock, so tests make no sound.
-  const args = ['--test-streams', ...(options.audibleAudio ? [] : ['--test-silent-audio'])];
+  // `args`: further test switches of the test (e.g. `--test-bridge`).
+  const args = ['--test-streams', ...(options.audibleAudio ? [] : ['--test-silent-audio']), ...(options.args ?? [])];
   const child = spawn(bin, args, {
     env: {
       ...process.env,
