@@ -31,13 +31,12 @@ describe('sending sounds out in Chromium', { timeout: 180000 }, () => {
   let assetId;
   const endpoint = switchableEndpoint();
   const probe = (method, ...args) => page.evaluate(([m, a]) => window.transferProbe[m](...a), [method, args]);
-  const api = async (path, init = {}) => {
-    const response = await fetch(`http://127.0.0.1:${sidecar.port}${path}`, {
+  const apiResponse = (path, init = {}) =>
+    fetch(`http://127.0.0.1:${sidecar.port}${path}`, {
       ...init,
       headers: { Authorization: `Bearer ${sidecar.token}`, 'Content-Type': 'application/json' },
     });
-    return response.json();
-  };
+  const api = async (path, init = {}) => (await apiResponse(path, init)).json();
   const setBridge = (state) => api('/test/bridge', { method: 'PUT', body: JSON.stringify({ state }) });
   const renders = async () => (await readdir(join(sidecar.appDir, 'sidecar', 'renders'))).sort();
 
@@ -145,6 +144,22 @@ describe('sending sounds out in Chromium', { timeout: 180000 }, () => {
     }
     assert.deepEqual(await renders(), before, 'a refused spot leaves no render behind');
     assert.equal((await api('/test/bridge')).placed.length, 2);
+  });
+
+  it('keeps a preference event once per client event id and refuses ill-formed ones', async () => {
+    const post = (body) => apiResponse('/chat/personalization/events', { method: 'POST', body: JSON.stringify(body) });
+    const event = { clientEventId: 'lx3k9a-0a1b2c3d', action: 'selection_drag', assetIds: [assetId], query: 'marked', previewedAboveIds: [] };
+    assert.deepEqual(await (await post(event)).json(), { accepted: true, duplicate: false });
+    assert.deepEqual(await (await post(event)).json(), { accepted: true, duplicate: true });
+    for (const bad of [
+      { ...event, clientEventId: 'x y' },
+      { ...event, action: 'spot' },
+      { ...event, assetIds: [] },
+      { ...event, assetIds: [0] },
+      { ...event, previewedAboveIds: ['1'] },
+    ]) {
+      assert.equal((await post(bad)).status, 422, JSON.stringify(bad));
+    }
   });
 
   it('spots from the spot button of the waveform view and shows the outcome', async () => {
