@@ -162,6 +162,35 @@ describe('sending sounds out in Chromium', { timeout: 180000 }, () => {
     }
   });
 
+  it('drags a rendered selection out through the host and tells a drop elsewhere from one back on the window', async () => {
+    const dragged = [];
+    for (const [dropBack, outcome] of [
+      [false, 'dropped'],
+      [true, 'returned'],
+    ]) {
+      browser.host.setCommand('plugin:drag|start_drag', async (args) => {
+        dragged.push(args);
+        if (dropBack) await browser.host.emit(page, 'drag-drop', { paths: args.item.map((path) => path.toUpperCase()), position: { x: 5, y: 5 } });
+        await browser.host.emit(page, args.onEvent, { result: 'Dropped', cursorPos: { x: 900, y: 40 } });
+        return null;
+      });
+      const handle = page.getByRole('button', { name: 'Drag the selection out' });
+      const box = await handle.boundingBox();
+      await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+      await page.mouse.down();
+      await page.mouse.move(box.x + box.width / 2 + 20, box.y + box.height / 2 + 8, { steps: 4 });
+      await page.mouse.up();
+      const status = await eventually(async () => {
+        const text = await page.locator('.probe-status').textContent();
+        return text?.startsWith('Dragged ') && text.endsWith(`: ${outcome}`) && text;
+      }, `the drag-out ending ${outcome}`);
+      const clip = await readPcm16Wav(join(sidecar.appDir, 'sidecar', 'renders', status.slice('Dragged '.length, -`: ${outcome}`.length)));
+      assert.deepEqual([clip.channels, clip.frames], [3, 1000]);
+    }
+    assert.equal(dragged.length, 2);
+    assert.deepEqual([dragged[0].mode, dragged[0].item.length, typeof dragged[0].image], ['copy', 1, 'string']);
+  });
+
   it('spots from the spot button of the waveform view and shows the outcome', async () => {
     await setBridge('busy');
     await page.getByRole('button', { name: 'Spot clip' }).click();

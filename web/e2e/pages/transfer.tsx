@@ -1,6 +1,6 @@
 // Test-only page: the waveform view parts around one sound's selection (ruler, lanes, selection
 // with its transfer handle, the spot button, sliders), wired to the DAW transfer hook against the
-// stand-in sidecar; and `window.transferProbe`, the transfer requests with plain results.
+// stand-in sidecar (the drag handle drags the rendered clip out through the host's drag-out); and `window.transferProbe`, the transfer requests with plain results.
 // `?asset=<id>&duration=<s>&channels=<n>` name the sound.
 import { useState } from 'react';
 import { createRoot } from 'react-dom/client';
@@ -95,6 +95,12 @@ function Probe() {
     startSeconds: (selection.start / 100) * duration,
     endSeconds: (selection.end / 100) * duration,
   });
+  const dragOut = () => {
+    transfer.dragToExternalApp(request()).then(
+      ({ clip, outcome }) => setStatus(`Dragged ${clip.path.split('/').pop() ?? ''}: ${outcome}`),
+      (failure: unknown) => setStatus(failure instanceof Error ? failure.message : String(failure)),
+    );
+  };
   const spot = () => {
     transfer.spotToReaper(request()).then(
       (answer) => setStatus(`Spotted the ${Number(answer.clip.duration ?? 0).toFixed(2)}s selection to REAPER.`),
@@ -126,7 +132,7 @@ function Probe() {
             onCommit={setSelection}
             handleTitles={{ start: 'Selection start', end: 'Selection end' }}
             stretch={{ value: stretch, max: 4, onChange: setStretch, onCommit: setStretch }}
-            transfer={{ busy: transfer.phase !== 'idle', onDragStart: () => undefined, onKeyboardTransfer: spot, title: 'Drag the selection out' }}
+            transfer={{ busy: transfer.phase !== 'idle', onDragStart: dragOut, onKeyboardTransfer: spot, title: 'Drag the selection out' }}
           />
         </div>
       </div>
