@@ -191,6 +191,23 @@ describe('sending sounds out in Chromium', { timeout: 180000 }, () => {
     assert.deepEqual([dragged[0].mode, dragged[0].item.length, typeof dragged[0].image], ['copy', 1, 'string']);
   });
 
+  it('drags a sound row inside the page with a floating preview', async () => {
+    const row = await page.locator('.probe-row').boundingBox();
+    await page.mouse.move(row.x + 20, row.y + 10);
+    await page.mouse.down();
+    await page.mouse.move(row.x + 160, row.y + 60, { steps: 6 });
+    const preview = page.locator('.ds-asset-pointer-preview');
+    assert.deepEqual([await preview.getAttribute('data-kind'), await preview.textContent()], ['sound', 'marked three.wav']);
+    assert.equal(await page.evaluate(() => document.documentElement.classList.contains('asset-pointer-dragging')), true);
+    const shots = join(webDir, 'test-results');
+    await mkdir(shots, { recursive: true });
+    await page.screenshot({ path: join(shots, 'transfer-pointer-drag.png'), clip: { x: 0, y: 0, width: 820, height: 420 } });
+    await page.mouse.up();
+    const events = await probe('dragEvents');
+    assert.deepEqual([events[0], events.at(-2), events.at(-1)], ['quillarby:asset-drag-start', 'quillarby:asset-pointer-drop', 'quillarby:asset-drag-end']);
+    assert.equal(await preview.count(), 0);
+  });
+
   it('spots from the spot button of the waveform view and shows the outcome', async () => {
     await setBridge('busy');
     await page.getByRole('button', { name: 'Spot clip' }).click();

@@ -6,8 +6,10 @@ import { useState } from 'react';
 import { createRoot } from 'react-dom/client';
 import { bridgeErrorMessage } from '../../src/design-shell/sound/bridgeErrorMessage';
 import type { Selection } from '../../src/design-shell/sound/previewRanges';
+import { listenPageEvent, pageEvents } from '../../src/desktopShell/pageEvents';
 import {
   renderSelectionClip,
+  startAssetPointerDrag,
   renderSoundForTransfer,
   spotSelectionToReaper,
   useDawTransfer,
@@ -52,7 +54,13 @@ async function outcome<T>(run: () => Promise<T>): Promise<Outcome<T>> {
   }
 }
 
+const dragEvents: string[] = [];
+for (const name of [pageEvents.assetDragStart, pageEvents.assetPointerDragMove, pageEvents.assetPointerDrop, pageEvents.assetDragEnd] as const) {
+  listenPageEvent(name, () => dragEvents.push(name));
+}
+
 const transferProbe = {
+  dragEvents: () => [...dragEvents],
   renderSound: (id: number, options: TransferRenderOptions) => outcome(() => renderSoundForTransfer(id, options)),
   renderSelection: (request: SelectionTransferRequest) => outcome(() => renderSelectionClip(request)),
   spotSelection: (request: SelectionTransferRequest) => outcome(() => spotSelectionToReaper(request)),
@@ -143,6 +151,13 @@ function Probe() {
         <span>Speed</span>
         <WaveformSlider value={speed} defaultValue={50} onChange={setSpeed} onCommit={setSpeed} label="Speed" />
         <span className="probe-stretch">×{stretch.toFixed(2)}</span>
+      </div>
+      <div
+        className="probe-row"
+        style={{ margin: '14px 0 0 36px', padding: '7px 10px', borderRadius: 6, background: 'var(--ds-panel)', color: 'var(--ds-text)', fontSize: 12.5, width: 240 }}
+        onPointerDown={(event) => startAssetPointerDrag(event, { kind: 'sound-assets', assets: [{ id: assetId, name: 'marked three.wav' }] })}
+      >
+        marked three.wav
       </div>
       <div className="probe-status" role="status" style={{ marginTop: 10, marginLeft: 36, minHeight: 18, color: 'var(--ds-text)', fontSize: 12 }}>
         {status}
