@@ -84,6 +84,12 @@ describe('the in-page pointer drag', () => {
     expect(press(sound, {}, more)).toBe(false);
   });
 
+  it('refuses a drag of no sound', () => {
+    expect(press({ kind: 'sound-assets', assets: [] })).toBe(false);
+    window.dispatchEvent(pointer('pointermove', 200, 200));
+    expect(events).toEqual([]);
+  });
+
   it('starts past the threshold, shows the preview, drops inside the page and swallows the click', async () => {
     const onStart = vi.fn();
     const onEnd = vi.fn();

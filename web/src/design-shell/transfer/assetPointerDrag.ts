@@ -69,10 +69,12 @@ function buildPreview(payload: AssetDragPayload, source: Element): HTMLElement {
 
 /**
  * Arms a drag on a press. Refused (false) unless the press is the primary button of a primary
- * mouse or pen pointer and no other drag runs.
+ * mouse or pen pointer, no other drag runs and the payload carries at least one sound or an entry.
  */
 export function startAssetPointerDrag(press: Press, payload: AssetDragPayload, options: AssetPointerDragOptions = {}): boolean {
   if (dragRunning || press.button !== 0 || !press.isPrimary || press.pointerType === 'touch') return false;
+  // A drag of no sound carries nothing.
+  if (payload.kind === 'sound-assets' && payload.assets.length === 0) return false;
   const source = press.currentTarget instanceof Element ? press.currentTarget : null;
   if (!source) return false;
   dragRunning = true;
