@@ -191,6 +191,29 @@ describe('sending sounds out in Chromium', { timeout: 180000 }, () => {
     assert.deepEqual([dragged[0].mode, dragged[0].item.length, typeof dragged[0].image], ['copy', 1, 'string']);
   });
 
+  it('resizes the selection with a handle, and stretches after holding it', async () => {
+    const wave = await page.locator('.probe-wave').boundingBox();
+    const end = await page.locator('.wave-selection-resize-handle.end').boundingBox();
+    const endX = end.x + end.width / 2;
+    const y = end.y + end.height / 2;
+    await page.mouse.move(endX, y);
+    await page.mouse.down();
+    await page.waitForTimeout(700);
+    await page.mouse.move(endX + 60, y, { steps: 3 });
+    await page.mouse.up();
+    assert.equal(await page.locator('.probe-stretch').textContent(), '×1.50');
+
+    const start = await page.locator('.wave-selection-resize-handle.start').boundingBox();
+    await page.mouse.move(start.x + start.width / 2, y);
+    await page.mouse.down();
+    await page.mouse.move(wave.x + wave.width * 0.1, y, { steps: 3 });
+    await page.mouse.up();
+    const handle = page.getByRole('slider', { name: 'Selection start' });
+    assert.ok(Math.abs(Number(await handle.getAttribute('aria-valuenow')) - 10) < 0.5);
+    assert.equal(await page.locator('.probe-stretch').textContent(), '×1.50');
+    assert.equal(await page.locator('.selection-transfer-hint').textContent(), '0.23s selection · drag the top handle');
+  });
+
   it('drags a sound row inside the page with a floating preview', async () => {
     const row = await page.locator('.probe-row').boundingBox();
     await page.mouse.move(row.x + 20, row.y + 10);
@@ -214,7 +237,8 @@ describe('sending sounds out in Chromium', { timeout: 180000 }, () => {
     await eventually(async () => (await page.locator('.probe-status').textContent()) === 'REAPER Bridge is busy with pending content. Try again in a moment.', 'the worded refusal');
     await setBridge('ready');
     await page.getByRole('button', { name: 'Spot clip' }).click();
-    await eventually(async () => (await page.locator('.probe-status').textContent()) === 'Spotted the 0.13s selection to REAPER.', 'the spot');
+    const seconds = (await page.locator('.selection-transfer-hint').textContent()).split('s ')[0];
+    await eventually(async () => (await page.locator('.probe-status').textContent()) === `Spotted the ${seconds}s selection to REAPER.`, 'the spot');
     assert.equal(await page.getByRole('button', { name: 'Spot clip' }).isEnabled(), true);
     const shots = join(webDir, 'test-results');
     await mkdir(shots, { recursive: true });
