@@ -108,6 +108,9 @@ SidecarConfig load_config(const EnvLookup& env) {
     if (auto folders = non_empty(env, "QUILLARBY_SOUND_LIBRARY_DIRS")) {
         config.sound_library_dirs = parse_folder_list(*folders, config.notices);
     }
+    if (auto folders = non_empty(env, "QUILLARBY_PROJECT_LIBRARY_DIRS")) {
+        config.project_library_dirs = parse_folder_list(*folders, config.notices);
+    }
     return config;
 }
 
@@ -120,6 +123,8 @@ std::optional<std::string> apply_arguments(const std::vector<std::string_view>& 
             config.test_streams = true;
         } else if (arg == "--test-silent-audio") {
             config.test_silent_audio = true;
+        } else if (arg == "--test-bridge") {
+            config.test_bridge = true;
         } else if (arg.starts_with(crash_at) && arg.size() > crash_at.size()) {
             config.test_crash_at = std::string(arg.substr(crash_at.size()));
         } else if (arg.starts_with(chat_seed) && arg.size() > chat_seed.size()) {

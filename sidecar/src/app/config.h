@@ -34,6 +34,9 @@ struct SidecarConfig {
     /// The sound library's folders, one sound database each (`QUILLARBY_SOUND_LIBRARY_DIRS`:
     /// absolute paths separated by ':'); empty when not given.
     std::vector<std::filesystem::path> sound_library_dirs;
+    /// The project library's folders (`QUILLARBY_PROJECT_LIBRARY_DIRS`, as above); project audio
+    /// is read only inside them.
+    std::vector<std::filesystem::path> project_library_dirs;
     /// Test switches, from the command line only (the desktop program passes no arguments).
     /// `--test-streams`: serve the echo stream the transport tests talk to.
     bool test_streams = false;
@@ -45,6 +48,9 @@ struct SidecarConfig {
     /// `--test-chat-seed=<file>`: fills the chat store from that JSON document at start
     /// (see chat/chat_seed.h).
     std::filesystem::path test_chat_seed;
+    /// `--test-bridge`: serve `/test/bridge`, where a test reads and sets the simulated REAPER
+    /// Bridge's state and the files it placed.
+    bool test_bridge = false;
     /// Notes for standard error (defaults taken, values ignored).
     std::vector<std::string> notices;
 };

@@ -6,8 +6,10 @@
 #include "routes/chat.h"
 #include "routes/echo_stream.h"
 #include "routes/health.h"
+#include "routes/preference_events.h"
 #include "routes/settings.h"
 #include "routes/sound_library.h"
+#include "routes/transfer.h"
 #include "store/core_schema.h"
 
 namespace quillarby::sidecar {
@@ -27,6 +29,7 @@ std::vector<Migration> all_migrations() {
     append(all, sound_library_migrations());
     append(all, chat_schema_migrations());
     append(all, chat_store_migrations());
+    append(all, preference_event_migrations());
     return all;
 }
 
@@ -36,6 +39,8 @@ void register_all_routes(RouteContext& context) {
     register_sound_library_routes(context);
     register_audio_preview_routes(context);
     register_chat_routes(context);
+    register_transfer_routes(context);
+    register_preference_event_routes(context);
     if (context.config.test_streams) {
         register_echo_stream(context);
     }

@@ -35,6 +35,20 @@ TEST(SidecarConfig, ReadsTheProcessContractVariables) {
     EXPECT_TRUE(config.notices.empty());
 }
 
+TEST(SidecarConfig, ReadsTheProjectFoldersAndTheBridgeSwitch) {
+    auto config = load_config(env_of({
+        {"QUILLARBY_APP_DIR", "/data/app"},
+        {"QUILLARBY_PROJECT_LIBRARY_DIRS", "/p/one::relative:/p/two"},
+    }));
+    EXPECT_EQ(config.project_library_dirs,
+              (std::vector<std::filesystem::path>{"/p/one", "/p/two"}));
+    EXPECT_EQ(config.notices.size(), 1U);
+    EXPECT_FALSE(config.test_bridge);
+    EXPECT_EQ(apply_arguments({"--test-bridge"}, config), std::nullopt);
+    EXPECT_TRUE(config.test_bridge);
+    EXPECT_NE(apply_arguments({"--test-bridge=ready"}, config), std::nullopt);
+}
+
 TEST(SidecarConfig, FallsBackToThePerUserDataDirectoryAndSaysSo) {
     struct Case {
         std::map<std::string, std::string> env;
