@@ -120,11 +120,11 @@ describe('tools module in Chromium', { timeout: 180000 }, () => {
     assert.match(await card('caption-reader').innerText(), /CPU execution is available; processing may take longer\./);
     assert.match(await card('scene-understanding').locator('.tools-facts').innerText(), /2 MiB[\s\S]*2[\s\S]*1\.4\.0/);
 
-    await page.getByRole('group', { name: 'Resource filter' }).getByRole('button', { name: 'Recommended' }).click();
+    await page.getByRole('group', { name: 'Resource filter' }).getByRole('button', { name: 'Recommended', exact: true }).click();
     assert.equal(await page.locator('.tools-count').innerText(), '1 resources');
-    await page.getByRole('group', { name: 'Resource filter' }).getByRole('button', { name: 'Installed' }).click();
+    await page.getByRole('group', { name: 'Resource filter' }).getByRole('button', { name: 'Installed', exact: true }).click();
     assert.equal(await page.getByRole('heading', { name: 'No models installed through Tools' }).count(), 1);
-    await page.getByRole('group', { name: 'Resource filter' }).getByRole('button', { name: 'All' }).click();
+    await page.getByRole('group', { name: 'Resource filter' }).getByRole('button', { name: 'All', exact: true }).click();
     await page.getByRole('searchbox', { name: 'Search resources' }).fill('  EASTGATE ');
     assert.equal(await page.locator('.tools-count').innerText(), '2 resources');
     await page.getByRole('searchbox', { name: 'Search resources' }).fill('');
@@ -171,9 +171,9 @@ describe('tools module in Chromium', { timeout: 180000 }, () => {
     const installed = await readFile(join(toolsDir(), 'installations', installation.installationId, 'weights', 'model.bin'));
     assert.ok(installed.equals(sceneWeights), 'the installed file is the package file');
     assert.equal(await page.locator('.tools-count').innerText(), '4 resources');
-    await page.getByRole('group', { name: 'Resource filter' }).getByRole('button', { name: 'Installed' }).click();
+    await page.getByRole('group', { name: 'Resource filter' }).getByRole('button', { name: 'Installed', exact: true }).click();
     assert.equal(await page.locator('.tools-count').innerText(), '1 resources');
-    await page.getByRole('group', { name: 'Resource filter' }).getByRole('button', { name: 'All' }).click();
+    await page.getByRole('group', { name: 'Resource filter' }).getByRole('button', { name: 'All', exact: true }).click();
   });
 
   it('ends a package whose file does not match its digest with the integrity text', async () => {
@@ -236,7 +236,9 @@ describe('tools module in Chromium', { timeout: 180000 }, () => {
     const modules = page.locator('.ds-module-cache');
     await page.getByRole('button', { name: 'Sounds', exact: true }).click();
     assert.equal(await modules.getAttribute('data-active-module'), 'sound_library');
-    const [other] = await Promise.all([browser.context.waitForEvent('page'), page.evaluate(() => void window.open('about:blank', 'other'))]);
+    // Any document of the page's own origin will do as the other window.
+    const [other] = await Promise.all([browser.context.waitForEvent('page'), page.evaluate(() => void window.open('/other-window', 'other'))]);
+    await other.waitForLoadState();
     await other.evaluate(() => window.opener.postMessage({ type: 'quillarby:open-tools' }, window.location.origin));
     await eventually(async () => (await modules.getAttribute('data-active-module')) === 'tools', 'the tools module shown');
     await other.close();

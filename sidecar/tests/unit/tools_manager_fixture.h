@@ -47,7 +47,8 @@ protected:
     }
 
     nlohmann::json job(const std::string& id) {
-        for (const auto& entry : manager_->jobs()["jobs"]) {
+        const auto answer = manager_->jobs();
+        for (const auto& entry : answer["jobs"]) {
             if (entry["jobId"] == id) {
                 return entry;
             }
@@ -75,7 +76,8 @@ protected:
     }
 
     nlohmann::json package(const std::string& id) {
-        for (const auto& entry : manager_->catalog()["packages"]) {
+        const auto answer = manager_->catalog();
+        for (const auto& entry : answer["packages"]) {
             if (entry["packageId"] == id) {
                 return entry;
             }
