@@ -97,7 +97,7 @@ describe('tools module in Chromium', { timeout: 180000 }, () => {
     });
     endpoint.set(sidecar);
     browser = await launchWithEndpoint(endpoint);
-    await browser.context.addInitScript(() => localStorage.setItem('quillarby.designShell.lang', 'en'));
+    await browser.context.addInitScript(() => localStorage.getItem('quillarby.designShell.lang') ?? localStorage.setItem('quillarby.designShell.lang', 'en'));
     page = await openWorkbench(browser.context, '/index.html?module=tools');
     await page.setViewportSize({ width: 1280, height: 860 });
     await mkdir(screenshotDir, { recursive: true });
@@ -247,5 +247,20 @@ describe('tools module in Chromium', { timeout: 180000 }, () => {
     await browser.host.emit(page, 'quillarby:open-tools', {});
     await eventually(async () => (await modules.getAttribute('data-active-module')) === 'tools', 'the tools module shown by a host event');
     await page.screenshot({ path: join(screenshotDir, 'tools.png') });
+  });
+
+  it('speaks Chinese and stacks the cards in one column in a narrow window', async () => {
+    await page.setViewportSize({ width: 1000, height: 800 });
+    await page.evaluate(() => localStorage.setItem('quillarby.designShell.lang', 'zh'));
+    await page.goto(page.url().replace(/\?.*$/, '?module=tools'));
+    await card('caption-reader').waitFor();
+    await page.waitForSelector('#startup-loader', { state: 'detached', timeout: 10000 });
+    assert.equal(await page.locator('.tools-count').innerText(), '4 项资源');
+    assert.equal(await page.getByRole('button', { name: '刷新目录' }).count(), 1);
+    assert.equal(await page.locator('.tools-subtitle').isVisible(), false);
+    const [first, second] = await Promise.all([card('scene-understanding').boundingBox(), card('caption-reader').boundingBox()]);
+    assert.equal(first.x, second.x, 'one column');
+    assert.equal(await card('frame-ocr-lite').locator('.tools-status').innerText(), '下载来源待开放');
+    await page.screenshot({ path: join(screenshotDir, 'tools-zh-narrow.png') });
   });
 });
