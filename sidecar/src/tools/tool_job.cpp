@@ -85,6 +85,25 @@ nlohmann::json tool_job_json(const ToolJob& job, ToolJob::Clock::time_point now)
     return answer;
 }
 
+std::string_view tool_job_kind_name(ToolJobKind kind) {
+    switch (kind) {
+    case ToolJobKind::Verify:
+        return "verify";
+    case ToolJobKind::Repair:
+        return "repair";
+    case ToolJobKind::Install:
+        break;
+    }
+    return "install";
+}
+
+ToolJobKind tool_job_kind_of(std::string_view name) {
+    if (name == "verify") {
+        return ToolJobKind::Verify;
+    }
+    return name == "repair" ? ToolJobKind::Repair : ToolJobKind::Install;
+}
+
 bool is_tool_job_action(std::string_view action) {
     static constexpr std::array<std::string_view, 4> kActions = {"pause", "resume", "cancel",
                                                                  "retry"};

@@ -19,6 +19,8 @@ struct ToolJob {
     using Clock = std::chrono::steady_clock;
 
     std::string id;
+    /// Order of creation (the jobs answer lists them in this order).
+    std::int64_t seq = 0;
     ToolJobKind kind = ToolJobKind::Install;
     std::string package_id;
     std::string version;
@@ -56,6 +58,11 @@ struct ToolJob {
 
 /// The job as the page reads it.
 nlohmann::json tool_job_json(const ToolJob& job, ToolJob::Clock::time_point now);
+
+/// "install", "verify" or "repair" (as recorded).
+std::string_view tool_job_kind_name(ToolJobKind kind);
+/// The kind of a recorded name; an unknown name reads as an install.
+ToolJobKind tool_job_kind_of(std::string_view name);
 
 /// True for "pause", "resume", "cancel" and "retry".
 bool is_tool_job_action(std::string_view action);

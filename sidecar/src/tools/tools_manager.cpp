@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iostream>
 #include <openssl/rand.h>
 #include <system_error>
 
@@ -43,6 +44,18 @@ std::uint64_t size_of(const std::vector<ToolFile>& files) {
 void remove_tree(const fs::path& folder) {
     std::error_code ignored;
     fs::remove_all(folder, ignored);
+}
+
+std::uint64_t folder_bytes(const fs::path& folder) {
+    std::uint64_t total = 0;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(folder, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        if (it->is_regular_file(error)) {
+            total += it->file_size(error);
+        }
+    }
+    return total;
 }
 
 } // namespace
@@ -124,8 +137,6 @@ ToolsManager::ToolsManager(Store& store, ToolsOptions options, std::vector<std::
         notices.insert(notices.end(), catalog_.notices.begin(), catalog_.notices.end());
     }
 
-    // Staged files of an earlier run belong to jobs that are gone.
-    remove_tree(options_.tools_dir / "staging");
     std::error_code error;
     fs::create_directories(options_.tools_dir / "installations", error);
     if (error) {
@@ -157,6 +168,14 @@ ToolsManager::ToolsManager(Store& store, ToolsOptions options, std::vector<std::
             store_status(installation);
         }
     }
+    load_jobs();
+    // Staged files of jobs that are gone (and folders a repair set aside) are left-overs.
+    for (const auto& entry : fs::directory_iterator(options_.tools_dir / "staging", error)) {
+        const auto job = find_job(entry.path().filename().string());
+        if (!job || job->state != "paused" || job->kind == ToolJobKind::Verify) {
+            remove_tree(entry.path());
+        }
+    }
     // Folders without a record were left by an installation that did not finish.
     for (const auto& entry : fs::directory_iterator(options_.tools_dir / "installations", error)) {
         const auto name = entry.path().filename().string();
@@ -174,6 +193,42 @@ ToolsManager::~ToolsManager() {
     changed_.notify_all();
     for (auto& worker : workers_) {
         worker.join();
+    }
+}
+
+void ToolsManager::load_jobs() {
+    jobs_ = store_.with([](Database& db) {
+        std::vector<std::shared_ptr<ToolJob>> found;
+        auto select = db.prepare("SELECT job_id, seq, kind, package_id, version, installation_id, "
+                                 "state, completed_bytes, total_bytes, error_code, files_json, "
+                                 "source_folder FROM tool_jobs ORDER BY seq");
+        while (select.step()) {
+            auto job = std::make_shared<ToolJob>();
+            job->id = select.column_text(0);
+            job->seq = select.column_int64(1);
+            job->kind = tool_job_kind_of(select.column_text(2));
+            job->package_id = select.column_text(3);
+            job->version = select.column_text(4);
+            job->installation_id = select.column_text(5);
+            job->state = select.column_text(6);
+            job->completed_bytes = static_cast<std::uint64_t>(select.column_int64(7));
+            job->total_bytes = static_cast<std::uint64_t>(select.column_int64(8));
+            job->error_code = select.column_text(9);
+            job->files = tool_files_from_json(json::parse(select.column_text(10), nullptr, false));
+            job->source_folder = select.column_text(11);
+            found.push_back(std::move(job));
+        }
+        return found;
+    });
+    for (const auto& job : jobs_) {
+        next_seq_ = std::max(next_seq_, job->seq + 1);
+        // Work that was going on when the sidecar stopped waits for a resume.
+        if (job->holds_item() && job->state != "paused" && job->state != "failed") {
+            set_state(*job, "paused");
+        }
+        if (job->state == "paused" && job->kind != ToolJobKind::Verify) {
+            job->staged_bytes = folder_bytes(staging_folder(job->id));
+        }
     }
 }
 
@@ -280,24 +335,24 @@ json ToolsManager::job_action(const std::string& job_id, const std::string& acti
             changed_.notify_all();
             changed_.wait_for(lock, kStopWait, [&] { return !job->running; });
         } else if (action == "pause") {
-            job->state = "paused";
+            set_state(*job, "paused");
         } else {
             remove_staging(job->id);
-            job->state = "cancelled";
             job->staged_bytes = 0;
             job->error_code.clear();
+            set_state(*job, "cancelled");
         }
     } else if (action == "resume") {
-        job->state = "queued";
+        set_state(*job, "queued");
         enqueue(job);
     } else { // retry: from the start
         remove_staging(job->id);
-        job->state = "queued";
         job->completed_bytes = 0;
         job->staged_bytes = 0;
         job->error_code.clear();
         job->current_file.clear();
         job->samples.clear();
+        set_state(*job, "queued");
         enqueue(job);
     }
     return job_json(*job);
@@ -421,10 +476,10 @@ bool ToolsManager::end_early(const std::shared_ptr<ToolJob>& job, const Transfer
     if (outcome.interruption == Interruption::Cancel) {
         remove_staging(job->id);
         job->staged_bytes = 0;
-        job->state = "cancelled";
+        set_state(*job, "cancelled");
     } else {
         // Paused, or the sidecar is stopping: the staged files stay for a resume.
-        job->state = "paused";
+        set_state(*job, "paused");
     }
     return true;
 }
@@ -435,14 +490,14 @@ void ToolsManager::fail(const std::shared_ptr<ToolJob>& job, const std::string& 
         remove_staging(job->id);
         job->staged_bytes = 0;
     }
-    job->state = "failed";
     job->error_code = code;
+    set_state(*job, "failed");
 }
 
 void ToolsManager::run_copy(const std::shared_ptr<ToolJob>& job) {
     {
         std::lock_guard lock(mutex_);
-        job->state = "downloading";
+        set_state(*job, "downloading");
     }
     const auto staging = staging_folder(job->id);
     std::error_code error;
@@ -458,7 +513,7 @@ void ToolsManager::run_copy(const std::shared_ptr<ToolJob>& job) {
     }
     {
         std::lock_guard lock(mutex_);
-        job->state = "verifying";
+        set_state(*job, "verifying");
     }
     std::vector<std::string> damaged;
     if (end_early(job,
@@ -471,17 +526,17 @@ void ToolsManager::run_copy(const std::shared_ptr<ToolJob>& job) {
     }
     {
         std::lock_guard lock(mutex_);
-        job->state = "installing";
         job->current_file.clear();
+        set_state(*job, "installing");
     }
     if (!publish(job)) {
         fail(job, "storage_error");
         return;
     }
     std::lock_guard lock(mutex_);
-    job->state = "completed";
     job->completed_bytes = job->total_bytes;
     job->staged_bytes = 0;
+    set_state(*job, "completed");
 }
 
 bool ToolsManager::publish(const std::shared_ptr<ToolJob>& job) {
@@ -528,7 +583,7 @@ bool ToolsManager::publish(const std::shared_ptr<ToolJob>& job) {
 void ToolsManager::run_check(const std::shared_ptr<ToolJob>& job) {
     {
         std::lock_guard lock(mutex_);
-        job->state = "verifying";
+        set_state(*job, "verifying");
     }
     JobControl control(*this, job);
     std::vector<std::string> damaged;
@@ -544,10 +599,10 @@ void ToolsManager::run_check(const std::shared_ptr<ToolJob>& job) {
     }
     job->current_file.clear();
     if (damaged.empty()) {
-        job->state = "completed";
+        set_state(*job, "completed");
     } else {
-        job->state = "failed";
         job->error_code = "integrity_failed";
+        set_state(*job, "failed");
     }
 }
 
@@ -590,15 +645,65 @@ bool ToolsManager::item_busy(const std::string& package_id, const std::string& v
 
 void ToolsManager::drop_finished_jobs(const std::string& package_id, const std::string& version) {
     std::erase_if(jobs_, [&](const auto& job) {
-        return job->package_id == package_id && job->version == version && job->finished() &&
-               !job->running;
+        const bool drop = job->package_id == package_id && job->version == version &&
+                          job->finished() && !job->running;
+        if (drop) {
+            forget_job(job->id);
+        }
+        return drop;
     });
 }
 
 std::shared_ptr<ToolJob> ToolsManager::add_job(ToolJob job) {
     job.id = random_id("job-");
+    job.seq = next_seq_++;
     jobs_.push_back(std::make_shared<ToolJob>(std::move(job)));
+    save_job(*jobs_.back());
     return jobs_.back();
+}
+
+void ToolsManager::set_state(ToolJob& job, std::string state) {
+    job.state = std::move(state);
+    save_job(job);
+}
+
+void ToolsManager::save_job(const ToolJob& job) {
+    try {
+        store_.with([&](Database& db) {
+            db.prepare("INSERT OR REPLACE INTO tool_jobs (job_id, seq, kind, package_id, version, "
+                       "installation_id, state, completed_bytes, total_bytes, error_code, "
+                       "files_json, source_folder) "
+                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)")
+                .bind(1, job.id)
+                .bind(2, job.seq)
+                .bind(3, tool_job_kind_name(job.kind))
+                .bind(4, job.package_id)
+                .bind(5, job.version)
+                .bind(6, job.installation_id)
+                .bind(7, job.state)
+                .bind(8, static_cast<std::int64_t>(job.completed_bytes))
+                .bind(9, static_cast<std::int64_t>(job.total_bytes))
+                .bind(10, job.error_code)
+                .bind(11, tool_files_json(job.files).dump())
+                .bind(12, job.source_folder.string())
+                .run();
+        });
+    } catch (const std::exception& error) {
+        // The job goes on; only its record for the next start is behind.
+        std::cerr << "quillarby-sidecar: cannot record tool job " << job.id << ": " << error.what()
+                  << std::endl;
+    }
+}
+
+void ToolsManager::forget_job(const std::string& job_id) {
+    try {
+        store_.with([&](Database& db) {
+            db.prepare("DELETE FROM tool_jobs WHERE job_id = ?1").bind(1, job_id).run();
+        });
+    } catch (const std::exception& error) {
+        std::cerr << "quillarby-sidecar: cannot forget tool job " << job_id << ": " << error.what()
+                  << std::endl;
+    }
 }
 
 void ToolsManager::enqueue(const std::shared_ptr<ToolJob>& job) {

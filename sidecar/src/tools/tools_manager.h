@@ -120,6 +120,12 @@ private:
     bool item_busy(const std::string& package_id, const std::string& version) const;
     void drop_finished_jobs(const std::string& package_id, const std::string& version);
     std::shared_ptr<ToolJob> add_job(ToolJob job);
+    /// Sets the state and records the job for the next start.
+    void set_state(ToolJob& job, std::string state);
+    void save_job(const ToolJob& job);
+    void forget_job(const std::string& job_id);
+    /// Reads the recorded jobs; work that was going on is left paused.
+    void load_jobs();
     void enqueue(const std::shared_ptr<ToolJob>& job);
     std::uint64_t used_bytes() const;
     void remove_staging(const std::string& job_id);
@@ -137,6 +143,7 @@ private:
     std::vector<std::shared_ptr<ToolJob>> jobs_;
     std::deque<std::string> queue_;
     std::uint64_t steps_ = 0;
+    std::int64_t next_seq_ = 1;
     bool stopping_ = false;
     std::vector<std::thread> workers_;
 };

@@ -1,5 +1,5 @@
 #pragma once
-// The tools manager's table: one row per installation it made.
+// The tools manager's tables: the installations it made and its jobs.
 
 #include "store/migrations.h"
 

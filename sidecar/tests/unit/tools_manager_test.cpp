@@ -222,15 +222,36 @@ TEST_F(SidecarToolsManager, RefusesWhatCannotBeDone) {
     EXPECT_EQ(manager_->catalog()["packages"].size(), 1u) << "the last good catalogue stays";
 }
 
-TEST_F(SidecarToolsManager, StoppingLeavesARunningJobPausedAndClearsItsFilesAtNextStart) {
+TEST_F(SidecarToolsManager, ARunningJobIsPausedAcrossARestartAndResumesWhereItStopped) {
+    const std::string verified = manager_->install("beta", "2.1.0")["jobId"];
+    manager_->grant_steps(3);
+    wait_for_state(verified, "completed");
     const std::string id = manager_->install("alpha", "1.0.0")["jobId"];
     manager_->grant_steps(1);
     wait_for(id, [](const json& job) { return job["completedBytes"] == 4; });
+    testing::write_text_file(tools_ / "staging" / "job-gone" / "left.bin", "x");
     manager_.reset();
-    EXPECT_FALSE(staging_empty());
+
     open();
-    EXPECT_TRUE(staging_empty());
+    const auto paused = job(id);
+    EXPECT_EQ(paused["state"], "paused");
+    EXPECT_EQ(paused["completedBytes"], 4);
+    EXPECT_EQ(paused["actions"], json({"resume", "cancel"}));
+    EXPECT_EQ(job(verified)["state"], "completed");
+    EXPECT_EQ(manager_->jobs()["jobs"][1]["jobId"], id) << "kept in the order they were made";
+    EXPECT_FALSE(fs::exists(tools_ / "staging" / "job-gone"));
     EXPECT_EQ(package("alpha")["installationStatus"], "not_managed");
+
+    manager_->job_action(id, "resume");
+    manager_->grant_steps(5);
+    EXPECT_EQ(wait_for_state(id, "completed")["completedBytes"], 24);
+    EXPECT_EQ(
+        read_file(manager_->installation_folder(package("alpha")["installationId"]) / "model.bin"),
+        "0123456789abcdef");
+
+    manager_->remove_installation(package("alpha")["installationId"]);
+    open();
+    EXPECT_TRUE(job(id).is_null()) << "the removed item's finished job stays gone";
 }
 
 } // namespace
