@@ -112,6 +112,14 @@ describe('item actions', () => {
     expect(fetchRaw).not.toHaveBeenCalled();
   });
 
+  it('answers a job action the page does not know with the generic text and no request', async () => {
+    renderActions({ ...installed, installationStatus: 'not_managed', job: job({ actions: ['defragment'] }) });
+    fireEvent.click(button('defragment'));
+    expect((await screen.findByRole('alert')).textContent).toBe('The operation did not complete. Refresh the status and try again.');
+    expect(json).not.toHaveBeenCalled();
+    expect(fetchRaw).not.toHaveBeenCalled();
+  });
+
   it('puts the answered job at the end of the cached jobs and shows the job with its buttons', async () => {
     client.setQueryData(toolsKeys.jobs, { jobs: [job({ jobId: 'job/1' }), job({ jobId: 'other', packageId: 'x' })] });
     json.mockResolvedValue(job({ state: 'paused', actions: ['resume', 'cancel'] }));
