@@ -70,7 +70,7 @@ afterEach(() => {
   localStorage.clear();
 });
 
-const filter = (name: string) => within(screen.getByRole('group', { name: 'Resource filter' })).getByRole('button', { name, exact: true });
+const filter = (name: string) => within(screen.getByRole('group', { name: 'Resource filter' })).getByRole('button', { name });
 
 describe('ToolsPanel', () => {
   it('sends nothing while hidden', async () => {
