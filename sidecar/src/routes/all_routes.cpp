@@ -10,6 +10,7 @@
 #include "routes/settings.h"
 #include "routes/sound_library.h"
 #include "routes/transfer.h"
+#include "routes/tools.h"
 #include "store/core_schema.h"
 
 namespace quillarby::sidecar {
@@ -30,6 +31,7 @@ std::vector<Migration> all_migrations() {
     append(all, chat_schema_migrations());
     append(all, chat_store_migrations());
     append(all, preference_event_migrations());
+    append(all, tools_route_migrations());
     return all;
 }
 
@@ -41,6 +43,7 @@ void register_all_routes(RouteContext& context) {
     register_chat_routes(context);
     register_transfer_routes(context);
     register_preference_event_routes(context);
+    register_tools_routes(context);
     if (context.config.test_streams) {
         register_echo_stream(context);
     }
