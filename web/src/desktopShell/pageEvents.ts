@@ -33,6 +33,8 @@ export interface PageEventPayloads {
   'quillarby:asset-pointer-drag-move': { payload: AssetDragPayload; x: number; y: number };
   'quillarby:asset-pointer-drop': { payload: AssetDragPayload; x: number; y: number };
   'quillarby:asset-drag-end': undefined;
+  'quillarby:chat-output-state': { chatId: number; active: boolean };
+  'quillarby:sound-import-start': { paths: string[]; databaseId: number; databaseName: string; assetCount: number };
 }
 
 export type PageEventName = keyof PageEventPayloads;
@@ -62,6 +64,8 @@ export const pageEvents = {
   assetPointerDragMove: 'quillarby:asset-pointer-drag-move',
   assetPointerDrop: 'quillarby:asset-pointer-drop',
   assetDragEnd: 'quillarby:asset-drag-end',
+  chatOutputState: 'quillarby:chat-output-state',
+  soundImportStart: 'quillarby:sound-import-start',
 } as const satisfies Record<string, PageEventName>;
 
 /** Requests to the main window: a same-origin message `{ type, ...payload }` in a browser, a host event in the desktop host. */
