@@ -35,7 +35,7 @@ void register_all_routes(RouteContext& context) {
     register_settings_routes(context);
     register_sound_library_routes(context);
     register_audio_preview_routes(context);
-    register_assets_routes(context.router, context.store);
+    register_assets_routes(context);
     if (context.config.test_streams) {
         register_echo_stream(context);
     }

@@ -83,6 +83,10 @@ std::vector<AssetRef> order_items(const json& body) {
 
 } // namespace
 
+void register_assets_routes(RouteContext& context) {
+    register_assets_routes(context.router, context.store);
+}
+
 void register_assets_routes(Router& router, Store& store) {
     Store* db = &store;
     const auto with = [db](auto&& work) { return db->with(work); };

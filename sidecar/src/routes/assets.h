@@ -6,6 +6,9 @@
 
 namespace quillarby::sidecar {
 
+void register_assets_routes(RouteContext& context);
+
+/// The same routes over a given router and store (tests).
 void register_assets_routes(Router& router, Store& store);
 
 } // namespace quillarby::sidecar
