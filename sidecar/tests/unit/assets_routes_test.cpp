@@ -11,14 +11,12 @@ using testing::SoundLibraryFixture;
 
 class SidecarAssets : public ::testing::Test {
 protected:
-    static SoundLibraryFixture& lib() {
-        static SoundLibraryFixture* fixture = [] {
-            auto* made = new SoundLibraryFixture();
-            register_assets_routes(made->router(), made->store());
-            return made;
-        }();
-        return *fixture;
+    static void SetUpTestSuite() {
+        library_ = std::make_unique<SoundLibraryFixture>();
+        register_assets_routes(library_->router(), library_->store());
     }
+    static void TearDownTestSuite() { library_.reset(); }
+    static SoundLibraryFixture& lib() { return *library_; }
 
     void SetUp() override {
         // Each test starts from an empty sidebar over the same indexed sounds.
@@ -81,7 +79,11 @@ protected:
         const auto answer = lib().get_json("/sound-library/search?q=" + testing::encode(name));
         return answer["records"].at(0)["id"];
     }
+
+    static std::unique_ptr<SoundLibraryFixture> library_;
 };
+
+std::unique_ptr<SoundLibraryFixture> SidecarAssets::library_;
 
 TEST_F(SidecarAssets, NamesAreTrimmedAndUniqueInTheirContainerInAnyLetterCase) {
     const auto created = call(http::verb::post, "/assets/folders", {{"name", "  Foley  "}});
