@@ -129,7 +129,12 @@ describe('sidebar asset tree in Chromium', { timeout: 240000 }, () => {
 
     // Pin from the more-button.
     await entryRow(page, 'playlist', 'Hits').hover();
-    await entryRow(page, 'playlist', 'Hits').getByRole('button', { name: 'More' }).click();
+    const more = entryRow(page, 'playlist', 'Hits').getByRole('button', { name: 'More' });
+    const [rowBox, moreBox] = [await entryRow(page, 'playlist', 'Hits').locator('.row-main').boundingBox(), await more.boundingBox()];
+    assert.ok(moreBox.y >= rowBox.y && moreBox.y + moreBox.height <= rowBox.y + rowBox.height, 'the more-button sits inside its row');
+    assert.ok(moreBox.x > rowBox.x + rowBox.width / 2, 'at the right end of the row');
+    await more.click();
+    await shot(page, 'sidebar-more-menu.png');
     await page.getByRole('menuitem', { name: 'Pin' }).click();
     await eventually(async () => (await sectionLabels(page, 'pinned')).join() === 'Hits', 'Hits pinned');
     assert.deepEqual(await sectionLabels(page, 'library'), ['Keepers Best', 'Foley']);
