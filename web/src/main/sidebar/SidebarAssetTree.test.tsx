@@ -131,13 +131,52 @@ describe('the sidebar asset tree', () => {
     expect(scope()).toBe('[1,2,3]');
   });
 
-  it('shows chats with messages only, and folders open on click', async () => {
+  it('shows chats with messages only, marks generating chats, and records folder and section toggles', async () => {
+    const entries: unknown[] = [];
+    const stop = listenPageEvent(pageEvents.globalNavigation, (entry) => entries.push(entry));
     renderTree();
     await screen.findByText('Talk');
     expect(screen.queryByText('Silent')).toBeNull();
     expect(screen.queryByText('Filed')).toBeNull();
     fireEvent.click(screen.getByText('Folder'));
     expect(screen.getByText('Filed')).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: 'Library' }));
+    expect(screen.queryByText('Talk')).toBeNull();
+    expect(entries.map((entry) => (entry as { label: string }).label)).toEqual(['Open Folder', 'Toggle library section']);
+    expect((entries[1] as { changes: Array<{ scope: string; to: { libraryOpen: boolean; folderOpen: unknown } }> }).changes[0]).toMatchObject({
+      scope: 'sidebar.tree',
+      to: { libraryOpen: false, folderOpen: { '10': true } },
+    });
+    fireEvent.click(screen.getByRole('button', { name: 'Library' }));
+
+    act(() => emitPageEvent(pageEvents.chatOutputState, { chatId: 1, active: true }));
+    expect(within(row('chat', 1)).getByRole('img', { name: 'Generating' })).toBeTruthy();
+    act(() => emitPageEvent(pageEvents.chatOutputState, { chatId: 1, active: false }));
+    expect(within(row('chat', 1)).queryByRole('img', { name: 'Generating' })).toBeNull();
+    stop();
+  });
+
+  it('records each scope change as a step of "sounds.databases"', async () => {
+    const entries: Array<{ label: string; changes: unknown[] }> = [];
+    const stop = listenPageEvent(pageEvents.globalNavigation, (entry) => entries.push(entry as { label: string; changes: unknown[] }));
+    renderTree();
+    fireEvent.click((await screen.findByRole('checkbox', { name: 'Foley' })).closest('button') as HTMLElement);
+    stop();
+    expect(entries[0]).toEqual({ label: 'Change sound databases', changes: [{ scope: 'sounds.databases', from: { ids: [1, 2] }, to: { ids: [2] } }] });
+  });
+
+  it('moves an entry dropped natively on the middle of a folder, reading the data transfer', async () => {
+    renderTree();
+    await screen.findByText('Hits');
+    const text = JSON.stringify({ kind: 'sidebar-entry', entryType: 'playlist', id: 4, label: 'Hits' });
+    const dataTransfer = { getData: (type: string) => (type === 'application/x-quillarby-sidebar-entry' ? text : ''), dropEffect: 'none' };
+    fireEvent.dragEnter(row('folder', 10), { dataTransfer });
+    expect(row('folder', 10).className).toContain('drop-ready');
+    expect(dataTransfer.dropEffect).toBe('move');
+    fireEvent.drop(row('folder', 10), { dataTransfer });
+    await waitFor(() => expect(toasts).toEqual(['Moved "Hits" to Folder.']));
+    expect(writes()).toEqual([['PATCH', '/assets/playlists/4', '{"folderId":10}']]);
+    expect(row('folder', 10).getAttribute('aria-expanded')).toBe('true');
   });
 
   it('adds dropped sounds one by one and reports the ones that failed', async () => {
