@@ -3,10 +3,9 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent, type ReactNode } from 'react';
 import { Icon, useCommandHandler } from '../../design-shell';
 import type { AssetDragPayload } from '../../design-shell/sound/dragPayloads';
-import { emitPageEvent, listenPageEvent, pageEvents, useLang } from '../../desktopShell';
+import { useLang } from '../../desktopShell';
 import { recordTrayRecent } from '../../trayMenuData';
-import { fetchSoundSources } from '../soundLibrary/soundLibraryApi';
-import { useDeleteSoundDatabase, useRenameSoundDatabase, useSoundDatabases } from '../soundLibrary/soundLibraryQueries';
+import { useSoundDatabases } from '../soundLibrary/soundLibraryQueries';
 import type { SoundDatabase } from '../soundLibrary/soundLibraryTypes';
 import type { ModuleId } from '../workbenchModules';
 import { isFolderNode, type SidebarEntry, type SidebarFolderNode, type SidebarNode } from './assetsTypes';
@@ -15,15 +14,16 @@ import { DatabaseRow } from './DatabaseRow';
 import { startEntryPointerDrag } from './entryDragSeam';
 import { EntryRow } from './EntryRow';
 import { FolderBlock } from './FolderBlock';
-import { failureMessage, sidebarFailures } from './sidebarMessages';
-import { buildSidebarSections, entryLabel, folderAncestry } from './sidebarTreeModel';
+import { buildSidebarSections, entryLabel } from './sidebarTreeModel';
 import { ChevronGlyph } from './TreeGlyphs';
 import { DatabaseMenu, EntryMenu } from './TreeMenus';
 import type { RenameTarget, TreeRowActions } from './treeRowActions';
+import { useDatabaseOperations } from './useDatabaseOperations';
 import { useDatabaseScopeActions } from './useDatabaseScopeActions';
 import { openSidebarEntry, useEntryOperations } from './useEntryOperations';
 import { useSidebarDrop } from './useSidebarDrop';
 import { useSidebarTreeState, withFoldersOpen, type SidebarSectionName } from './useSidebarTreeState';
+import { useFolderReveal, useGeneratingChats } from './useTreeEvents';
 import { useTreeOverflow } from './useTreeOverflow';
 
 export interface SidebarAssetTreeProps {
@@ -40,7 +40,6 @@ type OpenMenu =
   | null;
 
 const quiet = { surfaceErrors: false } as const;
-const toast = (message: string) => emitPageEvent(pageEvents.toast, { message });
 const nestedControls = 'button, input, textarea, select, a';
 
 function TreeSection({ name, title, open, onToggle, children }: { name: SidebarSectionName; title: string; open: boolean; onToggle: () => void; children: ReactNode }) {
@@ -69,17 +68,15 @@ export function SidebarAssetTree({ onCreateDatabase, onClassifyDatabase, onSelec
   const operations = useEntryOperations(summary);
   const addToPlaylist = useAddToPlaylist(quiet);
   const saveOrder = useSaveSidebarOrder(quiet);
-  const renameDatabase = useRenameSoundDatabase();
-  const removeDatabase = useDeleteSoundDatabase();
   const [menu, setMenu] = useState<OpenMenu>(null);
   const [renaming, setRenaming] = useState<RenameTarget | null>(null);
   const [renameText, setRenameText] = useState('');
-  const [generatingChats, setGeneratingChats] = useState<ReadonlySet<number>>(() => new Set());
   const scrollRef = useRef<HTMLDivElement>(null);
   const overflowing = useTreeOverflow(scrollRef);
 
   const databaseIds = useMemo(() => (databasesQuery.data ? databases.map((database) => database.id) : null), [databases, databasesQuery.data]);
   const scope = useDatabaseScopeActions(databaseIds, onSelectModule);
+  const databaseOperations = useDatabaseOperations(scope.dropFromScope);
   const sections = useMemo(() => (summary ? buildSidebarSections(summary, tree.folderOpen) : { pinned: [], library: [] }), [summary, tree.folderOpen]);
 
   const openFolder = useCallback((folderId: number) => adjustTree((state) => withFoldersOpen(state, [folderId])), [adjustTree]);
@@ -109,35 +106,8 @@ export function SidebarAssetTree({ onCreateDatabase, onClassifyDatabase, onSelec
     return () => window.removeEventListener('resize', closeMenus);
   }, [closeMenus]);
 
-  useEffect(
-    () =>
-      listenPageEvent(pageEvents.chatOutputState, ({ chatId, active }) => {
-        if (typeof chatId !== 'number' || !Number.isFinite(chatId) || chatId <= 0) return;
-        setGeneratingChats((held) => {
-          if (held.has(chatId) === (active === true)) return held;
-          const next = new Set(held);
-          if (active === true) next.add(chatId);
-          else next.delete(chatId);
-          return next;
-        });
-      }),
-    [],
-  );
-
-  useEffect(
-    () =>
-      listenPageEvent(pageEvents.trayOpenSidebarItem, ({ kind, id }) => {
-        const folders = summaryRef.current?.folders ?? [];
-        if (kind !== 'folder' || typeof id !== 'number' || !Number.isInteger(id) || id <= 0) return;
-        const chain = folderAncestry(folders, id);
-        if (chain.length === 0) return;
-        adjustTree((state) => withFoldersOpen({ ...state, pinnedOpen: true, libraryOpen: true }, chain));
-        window.requestAnimationFrame(() => {
-          document.querySelector(`[data-asset-drop-kind="folder"][data-asset-drop-id="${id}"]`)?.scrollIntoView({ block: 'nearest' });
-        });
-      }),
-    [adjustTree],
-  );
+  const generatingChats = useGeneratingChats();
+  useFolderReveal(summary?.folders, adjustTree);
 
   const startRename = useCallback((target: RenameTarget, text: string) => {
     setMenu(null);
@@ -168,13 +138,8 @@ export function SidebarAssetTree({ onCreateDatabase, onClassifyDatabase, onSelec
       void operations.renameEntry(target.entry, renameText);
       return;
     }
-    const name = renameText.trim();
-    if (!name || name === target.label) return;
-    renameDatabase.mutate(
-      { databaseId: target.id, name },
-      { onError: (error) => toast(failureMessage(error, sidebarFailures.renameDatabase)) },
-    );
-  }, [operations, renameDatabase, renameText, renaming]);
+    databaseOperations.renameSoundDatabase(target.id, target.label, renameText);
+  }, [databaseOperations, operations, renameText, renaming]);
 
   const toggleFolder = useCallback(
     (folder: SidebarFolderNode) => {
@@ -214,33 +179,6 @@ export function SidebarAssetTree({ onCreateDatabase, onClassifyDatabase, onSelec
     savingId: drop.savingId,
     draggedId,
     generatingChats,
-  };
-
-  const scanDatabase = async (database: SoundDatabase) => {
-    setMenu(null);
-    try {
-      const { roots } = await fetchSoundSources(database.id);
-      const paths = (Array.isArray(roots) ? roots : []).filter((root): root is string => typeof root === 'string').map((root) => root.trim()).filter(Boolean);
-      if (paths.length === 0) {
-        toast(sidebarFailures.scanWithoutSources);
-        return;
-      }
-      emitPageEvent(pageEvents.soundImportStart, { paths, databaseId: database.id, databaseName: database.name, assetCount: database.asset_count });
-      toast(`${t('dbMenuScan')}: ${entryLabel('database', database.name)}`);
-    } catch (error) {
-      toast(failureMessage(error, sidebarFailures.scan));
-    }
-  };
-
-  const removeSoundDatabase = (database: SoundDatabase) => {
-    setMenu(null);
-    removeDatabase.mutate(database.id, {
-      onSuccess: () => {
-        scope.dropFromScope(database.id);
-        toast(`Database removed: ${entryLabel('database', database.name)}`);
-      },
-      onError: (error) => toast(failureMessage(error, sidebarFailures.removeDatabase)),
-    });
   };
 
   const menuEntry = menu?.type === 'entry' ? menu.entry : null;
@@ -321,7 +259,10 @@ export function SidebarAssetTree({ onCreateDatabase, onClassifyDatabase, onSelec
             setMenu(null);
             scope.clickDatabase(menu.database.id, { altKey: true, ctrlKey: false, metaKey: false });
           }}
-          onScan={() => void scanDatabase(menu.database)}
+          onScan={() => {
+            setMenu(null);
+            void databaseOperations.scanDatabase(menu.database);
+          }}
           onClassify={
             onClassifyDatabase
               ? () => {
@@ -331,7 +272,10 @@ export function SidebarAssetTree({ onCreateDatabase, onClassifyDatabase, onSelec
               : undefined
           }
           onRename={() => startRename({ type: 'database', id: menu.database.id, label: entryLabel('database', menu.database.name) }, entryLabel('database', menu.database.name))}
-          onRemove={() => removeSoundDatabase(menu.database)}
+          onRemove={() => {
+            setMenu(null);
+            databaseOperations.removeSoundDatabase(menu.database);
+          }}
         />
       )}
     </>
