@@ -12,6 +12,8 @@ import { writeSoundFolder } from './fixtures/wavFiles.mjs';
 
 const screenshotDir = join(webDir, 'test-results');
 const shot = (page, name) => page.locator('.ds-sidebar').screenshot({ path: join(screenshotDir, name) });
+/** The sidebar with the room beside it, where its menus open. */
+const menuShot = (page, name) => page.screenshot({ path: join(screenshotDir, name), clip: { x: 0, y: 0, width: 620, height: 820 } });
 
 const entryRow = (page, kind, label) => page.locator(`.ds-sidebar [data-asset-drop-kind="${kind}"]`, { hasText: label });
 const sectionLabels = (page, section) =>
@@ -93,7 +95,7 @@ describe('sidebar asset tree in Chromium', { timeout: 240000 }, () => {
     await eventually(async () => (await count()) === '2 results', 'the rain alone');
     await rainRow.click({ button: 'right' });
     await page.getByRole('menuitem', { name: 'Check all library' }).waitFor();
-    await shot(page, 'sidebar-database-menu.png');
+    await menuShot(page, 'sidebar-database-menu.png');
     await page.getByRole('menuitem', { name: 'Check all library' }).click();
     await eventually(async () => (await count()) === '5 results', 'all databases again');
   });
@@ -119,7 +121,7 @@ describe('sidebar asset tree in Chromium', { timeout: 240000 }, () => {
     // Rename from the right-click menu; delete the spare folder.
     await entryRow(page, 'playlist', 'Keepers').click({ button: 'right' });
     assert.equal(await page.textContent('.ds-tree-menu .ctx-title'), 'Keepers');
-    await shot(page, 'sidebar-entry-menu.png');
+    await menuShot(page, 'sidebar-entry-menu.png');
     await page.getByRole('menuitem', { name: 'Rename' }).click();
     await renameTo(page, 'Keepers Best');
     await entryRow(page, 'playlist', 'Keepers Best').waitFor();
