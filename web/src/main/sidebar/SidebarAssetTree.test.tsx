@@ -37,6 +37,7 @@ function answer(path: string, options: { method?: string; body?: unknown } = {})
   if (path === '/assets/summary') return structuredClone(summary);
   if (path === '/sound-library/databases') return { databases: [database(1, 'Foley'), database(2, 'Ambience'), database(3, 'Importing', false)] };
   if (path === '/sound-library/imports') return { enabled: false, jobs: [] };
+  if (path.startsWith('/sound-library/sources')) return { roots: path.endsWith('=1') ? [' /library/foley ', '  ', '/more'] : [] };
   if (method === 'POST' && path === '/assets/playlists') {
     const name = String(body.name);
     if (summary.playlists.some((held) => held.folder_id === null && held.name.toLowerCase() === name.toLowerCase())) throw new Error(`A playlist named "${name}" already exists.`);
@@ -129,6 +130,26 @@ describe('the sidebar asset tree', () => {
     fireEvent.contextMenu(screen.getByText('Foley'));
     fireEvent.click(screen.getByRole('menuitem', { name: 'Check all library' }));
     expect(scope()).toBe('[1,2,3]');
+  });
+
+  it('scans a database from its sources and removes one from the scope', async () => {
+    const imports: unknown[] = [];
+    const stop = listenPageEvent(pageEvents.soundImportStart, (detail) => imports.push(detail));
+    renderTree();
+    fireEvent.contextMenu(await screen.findByText('Foley'));
+    fireEvent.click(screen.getByRole('menuitem', { name: 'Scan new and changed files' }));
+    await waitFor(() => expect(imports).toEqual([{ paths: ['/library/foley', '/more'], databaseId: 1, databaseName: 'Foley', assetCount: 1200 }]));
+    expect(toasts).toEqual(['Scan new and changed files: Foley']);
+    fireEvent.contextMenu(screen.getByText('Ambience'));
+    fireEvent.click(screen.getByRole('menuitem', { name: 'Scan new and changed files' }));
+    await waitFor(() => expect(toasts.at(-1)).toBe('No source folders are attached to this database.'));
+    stop();
+
+    fireEvent.contextMenu(screen.getByText('Foley'));
+    fireEvent.click(screen.getByRole('menuitem', { name: 'Remove' }));
+    await waitFor(() => expect(toasts.at(-1)).toBe('Database removed: Foley'));
+    expect(writes().at(-1)).toEqual(['DELETE', '/sound-library/databases/1', null]);
+    expect(scope()).toBe('[2]');
   });
 
   it('shows chats with messages only, marks generating chats, and records folder and section toggles', async () => {
