@@ -22,7 +22,8 @@ constexpr std::string_view kUsage =
     "QUILLARBY_SOUND_LIBRARY_DIRS (sound library folders, separated by ':').\n"
     "Test switches: --test-streams (serve the echo stream /ws/echo),\n"
     "  --test-crash-at=<step> (end abruptly at a step of a preferences save),\n"
-    "  --test-silent-audio (previews run on a silent clock, never the audio output).\n";
+    "  --test-silent-audio (previews run on a silent clock, never the audio output),\n"
+    "  --test-chat-seed=<file> (fill the chat store from a JSON document at start).\n";
 
 } // namespace
 

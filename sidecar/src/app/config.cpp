@@ -114,6 +114,7 @@ SidecarConfig load_config(const EnvLookup& env) {
 std::optional<std::string> apply_arguments(const std::vector<std::string_view>& args,
                                            SidecarConfig& config) {
     constexpr std::string_view crash_at = "--test-crash-at=";
+    constexpr std::string_view chat_seed = "--test-chat-seed=";
     for (const auto arg : args) {
         if (arg == "--test-streams") {
             config.test_streams = true;
@@ -121,6 +122,8 @@ std::optional<std::string> apply_arguments(const std::vector<std::string_view>& 
             config.test_silent_audio = true;
         } else if (arg.starts_with(crash_at) && arg.size() > crash_at.size()) {
             config.test_crash_at = std::string(arg.substr(crash_at.size()));
+        } else if (arg.starts_with(chat_seed) && arg.size() > chat_seed.size()) {
+            config.test_chat_seed = std::filesystem::path(arg.substr(chat_seed.size()));
         } else {
             return "unexpected argument " + std::string(arg);
         }

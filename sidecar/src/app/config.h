@@ -42,6 +42,9 @@ struct SidecarConfig {
     std::string test_crash_at;
     /// `--test-silent-audio`: previews run on a silent clock instead of the audio output.
     bool test_silent_audio = false;
+    /// `--test-chat-seed=<file>`: fills the chat store from that JSON document at start
+    /// (see chat/chat_seed.h).
+    std::filesystem::path test_chat_seed;
     /// Notes for standard error (defaults taken, values ignored).
     std::vector<std::string> notices;
 };

@@ -2,8 +2,10 @@
 
 #include "assets/assets_schema.h"
 #include "chat/chat_schema.h"
+#include "chat/chat_store_schema.h"
 #include "routes/assets.h"
 #include "routes/audio_preview.h"
+#include "routes/chat.h"
 #include "routes/echo_stream.h"
 #include "routes/health.h"
 #include "routes/settings.h"
@@ -26,6 +28,7 @@ std::vector<Migration> all_migrations() {
     append(all, settings_migrations());
     append(all, sound_library_migrations());
     append(all, chat_schema_migrations());
+    append(all, chat_store_migrations());
     append(all, assets_migrations());
     return all;
 }
@@ -35,6 +38,7 @@ void register_all_routes(RouteContext& context) {
     register_settings_routes(context);
     register_sound_library_routes(context);
     register_audio_preview_routes(context);
+    register_chat_routes(context);
     register_assets_routes(context);
     if (context.config.test_streams) {
         register_echo_stream(context);

@@ -80,7 +80,8 @@ export function parseReadyLine(line) {
 /**
  * Starts the sidecar and waits for its ready line.
  * @param {{ bin?: string, appDir?: string, env?: Record<string, string>, readyTimeoutMs?: number, indexTimeoutMs?: number,
- *   library?: 'demo' | string[] | null, audibleAudio?: boolean }} [options]
+ *   library?: 'demo' | string[] | null, audibleAudio?: boolean, args?: string[] }} [options]
+ *   `args`: more test switches for the sidecar (e.g. `--test-chat-seed=<file>`).
  *   `appDir`: reuse a data dir (for a restart); by default a new temp dir that `stop()` deletes.
  *   `library`: the sound library folders; 'demo' (the default) writes the demo library into
  *   `<appDir>/demo-library`; null gives none. The answer waits until they are indexed.
@@ -101,7 +102,7 @@ export async function startSidecar(options = {}) {
   const library = libraryOption === 'demo' ? [await writeDemoLibrary(join(appDir, 'demo-library'))] : libraryOption ?? [];
   // `--test-streams`: the transport tests talk to the echo stream, served only under that switch.
   // `--test-silent-audio`: previews run on the silent clock, so tests make no sound.
-  const args = ['--test-streams', ...(options.audibleAudio ? [] : ['--test-silent-audio'])];
+  const args = ['--test-streams', ...(options.audibleAudio ? [] : ['--test-silent-audio']), ...(options.args ?? [])];
   const child = spawn(bin, args, {
     env: {
       ...process.env,

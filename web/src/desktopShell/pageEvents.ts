@@ -33,6 +33,7 @@ export interface PageEventPayloads {
   'quillarby:asset-pointer-drag-move': { payload: AssetDragPayload; x: number; y: number };
   'quillarby:asset-pointer-drop': { payload: AssetDragPayload; x: number; y: number };
   'quillarby:asset-drag-end': undefined;
+  'quillarby:chat-session-deleted': { chatId: number };
   'quillarby:chat-output-state': { chatId: number; active: boolean };
   'quillarby:sound-import-start': { paths: string[]; databaseId: number; databaseName: string; assetCount: number };
 }
@@ -64,6 +65,7 @@ export const pageEvents = {
   assetPointerDragMove: 'quillarby:asset-pointer-drag-move',
   assetPointerDrop: 'quillarby:asset-pointer-drop',
   assetDragEnd: 'quillarby:asset-drag-end',
+  chatSessionDeleted: 'quillarby:chat-session-deleted',
   chatOutputState: 'quillarby:chat-output-state',
   soundImportStart: 'quillarby:sound-import-start',
 } as const satisfies Record<string, PageEventName>;
@@ -84,12 +86,14 @@ export const crossWindowRequests = {
 /** Broadcast channels between the windows, with the message each carries. */
 export interface PageChannelMessages {
   'quillarby:appearance': { theme: 'dark' | 'light' };
+  'quillarby:chat-sessions': { type: 'deleted'; chatId: number; origin: string };
 }
 
 export type PageChannelName = keyof PageChannelMessages;
 
 export const pageChannels = {
   appearance: 'quillarby:appearance',
+  chatSessions: 'quillarby:chat-sessions',
 } as const satisfies Record<string, PageChannelName>;
 
 // Every declared name has its constant: a name missing from the tables above fails to compile here.

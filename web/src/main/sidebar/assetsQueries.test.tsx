@@ -20,7 +20,6 @@ import {
   useUpdateChat,
   useUpdatePlaylist,
 } from './assetsQueries';
-import { setChatSessionDeletedAnnouncer } from './chatSessionSeam';
 
 vi.mock('../../desktopShell', async (importOriginal) => ({
   ...(await importOriginal<typeof import('../../desktopShell')>()),
@@ -73,7 +72,7 @@ describe('asset mutations', () => {
 
   it('announces a deleted chat before refreshing, and refuses ids that are not positive integers', async () => {
     const order: string[] = [];
-    const stop = setChatSessionDeletedAnnouncer((chatId) => order.push(`announced ${chatId}`));
+    const stop = listenPageEvent(pageEvents.chatSessionDeleted, ({ chatId }) => order.push(`announced ${String(chatId)}`));
     vi.spyOn(client, 'invalidateQueries').mockImplementation(async (filters) => void order.push(`invalidated ${JSON.stringify(filters?.queryKey)}`));
     const { result } = renderHook(() => useDeleteChat(), { wrapper });
     await act(() => result.current.mutateAsync(12));

@@ -20,7 +20,7 @@ import {
   type SidebarOrderItem,
 } from './assetsApi';
 import type { AssetItemType } from './assetsTypes';
-import { notifyChatSessionDeleted } from './chatSessionSeam';
+import { notifyChatSessionDeleted } from '../../design-shell/chat/chatSessionDeletion';
 
 export const assetsKeys = {
   all: ['assets'] as const,
