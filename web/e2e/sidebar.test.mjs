@@ -4,7 +4,8 @@
 // playlist are added one by one with one failing. Drags arrive as the page's pointer-drag events,
 // as the sound rows send them. Screenshots go to web/test-results/.
 import assert from 'node:assert/strict';
-import { mkdir } from 'node:fs/promises';
+import { mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
 import { basename, join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { eventually, launchWithEndpoint, openWorkbench, startSidecar, switchableEndpoint, webDir } from './harness/index.mjs';
@@ -46,6 +47,7 @@ const toastText = (page, text) => page.locator('.ds-toast', { hasText: text }).w
 describe('sidebar asset tree in Chromium', { timeout: 240000 }, () => {
   let doors;
   let rain;
+  let seedDir;
   let sidecar;
   let browser;
   let page;
@@ -59,7 +61,11 @@ describe('sidebar asset tree in Chromium', { timeout: 240000 }, () => {
     await mkdir(screenshotDir, { recursive: true });
     doors = await writeSoundFolder(['Door Slam One', 'Door Slam Two', 'Door Slam Three']);
     rain = await writeSoundFolder(['Rain Roof One', 'Rain Roof Two']);
-    sidecar = await startSidecar({ library: [doors.dir, rain.dir] });
+    // Two chats: one with a message, one empty (which the tree never shows).
+    seedDir = await mkdtemp(join(tmpdir(), 'quillarby-chat-seed-'));
+    const seed = { chats: [{ title: 'Door ideas', messages: [{ role: 'user', message: 'Find a door slam' }] }, { title: 'Empty chat', messages: [] }] };
+    await writeFile(join(seedDir, 'chats.json'), JSON.stringify(seed));
+    sidecar = await startSidecar({ library: [doors.dir, rain.dir], args: [`--test-chat-seed=${join(seedDir, 'chats.json')}`] });
     browser = await launchWithEndpoint(switchableEndpoint(sidecar), { viewport: { width: 1280, height: 820 } });
     page = await openWorkbench(browser.context, '/index.html?module=sound_library');
     await page.waitForSelector('#startup-loader', { state: 'detached', timeout: 10000 });
@@ -70,6 +76,7 @@ describe('sidebar asset tree in Chromium', { timeout: 240000 }, () => {
     await sidecar?.stop();
     await doors?.remove();
     await rain?.remove();
+    if (seedDir) await rm(seedDir, { recursive: true, force: true });
   });
 
   it('follows the database check boxes with the scope, none checked included, and keeps it', async () => {
@@ -98,6 +105,26 @@ describe('sidebar asset tree in Chromium', { timeout: 240000 }, () => {
     await menuShot(page, 'sidebar-database-menu.png');
     await page.getByRole('menuitem', { name: 'Check all library' }).click();
     await eventually(async () => (await count()) === '5 results', 'all databases again');
+  });
+
+  it('shows the chats with messages only; a chat is renamed, opened and deleted', async () => {
+    await entryRow(page, 'chat', 'Door ideas').waitFor();
+    assert.deepEqual(await sectionLabels(page, 'library'), ['Door ideas']);
+    await entryRow(page, 'chat', 'Door ideas').click({ button: 'right' });
+    await page.getByRole('menuitem', { name: 'Rename' }).click();
+    await renameTo(page, 'Door slams');
+    await entryRow(page, 'chat', 'Door slams').waitFor();
+    assert.equal((await api('/assets/summary')).chats.find((chat) => chat.message_count === 1).title, 'Door slams');
+
+    await entryRow(page, 'chat', 'Door slams').locator('.row-main').click();
+    await page.waitForSelector('.ds-primary-nav button.active:has-text("New Chat")');
+    assert.equal(await page.evaluate(() => JSON.parse(localStorage.getItem('quillarby.tray.recent.v1'))[0].kind), 'chat');
+    await page.getByRole('button', { name: 'Sounds', exact: true }).click();
+
+    await entryRow(page, 'chat', 'Door slams').click({ button: 'right' });
+    await page.getByRole('menuitem', { name: 'Delete' }).click();
+    await entryRow(page, 'chat', 'Door slams').waitFor({ state: 'detached' });
+    assert.deepEqual((await api('/assets/summary')).chats.map((chat) => chat.title), ['Empty chat']);
   });
 
   it('creates, renames, pins, reorders, moves and deletes folders and playlists', async () => {
@@ -154,8 +181,8 @@ describe('sidebar asset tree in Chromium', { timeout: 240000 }, () => {
     await eventually(async () => (await sectionLabels(page, 'library')).join() === 'Foley,Keepers Best', 'folder moved up');
     assert.deepEqual(
       (await api('/assets/summary')).sidebar_order.map((item) => `${item.item_type}-${item.item_id}`),
-      // The pinned playlist keeps its place in the top level's order.
-      [`playlist-${id('playlists', 'Hits')}`, `folder-${foley.id}`, `playlist-${keepers.id}`],
+      // The hidden empty chat and the pinned playlist keep their places in the top level's order.
+      [`chat-${summary.chats[0].id}`, `playlist-${id('playlists', 'Hits')}`, `folder-${foley.id}`, `playlist-${keepers.id}`],
     );
 
     // Into the folder: the middle of its row.
