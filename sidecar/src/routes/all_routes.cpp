@@ -1,7 +1,9 @@
 #include "routes/all_routes.h"
 
+#include "assets/assets_schema.h"
 #include "chat/chat_schema.h"
 #include "chat/chat_store_schema.h"
+#include "routes/assets.h"
 #include "routes/audio_preview.h"
 #include "routes/chat.h"
 #include "routes/echo_stream.h"
@@ -32,6 +34,7 @@ std::vector<Migration> all_migrations() {
     append(all, chat_store_migrations());
     append(all, preference_event_migrations());
     append(all, tools_route_migrations());
+    append(all, assets_migrations());
     return all;
 }
 
@@ -44,6 +47,7 @@ void register_all_routes(RouteContext& context) {
     register_transfer_routes(context);
     register_preference_event_routes(context);
     register_tools_routes(context);
+    register_assets_routes(context);
     if (context.config.test_streams) {
         register_echo_stream(context);
     }

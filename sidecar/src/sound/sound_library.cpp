@@ -121,10 +121,6 @@ std::optional<SoundLibrary::DatabaseState> SoundLibrary::database(std::int64_t i
 
 SearchTarget SoundLibrary::target_of(const SearchScope& scope) const {
     SearchTarget target;
-    // Playlists hold no sounds in this sidecar yet.
-    if (scope.playlist_id) {
-        return target;
-    }
     for (const auto& row : rows_) {
         const bool listed =
             !scope.database_ids || std::find(scope.database_ids->begin(), scope.database_ids->end(),

@@ -38,6 +38,10 @@ SqlClause where_clause(const SearchScope& scope, const SearchTarget& target, boo
         ids.sql += ")";
         where.and_also(ids);
     }
+    if (scope.playlist_id) {
+        where.and_also({"a.id IN (SELECT asset_id FROM asset_playlist_audio WHERE playlist_id = ?)",
+                        {*scope.playlist_id}});
+    }
     if (scope.folder_prefix) {
         // A range on the path, so the path index serves it: every text that begins with the
         // prefix sorts before the prefix followed by a byte no UTF-8 text holds.
@@ -166,11 +170,13 @@ std::vector<RankedId> page_ids(Database& db, const SearchRequest& request,
 
     if (has_match) {
         const std::string key = request.identity + "|" + match;
+        // A playlist changes without the index changing: its rankings are not kept.
+        const bool cacheable = cache.rankings && !request.scope.playlist_id;
         std::shared_ptr<const Ranking> ranking =
-            cache.rankings ? cache.rankings->find(key, cache.generation) : nullptr;
+            cacheable ? cache.rankings->find(key, cache.generation) : nullptr;
         if (!ranking) {
             ranking = rank_matches(db, request, match, where);
-            if (cache.rankings) {
+            if (cacheable) {
                 cache.rankings->store(key, cache.generation, ranking);
             }
         }

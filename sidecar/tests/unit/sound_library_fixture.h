@@ -3,6 +3,7 @@
 
 #include "http/dispatcher.h"
 #include "http/router.h"
+#include "routes/all_routes.h"
 #include "routes/sound_library.h"
 #include "sound/sound_library.h"
 #include "sound/sound_schema.h"
@@ -51,7 +52,8 @@ class SoundLibraryFixture {
 public:
     SoundLibraryFixture() {
         write_small_library(root());
-        store_ = std::make_unique<Store>(dir_.path() / "sidecar.sqlite3", sound_index_migrations());
+        // Every table of the sidecar, so that routes reading other families' tables work too.
+        store_ = std::make_unique<Store>(dir_.path() / "sidecar.sqlite3", all_migrations());
         std::vector<std::string> notices;
         library_ = std::make_shared<SoundLibrary>(*store_, std::vector{root()}, notices);
         library_->start_indexing();
@@ -63,12 +65,22 @@ public:
     std::string root_text() const { return std::filesystem::canonical(root()).string(); }
     SoundLibrary& library() { return *library_; }
     Store& store() { return *store_; }
+    /// More routes may be added before the first request.
+    Router& router() { return router_; }
 
-    HttpResponse get(const std::string& target) const {
-        HttpRequest request{http::verb::get, target, 11};
+    HttpResponse call(http::verb method, const std::string& target,
+                      const std::string& body = {}) const {
+        HttpRequest request{method, target, 11};
         request.set(http::field::authorization, std::string("Bearer ") + kLibraryToken);
+        if (!body.empty()) {
+            request.set(http::field::content_type, "application/json");
+            request.body() = body;
+        }
+        request.prepare_payload();
         return dispatcher_.handle(request);
     }
+
+    HttpResponse get(const std::string& target) const { return call(http::verb::get, target); }
 
     nlohmann::json get_json(const std::string& target) const {
         return nlohmann::json::parse(get(target).body());

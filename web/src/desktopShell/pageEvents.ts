@@ -35,6 +35,7 @@ export interface PageEventPayloads {
   'quillarby:asset-drag-end': undefined;
   'quillarby:chat-session-deleted': { chatId: number };
   'quillarby:chat-output-state': { chatId: number; active: boolean };
+  'quillarby:sound-import-start': { paths: string[]; databaseId: number; databaseName: string; assetCount: number };
 }
 
 export type PageEventName = keyof PageEventPayloads;
@@ -66,6 +67,7 @@ export const pageEvents = {
   assetDragEnd: 'quillarby:asset-drag-end',
   chatSessionDeleted: 'quillarby:chat-session-deleted',
   chatOutputState: 'quillarby:chat-output-state',
+  soundImportStart: 'quillarby:sound-import-start',
 } as const satisfies Record<string, PageEventName>;
 
 /** Requests to the main window: a same-origin message `{ type, ...payload }` in a browser, a host event in the desktop host. */

@@ -1,7 +1,7 @@
 // The main window's root: which module is shown, the Back/Forward history, the preferences overlay
 // with its first-run Bridge setup, and the requests other windows send to the main window.
 import { useEffect } from 'react';
-import { PreferencesCommandProvider } from '../design-shell';
+import { PreferencesCommandProvider, SoundScopeProvider } from '../design-shell';
 import { emitPageEvent, pageEvents } from '../desktopShell';
 import { ModuleCache } from './ModuleCache';
 import { PreferencesOverlay } from './PreferencesOverlay';
@@ -14,6 +14,7 @@ import { useNavigationHistory } from './useNavigationHistory';
 import { useOverlayAppearance } from './useOverlayAppearance';
 import { usePreferencesOverlay } from './usePreferencesOverlay';
 import { useSidecarHealth } from './useSidecarHealth';
+import { useSoundScopeState } from './useSoundScopeState';
 import { WorkbenchChrome } from './WorkbenchChrome';
 
 export { bridgeSetupDismissedStorageKey, discardChangesQuestion } from './usePreferencesOverlay';
@@ -25,6 +26,7 @@ export function AppRoot({ healthDependencies }: { healthDependencies?: SidecarHe
   const preferences = usePreferencesOverlay(health.health);
   const overlayAppearance = useOverlayAppearance();
   useCrossWindowRequests(selectModule);
+  const soundScope = useSoundScopeState();
 
   useEffect(() => scheduleStartupLoaderRemoval(), []);
   useBlurAfterPointerClick();
@@ -34,9 +36,11 @@ export function AppRoot({ healthDependencies }: { healthDependencies?: SidecarHe
 
   return (
     <PreferencesCommandProvider activeModule={activeModule} preferencesOpen={preferences.open}>
-      <WorkbenchChrome activeModule={activeModule} selectModule={selectModule} history={history} health={health} preferencesOpen={preferences.open}>
-        <ModuleCache activeModule={activeModule} />
-      </WorkbenchChrome>
+      <SoundScopeProvider value={soundScope}>
+        <WorkbenchChrome activeModule={activeModule} selectModule={selectModule} history={history} health={health} preferencesOpen={preferences.open}>
+          <ModuleCache activeModule={activeModule} />
+        </WorkbenchChrome>
+      </SoundScopeProvider>
       {preferences.open && (
         <PreferencesOverlay
           theme={overlayAppearance.theme}

@@ -5,6 +5,7 @@ import { recordTrayRecent } from '../trayMenuData';
 import { BrandMark } from './BrandMark';
 import { followPointer, holdBodyCursor } from './pointerDrag';
 import { clampSidebarWidth } from './sidebarState';
+import { SidebarAssetTree } from './sidebar/SidebarAssetTree';
 import { StatusFooter } from './StatusFooter';
 import type { SidecarHealthState } from './sidecarHealthMonitor';
 import type { ModuleId } from './workbenchModules';
@@ -26,9 +27,10 @@ export interface SidebarProps {
   showQuickChatHint: boolean;
   onQuickChat: () => void;
   runCommand: (id: string) => void;
+  selectModule: (id: ModuleId) => void;
 }
 
-export function Sidebar({ open, width, onResize, activeModule, health, showQuickChatHint, onQuickChat, runCommand }: SidebarProps) {
+export function Sidebar({ open, width, onResize, activeModule, health, showQuickChatHint, onQuickChat, runCommand, selectModule }: SidebarProps) {
   const { t } = useLang();
   const stopDrag = useRef<(() => void) | null>(null);
   useEffect(() => () => stopDrag.current?.(), []);
@@ -67,7 +69,9 @@ export function Sidebar({ open, width, onResize, activeModule, health, showQuick
           </button>
         ))}
       </nav>
-      <div className="ds-content-block" />
+      <div className="ds-content-block">
+        <SidebarAssetTree onSelectModule={selectModule} />
+      </div>
       <StatusFooter health={health} />
     </aside>
   );

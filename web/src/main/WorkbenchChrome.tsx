@@ -81,6 +81,7 @@ export function WorkbenchChrome({ activeModule, selectModule, history, health, c
           showQuickChatHint={showQuickChatHint}
           onQuickChat={() => void quickChat()}
           runCommand={runCommand}
+          selectModule={selectModule}
         />
         <div className="ds-workspace" ref={workspaceRef}>
           {children}
