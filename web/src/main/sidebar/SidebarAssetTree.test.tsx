@@ -186,6 +186,27 @@ describe('the sidebar asset tree', () => {
     expect(entries[0]).toEqual({ label: 'Change sound databases', changes: [{ scope: 'sounds.databases', from: { ids: [1, 2] }, to: { ids: [2] } }] });
   });
 
+  it('starts the page pointer drag of a row pressed and moved past the threshold', async () => {
+    const starts: unknown[] = [];
+    const stop = listenPageEvent(pageEvents.assetDragStart, (payload) => starts.push(payload));
+    renderTree();
+    await screen.findByText('Hits');
+    const hits = row('playlist', 4);
+    // jsdom has no PointerEvent: mouse events carrying the pointer fields stand in.
+    const pointer = (type: string, x: number) => {
+      const event = new MouseEvent(type, { button: 0, clientX: x, clientY: 10, bubbles: true, cancelable: true });
+      for (const [key, value] of Object.entries({ pointerId: 7, isPrimary: true, pointerType: 'mouse' })) Object.defineProperty(event, key, { value });
+      return event;
+    };
+    fireEvent(within(hits).getByText('Hits'), pointer('pointerdown', 10));
+    act(() => {
+      window.dispatchEvent(pointer('pointermove', 40));
+      window.dispatchEvent(pointer('pointerup', 40));
+    });
+    stop();
+    expect(starts).toEqual([{ kind: 'sidebar-entry', entryType: 'playlist', id: 4, label: 'Hits' }]);
+  });
+
   it('moves an entry dropped natively on the middle of a folder, reading the data transfer', async () => {
     renderTree();
     await screen.findByText('Hits');

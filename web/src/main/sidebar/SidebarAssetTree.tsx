@@ -1,6 +1,7 @@
 // The sidebar's asset tree: the create buttons, then the Databases, Pinned and Library sections
 // with their rows, menus, in-place renaming and drops.
 import { useCallback, useEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent, type ReactNode } from 'react';
+import { startAssetPointerDrag } from '../../design-shell/transfer/assetPointerDrag';
 import { Icon, useCommandHandler } from '../../design-shell';
 import type { AssetDragPayload } from '../../design-shell/sound/dragPayloads';
 import { useLang } from '../../desktopShell';
@@ -11,7 +12,6 @@ import type { ModuleId } from '../workbenchModules';
 import { isFolderNode, type SidebarEntry, type SidebarFolderNode, type SidebarNode } from './assetsTypes';
 import { useAddToPlaylist, useAssetsSummary, useSaveSidebarOrder } from './assetsQueries';
 import { DatabaseRow } from './DatabaseRow';
-import { startEntryPointerDrag } from './entryDragSeam';
 import { EntryRow } from './EntryRow';
 import { FolderBlock } from './FolderBlock';
 import { buildSidebarSections, entryLabel } from './sidebarTreeModel';
@@ -156,7 +156,7 @@ export function SidebarAssetTree({ onCreateDatabase, onClassifyDatabase, onSelec
       // A press on a control nested in the row is that control's.
       const control = event.target instanceof Element ? event.target.closest(nestedControls) : null;
       if (control && control !== event.currentTarget) return;
-      startEntryPointerDrag(event.nativeEvent, { kind: 'sidebar-entry', entryType: entry.kind, id: entry.assetId, label: entry.label });
+      startAssetPointerDrag(event, { kind: 'sidebar-entry', entryType: entry.kind, id: entry.assetId, label: entry.label });
     },
     [renaming],
   );
