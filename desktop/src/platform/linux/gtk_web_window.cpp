@@ -116,6 +116,8 @@ GtkWebWindow::GtkWebWindow(const WindowDefinition& definition, WebKitWebContext*
         gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
     }
     gtk_window_set_keep_above(window_, definition.always_on_top);
+    gtk_window_set_skip_taskbar_hint(window_, definition.skip_taskbar);
+    gtk_window_set_skip_pager_hint(window_, definition.skip_taskbar);
     gtk_window_set_accept_focus(window_, definition.focusable);
     gtk_window_set_focus_on_map(window_, definition.focus);
     if (definition.transparent) {
@@ -267,6 +269,13 @@ std::optional<bool> GtkWebWindow::is_visible() const {
 
 std::optional<bool> GtkWebWindow::is_focused() const {
     return flag(gtk_window_has_toplevel_focus);
+}
+
+std::optional<double> GtkWebWindow::scale_factor() const {
+    if (destroyed_) {
+        return std::nullopt;
+    }
+    return static_cast<double>(scale());
 }
 
 Result<> GtkWebWindow::act(const std::function<void(GtkWindow*)>& operation) {
