@@ -297,8 +297,13 @@ Result<> GtkWebWindow::maximize() {
 Result<> GtkWebWindow::set_inner_size(PhysicalSize size) {
     const int factor = scale();
     return act([&](GtkWindow* window) {
-        gtk_window_resize(window, std::max(1, static_cast<int>(size.width) / factor),
-                          std::max(1, static_cast<int>(size.height) / factor));
+        const int width = std::max(1, static_cast<int>(size.width) / factor);
+        const int height = std::max(1, static_cast<int>(size.height) / factor);
+        if (!gtk_window_get_resizable(window)) {
+            // GTK holds a window that the user cannot resize at the size it asks for: change that.
+            gtk_widget_set_size_request(GTK_WIDGET(window), width, height);
+        }
+        gtk_window_resize(window, width, height);
     });
 }
 
