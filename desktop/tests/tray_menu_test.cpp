@@ -120,6 +120,30 @@ TEST_F(TrayMenuTest, RightClicksBeforeTheReportOpenTheMenuOnceAtTheLastPoint) {
     EXPECT_TRUE(window().calls.empty());
 }
 
+TEST_F(TrayMenuTest, IllTypedHeightsFailWithTheArgumentErrorAndChangeNothing) {
+    menu.ensure_tray_menu_window();
+    right_click({1900, 1060});
+    EXPECT_EQ(call("tray_menu_ready", {{"height", "220"}}),
+              CommandOutcome(desktop::failure(
+                  R"(Command tray_menu_ready: argument "height" must be a number)")));
+    EXPECT_EQ(call("tray_menu_ready", {{"height", nullptr}}),
+              CommandOutcome(desktop::failure(
+                  R"(Command tray_menu_ready: argument "height" must be a number)")));
+    EXPECT_EQ(call("tray_menu_set_height", nlohmann::json::object()),
+              CommandOutcome(desktop::failure(
+                  R"(Command tray_menu_set_height: argument "height" is missing)")));
+    EXPECT_TRUE(window().calls.empty());
+    const auto state = menu.state();
+    EXPECT_FALSE(state.ready);
+    EXPECT_EQ(state.pending_open, (ScreenPoint{1900, 1060}));
+    EXPECT_EQ(state.height, 360);
+
+    // A height that is not a finite number is ignored, yet the page counts as ready.
+    menu.set_menu_height(std::numeric_limits<double>::infinity());
+    EXPECT_EQ(menu.state().height, 360);
+    EXPECT_EQ(menu.mark_page_ready(), (ScreenPoint{1900, 1060}));
+}
+
 TEST_F(TrayMenuTest, ARightClickOnAnOpenMenuMovesItAndTellsThePageAgain) {
     start_ready();
     right_click({1900, 1060});
