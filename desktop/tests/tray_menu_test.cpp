@@ -96,6 +96,21 @@ TEST_F(TrayMenuTest, BuildsTheIconWithItsSettings) {
     EXPECT_EQ(broken.built.at(0).icon->width, 32u);
 }
 
+TEST_F(TrayMenuTest, BuildsItsWindowOnceHiddenFramelessTransparentAndOnTop) {
+    menu.ensure_tray_menu_window();
+    menu.ensure_tray_menu_window();
+    ASSERT_EQ(platform.windows.created.size(), 1u);
+    const auto& made = platform.windows.created[0];
+    EXPECT_EQ(made.label, "tray-menu");
+    EXPECT_EQ(made.page, "tray.html");
+    EXPECT_EQ(made.title, "Quillarby");
+    EXPECT_EQ(made.size.width, 288);
+    EXPECT_EQ(made.size.height, 360);
+    EXPECT_FALSE(made.visible || made.resizable || made.decorations);
+    EXPECT_TRUE(made.transparent && made.always_on_top && made.skip_taskbar);
+    EXPECT_TRUE(made.focusable && made.closable);
+}
+
 TEST_F(TrayMenuTest, RightClicksBeforeTheReportOpenTheMenuOnceAtTheLastPoint) {
     menu.ensure_tray_menu_window();
     EXPECT_EQ(platform.windows.created.at(0).label, "tray-menu");
