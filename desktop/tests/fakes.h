@@ -9,6 +9,7 @@
 #include "sidecar_service.h"
 #include "std_file_system.h"
 #include "stop_program.h"
+#include "tray_icon.h"
 
 #include <deque>
 #include <filesystem>
@@ -34,6 +35,10 @@ public:
     std::optional<bool> minimized = false;
     std::optional<bool> visible = false;
     std::optional<bool> focused = false;
+    std::optional<double> scale = 1;
+    /// When set, a successful show or hide changes `visible`, and a successful focus `focused`,
+    /// as on a real window.
+    bool tracks_state = false;
     /// Operations (by name) that answer an error.
     std::map<std::string, std::string> failing;
     std::vector<std::string> calls;
@@ -44,6 +49,7 @@ public:
     std::optional<bool> is_minimized() const override { return minimized; }
     std::optional<bool> is_visible() const override { return visible; }
     std::optional<bool> is_focused() const override { return focused; }
+    std::optional<double> scale_factor() const override { return scale; }
     Result<> unmaximize() override { return record("unmaximize"); }
     Result<> maximize() override { return record("maximize"); }
     Result<> set_inner_size(PhysicalSize value) override {
@@ -54,10 +60,10 @@ public:
         return record("set_outer_position " + std::to_string(value.x) + "," +
                       std::to_string(value.y));
     }
-    Result<> show() override { return record("show"); }
-    Result<> hide() override { return record("hide"); }
+    Result<> show() override { return track(record("show"), visible, true); }
+    Result<> hide() override { return track(record("hide"), visible, false); }
     Result<> unminimize() override { return record("unminimize"); }
-    Result<> set_focus() override { return record("set_focus"); }
+    Result<> set_focus() override { return track(record("set_focus"), focused, true); }
     Result<> minimize() override { return record("minimize"); }
     Result<> toggle_maximize() override { return record("toggle_maximize"); }
     Result<> request_close() override { return record("request_close"); }
@@ -72,6 +78,12 @@ public:
     void run_page_script(const std::string& script) override { scripts.push_back(script); }
 
 private:
+    Result<> track(Result<> done, std::optional<bool>& flag, bool value) {
+        if (done && tracks_state) {
+            flag = value;
+        }
+        return done;
+    }
     Result<> record(std::string call) {
         calls.push_back(call);
         const auto name = call.substr(0, call.find(' '));
@@ -387,9 +399,25 @@ public:
         return std::exchange(pending, std::nullopt);
     }
     void menu_focus_lost() override { calls.push_back("menu_focus_lost"); }
+    void close_tray_menu() override { calls.push_back("close_tray_menu"); }
     void open_tray_menu(ScreenPoint point) override {
         calls.push_back("open_tray_menu " + std::to_string(static_cast<int>(point.x)) + "," +
                         std::to_string(static_cast<int>(point.y)));
+    }
+};
+
+/// Keeps the settings and the handler it was built with; answers `build_result`.
+class FakeTrayIcon final : public TrayIcon {
+public:
+    Result<> build_result;
+    std::vector<TrayIconSettings> built;
+    EventHandler handler;
+    Result<> build(const TrayIconSettings& settings, EventHandler on_event) override {
+        built.push_back(settings);
+        if (build_result) {
+            handler = std::move(on_event);
+        }
+        return build_result;
     }
 };
 

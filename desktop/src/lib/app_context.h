@@ -59,6 +59,8 @@ struct WindowDefinition {
     bool file_drop_enabled = true;
     /// Kept above other windows (the tray menu).
     bool always_on_top = false;
+    /// Left out of the taskbar (the tray menu).
+    bool skip_taskbar = false;
 };
 
 struct SecuritySettings {

@@ -45,6 +45,8 @@ public:
     virtual std::optional<ScreenPoint> mark_page_ready() = 0;
     /// Opens the tray menu at `point`.
     virtual void open_tray_menu(ScreenPoint point) = 0;
+    /// Closes the tray menu (also when it is hidden or has no window).
+    virtual void close_tray_menu() = 0;
     /// The `tray-menu` window lost the focus: the menu closes itself shortly after unless it is
     /// reopened or focused again.
     virtual void menu_focus_lost() = 0;

@@ -30,6 +30,8 @@ public:
     virtual std::optional<bool> is_minimized() const = 0;
     virtual std::optional<bool> is_visible() const = 0;
     virtual std::optional<bool> is_focused() const = 0;
+    /// Physical pixels per logical pixel of the window's current monitor.
+    virtual std::optional<double> scale_factor() const = 0;
     virtual Result<> unmaximize() = 0;
     virtual Result<> maximize() = 0;
     virtual Result<> set_inner_size(PhysicalSize size) = 0;

@@ -13,6 +13,7 @@ WindowDefinition tray_menu_window_definition() {
     definition.transparent = true;
     definition.decorations = false;
     definition.always_on_top = true;
+    definition.skip_taskbar = true;
     return definition;
 }
 

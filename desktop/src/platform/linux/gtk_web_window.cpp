@@ -116,6 +116,8 @@ GtkWebWindow::GtkWebWindow(const WindowDefinition& definition, WebKitWebContext*
         gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
     }
     gtk_window_set_keep_above(window_, definition.always_on_top);
+    gtk_window_set_skip_taskbar_hint(window_, definition.skip_taskbar);
+    gtk_window_set_skip_pager_hint(window_, definition.skip_taskbar);
     gtk_window_set_accept_focus(window_, definition.focusable);
     gtk_window_set_focus_on_map(window_, definition.focus);
     if (definition.transparent) {
@@ -269,6 +271,13 @@ std::optional<bool> GtkWebWindow::is_focused() const {
     return flag(gtk_window_has_toplevel_focus);
 }
 
+std::optional<double> GtkWebWindow::scale_factor() const {
+    if (destroyed_) {
+        return std::nullopt;
+    }
+    return static_cast<double>(scale());
+}
+
 Result<> GtkWebWindow::act(const std::function<void(GtkWindow*)>& operation) {
     if (destroyed_) {
         return failure("The window no longer exists");
@@ -288,8 +297,13 @@ Result<> GtkWebWindow::maximize() {
 Result<> GtkWebWindow::set_inner_size(PhysicalSize size) {
     const int factor = scale();
     return act([&](GtkWindow* window) {
-        gtk_window_resize(window, std::max(1, static_cast<int>(size.width) / factor),
-                          std::max(1, static_cast<int>(size.height) / factor));
+        const int width = std::max(1, static_cast<int>(size.width) / factor);
+        const int height = std::max(1, static_cast<int>(size.height) / factor);
+        if (!gtk_window_get_resizable(window)) {
+            // GTK holds a window that the user cannot resize at the size it asks for: change that.
+            gtk_widget_set_size_request(GTK_WIDGET(window), width, height);
+        }
+        gtk_window_resize(window, width, height);
     });
 }
 

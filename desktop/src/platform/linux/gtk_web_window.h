@@ -63,6 +63,7 @@ public:
     std::optional<bool> is_minimized() const override;
     std::optional<bool> is_visible() const override;
     std::optional<bool> is_focused() const override;
+    std::optional<double> scale_factor() const override;
     Result<> unmaximize() override;
     Result<> maximize() override;
     Result<> set_inner_size(PhysicalSize size) override;

@@ -20,6 +20,8 @@
 #include "stop_program.h"
 #include "task_runner.h"
 #include "timer.h"
+#include "tray_menu.h"
+#include "tray_menu_action.h"
 #include "window_set.h"
 
 #include <filesystem>
@@ -78,21 +80,18 @@ public:
           windows_(web_context_, *this), events_(windows_, loop_), dialogs_(windows_),
           core_(std::move(context), HostServices{windows_, files_, environment_, events_, tasks_,
                                                  log_, loop_, displays_, dialogs_, opener_}),
-          tray_(windows_, core_.context().default_window_icon), instance_(std::move(instance)),
-          extras_(std::move(extras)) {
+          tray_menu_(TrayMenu::Services{windows_, events_, loop_, displays_, log_, tray_icon_},
+                     core_.context().config.product_name, core_.context().default_window_icon),
+          instance_(std::move(instance)), extras_(std::move(extras)) {
         origin_.register_on(web_context_);
         sidecar_ = make_sidecar_service(
             events_, [this] { return core_.app_data_dir(); }, core_.context().config.identifier);
         core_.seams().sidecar = sidecar_.get();
-        core_.seams().tray = &tray_;
+        core_.seams().tray = &tray_menu_;
+        register_tray_menu_action(core_, tray_menu_);
 #ifdef QUILLARBY_WITH_FEEDBACK
         feedback::register_curl_feedback_command(core_, environment_);
 #endif
-        tray_.set_pointer_handler([this](const TrayPointerEvent& event) {
-            if (event.button == TrayButton::left) {
-                core_.show_main_window();
-            }
-        });
         instance_->listen([this](const HandOff& hand_off) {
             core_.on_second_instance(hand_off.args, hand_off.working_directory);
         });
@@ -183,7 +182,8 @@ private:
     GioOpener opener_;
     HostCore core_;
     std::unique_ptr<SidecarService> sidecar_;
-    LinuxTray tray_;
+    LinuxTrayIcon tray_icon_;
+    TrayMenu tray_menu_;
     std::unique_ptr<SingleInstance> instance_;
     RunExtras extras_;
     Timer held_loads_limit_;

@@ -2,37 +2,56 @@
 
 #include "glib_handles.h"
 #include "stop_program.h"
-#include "tray_menu_window.h"
+
+#include <algorithm>
+#include <exception>
+#include <string>
 
 namespace quillarby::desktop::linux_host {
+namespace {
 
-LinuxTray::LinuxTray(WindowSet& windows, WindowIcon icon) : windows_(windows), icon_(icon) {}
+TrayMouseButton tray_button(guint button) {
+    switch (button) {
+    case 1:
+        return TrayMouseButton::left;
+    case 3:
+        return TrayMouseButton::right;
+    default:
+        return TrayMouseButton::middle;
+    }
+}
 
-LinuxTray::~LinuxTray() {
+} // namespace
+
+LinuxTrayIcon::~LinuxTrayIcon() {
     if (status_icon_ != nullptr) {
         g_signal_handlers_disconnect_by_data(status_icon_, this);
         g_object_unref(status_icon_);
     }
 }
 
-Result<> LinuxTray::build_tray_icon() {
+Result<> LinuxTrayIcon::build(const TrayIconSettings& settings, EventHandler handler) {
     if (status_icon_ != nullptr) {
-        return {};
+        return failure("The tray icon has been built already");
     }
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     status_icon_ = gtk_status_icon_new();
     if (status_icon_ == nullptr) {
         return failure("Unable to create the tray icon");
     }
-    gtk_status_icon_set_name(status_icon_, "main");
-    gtk_status_icon_set_tooltip_text(status_icon_, "Quillarby");
-    if (icon_.width > 0 && icon_.rgba.size() >= std::size_t{icon_.width} * icon_.height * 4) {
+    gtk_status_icon_set_name(status_icon_, settings.id.c_str());
+    gtk_status_icon_set_title(status_icon_, settings.tooltip.c_str());
+    gtk_status_icon_set_tooltip_text(status_icon_, settings.tooltip.c_str());
+    if (const auto& icon = settings.icon;
+        icon && icon->width > 0 && icon->height > 0 &&
+        icon->rgba.size() >= std::size_t{icon->width} * icon->height * 4) {
         // The pixels live in the program's read-only data; the picture refers to them in place.
         const auto picture = adopt(gdk_pixbuf_new_from_data(
-            icon_.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon_.width),
-            static_cast<int>(icon_.height), static_cast<int>(icon_.width * 4), nullptr, nullptr));
+            icon->rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon->width),
+            static_cast<int>(icon->height), static_cast<int>(icon->width * 4), nullptr, nullptr));
         gtk_status_icon_set_from_pixbuf(status_icon_, picture.get());
     }
+    handler_ = std::move(handler);
     gtk_status_icon_set_visible(status_icon_, TRUE);
     G_GNUC_END_IGNORE_DEPRECATIONS
     g_signal_connect(status_icon_, "button-press-event", G_CALLBACK(on_button_press), this);
@@ -40,37 +59,40 @@ Result<> LinuxTray::build_tray_icon() {
     return {};
 }
 
-void LinuxTray::ensure_tray_menu_window() {
-    if (auto created = windows_.create_window(tray_menu_window_definition()); !created) {
-        print_diagnostic_line("Unable to open tray menu: " + created.error());
-    }
-}
-
-gboolean LinuxTray::on_button_press(GtkStatusIcon*, GdkEventButton* event, gpointer self) {
+gboolean LinuxTrayIcon::on_button_press(GtkStatusIcon*, GdkEventButton* event, gpointer self) {
+    auto* icon = static_cast<LinuxTrayIcon*>(self);
     if (event->type == GDK_2BUTTON_PRESS) {
-        static_cast<LinuxTray*>(self)->report(event->button, TrayClick::double_click, *event);
+        icon->report(*event, TrayIconEventKind::double_click, TrayButtonState::down);
+    } else if (event->type == GDK_BUTTON_PRESS) {
+        icon->report(*event, TrayIconEventKind::click, TrayButtonState::down);
     }
     return FALSE;
 }
 
-gboolean LinuxTray::on_button_release(GtkStatusIcon*, GdkEventButton* event, gpointer self) {
-    static_cast<LinuxTray*>(self)->report(event->button, TrayClick::released, *event);
+gboolean LinuxTrayIcon::on_button_release(GtkStatusIcon*, GdkEventButton* event, gpointer self) {
+    static_cast<LinuxTrayIcon*>(self)->report(*event, TrayIconEventKind::click,
+                                              TrayButtonState::up);
     return FALSE;
 }
 
-void LinuxTray::report(guint button, TrayClick click, const GdkEventButton& event) {
-    if (!pointer_handler_) {
+void LinuxTrayIcon::report(const GdkEventButton& event, TrayIconEventKind kind,
+                           TrayButtonState state) {
+    if (!handler_) {
         return;
     }
-    const TrayButton which = button == 1   ? TrayButton::left
-                             : button == 3 ? TrayButton::right
-                                           : TrayButton::middle;
+    // GTK's screen coordinates are logical; the core works in physical pixels.
     int scale = 1;
     if (event.window != nullptr) {
         scale = std::max(1, gdk_window_get_scale_factor(event.window));
     }
-    pointer_handler_(
-        TrayPointerEvent{which, click, ScreenPoint{event.x_root * scale, event.y_root * scale}});
+    try {
+        handler_(TrayIconEvent{kind, tray_button(event.button), state,
+                               ScreenPoint{event.x_root * scale, event.y_root * scale}});
+    } catch (const std::exception& error) {
+        print_diagnostic_line(std::string("tray icon: ") + error.what());
+    } catch (...) {
+        print_diagnostic_line("tray icon: unexpected failure");
+    }
 }
 
 } // namespace quillarby::desktop::linux_host

@@ -1,51 +1,30 @@
 #pragma once
-// The tray on Linux: a GTK status icon (it reports where it was clicked, in screen pixels) and the
-// `tray-menu` window. The tray menu's own behaviour (readiness, height, placement, opening and
-// closing) belongs to the tray menu in the core; until it is there, the page's height and
-// readiness are dropped and clicks go to `set_pointer_handler`.
+// The tray icon on Linux: a GTK status icon in the desktop's XEmbed system tray. It reports where
+// it was clicked in screen pixels, which the tray menu's placement needs (an app indicator does
+// not). Presses, releases and double clicks of the three buttons reach the core's handler.
 
-#include "host_seams.h"
-#include "window_set.h"
+#include "tray_icon.h"
 
-#include <functional>
+#include <gtk/gtk.h>
 
 namespace quillarby::desktop::linux_host {
 
-enum class TrayButton { left, right, middle };
-enum class TrayClick { released, double_click };
-
-struct TrayPointerEvent {
-    TrayButton button;
-    TrayClick click;
-    /// Physical screen pixels.
-    ScreenPoint position;
-};
-
-class LinuxTray final : public TrayMenuService {
+class LinuxTrayIcon final : public TrayIcon {
 public:
-    using PointerHandler = std::function<void(const TrayPointerEvent&)>;
+    LinuxTrayIcon() = default;
+    ~LinuxTrayIcon() override;
+    LinuxTrayIcon(const LinuxTrayIcon&) = delete;
+    LinuxTrayIcon& operator=(const LinuxTrayIcon&) = delete;
 
-    /// `icon` is the default window icon (RGBA rows, kept by the caller for the process).
-    LinuxTray(WindowSet& windows, WindowIcon icon);
-    ~LinuxTray() override;
-
-    void set_pointer_handler(PointerHandler handler) { pointer_handler_ = std::move(handler); }
-    Result<> build_tray_icon() override;
-    void ensure_tray_menu_window() override;
-    void set_menu_height(double) override {}
-    std::optional<ScreenPoint> mark_page_ready() override { return std::nullopt; }
-    void open_tray_menu(ScreenPoint) override {}
-    void menu_focus_lost() override {}
+    Result<> build(const TrayIconSettings& settings, EventHandler handler) override;
 
 private:
     static gboolean on_button_press(GtkStatusIcon*, GdkEventButton* event, gpointer self);
     static gboolean on_button_release(GtkStatusIcon*, GdkEventButton* event, gpointer self);
-    void report(guint button, TrayClick click, const GdkEventButton& event);
+    void report(const GdkEventButton& event, TrayIconEventKind kind, TrayButtonState state);
 
-    WindowSet& windows_;
-    WindowIcon icon_;
     GtkStatusIcon* status_icon_ = nullptr;
-    PointerHandler pointer_handler_;
+    EventHandler handler_;
 };
 
 } // namespace quillarby::desktop::linux_host

@@ -16,6 +16,8 @@ struct Probe {
     std::string script;
     std::string result_path;
     bool ran = false;
+    /// Runs again on every later load of its page (a window built anew loads it again).
+    bool every_load = false;
 };
 
 void write_result(const std::string& path, const std::string& text) {
@@ -51,7 +53,7 @@ std::string read_text(const char* path) {
 // Runs the probe's script the first time its page has loaded; a probe without a result file
 // keeps no result.
 void run_once(Probe& probe, WebKitWebView* view) {
-    if (probe.ran) {
+    if (probe.ran && !probe.every_load) {
         return;
     }
     probe.ran = true;
@@ -74,11 +76,17 @@ std::function<void(std::string_view, WebKitWebView*)> page_probe_from_environmen
     if (const char* chat_path = std::getenv("QUILLARBY_TEST_CHAT_PROBE")) {
         chat_probe = std::make_shared<Probe>(Probe{read_text(chat_path), {}});
     }
-    return [main_probe, chat_probe](std::string_view label, WebKitWebView* view) {
+    std::shared_ptr<Probe> tray_probe;
+    if (const char* tray_path = std::getenv("QUILLARBY_TEST_TRAY_PROBE")) {
+        tray_probe = std::make_shared<Probe>(Probe{read_text(tray_path), {}, false, true});
+    }
+    return [main_probe, chat_probe, tray_probe](std::string_view label, WebKitWebView* view) {
         if (label == "main") {
             run_once(*main_probe, view);
         } else if (label == "chat" && chat_probe) {
             run_once(*chat_probe, view);
+        } else if (label == "tray-menu" && tray_probe) {
+            run_once(*tray_probe, view);
         }
     };
 }

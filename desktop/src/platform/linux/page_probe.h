@@ -7,7 +7,8 @@
 // names the file that receives the JSON text of its result, or {"probeError": text} when the
 // script throws. QUILLARBY_TEST_CHAT_PROBE optionally names a script of the same kind that runs
 // in the chat page once it has loaded (its result is not kept), for tests that need a second
-// page to answer.
+// page to answer. QUILLARBY_TEST_TRAY_PROBE likewise names a script run in the tray menu's page,
+// on every load of it (a `tray-menu` window built anew loads its page again).
 
 #include <functional>
 #include <string_view>
