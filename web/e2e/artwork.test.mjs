@@ -152,10 +152,8 @@ describe('sound artwork in Chromium', { timeout: 240000 }, () => {
       await route.continue();
     });
     await page.click('.sound-inspector-tabs button:has-text("Metadata")');
-    await page.evaluate(() => {
-      const tabs = [...document.querySelectorAll('[role="tab"]')];
-      tabs[0]?.click();
-    });
+    // Back to the first search tab, which lists the birds.
+    await page.click('text=New search');
     await page.waitForSelector('td[data-column="name"]:has-text("Bird Call 007")', { timeout: 20000 });
     await page.click('td[data-column="name"]:has-text("Bird Call 007")');
     await page.waitForSelector('.sound-image-inspector[data-image-state="delayed"] >> text=IMAGE QUEUED', { timeout: 10000 });
