@@ -4,6 +4,7 @@
 #include "http/validation.h"
 #include "sound/artwork_index.h"
 #include "sound/asset_record.h"
+#include "sound/path_guard.h"
 #include "sound/sound_library.h"
 
 #include <algorithm>
@@ -25,6 +26,8 @@ constexpr std::int64_t kMinImageSize = 32;
 constexpr std::int64_t kMaxImageSize = 1600;
 constexpr std::size_t kMaxBatchIds = 8;
 constexpr std::size_t kMaxGroupIds = 250;
+/// Image bytes per batch answer; images beyond it are left for the page's next attempt.
+constexpr std::size_t kMaxBatchBytes = 4u * 1024u * 1024u;
 constexpr int kDefaultArtworksPage = 24;
 constexpr std::int64_t kDefaultGroupPage = 100;
 
@@ -77,6 +80,20 @@ std::optional<AssetArtwork> served_artwork(SoundLibrary& library, std::int64_t i
     return artwork;
 }
 
+/// The artwork's file still lies inside its library folder (a folder swapped for a link since
+/// the indexing does not lead the sidecar elsewhere).
+bool inside_library(SoundLibrary& library, const AssetArtwork& artwork) {
+    const auto database = library.database(artwork.database_id);
+    std::error_code error;
+    const auto root =
+        database ? std::filesystem::canonical(database->row.root, error) : std::filesystem::path();
+    if (!database || error) {
+        return false;
+    }
+    const auto image = std::filesystem::canonical(artwork.image_path, error);
+    return !error && PathGuard::is_within(root, image);
+}
+
 struct ImageBytes {
     std::string bytes;
     std::string media_type;
@@ -84,7 +101,10 @@ struct ImageBytes {
 };
 
 /// The image as it is on disk now; nothing when it can no longer be read as an image.
-std::optional<ImageBytes> read_artwork(const AssetArtwork& artwork) {
+std::optional<ImageBytes> read_artwork(SoundLibrary& library, const AssetArtwork& artwork) {
+    if (!inside_library(library, artwork)) {
+        return std::nullopt;
+    }
     auto bytes = read_image_file(artwork.image_path);
     if (!bytes) {
         return std::nullopt;
@@ -113,7 +133,7 @@ HttpResponse image(SoundLibrary& library, const Request& request) {
     if (!artwork) {
         no_image();
     }
-    auto image = read_artwork(*artwork);
+    auto image = read_artwork(library, *artwork);
     if (!image) {
         no_image();
     }
@@ -137,17 +157,23 @@ HttpResponse image_batch(SoundLibrary& library, const Request& request) {
     }
     json images = json::array();
     json missing = json::array();
+    std::size_t answer_bytes = 0;
     std::unordered_set<std::int64_t> seen;
     for (const auto id : ids) {
         if (!seen.insert(id).second) {
             continue;
         }
         const auto artwork = served_artwork(library, id);
-        auto image = artwork ? read_artwork(*artwork) : std::nullopt;
+        auto image = artwork ? read_artwork(library, *artwork) : std::nullopt;
         if (!image) {
             missing.push_back(id);
             continue;
         }
+        if (!images.empty() && answer_bytes + image->bytes.size() > kMaxBatchBytes) {
+            // Neither delivered nor missing: the page asks for it again.
+            continue;
+        }
+        answer_bytes += image->bytes.size();
         images.push_back({{"assetId", id},
                           {"data", base64(image->bytes)},
                           {"mediaType", image->media_type},

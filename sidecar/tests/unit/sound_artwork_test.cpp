@@ -147,6 +147,18 @@ TEST_F(SoundArtwork, ImageRouteAnswers404ForNoImageAnd422ForBadInput) {
     }
 }
 
+TEST_F(SoundArtwork, ImageOfAFolderSwappedForALinkIsNotServed) {
+    const auto forest = dir_.path() / "library" / "Forest";
+    const auto outside = dir_.path() / "outside";
+    std::filesystem::rename(forest, outside);
+    std::filesystem::create_directory_symlink(outside, forest);
+    const auto target =
+        "/sound-library/assets/" + std::to_string(id("Wind.wav")) + "/image?variant=list-v3-1x";
+    EXPECT_EQ(call(http::verb::get, target).result_int(), 404);
+    const json answer = post_json("/sound-library/images/batch", {{"assetIds", {id("Wind.wav")}}});
+    EXPECT_EQ(answer["missing"], json({id("Wind.wav")}));
+}
+
 TEST_F(SoundArtwork, BatchAnswersImagesAsBase64AndListsTheMissing) {
     const json answer = post_json("/sound-library/images/batch",
                                   {{"assetIds", {id("Birds.wav"), id("Plain.wav"), 424242}},
@@ -160,6 +172,24 @@ TEST_F(SoundArtwork, BatchAnswersImagesAsBase64AndListsTheMissing) {
     // "\x89PNG\r\n\x1a\n" + "red picture" in base64.
     EXPECT_EQ(answer["images"][0]["data"], "iVBORw0KGgpyZWQgcGljdHVyZQ==");
     EXPECT_EQ(answer["missing"], json({id("Plain.wav"), 424242}));
+}
+
+TEST_F(SoundArtwork, BatchLeavesImagesBeyondItsSizeForTheNextAttempt) {
+    const auto root = dir_.path() / "library";
+    const std::string big = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(3 << 20, 'a');
+    write_sound(root / "Big One.wav", {});
+    write_sound(root / "Big Two.wav", {});
+    write_text_file(root / "Big One.png", big);
+    write_text_file(root / "Big Two.png", big + "b");
+    library_->start_indexing();
+    library_->wait_until_indexed();
+    const json sounds = get_json("/sound-library/search?q=big");
+    ASSERT_EQ(sounds["records"].size(), 2u);
+    const json answer = post_json(
+        "/sound-library/images/batch",
+        {{"assetIds", {sounds["records"][0]["id"], sounds["records"][1]["id"], id("Plain.wav")}}});
+    EXPECT_EQ(answer["images"].size(), 1u);
+    EXPECT_EQ(answer["missing"], json({id("Plain.wav")}));
 }
 
 TEST_F(SoundArtwork, BatchAndGroupsRefuseTooManyIdsAndUnknownVariants) {
