@@ -143,6 +143,7 @@ describe('sound artwork in Chromium', { timeout: 240000 }, () => {
       return names.length === 12 && names.every((name) => name.startsWith('Temple Bell'));
     }, null, { timeout: 20000 });
     assert.ok(await page.locator('.sound-tab-strip, [role="tablist"]').first().textContent().then((text) => text.includes('Image · Temple Bell')));
+    assert.equal(await page.textContent('.sound-scope-count'), '12 results');
   });
 
   it('captions a slow picture as queued until it arrives', async () => {

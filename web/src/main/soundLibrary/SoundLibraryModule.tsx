@@ -485,8 +485,9 @@ function SoundLibraryPage({ active }: { active: boolean }) {
   else if (state === 'searching') countText = lang === 'zh' ? '搜索中' : 'Searching';
   else if (state === 'unavailable' || state === 'cancelled') countText = '0 results';
   else {
-    let n = tab.resultRows ? tab.resultRows.length : (firstPage?.total ?? rows.length);
-    if (!tab.resultRows && tab.folderPrefix === null && tab.playlistId === null && settledQuery === '' && listLoaded) {
+    const firstTotal = imageGroup ? imageGroupQuery.data?.pages[0]?.total : firstPage?.total;
+    let n = tab.resultRows ? tab.resultRows.length : (firstTotal ?? rows.length);
+    if (!tab.resultRows && !imageGroup && tab.folderPrefix === null && tab.playlistId === null && settledQuery === '' && listLoaded) {
       const sum = databases
         .filter((database) => scopedIds === null || scopedIds.includes(database.id))
         .reduce((total, database) => total + Math.max(0, database.asset_count || 0), 0);
