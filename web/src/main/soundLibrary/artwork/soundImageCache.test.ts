@@ -297,7 +297,8 @@ describe('indexed database', () => {
     const first = fakeSidecar({ 1: 'one', 2: 'two' });
     const before = makeCache(first.deps, { factory });
     await Promise.all([before.loadSoundImage(1, 68), before.loadSoundImage(2, 68), settle(40)]);
-    await settle();
+    // Writes gather for a moment before they go into the database.
+    await settle(60);
 
     const second = fakeSidecar();
     const after = makeCache(second.deps, { factory });
@@ -315,7 +316,7 @@ describe('indexed database', () => {
     await settle();
     first.singles[0]?.answer.resolve({ blob: png('gallery'), sourceVersion: 'x' });
     await load;
-    await settle();
+    await settle(60);
     const database = new SoundImageDatabase({ indexedDB: () => factory, storage: () => undefined, now: () => Date.now() });
     expect(await database.read('artwork', 'gallery-v1:k1:gallery:384')).toMatchObject({ sourceVersion: 'k1:gallery:384', expiresAt: Number.MAX_SAFE_INTEGER });
   });
@@ -348,7 +349,8 @@ describe('indexed database', () => {
     const first = fakeSidecar({ 1: 'old', 2: 'other' });
     const before = makeCache(first.deps, { factory });
     await Promise.all([before.loadSoundImage(1, 68), before.loadSoundImage(2, 68), settle(40)]);
-    await settle();
+    // Writes gather for a moment before they go into the database.
+    await settle(60);
     await vi.advanceTimersByTimeAsync(25 * 60 * 60 * 1000);
     const database = new SoundImageDatabase({ indexedDB: () => factory, storage: () => undefined, now: () => Date.now() });
     const second = fakeSidecar({ 1: 'new' });
@@ -358,7 +360,7 @@ describe('indexed database', () => {
     expect(second.singles.map((single) => single.path)).toEqual(['/sound-library/assets/1/image?variant=list-v3-1x']);
     second.singles[0]?.answer.resolve({ blob: png('new'), sourceVersion: 'n' });
     expect(await (await load)?.text()).toBe('new');
-    await settle();
+    await settle(60);
     expect(await (await database.read('thumbnails', 'asset:1:thumbnail:list-v3-1x'))?.blob.text()).toBe('new');
   });
 

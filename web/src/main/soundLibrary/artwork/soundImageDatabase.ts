@@ -20,6 +20,8 @@ export const thumbnailStoreLifetimeMs = 24 * 60 * 60 * 1000;
 export const storeCaps: Readonly<Record<ImageStoreName, number>> = { thumbnails: 32 * 1024 * 1024, artwork: 128 * 1024 * 1024 };
 export const pruneEveryWrites = 256;
 export const lastAccessRefreshMs = 10 * 60 * 1000;
+/** How long writes gather before they go into the database together. */
+export const writeGatherMs = 25;
 const storeNames: readonly ImageStoreName[] = ['thumbnails', 'artwork'];
 
 export interface SoundImageDatabaseDeps {
@@ -37,6 +39,13 @@ export function persistentCacheEnabled(storage: () => Pick<Storage, 'getItem'> |
   }
 }
 
+const transactionDone = (transaction: IDBTransaction): Promise<void> =>
+  new Promise((resolve, reject) => {
+    transaction.oncomplete = () => resolve();
+    transaction.onerror = () => reject(transaction.error ?? new Error('The image database write failed.'));
+    transaction.onabort = () => reject(transaction.error ?? new Error('The image database write was aborted.'));
+  });
+
 const requestResult = <T>(request: IDBRequest<T>): Promise<T> =>
   new Promise((resolve, reject) => {
     request.onsuccess = () => resolve(request.result);
@@ -46,6 +55,8 @@ const requestResult = <T>(request: IDBRequest<T>): Promise<T> =>
 export class SoundImageDatabase {
   private opening: Promise<IDBDatabase | null> | null = null;
   private readonly writes: Record<ImageStoreName, number> = { thumbnails: 0, artwork: 0 };
+  private pending: Record<ImageStoreName, Array<{ record: StoredImage; done: () => void }>> = { thumbnails: [], artwork: [] };
+  private readonly flushTimers: Record<ImageStoreName, ReturnType<typeof setTimeout> | null> = { thumbnails: null, artwork: null };
 
   constructor(private readonly deps: SoundImageDatabaseDeps) {}
 
@@ -110,18 +121,38 @@ export class SoundImageDatabase {
     }
   }
 
-  async write(store: ImageStoreName, key: string, blob: Blob, sourceVersion: string): Promise<void> {
-    if (blob.size === 0) return;
+  /**
+   * Stores a picture. Writes arriving close together share one transaction: each read-write
+   * transaction holds up the reads queued behind it, so many small ones slow every later read.
+   */
+  write(store: ImageStoreName, key: string, blob: Blob, sourceVersion: string): Promise<void> {
+    if (blob.size === 0) return Promise.resolve();
+    const now = this.deps.now();
+    const expiresAt = store === 'thumbnails' ? now + thumbnailStoreLifetimeMs : Number.MAX_SAFE_INTEGER;
+    return new Promise((resolve) => {
+      this.pending[store].push({ record: { key, blob, sourceVersion, expiresAt, lastAccess: now, bytes: blob.size }, done: resolve });
+      this.flushTimers[store] ??= setTimeout(() => void this.flush(store), writeGatherMs);
+    });
+  }
+
+  private async flush(store: ImageStoreName): Promise<void> {
+    this.flushTimers[store] = null;
+    const batch = this.pending[store];
+    this.pending[store] = [];
     try {
       const db = await this.open();
       if (!db) return;
-      const now = this.deps.now();
-      const expiresAt = store === 'thumbnails' ? now + thumbnailStoreLifetimeMs : Number.MAX_SAFE_INTEGER;
-      await this.put(db, store, { key, blob, sourceVersion, expiresAt, lastAccess: now, bytes: blob.size });
-      this.writes[store] += 1;
-      if (this.writes[store] % pruneEveryWrites === 0) await this.prune(store);
+      const transaction = db.transaction(store, 'readwrite');
+      const objects = transaction.objectStore(store);
+      for (const { record } of batch) objects.put(record);
+      await transactionDone(transaction);
+      const before = this.writes[store];
+      this.writes[store] += batch.length;
+      if (Math.floor(this.writes[store] / pruneEveryWrites) > Math.floor(before / pruneEveryWrites)) await this.prune(store);
     } catch {
-      // A full or failing database: the picture stays in memory only.
+      // A full or failing database: the pictures stay in memory only.
+    } finally {
+      for (const { done } of batch) done();
     }
   }
 
@@ -147,11 +178,7 @@ export class SoundImageDatabase {
       const transaction = db.transaction(store, 'readwrite');
       const objects = transaction.objectStore(store);
       for (const key of doomed) objects.delete(key);
-      await new Promise<void>((resolve, reject) => {
-        transaction.oncomplete = () => resolve();
-        transaction.onerror = () => reject(transaction.error);
-        transaction.onabort = () => reject(transaction.error);
-      });
+      await transactionDone(transaction);
     } catch {
       // Pruning is retried with the next 256 writes.
     }
