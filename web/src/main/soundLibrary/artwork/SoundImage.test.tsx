@@ -23,8 +23,10 @@ const { artworkAvailability } = await import('./soundImageCache');
 /** An observer that sees every element come into view as soon as it is observed. */
 class InViewObserver {
   static margins: string[] = [];
+  static roots: Array<Element | Document | null | undefined> = [];
   constructor(private readonly callback: IntersectionObserverCallback, options?: IntersectionObserverInit) {
     InViewObserver.margins.push(options?.rootMargin ?? '');
+    InViewObserver.roots.push(options?.root);
   }
   observe(target: Element): void {
     queueMicrotask(() => this.callback([{ isIntersecting: true, target } as IntersectionObserverEntry], this as unknown as IntersectionObserver));
@@ -39,6 +41,7 @@ class InViewObserver {
 beforeEach(() => {
   vi.stubGlobal('IntersectionObserver', InViewObserver);
   InViewObserver.margins = [];
+  InViewObserver.roots = [];
   loads.length = 0;
   let next = 0;
   vi.spyOn(URL, 'createObjectURL').mockImplementation(() => `blob:image/${++next}`);
@@ -81,10 +84,17 @@ describe('SoundImage', () => {
   });
 
   it('shows the missing state for a missing picture', async () => {
-    const { container } = render(<SoundImage variant="thumbnail" alt="a.wav" assetId={14} hasArtwork />);
+    const { container } = render(
+      <div className="scroller" style={{ overflowY: 'auto' }}>
+        <div>
+          <SoundImage variant="thumbnail" alt="a.wav" assetId={14} hasArtwork />
+        </div>
+      </div>,
+    );
     await act(async () => undefined);
-    // Requested once it came within 120 px of the viewport.
+    // Requested once it came within 120 px of the scrolling table's visible area.
     expect(InViewObserver.margins).toEqual(['120px 0px 120px 0px']);
+    expect(InViewObserver.roots).toEqual([container.querySelector('.scroller')]);
     expect(loads.map((load) => load.assetId)).toEqual([14]);
     await act(async () => loads[0]?.resolve(null));
     expect(container.querySelector('[data-image-state="missing"] .sound-image-empty')).not.toBeNull();
