@@ -2,6 +2,7 @@
 
 #include "http/response.h"
 #include "http/validation.h"
+#include "routes/sound_images.h"
 #include "sound/asset_record.h"
 #include "sound/sound_library.h"
 #include "sound/sound_schema.h"
@@ -267,6 +268,8 @@ void register_sound_library_routes(Router& router, std::shared_ptr<SoundLibrary>
     router.add(http::verb::get, "/sound-library/imports", [](const Request&) {
         return json_response({{"enabled", false}, {"revision", 0}, {"jobs", json::array()}});
     });
+
+    register_sound_image_routes(router, library);
 }
 
 void register_sound_library_routes(RouteContext& context) {

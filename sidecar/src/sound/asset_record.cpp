@@ -11,11 +11,22 @@ namespace {
 using nlohmann::json;
 
 // The record's own fields, before the table metadata columns.
-constexpr std::array<std::string_view, 14> kBaseColumns = {
-    "a.id",        "a.database_id",   "a.path",          "a.name",
-    "a.extension", "a.size",          "a.duration",      "a.sample_rate",
-    "a.channels",  "a.bit_depth",     "a.sample_format", "a.loudness_lufs",
-    "a.peak_dbfs", "a.channel_layout"};
+constexpr std::array<std::string_view, 15> kBaseColumns = {
+    "a.id",
+    "a.database_id",
+    "a.path",
+    "a.name",
+    "a.extension",
+    "a.size",
+    "a.duration",
+    "a.sample_rate",
+    "a.channels",
+    "a.bit_depth",
+    "a.sample_format",
+    "a.loudness_lufs",
+    "a.peak_dbfs",
+    "a.channel_layout",
+    "(SELECT w.artwork_key FROM sound_asset_artwork w WHERE w.asset_id = a.id)"};
 
 std::string build_select_list() {
     std::string list;
@@ -75,8 +86,14 @@ json asset_record(const Statement& row, int first) {
     if (!layout.is_array()) {
         layout = json::array();
     }
-    record["has_artwork"] = false;
-    record["artwork_key"] = nullptr;
+    if (row.is_null(c)) {
+        record["has_artwork"] = false;
+        record["artwork_key"] = nullptr;
+    } else {
+        record["has_artwork"] = true;
+        record["artwork_key"] = row.column_text(c);
+    }
+    ++c;
     record["metadata"] = {
         {"audio_layout", {{"channels", std::move(layout)}}},
         {"sample_format", sample_format},

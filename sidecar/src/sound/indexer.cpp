@@ -1,5 +1,6 @@
 #include "sound/indexer.h"
 
+#include "sound/artwork_index.h"
 #include "sound/path_guard.h"
 
 #include <algorithm>
@@ -57,6 +58,9 @@ public:
             drop_missing();
             store_.with([&](Database& db) {
                 replace_index_skips(db, report_.database_id, report_.skipped);
+                Transaction transaction(db);
+                link_sound_artwork(db, report_.database_id, images_);
+                transaction.commit();
             });
         }
         report_.seconds = std::chrono::duration<double>(Clock::now() - started).count();
@@ -115,6 +119,8 @@ private:
         }
         if (entry.is_regular_file(error) && is_audio_extension(path)) {
             consider(path);
+        } else if (is_image_extension(path) && entry.is_regular_file(error)) {
+            images_.add(path);
         }
     }
 
@@ -234,6 +240,7 @@ private:
     std::unordered_map<std::string, KnownFile> known_;
     std::unordered_set<std::string> seen_;
     std::vector<IndexedFile> batch_;
+    FolderImages images_;
     Clock::time_point batch_started_;
 };
 

@@ -120,6 +120,21 @@ constexpr std::array kMigrations = {
     Migration{"sound-0002-order-indexes",
               "CREATE INDEX sound_assets_sample_rate ON sound_assets(sample_rate, id);"
               "CREATE INDEX sound_assets_channels ON sound_assets(channels, id);"},
+    // Artwork: the digest of each image file (kept while its size and time hold) and the image
+    // each sound shows.
+    Migration{
+        "artwork-0001-images",
+        "CREATE TABLE sound_artworks ("
+        " path TEXT PRIMARY KEY,"
+        " size INTEGER NOT NULL,"
+        " mtime_ns INTEGER NOT NULL,"
+        " artwork_key TEXT NOT NULL,"
+        " media_type TEXT NOT NULL);"
+        "CREATE TABLE sound_asset_artwork ("
+        " asset_id INTEGER PRIMARY KEY REFERENCES sound_assets(id) ON DELETE CASCADE,"
+        " artwork_key TEXT NOT NULL,"
+        " image_path TEXT NOT NULL);"
+        "CREATE INDEX sound_asset_artwork_key ON sound_asset_artwork(artwork_key, asset_id);"},
 };
 
 #undef QUILLARBY_SOUND_OTHER_TEXT

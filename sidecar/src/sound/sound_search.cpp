@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -249,6 +250,23 @@ SearchPage search_sounds(Database& db, const SearchRequest& request, const Searc
         page.records.push_back(std::move(it->second));
     }
     return page;
+}
+
+std::vector<std::int64_t> search_ids(Database& db, const SearchRequest& request,
+                                     const SearchTarget& target, const std::string& match,
+                                     const SearchCache& cache) {
+    std::vector<std::int64_t> ids;
+    if (target.database_ids.empty()) {
+        return ids;
+    }
+    SearchRequest all = request;
+    all.offset = 0;
+    all.page_size = std::numeric_limits<int>::max();
+    std::int64_t total = 0;
+    for (const auto& ranked : page_ids(db, all, target, match, cache, total)) {
+        ids.push_back(ranked.id);
+    }
+    return ids;
 }
 
 std::vector<FacetValue> facet_values(Database& db, const SoundColumn& column,

@@ -42,6 +42,11 @@ SearchPage search_sounds(Database& db, const SearchRequest& request, const Searc
                          const std::string& match, std::string_view score_field,
                          const SearchCache& cache = {});
 
+/// Every sound the search finds, in its order, ids only (the request's page is ignored).
+std::vector<std::int64_t> search_ids(Database& db, const SearchRequest& request,
+                                     const SearchTarget& target, const std::string& match,
+                                     const SearchCache& cache = {});
+
 struct FacetValue {
     std::string value;
     std::int64_t count = 0;

@@ -1,5 +1,6 @@
 // One result-table cell, drawn from its cell content.
 import { memo } from 'react';
+import { SoundImage } from './artwork/SoundImage';
 import { soundCellContent } from './soundCellContent';
 import type { SoundRow } from './soundRow';
 
@@ -7,7 +8,7 @@ export const SoundCellView = memo(function SoundCellView({ row, columnId }: { ro
   const cell = soundCellContent(row, columnId);
   switch (cell.kind) {
     case 'thumbnail':
-      return <span className="sound-thumbnail-slot" aria-hidden="true" />;
+      return <SoundImage variant="thumbnail" alt={row.name} assetId={row.id} artworkKey={row.artworkKey} hasArtwork={row.hasArtwork} />;
     case 'tags':
       return (
         <span className="sound-chips">

@@ -6,7 +6,11 @@ import { useCommandHandler, useCommandSystem } from '../../design-shell/commands
 import { formatCompactCount } from '../../design-shell/formatCompactCount';
 import { recordNavigation, registerNavigationScope } from '../../design-shell/navigation';
 import { suspendAudioPreview, useSoundScope } from '../../design-shell/sound';
-import { listenPageEvent, pageEvents, useLang } from '../../desktopShell';
+import { emitPageEvent, listenPageEvent, pageEvents, useLang } from '../../desktopShell';
+import { ArtworkGallery, type GalleryAsset } from './artwork/ArtworkGallery';
+import { openImageGroupTab } from './artwork/openImageGroupTab';
+import { SoundImage } from './artwork/SoundImage';
+import { useIdleArtworkPrefetch } from './artwork/useIdleArtworkPrefetch';
 import { isInspectorTab, MetadataInspector, type InspectorTab } from './MetadataInspector';
 import { SmartSearchFlightWatcher } from './SmartSearchFlightWatcher';
 import { SmartSearchStatusRows } from './SmartSearchStatusRows';
@@ -16,8 +20,8 @@ import { SoundSearchBar } from './SoundSearchBar';
 import { SoundTabStrip } from './SoundTabStrip';
 import { soundColumnsById } from './soundColumns';
 import { sortSoundRows } from './soundCellContent';
-import { soundLibraryKeys, useSaveMetadataEdits, useSoundAsset, useSoundDatabases, useSoundSearch } from './soundLibraryQueries';
-import type { SoundSearchPage, SoundSearchParams } from './soundLibraryTypes';
+import { soundLibraryKeys, useImageGroup, useSaveMetadataEdits, useSoundArtworks, useSoundAsset, useSoundDatabases, useSoundSearch } from './soundLibraryQueries';
+import type { ImageGroupPage, SoundArtworksParams, SoundSearchPage, SoundSearchParams } from './soundLibraryTypes';
 import { toSoundRow, type SoundRow } from './soundRow';
 import { smartSearchHidesRows, smartSearchState } from './smartSearchState';
 import { effectiveSoundQuery, formatTabName, isImageGroupTab, isSameSubmittedQuery, lockedTermsTabName, openPlaylistSoundTab, searchSubmitPatch, stepSoundTabIndex } from './soundTabs';
@@ -109,6 +113,7 @@ function SoundLibraryPage({ active }: { active: boolean }) {
   const [cancelled, setCancelled] = useState<{ tabId: number; query: string } | null>(null);
   const isCancelled = smartRequested && cancelled?.tabId === tab.id && cancelled.query === effectiveQuery;
   const searchQuery = useSoundSearch(params, active && !imageGroup && !isCancelled, !smartRequested);
+  const imageGroupQuery = useImageGroup(active && imageGroup ? tab.imageGroupSeedAssetId : null, tab.imageGroupDatabaseIds);
   const firstPage = searchQuery.data?.pages[0];
   const state = smartSearchState({
     requested: smartRequested,
@@ -156,7 +161,9 @@ function SoundLibraryPage({ active }: { active: boolean }) {
   const lastRowsRef = useRef(new Map<number, SoundRow[]>());
 
   const queryRows = useMemo(() => {
-    const pages = (searchQuery.data as InfiniteData<SoundSearchPage> | undefined)?.pages ?? [];
+    const pages: Array<SoundSearchPage | ImageGroupPage> = imageGroup
+      ? ((imageGroupQuery.data as InfiniteData<ImageGroupPage> | undefined)?.pages ?? [])
+      : ((searchQuery.data as InfiniteData<SoundSearchPage> | undefined)?.pages ?? []);
     const order: string[] = [];
     const byId = new Map<string, SoundRow>();
     for (const page of pages) {
@@ -167,7 +174,7 @@ function SoundLibraryPage({ active }: { active: boolean }) {
       }
     }
     return order.map((id) => byId.get(id) as SoundRow);
-  }, [searchQuery.data]);
+  }, [searchQuery.data, imageGroupQuery.data, imageGroup]);
 
   const rows = useMemo(() => {
     let list = tab.resultRows ?? queryRows;
@@ -213,7 +220,7 @@ function SoundLibraryPage({ active }: { active: boolean }) {
     if (!imageGroup) clearSelection();
   }, [resultsScopeKey, imageGroup, clearSelection]);
   const onLastRenderedRow = useCallback((index: number) => setLastRendered((current) => (current.key === resultsScopeKey && current.index === index ? current : { key: resultsScopeKey, index })), [resultsScopeKey]);
-  const { hasNextPage, isFetchingNextPage, fetchNextPage } = searchQuery;
+  const { hasNextPage, isFetchingNextPage, fetchNextPage } = imageGroup ? imageGroupQuery : searchQuery;
   const refining = firstPage?.refining === true;
   useEffect(() => {
     if (!active || lastRendered.key !== resultsScopeKey || tab.resultRows !== null || !hasNextPage || isFetchingNextPage || refining) return;
@@ -410,6 +417,66 @@ function SoundLibraryPage({ active }: { active: boolean }) {
   const unclassifiedCount = unclassifiedQuery.data?.pages[0]?.total ?? null;
 
   const layout = useSoundColumnLayout(displayedRows);
+
+  // Artwork: the inspector's Images tab, the image groups it opens, and idle thumbnail prefetch.
+  const artworksParams = useMemo<SoundArtworksParams>(() => {
+    const { shuffleSeed: _shuffle, sortBy: _sortBy, sortDir: _sortDir, ...rest } = params;
+    return { ...rest, pageSize: 24 };
+  }, [params]);
+  const showsQueryResults = tab.resultRows === null && !imageGroup;
+  const artworksQuery = useSoundArtworks(
+    artworksParams,
+    active && showInspector && inspectorTab === 'images' && showsQueryResults && (state === 'inactive' || state === 'ready') && !searchQuery.isFetching && !refining,
+  );
+  const galleryAssets = useMemo<GalleryAsset[]>(() => {
+    const fromRows = (list: readonly SoundRow[]) => list.map((row) => ({ id: Number(row.id), name: row.name, artworkKey: row.artworkKey, hasArtwork: row.hasArtwork }));
+    if (!showsQueryResults) return fromRows(displayedRows);
+    const seenKeys = new Set<string>();
+    const assets = fromRows(displayedRows.filter((row) => row.artworkKey && row.hasArtwork !== false));
+    for (const asset of assets) seenKeys.add(asset.artworkKey as string);
+    for (const page of artworksQuery.data?.pages ?? []) {
+      for (const record of page.records) {
+        const row = toSoundRow(record);
+        if (!row.artworkKey || seenKeys.has(row.artworkKey)) continue;
+        seenKeys.add(row.artworkKey);
+        assets.push({ id: Number(row.id), name: row.name, artworkKey: row.artworkKey, hasArtwork: true });
+      }
+    }
+    return assets;
+  }, [showsQueryResults, displayedRows, artworksQuery.data]);
+  const galleryScopeKey = showsQueryResults
+    ? `indexed:${tab.id}:${JSON.stringify(artworksParams)}`
+    : `${resultsScopeKey}:${tab.id}:${tab.resultRows ? tab.resultRows.map((row) => row.id).join(',') : 'group'}`;
+  const galleryPaging = showsQueryResults ? artworksQuery : imageGroupQuery;
+  const openImageGroup = useCallback(
+    (asset: { id: number; name: string }, groupKey?: string | null) =>
+      void openImageGroupTab(
+        {
+          tabs: sourceTabsRef.current,
+          activeTab: sourceTabsRef.current[activeTabRef.current] ?? tab,
+          scopedIds,
+          queryClient,
+          navigateToSoundTab,
+          navigateSoundTabs,
+          showToast: (message) => emitPageEvent(pageEvents.toast, { message }),
+        },
+        asset,
+        groupKey,
+      ),
+    [sourceTabsRef, activeTabRef, tab, scopedIds, queryClient, navigateToSoundTab, navigateSoundTabs],
+  );
+  useCommandHandler('sounds.artwork.openSelected', {
+    run: () => {
+      if (selectedSound && Number.isFinite(Number(selectedSound.id))) openImageGroup({ id: Number(selectedSound.id), name: selectedSound.name }, selectedSound.artworkKey);
+    },
+    active: isActive,
+    enabled: () => selectedSound !== null && Number.isFinite(Number(selectedSound.id)),
+  });
+  const renderedRows = useMemo(
+    () => (lastRendered.key === resultsScopeKey && lastRendered.index >= 0 ? displayedRows.slice(Math.max(0, lastRendered.index - 45), lastRendered.index + 1) : []),
+    [displayedRows, lastRendered, resultsScopeKey],
+  );
+  useIdleArtworkPrefetch({ active, enabled: layout.visibleSoundColumns.includes('thumbnail'), nearAssets: renderedRows, scopeKey: resultsScopeKey });
   const filteredColumns = useMemo(() => new Set(Object.keys(tab.filters)), [tab.filters]);
 
   // The count right of the breadcrumbs.
@@ -418,8 +485,9 @@ function SoundLibraryPage({ active }: { active: boolean }) {
   else if (state === 'searching') countText = lang === 'zh' ? '搜索中' : 'Searching';
   else if (state === 'unavailable' || state === 'cancelled') countText = '0 results';
   else {
-    let n = tab.resultRows ? tab.resultRows.length : (firstPage?.total ?? rows.length);
-    if (!tab.resultRows && tab.folderPrefix === null && tab.playlistId === null && settledQuery === '' && listLoaded) {
+    const firstTotal = imageGroup ? imageGroupQuery.data?.pages[0]?.total : firstPage?.total;
+    let n = tab.resultRows ? tab.resultRows.length : (firstTotal ?? rows.length);
+    if (!tab.resultRows && !imageGroup && tab.folderPrefix === null && tab.playlistId === null && settledQuery === '' && listLoaded) {
       const sum = databases
         .filter((database) => scopedIds === null || scopedIds.includes(database.id))
         .reduce((total, database) => total + Math.max(0, database.asset_count || 0), 0);
@@ -499,6 +567,22 @@ function SoundLibraryPage({ active }: { active: boolean }) {
               saveDisabled={selectedSound === null || assetQuery.isPending}
               saving={saveEdits.isPending}
               onSave={saveInWave}
+              artworkPreview={
+                selectedSound ? (
+                  <SoundImage variant="inspector" alt={selectedSound.name} assetId={selectedSound.id} artworkKey={selectedSound.artworkKey} hasArtwork={selectedSound.hasArtwork} />
+                ) : null
+              }
+              artwork={
+                <ArtworkGallery
+                  assets={galleryAssets}
+                  hasNextPage={galleryPaging.hasNextPage}
+                  isFetchingNextPage={galleryPaging.isFetchingNextPage}
+                  isLoading={showsQueryResults && (artworksQuery.data === undefined || searchQuery.isFetching || refining)}
+                  onLoadMore={() => void galleryPaging.fetchNextPage()}
+                  onOpen={openImageGroup}
+                  scopeKey={galleryScopeKey}
+                />
+              }
               ucs={
                 <button type="button" className="sound-inspector-unclassified" onClick={tabs.openUnclassifiedUcsTab}>
                   {unclassifiedCount === null ? 'UCS · Unclassified' : `UCS · Unclassified (${formatCompactCount(unclassifiedCount)})`}

@@ -115,6 +115,8 @@ export interface UcsJobAnswer {
 export interface ImageGroupPage {
   groupKey: string | null;
   records: SoundAssetRecord[];
+  /** Sounds in the group within the scope. */
+  total?: number;
   next_cursor: string | null;
   indexComplete: boolean;
 }

@@ -1,0 +1,165 @@
+// Sound artwork in Chromium against the stand-in sidecar: thumbnails while scrolling (and none
+// asked for sounds without artwork), thumbnails from the page's database after a reload, one
+// gallery card for sounds sharing a picture that opens their group, and the queued caption of a
+// slow picture. A screenshot goes to web/test-results/.
+import assert from 'node:assert/strict';
+import { mkdir, writeFile } from 'node:fs/promises';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { launchWithEndpoint, openWorkbench, startSidecar, switchableEndpoint, webDir } from './harness/index.mjs';
+import { colourOf, pngBytes } from './fixtures/pngFiles.mjs';
+import { wavBytes, writeSoundFolder } from './fixtures/wavFiles.mjs';
+
+const screenshotDir = join(webDir, 'test-results');
+const pad = (i) => String(i + 1).padStart(3, '0');
+// By name: 40 with pictures of their own, 40 without, 12 sharing the folder's cover.
+const own = Array.from({ length: 40 }, (_, i) => `Bird Call ${pad(i)}`);
+const plain = Array.from({ length: 40 }, (_, i) => `Creek Water ${pad(i)}`);
+const shared = Array.from({ length: 12 }, (_, i) => `Temple Bell ${pad(i)}`);
+
+const imageRequest = (url) => /\/sound-library\/(assets\/\d+\/image\?|images\/batch)/.test(url);
+
+async function writeLibrary() {
+  const folder = await writeSoundFolder([...own, ...plain]);
+  for (const [i, name] of own.entries()) await writeFile(join(folder.dir, `${name}.png`), pngBytes(colourOf(i)));
+  await mkdir(join(folder.dir, 'Temple'), { recursive: true });
+  for (const name of shared) await writeFile(join(folder.dir, 'Temple', `${name}.wav`), wavBytes());
+  await writeFile(join(folder.dir, 'Temple', 'cover.png'), pngBytes([200, 160, 40]));
+  return folder;
+}
+
+/** Scrolls the result table from top to bottom and back, a screenful at a time. */
+async function scrollThrough(page) {
+  await page.evaluate(async () => {
+    const table = document.querySelector('.sound-table');
+    const pause = () => new Promise((resolve) => setTimeout(resolve, 120));
+    for (table.scrollTop = 0; table.scrollTop + table.clientHeight < table.scrollHeight - 1; table.scrollTop += table.clientHeight) await pause();
+    await pause();
+    for (; table.scrollTop > 0; table.scrollTop -= table.clientHeight) await pause();
+  });
+}
+
+const thumbnailStates = (page) =>
+  page.$$eval('tr.sound-asset-drag-source', (rows) =>
+    rows.map((row) => ({
+      name: row.querySelector('td[data-column="name"]')?.textContent ?? '',
+      state: row.querySelector('.sound-image-thumb')?.getAttribute('data-image-state'),
+      painted: (() => {
+        const image = row.querySelector('.sound-image-thumb img');
+        return Boolean(image && image.complete && image.naturalWidth > 0);
+      })(),
+    })),
+  );
+
+async function waitForPaintedThumbnails(page, prefix) {
+  await page.waitForFunction(
+    (start) => {
+      // The rows in view (the table also renders ten rows beyond each edge, not yet near).
+      const view = document.querySelector('.sound-table').getBoundingClientRect();
+      const rows = [...document.querySelectorAll('tr.sound-asset-drag-source')].filter((row) => {
+        const box = row.getBoundingClientRect();
+        return box.bottom > view.top + 40 && box.top < view.bottom && row.querySelector('td[data-column="name"]')?.textContent.startsWith(start);
+      });
+      return rows.length > 0 && rows.every((row) => row.querySelector('.sound-image-thumb img')?.naturalWidth > 0);
+    },
+    prefix,
+    { timeout: 20000 },
+  );
+}
+
+describe('sound artwork in Chromium', { timeout: 240000 }, () => {
+  let folder;
+  let sidecar;
+  let browser;
+  let page;
+  const requests = [];
+  const idsByName = new Map();
+
+  before(async () => {
+    await mkdir(screenshotDir, { recursive: true });
+    folder = await writeLibrary();
+    sidecar = await startSidecar({ library: [folder.dir] });
+    const answer = await fetch(`http://127.0.0.1:${sidecar.port}/sound-library/search?pageSize=200`, { headers: { Authorization: `Bearer ${sidecar.token}` } });
+    for (const record of (await answer.json()).records) idsByName.set(record.name.replace(/\.wav$/, ''), record.id);
+    browser = await launchWithEndpoint(switchableEndpoint(sidecar), { viewport: { width: 1440, height: 900 } });
+    browser.context.on('request', (request) => {
+      if (imageRequest(request.url())) requests.push({ url: request.url(), body: request.postData() });
+    });
+    page = await openWorkbench(browser.context, '/index.html?module=sound_library');
+    await page.waitForSelector('tr.sound-asset-drag-source');
+  });
+
+  after(async () => {
+    await browser?.close();
+    await sidecar?.stop();
+    await folder?.remove();
+  });
+
+  it('shows thumbnails while scrolling and asks nothing for sounds without artwork', async () => {
+    await waitForPaintedThumbnails(page, 'Bird Call');
+    await scrollThrough(page);
+    await page.evaluate(() => (document.querySelector('.sound-table').scrollTop = 0));
+    await waitForPaintedThumbnails(page, 'Bird Call');
+    await page.screenshot({ path: join(screenshotDir, 'artwork-thumbnails.png') });
+
+    const askedIds = new Set();
+    for (const request of requests) {
+      const single = /assets\/(\d+)\/image/.exec(request.url);
+      if (single) askedIds.add(Number(single[1]));
+      if (request.body) for (const id of JSON.parse(request.body).assetIds ?? []) askedIds.add(id);
+    }
+    for (const name of plain) assert.ok(!askedIds.has(idsByName.get(name)), `no image request for ${name}`);
+    assert.ok(askedIds.has(idsByName.get('Bird Call 001')));
+    // Batches carry the thumbnails: far fewer requests than pictures.
+    assert.ok(requests.some((request) => request.url.includes('/images/batch')));
+    const states = await thumbnailStates(page);
+    for (const row of states.filter((row) => row.name.startsWith('Creek Water'))) {
+      assert.equal(row.state, 'idle', row.name);
+      assert.equal(row.painted, false);
+    }
+  });
+
+  it('takes thumbnails from the page database after a reload, without asking the sidecar', async () => {
+    requests.length = 0;
+    await page.reload();
+    await page.waitForSelector('tr.sound-asset-drag-source');
+    await waitForPaintedThumbnails(page, 'Bird Call');
+    assert.deepEqual(requests, []);
+  });
+
+  it('shows one gallery card for sounds sharing a picture, which opens their group', async () => {
+    await page.evaluate(() => window.dispatchEvent(new Event('quillarby:toggle-inspector')));
+    await page.click('.sound-inspector-tabs button:has-text("Images")');
+    const sharedCard = page.locator('button.artwork-gallery-card[aria-label^="Show sounds using the image for Temple Bell"]');
+    await sharedCard.waitFor({ timeout: 20000 });
+    await page.waitForFunction(() => document.querySelectorAll('button.artwork-gallery-card:not([disabled])').length >= 41, null, { timeout: 20000 });
+    assert.equal(await sharedCard.count(), 1);
+    assert.equal(await page.locator('button.artwork-gallery-card').count(), 41);
+    await page.screenshot({ path: join(screenshotDir, 'artwork-gallery.png') });
+
+    await sharedCard.click();
+    await page.waitForFunction(() => {
+      const names = [...document.querySelectorAll('tr.sound-asset-drag-source td[data-column="name"]')].map((cell) => cell.textContent);
+      return names.length === 12 && names.every((name) => name.startsWith('Temple Bell'));
+    }, null, { timeout: 20000 });
+    assert.ok(await page.locator('.sound-tab-strip, [role="tablist"]').first().textContent().then((text) => text.includes('Image · Temple Bell')));
+    assert.equal(await page.textContent('.sound-scope-count'), '12 results');
+  });
+
+  it('captions a slow picture as queued until it arrives', async () => {
+    const id = idsByName.get('Bird Call 007');
+    await page.route(new RegExp(`/sound-library/assets/${id}/image\\?size=480`), async (route) => {
+      await new Promise((resolve) => setTimeout(resolve, 4000));
+      await route.continue();
+    });
+    await page.click('.sound-inspector-tabs button:has-text("Metadata")');
+    // Back to the first search tab, which lists the birds.
+    await page.click('text=New search');
+    await page.waitForSelector('td[data-column="name"]:has-text("Bird Call 007")', { timeout: 20000 });
+    await page.click('td[data-column="name"]:has-text("Bird Call 007")');
+    await page.waitForSelector('.sound-image-inspector[data-image-state="delayed"] >> text=IMAGE QUEUED', { timeout: 10000 });
+    await page.screenshot({ path: join(screenshotDir, 'artwork-queued.png') });
+    await page.waitForSelector('.sound-image-inspector[data-image-state="ready"] img', { timeout: 15000 });
+    await page.screenshot({ path: join(screenshotDir, 'artwork-inspector.png') });
+  });
+});

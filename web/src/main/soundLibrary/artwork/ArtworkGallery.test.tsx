@@ -1,0 +1,90 @@
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { ImageGroupsAnswer } from '../soundLibraryTypes';
+
+const groupCalls: number[][] = [];
+let groupsAnswer: (ids: number[]) => Promise<ImageGroupsAnswer> = async () => ({ ok: true, groups: [], missing: [], pending: [] });
+vi.mock('../soundLibraryApi', () => ({
+  fetchImageGroups: vi.fn((ids: number[]) => {
+    groupCalls.push([...ids]);
+    return groupsAnswer(ids);
+  }),
+}));
+vi.mock('./soundImageCache', async (importOriginal) => {
+  const actual = await importOriginal<typeof import('./soundImageCache')>();
+  return {
+    ...actual,
+    findCachedPreview: vi.fn(() => null),
+    loadGalleryArtwork: vi.fn(async () => new Blob(['gallery'])),
+    loadSoundImage: vi.fn(async () => new Blob(['thumbnail'])),
+  };
+});
+
+const { ArtworkGallery } = await import('./ArtworkGallery');
+
+const asset = (id: number, artworkKey: string | null = null) => ({ id, name: `Sound ${id}.wav`, artworkKey, hasArtwork: true });
+const baseProps = { hasNextPage: false, isFetchingNextPage: false, isLoading: false, onLoadMore: () => undefined, scopeKey: 'scope-1' };
+
+beforeEach(() => {
+  groupCalls.length = 0;
+  vi.spyOn(URL, 'createObjectURL').mockImplementation(() => 'blob:gallery');
+  vi.spyOn(URL, 'revokeObjectURL').mockImplementation(() => undefined);
+  // Without an intersection observer every card loads at once.
+  vi.stubGlobal('IntersectionObserver', undefined);
+});
+afterEach(() => {
+  cleanup();
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+});
+
+describe('ArtworkGallery', () => {
+  it('shows one card for ten sounds sharing an artwork key, which opens the group with that key', async () => {
+    const onOpen = vi.fn();
+    const assets = Array.from({ length: 10 }, (_, i) => asset(i + 1, 'shared-key'));
+    render(<ArtworkGallery {...baseProps} assets={assets} onOpen={onOpen} />);
+    const card = await screen.findByRole('button', { name: 'Show sounds using the image for Sound 1.wav' });
+    await vi.waitFor(() => expect((card as HTMLButtonElement).disabled).toBe(false));
+    expect(screen.getAllByRole('button', { name: /^Show sounds using the image/ })).toHaveLength(1);
+    expect(groupCalls).toEqual([]);
+    fireEvent.click(card);
+    expect(onOpen).toHaveBeenCalledWith({ id: 1, name: 'Sound 1.wav' }, 'shared-key');
+    expect(await screen.findByText('All image groups are listed.')).toBeTruthy();
+  });
+
+  it('groups keyless sounds through the sidecar, asking again for pending ones', async () => {
+    let calls = 0;
+    groupsAnswer = async (ids) => {
+      calls += 1;
+      return calls === 1
+        ? { ok: true, groups: [{ assetId: 1, groupKey: 'g1' }, { assetId: 2, groupKey: 'g1' }], missing: [3], pending: [4] }
+        : { ok: true, groups: ids.map((id) => ({ assetId: id, groupKey: 'g4' })), missing: [], pending: [] };
+    };
+    render(<ArtworkGallery {...baseProps} assets={[1, 2, 3, 4].map((id) => asset(id))} onOpen={() => undefined} />);
+    await vi.waitFor(() => expect(screen.getAllByRole('button', { name: /^Show sounds using the image/ })).toHaveLength(2));
+    expect(groupCalls).toEqual([[1, 2, 3, 4], [4]]);
+  });
+
+  it('offers a retry for three failed images, and the retry clears the count', async () => {
+    let fail = true;
+    groupsAnswer = async (ids) => {
+      if (fail) throw new Error('sidecar down');
+      return { ok: true, groups: ids.map((id) => ({ assetId: id, groupKey: `g${id}` })), missing: [], pending: [] };
+    };
+    render(<ArtworkGallery {...baseProps} assets={[1, 2, 3].map((id) => asset(id))} onOpen={() => undefined} />);
+    const retry = await screen.findByRole('button', { name: 'Retry 3 unavailable images' });
+    fail = false;
+    await act(async () => fireEvent.click(retry));
+    await vi.waitFor(() => expect(screen.getAllByRole('button', { name: /^Show sounds using the image/ })).toHaveLength(3));
+    expect(screen.queryByRole('button', { name: /^Retry/ })).toBeNull();
+  });
+
+  it('starts over when the scope changes', async () => {
+    groupsAnswer = async (ids) => ({ ok: true, groups: ids.map((id) => ({ assetId: id, groupKey: `g${id}` })), missing: [], pending: [] });
+    const { rerender } = render(<ArtworkGallery {...baseProps} assets={[asset(1, 'k1')]} onOpen={() => undefined} />);
+    await screen.findByRole('button', { name: 'Show sounds using the image for Sound 1.wav' });
+    rerender(<ArtworkGallery {...baseProps} scopeKey="scope-2" assets={[asset(2, 'k2')]} onOpen={() => undefined} />);
+    await screen.findByRole('button', { name: 'Show sounds using the image for Sound 2.wav' });
+    expect(screen.queryByRole('button', { name: 'Show sounds using the image for Sound 1.wav' })).toBeNull();
+  });
+});
