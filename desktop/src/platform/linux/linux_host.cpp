@@ -4,6 +4,7 @@
 #include "asset_scheme.h"
 #include "assets/embedded_assets.h"
 #include "default_services.h"
+#include "file_copy/copy_files_command.h"
 #include "file_dialogs.h"
 #include "gdk_displays.h"
 #include "glib_event_loop.h"
@@ -15,6 +16,7 @@
 #include "main_window.h"
 #include "opener.h"
 #include "page_bridge/page_events.h"
+#include "posix_copy_file_system.h"
 #include "single_instance.h"
 #include "std_file_system.h"
 #include "stop_program.h"
@@ -85,6 +87,7 @@ public:
             events_, [this] { return core_.app_data_dir(); }, core_.context().config.identifier);
         core_.seams().sidecar = sidecar_.get();
         core_.seams().tray = &tray_;
+        register_copy_files_command(core_, copy_files_);
 #ifdef QUILLARBY_WITH_FEEDBACK
         feedback::register_curl_feedback_command(core_, environment_);
 #endif
@@ -172,6 +175,7 @@ private:
     AppOriginServer origin_;
     WebKitWebContext* web_context_;
     StdFileSystem files_;
+    PosixCopyFileSystem copy_files_;
     ProcessEnvironment environment_;
     BoundedTaskRunner tasks_;
     StderrLog log_;
