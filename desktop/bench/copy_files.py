@@ -41,8 +41,21 @@ def make_source(path, size):
             left -= len(block)
 
 
+def peak_rss_kib(pid):
+    """VmHWM of the running process, or None once it has ended."""
+    try:
+        with open(f"/proc/{pid}/status") as status:
+            for line in status:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1])
+    except OSError:
+        return None
+    return None
+
+
 def run_copy(method, source, folder):
-    """Seconds (wall clock of the copying process) and its peak resident memory in KiB."""
+    """Seconds (wall clock of the copying process) and its peak resident memory in KiB (VmHWM:
+    printed by the bench program, sampled every few milliseconds for cp)."""
     if method == "worker":
         command = [BENCH, source, folder]
     elif method == "std::copy_file":
@@ -50,15 +63,21 @@ def run_copy(method, source, folder):
     else:
         command = ["cp", source, folder + "/"]
     start = time.perf_counter()
-    process = subprocess.Popen(command, stdout=subprocess.DEVNULL)
-    _, status, usage = os.wait4(process.pid, 0)
+    process = subprocess.Popen(command, stdout=subprocess.PIPE, text=True)
+    sampled = 0
+    while process.poll() is None:
+        sampled = max(sampled, peak_rss_kib(process.pid) or 0)
+        time.sleep(0.005)
     seconds = time.perf_counter() - start
-    if os.waitstatus_to_exitcode(status) != 0:
+    output = process.stdout.read()
+    if process.returncode != 0:
         sys.exit(f"{method} failed on {source}")
+    printed = [int(field.split("=")[1]) for field in output.split() if field.startswith("max_rss_kib=")]
+    peak = printed[0] if printed else sampled
     copied = os.path.join(folder, os.path.basename(source))
     if os.path.getsize(copied) != os.path.getsize(source):
         sys.exit(f"{method} made a copy of the wrong size")
-    return seconds, usage.ru_maxrss
+    return seconds, peak
 
 
 def main():
@@ -73,7 +92,7 @@ def main():
     methods = ["worker", "cp", "std::copy_file"]
     work = tempfile.mkdtemp(prefix="quillarby-copy-bench-")
     try:
-        print(f"{'size':>9} {'method':<15} {'best s':>8} {'MiB/s':>8} {'peak RSS':>10}")
+        print(f"{'size':>9} {'method':<15} {'best s':>8} {'MiB/s':>8} {'peak RSS':>11}")
         for size_mib in sizes:
             source = os.path.join(work, f"source-{size_mib}.bin")
             make_source(source, size_mib * MIB)
@@ -91,7 +110,7 @@ def main():
             for method in methods:
                 seconds, rss = best[method]
                 print(f"{size_mib:>5} MiB {method:<15} {seconds:>8.3f} {size_mib / seconds:>8.0f} "
-                      f"{rss / 1024:>7.1f} MiB")
+                      f"{rss:>7d} KiB")
             ratio = best["cp"][0] / best["worker"][0]
             print(f"{size_mib:>5} MiB worker throughput / cp throughput: {ratio:.2f}")
             os.remove(source)

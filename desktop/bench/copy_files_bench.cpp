@@ -1,6 +1,7 @@
 // One copy for desktop/bench/copy_files.py: copies SOURCE into the folder DESTINATION with the
 // file copy command's worker (or, with --std, with std::filesystem::copy_file as the plain
-// baseline) and prints "seconds=<s> max_rss_kib=<k>" (the process's peak resident memory).
+// baseline) and prints "seconds=<s> max_rss_kib=<k>" (the process's peak resident memory since
+// it started, VmHWM: unlike getrusage's figure it leaves out the launching process's memory).
 // Usage: quillarby_copy_files_bench SOURCE DESTINATION [--std]
 
 #include "file_copy/copy_files_worker.h"
@@ -9,8 +10,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
-#include <sys/resource.h>
 
 int main(int argc, char** argv) {
     using namespace quillarby::desktop;
@@ -43,8 +44,13 @@ int main(int argc, char** argv) {
         }
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("seconds=%.4f max_rss_kib=%ld\n", elapsed.count(), usage.ru_maxrss);
+    long peak_kib = -1;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmHWM:")) {
+            peak_kib = std::stol(line.substr(6));
+        }
+    }
+    std::printf("seconds=%.4f max_rss_kib=%ld\n", elapsed.count(), peak_kib);
     return 0;
 }

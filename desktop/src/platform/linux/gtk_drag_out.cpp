@@ -46,9 +46,52 @@ GObjectRef<GdkPixbuf> drag_picture(const std::string& image) {
     return GObjectRef<GdkPixbuf>(GDK_PIXBUF(g_object_ref(picture)));
 }
 
-PhysicalPosition pointer_on_screen(GtkWidget* widget) {
+GdkDevice* pointer_of(GtkWidget* widget) {
     GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(widget));
-    GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+    return seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+}
+
+bool primary_button_down(GtkWidget* widget) {
+    GdkDevice* pointer = pointer_of(widget);
+    GdkWindow* window = gtk_widget_get_window(widget);
+    if (pointer == nullptr || window == nullptr) {
+        return false;
+    }
+    GdkModifierType state{};
+    gdk_window_get_device_position(window, pointer, nullptr, nullptr, &state);
+    return (state & GDK_BUTTON1_MASK) != 0;
+}
+
+// The drag took the pointer away from the web view while its button was down, so the view never
+// saw the release: it is given one, or its page would take the next press for a move.
+void release_primary_button(GtkWidget* view) {
+    GdkWindow* window = gtk_widget_get_window(view);
+    GdkDevice* pointer = pointer_of(view);
+    if (window == nullptr || pointer == nullptr) {
+        return;
+    }
+    double x = 0;
+    double y = 0;
+    int root_x = 0;
+    int root_y = 0;
+    gdk_window_get_device_position_double(window, pointer, &x, &y, nullptr);
+    gdk_device_get_position(pointer, nullptr, &root_x, &root_y);
+    GdkEvent* release = gdk_event_new(GDK_BUTTON_RELEASE);
+    release->button.window = GDK_WINDOW(g_object_ref(window));
+    release->button.send_event = TRUE;
+    release->button.time = GDK_CURRENT_TIME;
+    release->button.x = x;
+    release->button.y = y;
+    release->button.x_root = root_x;
+    release->button.y_root = root_y;
+    release->button.button = 1;
+    gdk_event_set_device(release, pointer);
+    gtk_widget_event(view, release);
+    gdk_event_free(release);
+}
+
+PhysicalPosition pointer_on_screen(GtkWidget* widget) {
+    GdkDevice* pointer = pointer_of(widget);
     int x = 0;
     int y = 0;
     if (pointer != nullptr) {
@@ -67,6 +110,8 @@ struct GtkDragOut::Answer {
 
 struct GtkDragOut::Drag {
     GObjectRef<GtkWidget> source;
+    /// The web view whose press started the drag, when its button was down.
+    GObjectRef<GtkWidget> pressed_view;
     /// The files' URIs, null-terminated.
     std::vector<GText> uris;
     std::vector<gchar*> uri_list;
@@ -108,6 +153,10 @@ void GtkDragOut::start_drag(std::string_view label, DragOutRequest request, Done
 
     GtkWidget* source = GTK_WIDGET(window->gtk_window());
     drag->source = GObjectRef<GtkWidget>(GTK_WIDGET(g_object_ref(source)));
+    GtkWidget* view = GTK_WIDGET(window->web_view());
+    if (primary_button_down(view)) {
+        drag->pressed_view = GObjectRef<GtkWidget>(GTK_WIDGET(g_object_ref(view)));
+    }
     g_signal_connect(source, "drag-data-get", G_CALLBACK(on_data_get), this);
     g_signal_connect(source, "drag-failed", G_CALLBACK(on_failed), this);
     g_signal_connect(source, "drag-end", G_CALLBACK(on_end), this);
@@ -163,6 +212,9 @@ void GtkDragOut::on_end(GtkWidget*, GdkDragContext* context, gpointer self) {
 void GtkDragOut::finish(DragOutResult result) {
     auto ended = std::move(current_);
     g_signal_handlers_disconnect_by_data(ended->source.get(), this);
+    if (ended->pressed_view) {
+        release_primary_button(ended->pressed_view.get());
+    }
     // Answered on the next turn of the loop: GTK may still be inside the drop's handlers (a drop
     // on our own window ends the drag from within its data handler).
     auto* answer = new Answer{std::move(ended->done),
