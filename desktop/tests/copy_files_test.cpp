@@ -8,8 +8,10 @@
 #include "file_copy/copy_files_command.h"
 #include "file_copy/copy_target_names.h"
 #include "posix_copy_file_system.h"
+#include "task_runner.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <gtest/gtest.h>
 #include <latch>
 #include <stdexcept>
@@ -466,6 +468,47 @@ TEST_F(CopyFilesCommand, AWholeCallFailureAnswersItsTextAndACrashedCopyIsNamed) 
     scripted.throw_on_open = "the disk went away";
     EXPECT_EQ(call({{"paths", {text(from)}}, {"destination", text(destination)}}),
               std::vector<CommandOutcome>{failure("File copy task failed: the disk went away")});
+}
+
+TEST_F(CopyFiles, TwoCommandCallsOnTheTaskPoolIntoOneFolderTakeDifferentNames) {
+    const auto from = source("take.wav", pattern(3 * kCopyChunkSize));
+    // Declared before the pool, which joins its threads first when the test ends.
+    std::mutex mutex;
+    std::condition_variable answered;
+    std::vector<CommandOutcome> answers;
+    AppContext context = build_app_context(nullptr);
+    testing::FakePlatform platform;
+    BoundedTaskRunner pool(2);
+    HostServices services = platform.services();
+    HostServices pooled{
+        services.windows, services.files, services.environment, services.events,  pool,
+        services.log,     services.loop,  services.displays,    services.dialogs, services.opener};
+    HostSeams seams;
+    GlobalShortcutState shortcut;
+    CommandDispatcher dispatcher{context, pooled, seams, shortcut};
+    dispatcher.register_command_body<CopyFilesArguments>("copy_files_to_directory",
+                                                         copy_files_command(files));
+    const nlohmann::json args{{"paths", {text(from)}}, {"destination", text(destination)}};
+    for (int call = 0; call < 2; ++call) {
+        dispatcher.dispatch(CommandCaller{"main", true}, "copy_files_to_directory", args,
+                            [&](CommandOutcome outcome) {
+                                const std::lock_guard lock(mutex);
+                                answers.push_back(std::move(outcome));
+                                answered.notify_all();
+                            });
+    }
+    std::unique_lock lock(mutex);
+    answered.wait(lock, [&] { return answers.size() == 2; });
+    std::vector<std::string> copied;
+    for (const auto& answer : answers) {
+        ASSERT_TRUE(answer);
+        const auto reply = nlohmann::json::parse(*answer);
+        EXPECT_EQ(reply["failures"], nlohmann::json::array());
+        copied.push_back(reply["copied"].at(0).get<std::string>());
+    }
+    std::ranges::sort(copied);
+    EXPECT_EQ(copied, (std::vector<std::string>{text(destination / "take (2).wav"),
+                                                text(destination / "take.wav")}));
 }
 
 } // namespace
