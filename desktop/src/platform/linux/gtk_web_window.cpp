@@ -456,7 +456,7 @@ void GtkWebWindow::on_painted(WebKitUserContentManager*, JSCValue*, gpointer sel
 gboolean GtkWebWindow::on_message(WebKitUserContentManager*, JSCValue* value,
                                   WebKitScriptMessageReply* reply, gpointer self) {
     auto* window = static_cast<GtkWebWindow*>(self);
-    PageReply answer(reply, jsc_value_get_context(value));
+    PageReply answer(reply);
     if (!jsc_value_is_string(value)) {
         answer.fail("The host bridge expects a JSON text");
         return TRUE;

@@ -4,10 +4,13 @@
 #include "asset_scheme.h"
 #include "assets/embedded_assets.h"
 #include "default_services.h"
+#include "drag_out.h"
+#include "file_copy/copy_files_command.h"
 #include "file_dialogs.h"
 #include "gdk_displays.h"
 #include "glib_event_loop.h"
 #include "glib_handles.h"
+#include "gtk_drag_out.h"
 #include "host_core.h"
 #include "json_document.h"
 #include "linux_sidecar.h"
@@ -15,6 +18,7 @@
 #include "main_window.h"
 #include "opener.h"
 #include "page_bridge/page_events.h"
+#include "posix_copy_file_system.h"
 #include "single_instance.h"
 #include "std_file_system.h"
 #include "stop_program.h"
@@ -77,7 +81,8 @@ public:
     LinuxHost(AppContext context, std::unique_ptr<SingleInstance> instance, RunExtras extras)
         : origin_(*context.assets, context.config.security.content_security_policy),
           web_context_(make_web_context(context.config.identifier)), environment_(roaming_folder),
-          windows_(web_context_, *this), events_(windows_, loop_), dialogs_(windows_),
+          windows_(web_context_, *this), drag_out_(windows_), events_(windows_, loop_),
+          dialogs_(windows_),
           core_(std::move(context), HostServices{windows_, files_, environment_, events_, tasks_,
                                                  log_, loop_, displays_, dialogs_, opener_}),
           tray_menu_(TrayMenu::Services{windows_, events_, loop_, displays_, log_, tray_icon_},
@@ -89,6 +94,8 @@ public:
         core_.seams().sidecar = sidecar_.get();
         core_.seams().tray = &tray_menu_;
         register_tray_menu_action(core_, tray_menu_);
+        register_copy_files_command(core_, copy_files_);
+        register_drag_out_operation(core_, drag_out_);
 #ifdef QUILLARBY_WITH_FEEDBACK
         feedback::register_curl_feedback_command(core_, environment_);
 #endif
@@ -171,12 +178,14 @@ private:
     AppOriginServer origin_;
     WebKitWebContext* web_context_;
     StdFileSystem files_;
+    PosixCopyFileSystem copy_files_;
     ProcessEnvironment environment_;
     BoundedTaskRunner tasks_;
     StderrLog log_;
     GlibEventLoop loop_;
     GdkDisplays displays_;
     WindowSet windows_;
+    GtkDragOut drag_out_;
     PageEvents events_;
     GtkFileDialogs dialogs_;
     GioOpener opener_;

@@ -15,20 +15,26 @@ struct ScriptReplyDeleter {
     }
 };
 
-// The answer on its way to the main thread, with the references it holds.
+// The answer on its way to the main thread, with the reference it holds.
 struct PendingAnswer {
     std::unique_ptr<WebKitScriptMessageReply, ScriptReplyDeleter> reply;
-    GObjectRef<JSCContext> context;
     bool ok;
     std::string text;
 };
+
+// The context of every reply value; main thread only. Never released: the engine's contexts do
+// not survive being made and dropped in numbers.
+JSCContext* reply_context() {
+    static JSCContext* const context = jsc_context_new();
+    return context;
+}
 
 // On the main thread: success values travel as JSON text that the page bridge parses; errors
 // reach the page as an Error whose message is the text, which the bridge unwraps.
 gboolean deliver(gpointer data) {
     const std::unique_ptr<PendingAnswer> answer(static_cast<PendingAnswer*>(data));
     if (answer->ok) {
-        const auto value = adopt(jsc_value_new_string(answer->context.get(), answer->text.c_str()));
+        const auto value = adopt(jsc_value_new_string(reply_context(), answer->text.c_str()));
         webkit_script_message_reply_return_value(answer->reply.get(), value.get());
     } else {
         webkit_script_message_reply_return_error_message(answer->reply.get(), answer->text.c_str());
@@ -38,13 +44,10 @@ gboolean deliver(gpointer data) {
 
 } // namespace
 
-PageReply::PageReply(WebKitScriptMessageReply* reply, JSCContext* context)
-    : reply_(webkit_script_message_reply_ref(reply)),
-      context_(static_cast<JSCContext*>(g_object_ref(context))) {}
+PageReply::PageReply(WebKitScriptMessageReply* reply)
+    : reply_(webkit_script_message_reply_ref(reply)) {}
 
-PageReply::PageReply(PageReply&& other) noexcept
-    : reply_(std::exchange(other.reply_, nullptr)),
-      context_(std::exchange(other.context_, nullptr)) {}
+PageReply::PageReply(PageReply&& other) noexcept : reply_(std::exchange(other.reply_, nullptr)) {}
 
 PageReply::~PageReply() {
     if (reply_ != nullptr) {
@@ -64,10 +67,9 @@ void PageReply::answer(bool ok, std::string text) {
     if (reply_ == nullptr) {
         return;
     }
-    // The context is released with the reply, on the main thread.
     auto* pending = new PendingAnswer{std::unique_ptr<WebKitScriptMessageReply, ScriptReplyDeleter>(
                                           std::exchange(reply_, nullptr)),
-                                      adopt(std::exchange(context_, nullptr)), ok, std::move(text)};
+                                      ok, std::move(text)};
     run_on_main_thread(deliver, pending);
 }
 
