@@ -21,6 +21,7 @@
 #include "task_runner.h"
 #include "timer.h"
 #include "window_set.h"
+#include "x11_hotkeys.h"
 
 #include <filesystem>
 #include <memory>
@@ -78,13 +79,16 @@ public:
           windows_(web_context_, *this), events_(windows_, loop_), dialogs_(windows_),
           core_(std::move(context), HostServices{windows_, files_, environment_, events_, tasks_,
                                                  log_, loop_, displays_, dialogs_, opener_}),
-          tray_(windows_, core_.context().default_window_icon), instance_(std::move(instance)),
-          extras_(std::move(extras)) {
+          tray_(windows_, core_.context().default_window_icon),
+          shortcut_(core_.global_shortcut_state(), hotkeys_,
+                    [this](HotkeyEventKind kind) { core_.on_toggle_shortcut(kind); }),
+          instance_(std::move(instance)), extras_(std::move(extras)) {
         origin_.register_on(web_context_);
         sidecar_ = make_sidecar_service(
             events_, [this] { return core_.app_data_dir(); }, core_.context().config.identifier);
         core_.seams().sidecar = sidecar_.get();
         core_.seams().tray = &tray_;
+        core_.seams().toggle_shortcut = &shortcut_;
 #ifdef QUILLARBY_WITH_FEEDBACK
         feedback::register_curl_feedback_command(core_, environment_);
 #endif
@@ -184,6 +188,8 @@ private:
     HostCore core_;
     std::unique_ptr<SidecarService> sidecar_;
     LinuxTray tray_;
+    X11Hotkeys hotkeys_;
+    GlobalShortcutService shortcut_;
     std::unique_ptr<SingleInstance> instance_;
     RunExtras extras_;
     Timer held_loads_limit_;
