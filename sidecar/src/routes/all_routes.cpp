@@ -4,6 +4,7 @@
 #include "routes/audio_preview.h"
 #include "routes/echo_stream.h"
 #include "routes/health.h"
+#include "routes/personalization.h"
 #include "routes/settings.h"
 #include "routes/sound_library.h"
 #include "store/core_schema.h"
@@ -24,6 +25,7 @@ std::vector<Migration> all_migrations() {
     append(all, settings_migrations());
     append(all, sound_library_migrations());
     append(all, chat_schema_migrations());
+    append(all, personalization_route_migrations());
     return all;
 }
 
@@ -32,6 +34,7 @@ void register_all_routes(RouteContext& context) {
     register_settings_routes(context);
     register_sound_library_routes(context);
     register_audio_preview_routes(context);
+    register_personalization_routes(context);
     if (context.config.test_streams) {
         register_echo_stream(context);
     }
