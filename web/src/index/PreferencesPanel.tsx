@@ -33,7 +33,7 @@ export function DesignSettingsPanel({ tab, onTabChange, firstRun = false }: Pref
 
   return (
     <div ref={pageRef} className={`ds-settings-page${firstRun ? ' bridge-setup-page' : ''}`}>
-      <section className="preferences-card" aria-label={t(firstRun ? 'pBridgeWelcome' : 'prefs')}>
+      <section className="preferences-card" aria-label={t(firstRun ? 'pBridgeWelcome' : 'prefs')} aria-busy={!state.loaded}>
         <header className="preferences-header">
           <h2>{t(firstRun ? 'pBridgeWelcome' : 'prefs')}</h2>
           <button type="button" className="preferences-close" aria-label="Close preferences" onClick={close}>
