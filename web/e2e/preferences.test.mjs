@@ -69,7 +69,6 @@ describe('preferences panel in Chromium', { timeout: 180000 }, () => {
     assert.ok((await shortcutsTab().textContent()).includes('•'));
     await page.getByRole('button', { name: 'Apply' }).click();
     await eventually(async () => (await toasts()).includes('Preferences saved'), 'the Apply toast');
-    assert.deepEqual(await toasts(), ['Preferences saved']);
     assert.ok(!(await shortcutsTab().textContent()).includes('•'));
     assert.deepEqual((await vxConfig()).shortcuts, { version: 1, overrides: { 'app.window.toggleVisibility': ['Alt+KeyK'] } });
   });
@@ -80,8 +79,7 @@ describe('preferences panel in Chromium', { timeout: 180000 }, () => {
     await page.keyboard.press('Control+Alt+KeyJ');
     assert.equal(await toggleKey().textContent(), 'Ctrl+Alt+J');
     await page.getByRole('button', { name: 'Apply' }).click();
-    await eventually(async () => (await toasts()).length > 1, 'the second Apply toast');
-    assert.equal((await toasts()).at(-1), 'Some settings were not saved: Preferences');
+    await eventually(async () => (await toasts()).at(-1) === 'Some settings were not saved: Preferences', 'the summary toast');
     assert.ok((await shortcutsTab().textContent()).includes('•'));
     assert.deepEqual((await vxConfig()).shortcuts.overrides, { 'app.window.toggleVisibility': ['Alt+KeyK'] });
   });

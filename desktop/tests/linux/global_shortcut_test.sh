@@ -94,7 +94,7 @@ toggles alt+k || e2e_fail "the saved chord is not in force after a restart"
 ignored ctrl+shift+r || e2e_fail "the default chord came back after a restart"
 close_program
 
-# 4. Other spacing, a failed save and a chord held elsewhere.
+# 4. Chords the backend cannot take, other spacing, a failed save and a chord held elsewhere.
 "$QUILLARBY_KEY_GRAB_PROBE" g control alt >"$E2E_DIR/grab.out" 2>&1 &
 E2E_PIDS="$E2E_PIDS $!"
 e2e_wait_for 10 grep -q grabbed "$E2E_DIR/grab.out" || e2e_fail "the other client could not grab Ctrl+Alt+G"
@@ -107,6 +107,8 @@ result="$(probe_result refusals)"
 python3 - "$result" <<'PY' || e2e_fail "refusals probe: $result"
 import json, sys
 seen = json.loads(sys.argv[1])
+assert seen["wheel"] == "Unable to register global shortcut: mouse-wheel chords cannot be system-wide shortcuts", seen
+assert seen["unknownKey"] == 'Unable to register global shortcut: unknown key "Foo"', seen
 assert seen["spaced"] == "Alt + KeyK", seen
 assert seen["before"] == "Alt+K", seen
 assert seen["failedSave"] == "Some settings were not saved: Preferences", seen

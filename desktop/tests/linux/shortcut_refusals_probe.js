@@ -21,6 +21,16 @@ const toasts = [];
 window.addEventListener('quillarby:toast', (event) => toasts.push(event.detail?.message));
 const seen = {};
 
+const refusal = async (chord) => {
+  try {
+    await host.invoke('replace_global_shortcuts', { overrides: { 'app.window.toggleVisibility': [chord] } });
+    return 'accepted';
+  } catch (failure) {
+    return failure;
+  }
+};
+seen.wheel = await refusal('Alt+WheelDown');
+seen.unknownKey = await refusal('Alt+Foo');
 const spaced = await host.invoke('replace_global_shortcuts', { overrides: { 'app.window.toggleVisibility': ['Alt + KeyK'] } });
 seen.spaced = spaced.globalShortcut;
 
