@@ -70,7 +70,11 @@ export function usePreferencesPanelState(tab: PreferencesTab, overlay: () => HTM
       (data) => {
         if (!current) return;
         setLearning(data);
-        setBaseline((base) => (base ? { ...base, learningEnabled: data.settings.enabled } : base));
+        const base = baselineRef.current;
+        if (!base) return;
+        // The switch follows the loaded data unless the user has already flipped it.
+        setModelState((current) => (current.learningEnabled === base.learningEnabled ? { ...current, learningEnabled: data.settings.enabled } : current));
+        setBaseline((latest) => (latest ? { ...latest, learningEnabled: data.settings.enabled } : latest));
       },
       (error: unknown) => {
         if (current) emitPageEvent(pageEvents.toast, { message: error instanceof Error ? error.message : String(error) });
