@@ -17,6 +17,7 @@ describe('preferences panel in Chromium', { timeout: 180000 }, () => {
   let sidecar;
   let appDir;
   let failFlag;
+  const hotkeyCalls = [];
   const endpoint = switchableEndpoint();
   const toasts = () => page.evaluate(() => window.seenToasts);
   const vxConfig = async () => JSON.parse(await readFile(join(appDir, 'vx_config.json'), 'utf8'));
@@ -30,6 +31,11 @@ describe('preferences panel in Chromium', { timeout: 180000 }, () => {
     sidecar = await startSidecar({ appDir, library: [], env: { QUILLARBY_TEST_FAIL_SAVE_FLAG: failFlag } });
     endpoint.set(sidecar);
     browser = await launchWithEndpoint(endpoint);
+    // The page runs with the test host shim, so Apply replaces the (recorded) hot key first.
+    browser.host.setCommand('replace_global_shortcuts', ({ overrides }) => {
+      hotkeyCalls.push(overrides);
+      return { tray: true, globalShortcut: overrides['app.window.toggleVisibility']?.[0] ?? '', updater: '', singleInstance: true };
+    });
     await browser.context.addInitScript(() => {
       window.seenToasts = [];
       window.addEventListener('quillarby:toast', (event) => window.seenToasts.push(event.detail?.message));
@@ -71,6 +77,7 @@ describe('preferences panel in Chromium', { timeout: 180000 }, () => {
     await eventually(async () => (await toasts()).includes('Preferences saved'), 'the Apply toast');
     assert.ok(!(await shortcutsTab().textContent()).includes('•'));
     assert.deepEqual((await vxConfig()).shortcuts, { version: 1, overrides: { 'app.window.toggleVisibility': ['Alt+KeyK'] } });
+    assert.deepEqual(hotkeyCalls, [{ 'app.window.toggleVisibility': ['Alt+KeyK'] }]);
   });
 
   it('keeps the tab marked and the file alone when the save fails', async () => {
@@ -82,5 +89,7 @@ describe('preferences panel in Chromium', { timeout: 180000 }, () => {
     await eventually(async () => (await toasts()).at(-1) === 'Some settings were not saved: Preferences', 'the summary toast');
     assert.ok((await shortcutsTab().textContent()).includes('•'));
     assert.deepEqual((await vxConfig()).shortcuts.overrides, { 'app.window.toggleVisibility': ['Alt+KeyK'] });
+    // The hot key was replaced, then put back when the save failed.
+    assert.deepEqual(hotkeyCalls.slice(1), [{ 'app.window.toggleVisibility': ['Primary+Alt+KeyJ'] }, { 'app.window.toggleVisibility': ['Alt+KeyK'] }]);
   });
 });

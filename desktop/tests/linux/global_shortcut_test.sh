@@ -99,7 +99,7 @@ close_program
 E2E_PIDS="$E2E_PIDS $!"
 e2e_wait_for 10 grep -q grabbed "$E2E_DIR/grab.out" || e2e_fail "the other client could not grab Ctrl+Alt+G"
 touch "$QUILLARBY_TEST_FAIL_SAVE_FLAG"
-rm -f "$QUILLARBY_APP_DIR/desktop-ui-load.txt"
+rm -f "$QUILLARBY_APP_DIR/desktop-ui-load.txt" "$E2E_DIR/probe-result.json"
 e2e_start_probe "$(dirname "$0")/shortcut_refusals_probe.js"
 e2e_wait_for 90 e2e_main_window || e2e_fail "no visible main window"
 screenshot_at refused

@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <unistd.h>
 
 int main(int argc, char** argv) {

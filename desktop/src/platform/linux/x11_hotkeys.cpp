@@ -116,7 +116,7 @@ int change_grab(GdkDisplay* display, unsigned keycode, unsigned modifiers, bool 
     Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
     const Window root = DefaultRootWindow(xdisplay);
     const unsigned num_lock = num_lock_mask(xdisplay);
-    const std::array variants = {0U, LockMask, num_lock, LockMask | num_lock};
+    const std::array<unsigned, 4> variants = {0U, LockMask, num_lock, LockMask | num_lock};
     gdk_x11_display_error_trap_push(display);
     for (const unsigned variant : variants) {
         if (grab) {
