@@ -29,11 +29,15 @@ ignored() {
   e2e_main_window >/dev/null
 }
 
+step_or_end() { [[ -f "$E2E_DIR/probe-step-$1" || -f "$E2E_PROBE_RESULT" ]]; }
+
 # screenshot_at STEP...: a screenshot of each screen the probe marks (it holds each a moment).
 screenshot_at() {
   local step
   for step in "$@"; do
-    e2e_wait_for 120 test -f "$E2E_DIR/probe-step-$step" || e2e_fail "the probe never reached $step"
+    e2e_wait_for 120 step_or_end "$step" || e2e_fail "the probe did not reach $step"
+    [[ -f "$E2E_DIR/probe-step-$step" ]] ||
+      e2e_fail "the probe ended before $step: $(cat "$E2E_PROBE_RESULT")"
     import -window root "$QUILLARBY_ARTIFACTS/global_shortcut_$step.png"
   done
 }

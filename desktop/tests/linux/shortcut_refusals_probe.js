@@ -34,6 +34,15 @@ seen.unknownKey = await refusal('Alt+Foo');
 const spaced = await host.invoke('replace_global_shortcuts', { overrides: { 'app.window.toggleVisibility': ['Alt + KeyK'] } });
 seen.spaced = spaced.globalShortcut;
 
+// The first-run panel comes back when the last run ended before its dismissal reached the disk:
+// once the sidecar's health has answered, close it if it is there.
+await waitFor('the sidecar health', () => {
+  const title = document.querySelector('[data-light="bridge"]')?.title;
+  return title !== undefined && title !== 'Bridge: checking';
+});
+await sleep(500);
+document.querySelector('.ds-settings-page.bridge-setup-page .preferences-footer button')?.click();
+await waitFor('no first-run panel', () => !document.querySelector('.prefs-window-overlay'));
 window.dispatchEvent(new Event('quillarby:open-prefs'));
 await waitFor('the loaded panel', () => document.querySelector('.preferences-card[aria-busy="false"]'));
 [...document.querySelectorAll('.preferences-tab')].find((button) => button.textContent.includes('Shortcuts')).click();
