@@ -75,6 +75,7 @@ describe('preferences panel in Chromium', { timeout: 180000 }, () => {
     assert.ok((await shortcutsTab().textContent()).includes('•'));
     await page.getByRole('button', { name: 'Apply' }).click();
     await eventually(async () => (await toasts()).includes('Preferences saved'), 'the Apply toast');
+    await page.screenshot({ path: join(screenshotDir, 'preferences-applied.png') });
     assert.ok(!(await shortcutsTab().textContent()).includes('•'));
     assert.deepEqual((await vxConfig()).shortcuts, { version: 1, overrides: { 'app.window.toggleVisibility': ['Alt+KeyK'] } });
     assert.deepEqual(hotkeyCalls, [{ 'app.window.toggleVisibility': ['Alt+KeyK'] }]);
