@@ -101,6 +101,11 @@ void HostCore::show_main_window() {
     desktop::show_main_window(services_.windows);
 }
 
+void HostCore::on_toggle_shortcut(HotkeyEventKind kind) {
+    desktop::on_toggle_shortcut(kind, services_.windows,
+                                [this](HostWindow& main) { save_main_window_state(main); });
+}
+
 void HostCore::save_main_window_state(HostWindow& main_window) {
     desktop::save_main_window_state(main_window, services_.files, window_state_path());
 }

@@ -21,6 +21,7 @@
 #include "app_context.h"
 #include "command_dispatcher.h"
 #include "file_drop.h"
+#include "global_shortcut.h"
 #include "host_services.h"
 #include "shell_status.h"
 #include "window_events.h"
@@ -100,6 +101,11 @@ public:
 
     void show_main_window();
     void save_main_window_state(HostWindow& main_window);
+    /// The toggle hot key's handler: hides the visible main window (geometry saved) or shows
+    /// and focuses it; releases do nothing. Call on the main thread.
+    void on_toggle_shortcut(HotkeyEventKind kind);
+    /// The registered toggle hot key, for the shortcut service the adapter installs.
+    GlobalShortcutState& global_shortcut_state() { return shortcut_; }
     void restore_main_window_state(HostWindow& main_window);
 
     std::filesystem::path app_data_dir() const;

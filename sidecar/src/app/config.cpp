@@ -105,6 +105,7 @@ SidecarConfig load_config(const EnvLookup& env) {
     config.tools_catalog_dir = path_of("QUILLARBY_TOOLS_CATALOG_DIR");
     config.resource_dir = path_of("QUILLARBY_RESOURCE_DIR");
     config.worker_library_dir = path_of("SOUND_LIBRARY_WORKER_DLL_DIR");
+    config.test_fail_save_flag = path_of("QUILLARBY_TEST_FAIL_SAVE_FLAG");
     config.keyring_service = non_empty(env, "QUILLARBY_KEYRING_SERVICE").value_or("Quillarby");
     if (auto folders = non_empty(env, "QUILLARBY_SOUND_LIBRARY_DIRS")) {
         config.sound_library_dirs = parse_folder_list(*folders, config.notices);

@@ -47,6 +47,9 @@ struct SidecarConfig {
     /// `--test-crash-at=<step>`: a preferences save ends the process at that step, as a crash
     /// would (see settings/preferences_store.h for the steps).
     std::string test_crash_at;
+    /// `QUILLARBY_TEST_FAIL_SAVE_FLAG` (tests of the desktop program, which passes no
+    /// arguments): while the file it names exists, the next preferences save fails and removes it.
+    std::filesystem::path test_fail_save_flag;
     /// `--test-silent-audio`: previews run on a silent clock instead of the audio output.
     bool test_silent_audio = false;
     /// `--test-chat-seed=<file>`: fills the chat store from that JSON document at start

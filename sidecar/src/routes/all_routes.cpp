@@ -9,6 +9,7 @@
 #include "routes/echo_stream.h"
 #include "routes/health.h"
 #include "routes/preference_events.h"
+#include "routes/personalization.h"
 #include "routes/settings.h"
 #include "routes/sound_library.h"
 #include "routes/transfer.h"
@@ -35,6 +36,7 @@ std::vector<Migration> all_migrations() {
     append(all, preference_event_migrations());
     append(all, tools_route_migrations());
     append(all, assets_migrations());
+    append(all, personalization_route_migrations());
     return all;
 }
 
@@ -48,6 +50,7 @@ void register_all_routes(RouteContext& context) {
     register_preference_event_routes(context);
     register_tools_routes(context);
     register_assets_routes(context);
+    register_personalization_routes(context);
     if (context.config.test_streams) {
         register_echo_stream(context);
     }

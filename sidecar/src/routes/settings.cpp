@@ -2,6 +2,7 @@
 
 #include "http/response.h"
 #include "settings/preferences_store.h"
+#include "settings/shortcut_config_file.h"
 
 #include <array>
 #include <memory>
@@ -34,7 +35,10 @@ void register_settings_routes(RouteContext& context) {
         context.store,
         ApiKeyFile(config.data_dir / "credentials",
                    config.keyring_service.empty() ? "quillarby" : config.keyring_service),
-        config.test_crash_at.empty() ? SaveStepHook() : crash_at_step(config.test_crash_at));
+        config.test_crash_at.empty() ? SaveStepHook() : crash_at_step(config.test_crash_at),
+        PreferencesFiles{config.app_dir.empty() ? std::filesystem::path()
+                                                : config.app_dir / kShortcutConfigFileName,
+                         config.test_fail_save_flag});
 
     context.router.add(http::verb::get, "/settings/preferences", [preferences](const Request&) {
         return json_response(preferences->view());

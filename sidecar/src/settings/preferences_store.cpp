@@ -1,6 +1,8 @@
 #include "settings/preferences_store.h"
 
 #include "http/json_body.h"
+#include "http/response.h"
+#include "settings/shortcut_config_file.h"
 
 #include <csignal>
 #include <iostream>
@@ -54,8 +56,9 @@ void set_deletion_pending(Database& db, bool pending) {
 
 } // namespace
 
-PreferencesStore::PreferencesStore(Store& store, ApiKeyFile keys, SaveStepHook hook)
-    : store_(store), keys_(std::move(keys)), hook_(std::move(hook)) {
+PreferencesStore::PreferencesStore(Store& store, ApiKeyFile keys, SaveStepHook hook,
+                                   PreferencesFiles files)
+    : store_(store), keys_(std::move(keys)), hook_(std::move(hook)), files_(std::move(files)) {
     reconcile();
 }
 
@@ -77,6 +80,15 @@ void PreferencesStore::reconcile() {
         }
         if (stored.deletion_pending && keys_.remove())
             set_deletion_pending(db, false);
+        // Earlier releases kept the key itself: keep only its mask from now on.
+        if (const auto kept = keys_.read(); kept && *kept != mask_api_key(*kept)) {
+            try {
+                keys_.stage(mask_api_key(*kept), stored.key_version);
+                keys_.commit_staged(stored.key_version);
+            } catch (const std::system_error& error) {
+                std::cerr << "quillarby-sidecar: " << error.what() << std::endl;
+            }
+        }
     });
 }
 
@@ -88,6 +100,12 @@ json PreferencesStore::view() {
 }
 
 json PreferencesStore::save(const PreferencesSave& change) {
+    if (!files_.fail_next_save_flag.empty()) {
+        std::error_code ignored;
+        if (std::filesystem::remove(files_.fail_next_save_flag, ignored))
+            throw ApiError(http::status::internal_server_error, "save_failed",
+                           "The preferences could not be saved (test switch).");
+    }
     return store_.with([&](Database& db) {
         StoredPreferences stored;
         {
@@ -97,13 +115,16 @@ json PreferencesStore::save(const PreferencesSave& change) {
             if (change.api_key.kind == ApiKeyChange::Kind::Set) {
                 stored.key_version += 1;
                 stored.deletion_pending = false;
-                keys_.stage(change.api_key.value, stored.key_version);
+                keys_.stage(mask_api_key(change.api_key.value), stored.key_version);
                 step("key-staged");
             } else if (change.api_key.kind == ApiKeyChange::Kind::Delete) {
                 stored.deletion_pending = true;
             }
             try {
                 save_row(db, stored);
+                // Last before the commit: a file that cannot be written fails the whole save.
+                if (!files_.shortcut_config.empty() && stored.document.contains("shortcuts"))
+                    write_shortcut_config(files_.shortcut_config, stored.document["shortcuts"]);
                 transaction.commit();
             } catch (...) {
                 if (change.api_key.kind == ApiKeyChange::Kind::Set)

@@ -6,6 +6,8 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <optional>
 #include <sys/stat.h>
 #include <vector>
 
@@ -210,6 +212,11 @@ TEST_F(SidecarSettings, KeepsTheApiKeyOutOfTheDatabaseAndMasked) {
 
     struct stat info {};
     const auto key_file = dir_.path() / "credentials" / "quillarby.api-key";
+    {
+        std::ifstream in(key_file);
+        const std::string kept((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(kept.find("sk-live"), std::string::npos) << "the key is never kept in the clear";
+    }
     ASSERT_EQ(::stat(key_file.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     ASSERT_EQ(::stat((dir_.path() / "credentials").c_str(), &info), 0);
@@ -246,6 +253,19 @@ TEST_F(SidecarSettings, DiscardsStrayKeyFilesAtStart) {
     EXPECT_EQ(left, std::vector<std::string>{"quillarby.api-key"});
 }
 
+TEST_F(SidecarSettings, AKeyKeptInTheClearByAnEarlierReleaseIsMaskedAtStart) {
+    json body = full_body();
+    body["api"]["apiKey"] = "sk-old-key-4321";
+    ASSERT_EQ(put(body).first, http::status::ok);
+    const auto key_file = dir_.path() / "credentials" / "quillarby.api-key";
+    std::ofstream(key_file, std::ios::trunc) << "sk-old-key-4321";
+    open();
+    EXPECT_EQ(get()["api"]["apiKeyMask"], "********4321");
+    std::ifstream in(key_file);
+    const std::string kept((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(kept, "********4321");
+}
+
 TEST_F(SidecarSettings, AiHealthIsNeverReadyInTheStandIn) {
     auto body = full_body();
     body["api"]["apiKey"] = "sk-test-0123456789";
@@ -255,6 +275,60 @@ TEST_F(SidecarSettings, AiHealthIsNeverReadyInTheStandIn) {
     EXPECT_EQ(answer, json::parse(R"({"ready": false, "status": "not_configured"})"));
     EXPECT_EQ(call(http::verb::post, {}, "/settings/ai/health").first,
               http::status::method_not_allowed);
+}
+
+std::optional<json> read_file_json(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    if (!in)
+        return std::nullopt;
+    return json::parse(in);
+}
+
+TEST_F(SidecarSettings, WritesTheShortcutsWholeIntoTheDesktopConfigOnAGoodSave) {
+    config_.app_dir = dir_.path() / "app";
+    std::filesystem::create_directories(config_.app_dir);
+    const auto config_file = config_.app_dir / "vx_config.json";
+    std::ofstream(config_file)
+        << R"({"keep": 1, "shortcuts": {"version": 1, "overrides": {"x": []}}})";
+    open();
+
+    json body = full_body();
+    body["shortcuts"]["overrides"] = {{"app.window.toggleVisibility", {"Alt+KeyK"}}};
+    ASSERT_EQ(put(body).first, http::status::ok);
+    EXPECT_EQ(read_file_json(config_file), json::parse(R"({"keep": 1, "shortcuts": {"version": 1,
+                  "overrides": {"app.window.toggleVisibility": ["Alt+KeyK"]}}})"));
+
+    body["shortcuts"]["overrides"] = 3;
+    ASSERT_EQ(put(body).first, http::status::unprocessable_entity);
+    EXPECT_EQ(read_file_json(config_file)->at("shortcuts")["overrides"],
+              json::parse(R"({"app.window.toggleVisibility": ["Alt+KeyK"]})"))
+        << "a refused save leaves the file alone";
+    EXPECT_FALSE(std::filesystem::exists(config_file.string() + ".tmp"));
+}
+
+TEST_F(SidecarSettings, AnUnwritableDesktopConfigFailsTheWholeSave) {
+    config_.app_dir = dir_.path() / "app";
+    // A folder where the file should be: the rename over it fails.
+    std::filesystem::create_directories(config_.app_dir / "vx_config.json" / "x");
+    open();
+    const auto [status, answer] = put(full_body());
+    EXPECT_EQ(status, http::status::internal_server_error) << answer.dump();
+    EXPECT_EQ(stored_document(), "");
+}
+
+TEST_F(SidecarSettings, TheTestSwitchFailsOnlyTheNextSave) {
+    config_.app_dir = dir_.path() / "app";
+    config_.test_fail_save_flag = dir_.path() / "fail-next-save";
+    open();
+    std::ofstream(config_.test_fail_save_flag) << "";
+    const auto [status, answer] = put(full_body());
+    EXPECT_EQ(status, http::status::internal_server_error);
+    EXPECT_EQ(answer["error"]["code"], "save_failed");
+    EXPECT_EQ(stored_document(), "");
+    EXPECT_FALSE(std::filesystem::exists(config_.app_dir / "vx_config.json"));
+    EXPECT_FALSE(std::filesystem::exists(config_.test_fail_save_flag));
+    EXPECT_EQ(put(full_body()).first, http::status::ok);
+    EXPECT_TRUE(std::filesystem::exists(config_.app_dir / "vx_config.json"));
 }
 
 TEST(SidecarPreferencesMask, ShowsAtMostTheLastFourCharacters) {

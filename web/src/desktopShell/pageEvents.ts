@@ -23,6 +23,7 @@ export interface PageEventPayloads {
   'quillarby:open-prefs': undefined;
   'quillarby:close-prefs': undefined;
   'quillarby:prefs-dirty-changed': { dirty: boolean };
+  'quillarby:plugins-changed': undefined;
   'quillarby:toggle-inspector': undefined;
   'quillarby:suspend-audio-preview': undefined;
   'quillarby:preview-volume-changed': { scope: string; value: number };
@@ -55,6 +56,7 @@ export const pageEvents = {
   openPrefs: 'quillarby:open-prefs',
   closePrefs: 'quillarby:close-prefs',
   prefsDirtyChanged: 'quillarby:prefs-dirty-changed',
+  pluginsChanged: 'quillarby:plugins-changed',
   toggleInspector: 'quillarby:toggle-inspector',
   suspendAudioPreview: 'quillarby:suspend-audio-preview',
   previewVolumeChanged: 'quillarby:preview-volume-changed',

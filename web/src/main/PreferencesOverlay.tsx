@@ -16,7 +16,7 @@ export interface PreferencesPanelProps {
 
 const DesignSettingsPanel = lazy(async () => {
   const module = await import('../index/PreferencesPanel');
-  return { default: module.PreferencesPanel as ComponentType<PreferencesPanelProps> };
+  return { default: module.DesignSettingsPanel as ComponentType<PreferencesPanelProps> };
 });
 
 const focusableSelector = "button:not(:disabled), input:not(:disabled), [tabindex='0']";

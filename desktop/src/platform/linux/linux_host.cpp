@@ -27,6 +27,7 @@
 #include "tray_menu.h"
 #include "tray_menu_action.h"
 #include "window_set.h"
+#include "x11_hotkeys.h"
 
 #include <filesystem>
 #include <memory>
@@ -87,6 +88,8 @@ public:
                                                  log_, loop_, displays_, dialogs_, opener_}),
           tray_menu_(TrayMenu::Services{windows_, events_, loop_, displays_, log_, tray_icon_},
                      core_.context().config.product_name, core_.context().default_window_icon),
+          shortcut_(core_.global_shortcut_state(), hotkeys_,
+                    [this](HotkeyEventKind kind) { core_.on_toggle_shortcut(kind); }),
           instance_(std::move(instance)), extras_(std::move(extras)) {
         origin_.register_on(web_context_);
         sidecar_ = make_sidecar_service(
@@ -96,6 +99,7 @@ public:
         register_tray_menu_action(core_, tray_menu_);
         register_copy_files_command(core_, copy_files_);
         register_drag_out_operation(core_, drag_out_);
+        core_.seams().toggle_shortcut = &shortcut_;
 #ifdef QUILLARBY_WITH_FEEDBACK
         feedback::register_curl_feedback_command(core_, environment_);
 #endif
@@ -193,6 +197,8 @@ private:
     std::unique_ptr<SidecarService> sidecar_;
     LinuxTrayIcon tray_icon_;
     TrayMenu tray_menu_;
+    X11Hotkeys hotkeys_;
+    GlobalShortcutService shortcut_;
     std::unique_ptr<SingleInstance> instance_;
     RunExtras extras_;
     Timer held_loads_limit_;

@@ -1,0 +1,78 @@
+#include "http/dispatcher.h"
+#include "routes/personalization.h"
+#include "store/core_schema.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+namespace quillarby::sidecar {
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kToken = "learning-token";
+
+class SidecarPersonalization : public ::testing::Test {
+protected:
+    SidecarPersonalization() { open(); }
+
+    void open() {
+        std::vector<Migration> all(core_migrations().begin(), core_migrations().end());
+        for (const auto& m : personalization_route_migrations())
+            all.push_back(m);
+        router_ = std::make_unique<Router>();
+        store_.reset();
+        store_ = std::make_unique<Store>(dir_.path() / kDatabaseFileName, all);
+        RouteContext context{*router_, streams_, *store_, config_};
+        register_personalization_routes(context);
+        dispatcher_ = std::make_unique<Dispatcher>(kToken, *router_);
+    }
+
+    std::pair<http::status, json> call(http::verb method, const std::string& target,
+                                       const std::string& body = {}) {
+        HttpRequest request{method, target, 11};
+        request.set(http::field::authorization, std::string("Bearer ") + kToken);
+        request.body() = body;
+        request.prepare_payload();
+        const auto response = dispatcher_->handle(request);
+        return {response.result(), json::parse(response.body())};
+    }
+
+    testing::TempDir dir_;
+    SidecarConfig config_;
+    WsRegistry streams_;
+    std::unique_ptr<Router> router_;
+    std::unique_ptr<Store> store_;
+    std::unique_ptr<Dispatcher> dispatcher_;
+};
+
+TEST_F(SidecarPersonalization, LearningStartsOnAndTheSwitchIsKeptAcrossARestart) {
+    const auto [status, first] = call(http::verb::get, "/chat/personalization");
+    ASSERT_EQ(status, http::status::ok);
+    EXPECT_EQ(first["settings"]["enabled"], true);
+    EXPECT_EQ(first["settings"]["paused"], false);
+    EXPECT_TRUE(first["settings"]["profileId"].is_string());
+    EXPECT_EQ(first["stats"]["effectiveSelections"], 0);
+
+    const auto [put_status, off] =
+        call(http::verb::put, "/chat/personalization/settings", R"({"enabled": false})");
+    ASSERT_EQ(put_status, http::status::ok);
+    EXPECT_EQ(off["settings"]["enabled"], false);
+    EXPECT_EQ(off["settings"]["paused"], true);
+    EXPECT_EQ(off["settings"]["profileId"], first["settings"]["profileId"]);
+
+    open();
+    EXPECT_EQ(call(http::verb::get, "/chat/personalization").second, off);
+}
+
+TEST_F(SidecarPersonalization, RefusesASwitchThatIsNoBoolean) {
+    for (const char* body : {R"({})", R"({"enabled": "yes"})", R"([true])", "not json"}) {
+        const auto [status, answer] = call(http::verb::put, "/chat/personalization/settings", body);
+        EXPECT_EQ(status, http::status::unprocessable_entity) << body;
+        EXPECT_TRUE(answer["detail"].is_array()) << body;
+    }
+    EXPECT_EQ(call(http::verb::get, "/chat/personalization").second["settings"]["enabled"], true);
+}
+
+} // namespace
+} // namespace quillarby::sidecar

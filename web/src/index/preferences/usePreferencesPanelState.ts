@@ -1,0 +1,187 @@
+// The panel's working model and baseline: built once from the preferences, the project library
+// and the sound-learning data; dirty tabs announced; previews undone on close; Apply.
+import { useQueryClient } from '@tanstack/react-query';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { accentPalette, normalizeAccent, readAppearance, usePreferences, useSavePreferences, writeAppearance, type Theme } from '../../design-shell';
+import { fetchPersonalization, setPersonalizationEnabled, type PersonalizationState } from '../../design-shell/chat/personalizationApi';
+import { useCommandSystem } from '../../design-shell/commands/CommandProvider';
+import { emitPageEvent, isDesktopHost, listenPageEvent, pageEvents, replaceGlobalShortcuts, useLang } from '../../desktopShell';
+import type { PreferencesTab } from '../../main/PreferencesOverlay';
+import { applyPreferences } from './applyPreferences';
+import { buildBaseline, dirtyTabs, type PreferencesModel } from './preferencesModel';
+import { useProjectLibrarySource } from './projectLibrarySource';
+
+/**
+ * The tabs whose editors are in this build. A section counts towards the dirty set only once its
+ * tab can edit it; the other tabs' editors are added with their own modules.
+ */
+export const trackedPreferencesTabs: ReadonlySet<PreferencesTab> = new Set<PreferencesTab>(['shortcuts']);
+
+const soundSearchQueryKey = ['sound-library', 'search'] as const;
+
+function provisionalModel(lang: 'en' | 'zh'): PreferencesModel {
+  const stored = readAppearance();
+  const root = document.documentElement;
+  const theme: Theme = root.getAttribute('data-theme') === 'light' ? 'light' : 'dark';
+  const shellAccent = normalizeAccent(getComputedStyle(root).getPropertyValue('--ds-accent').trim());
+  const accent = stored.accent ?? shellAccent ?? accentPalette[0];
+  return buildBaseline({
+    preferences: { api: { apiBase: 'https://api.deepseek.com/v1', model: 'deepseek-chat' }, bridge: {}, audio: {} },
+    project: null,
+    appearance: { theme, density: stored.density, accent },
+    lang,
+    learningEnabled: undefined,
+  });
+}
+
+export interface PreferencesPanelState {
+  model: PreferencesModel;
+  setModel: (update: (current: PreferencesModel) => PreferencesModel) => void;
+  loaded: boolean;
+  dirty: ReadonlySet<PreferencesTab>;
+  applying: boolean;
+  apply: () => Promise<void>;
+  bridgeInstalled: boolean;
+  learning: PersonalizationState | null;
+}
+
+export function usePreferencesPanelState(tab: PreferencesTab, overlay: () => HTMLElement | null): PreferencesPanelState {
+  const { lang, t, setLang } = useLang();
+  const queryClient = useQueryClient();
+  const { replaceOverrides } = useCommandSystem();
+  const preferences = usePreferences(tab === 'bridge' ? 2000 : undefined);
+  const savePreferences = useSavePreferences();
+  const project = useProjectLibrarySource();
+
+  const [model, setModelState] = useState<PreferencesModel>(() => provisionalModel(lang));
+  const [baseline, setBaseline] = useState<PreferencesModel | null>(null);
+  const [learning, setLearning] = useState<PersonalizationState | null>(null);
+  const [applying, setApplying] = useState(false);
+  const applyingRef = useRef(false);
+  const baselineRef = useRef<PreferencesModel | null>(null);
+  baselineRef.current = baseline;
+
+  const setModel = useCallback((update: (current: PreferencesModel) => PreferencesModel) => setModelState(update), []);
+
+  // The learning data, asked for once when the panel opens.
+  useEffect(() => {
+    let current = true;
+    fetchPersonalization().then(
+      (data) => {
+        if (!current) return;
+        setLearning(data);
+        const base = baselineRef.current;
+        if (!base) return;
+        // The switch follows the loaded data unless the user has already flipped it.
+        setModelState((current) => (current.learningEnabled === base.learningEnabled ? { ...current, learningEnabled: data.settings.enabled } : current));
+        setBaseline((latest) => (latest ? { ...latest, learningEnabled: data.settings.enabled } : latest));
+      },
+      (error: unknown) => {
+        if (current) emitPageEvent(pageEvents.toast, { message: error instanceof Error ? error.message : String(error) });
+      },
+    );
+    return () => {
+      current = false;
+    };
+  }, []);
+
+  // The baseline, once, when the preferences and the project-library settings are both there.
+  const learningEnabled = learning?.settings.enabled;
+  useEffect(() => {
+    if (baseline || !preferences.data || !project.ready) return;
+    const stored = readAppearance();
+    const built = buildBaseline({
+      preferences: preferences.data,
+      project: project.settings,
+      appearance: { theme: model.appearance.theme, density: stored.density, accent: stored.accent ?? model.appearance.accent },
+      lang,
+      learningEnabled,
+    });
+    setBaseline(built);
+    setModelState(built);
+  }, [baseline, preferences.data, project.ready, project.settings, lang, learningEnabled, model.appearance.theme, model.appearance.accent]);
+
+  // The workbench's theme, when it changes elsewhere.
+  useEffect(
+    () =>
+      listenPageEvent(pageEvents.themeChanged, ({ theme }) => {
+        if (theme === 'dark' || theme === 'light') setModelState((current) => ({ ...current, appearance: { ...current.appearance, theme } }));
+      }),
+    [],
+  );
+
+  const dirty = useMemo(() => dirtyTabs(model, baseline, trackedPreferencesTabs), [model, baseline]);
+  const isDirty = dirty.size > 0;
+  useEffect(() => {
+    emitPageEvent(pageEvents.prefsDirtyChanged, { dirty: isDirty });
+  }, [isDirty]);
+
+  // The overlay takes the workbench's accent; on close every preview goes back to the baseline.
+  const setLangRef = useRef(setLang);
+  setLangRef.current = setLang;
+  useEffect(() => {
+    const element = overlay();
+    const root = document.documentElement;
+    if (element) for (const name of ['--ds-accent', '--ds-accent-soft', '--ds-accent-hover']) element.style.setProperty(name, root.style.getPropertyValue(name) || getComputedStyle(root).getPropertyValue(name));
+    return () => {
+      emitPageEvent(pageEvents.prefsDirtyChanged, { dirty: false });
+      const base = baselineRef.current;
+      if (!base) return;
+      const { theme, accent, density, lang: baseLang } = base.appearance;
+      emitPageEvent(pageEvents.setTheme, { theme, persist: false });
+      emitPageEvent(pageEvents.setAccent, { accent, persist: false });
+      emitPageEvent(pageEvents.setDensity, { density, persist: false });
+      setLangRef.current(baseLang, { persist: false });
+    };
+  }, [overlay]);
+
+  const apply = useCallback(async () => {
+    const base = baselineRef.current;
+    if (!base || dirty.size === 0 || applyingRef.current) return;
+    applyingRef.current = true;
+    setApplying(true);
+    try {
+      const outcome = await applyPreferences(
+        {
+          desktop: isDesktopHost(),
+          replaceGlobalShortcuts,
+          savePreferences: (body) => savePreferences.mutateAsync(body),
+          saveProjectLibrary: project.save,
+          scanProjectLibrary: project.scan,
+          saveLearning: setPersonalizationEnabled,
+          writeAppearance,
+          setLang: (next) => setLang(next, { persist: true }),
+          replaceOverrides,
+          pluginsChanged: () => emitPageEvent(pageEvents.pluginsChanged),
+          markSoundSearchStale: () => void queryClient.invalidateQueries({ queryKey: soundSearchQueryKey, refetchType: 'none' }),
+          t,
+          lang,
+        },
+        { model, baseline: base, dirty, learningLoaded: learning !== null },
+      );
+      setBaseline(outcome.baseline);
+      if (outcome.learning) setLearning(outcome.learning);
+      setModelState((current) => {
+        let next = current;
+        if (outcome.sentApiKey !== null && current.api.apiKey === outcome.sentApiKey) next = { ...next, api: { ...next.api, apiKey: '' } };
+        if (outcome.savedProjectRoots) next = { ...next, project: { ...next.project, roots: outcome.savedProjectRoots } };
+        return next;
+      });
+      emitPageEvent(pageEvents.toast, { message: outcome.message });
+    } finally {
+      applyingRef.current = false;
+      setApplying(false);
+    }
+  }, [dirty, lang, learning, model, project.save, project.scan, queryClient, replaceOverrides, savePreferences, setLang, t]);
+
+  return {
+    model,
+    setModel,
+    loaded: baseline !== null,
+    dirty,
+    applying,
+    apply,
+    bridgeInstalled: preferences.data?.bridge.installed === true,
+    learning,
+  };
+}
