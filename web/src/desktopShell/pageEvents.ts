@@ -35,6 +35,8 @@ export interface PageEventPayloads {
   'quillarby:asset-drag-end': undefined;
   'quillarby:chat-session-deleted': { chatId: number };
   'quillarby:chat-output-state': { chatId: number; active: boolean };
+  /** A composition editor started playing; the chat's other previews stop their local state. */
+  'quillarby:chat-audio-preview-claim': { compositionId: string };
 }
 
 export type PageEventName = keyof PageEventPayloads;
@@ -66,6 +68,7 @@ export const pageEvents = {
   assetDragEnd: 'quillarby:asset-drag-end',
   chatSessionDeleted: 'quillarby:chat-session-deleted',
   chatOutputState: 'quillarby:chat-output-state',
+  chatAudioPreviewClaim: 'quillarby:chat-audio-preview-claim',
 } as const satisfies Record<string, PageEventName>;
 
 /** Requests to the main window: a same-origin message `{ type, ...payload }` in a browser, a host event in the desktop host. */

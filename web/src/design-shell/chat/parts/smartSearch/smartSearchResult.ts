@@ -1,6 +1,6 @@
 // The smart-search result an assistant message carries in its metadata: the query, the sounds
 // found for it (at most six cards) and what went wrong with the model's expansion, if anything.
-import { isRecord, recordFromJsonOrObject } from '../jsonReaders';
+import { isRecord, recordFromJsonOrObject } from '../../jsonReaders';
 
 export interface SmartSearchSound {
   assetId: number;
