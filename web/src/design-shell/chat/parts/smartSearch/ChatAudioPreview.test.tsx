@@ -151,16 +151,32 @@ describe('ChatAudioPreview cards', () => {
     }
   });
 
-  it('shows the message of a refused start and ends the playing state', async () => {
-    player.refuse(new ApiError({ message: 'Cannot play this file: No such file', status: 422, code: 'unreadable' }));
-    render(<ChatAudioPreview result={result} lang="en" />);
-    fireEvent.click(card('Door C'));
+  it.each([
+    ['its message', new ApiError({ message: 'Cannot play this file: No such file', status: 422, code: 'unreadable' }), 'en', 'Cannot play this file: No such file'],
+    ['the unavailable text without a message', new ApiError({ message: '  ', status: 503, code: 'audio_output_unavailable' }), 'en', 'Audio preview is unavailable.'],
+    ['the unavailable text in Chinese', new Error(''), 'zh', '音频试听不可用。'],
+  ] as const)('shows %s for a refused start and ends the playing state', async (_what, failure, lang, text) => {
+    player.refuse(failure);
+    render(<ChatAudioPreview result={result} lang={lang} />);
+    const third = screen.getAllByRole('button')[2] as HTMLElement;
+    fireEvent.click(third);
     await settle();
-    expect(screen.getByRole('alert').textContent).toBe('Cannot play this file: No such file');
-    expect(card('Door C').getAttribute('aria-pressed')).toBe('false');
+    expect(screen.getByRole('alert').textContent).toBe(text);
+    expect(third.getAttribute('aria-pressed')).toBe('false');
     // The next click clears the line.
-    fireEvent.click(card('Door A'));
+    fireEvent.click(screen.getAllByRole('button')[0] as HTMLElement);
     expect(screen.queryByRole('alert')).toBeNull();
+  });
+
+  it('shows a failed stop of the playing card', async () => {
+    render(<ChatAudioPreview result={result} lang="en" />);
+    fireEvent.click(card('Door A'));
+    await settle();
+    request.mockRejectedValueOnce(new Error('Quillarby sidecar is unreachable (POST /audio-preview/stop).'));
+    fireEvent.click(card('Door A'));
+    await settle();
+    expect(screen.getByRole('alert').textContent).toBe('Quillarby sidecar is unreachable (POST /audio-preview/stop).');
+    expect(card('Door A').getAttribute('aria-pressed')).toBe('false');
   });
 
   it('follows the library volume while it owns the player, stops on suspend, ends locally on a claim, stops when unmounted', async () => {

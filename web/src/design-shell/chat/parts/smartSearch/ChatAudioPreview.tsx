@@ -7,7 +7,7 @@ import type { SoundAssetDragPayload } from '../../../sound/dragPayloads';
 import { dragFilesOut, recordPreferenceEvent, SoundSearchLearningContext, startAssetPointerDrag, type PreferenceEventInput } from '../../../transfer';
 import { llmErrorText } from './llmErrorText';
 import type { SmartSearchResult, SmartSearchSound } from './smartSearchResult';
-import { useChatPreviewPlayback } from './useChatPreviewPlayback';
+import { failureMessage, useChatPreviewPlayback } from './useChatPreviewPlayback';
 import './ChatAudioPreview.css';
 
 const texts = {
@@ -20,6 +20,7 @@ const texts = {
     tooltip: 'Drag this sound into your DAW',
     score: 'Score',
     browserDrag: 'Use the desktop app to drag into your DAW.',
+    unavailable: 'Audio preview is unavailable.',
   },
   zh: {
     section: '智能搜索结果',
@@ -30,6 +31,7 @@ const texts = {
     tooltip: '拖动声音词条导入 DAW',
     score: '评分',
     browserDrag: '请在桌面应用中拖入 DAW。',
+    unavailable: '音频试听不可用。',
   },
 } as const;
 
@@ -43,7 +45,6 @@ export interface ChatAudioPreviewProps {
 const twoDigits = (rank: number): string => String(rank).padStart(2, '0');
 const scoreText = (score: number | undefined): string => (score === undefined ? '—' : score.toFixed(1));
 const durationText = (duration: number | undefined): string => (duration === undefined ? '—' : `${duration.toFixed(2)}s`);
-const messageOf = (failure: unknown): string => (failure instanceof Error ? failure.message : String(failure));
 
 export function ChatAudioPreview({ result, lang, pollMs }: ChatAudioPreviewProps) {
   const t = texts[lang];
@@ -76,7 +77,7 @@ export function ChatAudioPreview({ result, lang, pollMs }: ChatAudioPreviewProps
         if (context.query !== '') Object.assign(event, context);
         recordPreferenceEvent(event);
       })
-      .catch((failure: unknown) => setError(messageOf(failure)));
+      .catch((failure: unknown) => setError(failureMessage(failure)));
   };
 
   const onPointerDown = (event: PointerEvent<HTMLDivElement>, sound: SmartSearchSound) => {
@@ -127,9 +128,9 @@ export function ChatAudioPreview({ result, lang, pollMs }: ChatAudioPreviewProps
           })}
         </div>
       ) : null}
-      {error ? (
+      {error !== null ? (
         <p className="ds-chat-audio-preview-error" role="alert">
-          {error}
+          {error || t.unavailable}
         </p>
       ) : null}
     </section>

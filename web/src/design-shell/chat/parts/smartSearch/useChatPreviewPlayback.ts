@@ -22,6 +22,7 @@ export const chatPreviewPollMs = 500;
 export interface ChatPreviewPlayback {
   /** The sound playing now, by asset id. */
   playingId: number | null;
+  /** The message of the last failure ('' for a failure without one), null when there is none. */
   error: string | null;
   setError: (message: string | null) => void;
   /** Plays the sound, or stops it when it is the one playing. `onPlay` runs when it starts. */
@@ -29,7 +30,8 @@ export interface ChatPreviewPlayback {
 }
 
 const ignore = (): void => undefined;
-const messageOf = (failure: unknown): string => (failure instanceof Error ? failure.message : String(failure));
+/** A failure's own words, trimmed; '' when it has none. */
+export const failureMessage = (failure: unknown): string => (failure instanceof Error ? failure.message : typeof failure === 'string' ? failure : '').trim();
 const chatVolumeGain = (): number => readPreviewVolume('sounds') / 100;
 
 export function useChatPreviewPlayback(pollMs: number = chatPreviewPollMs): ChatPreviewPlayback {
@@ -72,7 +74,9 @@ export function useChatPreviewPlayback(pollMs: number = chatPreviewPollMs): Chat
       const commandId = nextPreviewCommandId(slot);
       if (owns.current && playingId === sound.assetId) {
         endLocally();
-        stopPreview('chat', commandId).catch(ignore);
+        stopPreview('chat', commandId).catch((failure: unknown) => {
+          if (slot.current === commandId) setError(failureMessage(failure));
+        });
         return;
       }
       onPlay();
@@ -85,7 +89,7 @@ export function useChatPreviewPlayback(pollMs: number = chatPreviewPollMs): Chat
         })
         .catch((failure: unknown) => {
           if (slot.current !== commandId) return;
-          setError(messageOf(failure));
+          setError(failureMessage(failure));
           endLocally();
         })
         .finally(() => {
