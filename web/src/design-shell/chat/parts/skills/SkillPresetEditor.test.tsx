@@ -141,4 +141,31 @@ describe('SkillPresetEditor', () => {
     view.rerender(<SkillPresetEditor {...props} revisions={revisions} revisionsLoading={false} />);
     expect([selector().textContent, field('Name').value]).toEqual(['Punchy', 'Punchy']);
   });
+
+  it('moves by its header but stays 8 px inside the window', () => {
+    // jsdom has no pointer events; mouse events carry the same fields.
+    vi.stubGlobal('PointerEvent', globalThis.PointerEvent ?? class extends MouseEvent {});
+    renderEditor();
+    const form = screen.getByRole('dialog');
+    vi.spyOn(form, 'getBoundingClientRect').mockReturnValue({ left: 100, top: 100, width: 400, height: 300, right: 500, bottom: 400, x: 100, y: 100, toJSON: () => ({}) });
+    vi.spyOn(window, 'innerWidth', 'get').mockReturnValue(1000);
+    vi.spyOn(window, 'innerHeight', 'get').mockReturnValue(800);
+    const header = form.querySelector('header') as HTMLElement;
+    const place = () => [form.style.left, form.style.top];
+    fireEvent.pointerDown(header, { button: 0, clientX: 150, clientY: 110 });
+    const cases: Array<[number, number, string[]]> = [
+      [250, 160, ['200px', '150px']],
+      [-500, -500, ['8px', '8px']],
+      [2000, 2000, ['592px', '492px']],
+    ];
+    for (const [x, y, expected] of cases) {
+      fireEvent(window, new MouseEvent('pointermove', { clientX: x, clientY: y }));
+      expect(place()).toEqual(expected);
+    }
+    fireEvent(window, new MouseEvent('pointerup'));
+    fireEvent(window, new MouseEvent('pointermove', { clientX: 300, clientY: 300 }));
+    expect(place()).toEqual(['592px', '492px']);
+    vi.restoreAllMocks();
+    vi.unstubAllGlobals();
+  });
 });
