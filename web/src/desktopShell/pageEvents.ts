@@ -37,6 +37,8 @@ export interface PageEventPayloads {
   'quillarby:chat-session-deleted': { chatId: number };
   'quillarby:chat-output-state': { chatId: number; active: boolean };
   'quillarby:sound-import-start': { paths: string[]; databaseId: number; databaseName: string; assetCount: number };
+  /** A composition editor started playing; the chat's other previews stop their local state. */
+  'quillarby:chat-audio-preview-claim': { compositionId: string };
 }
 
 export type PageEventName = keyof PageEventPayloads;
@@ -70,6 +72,7 @@ export const pageEvents = {
   chatSessionDeleted: 'quillarby:chat-session-deleted',
   chatOutputState: 'quillarby:chat-output-state',
   soundImportStart: 'quillarby:sound-import-start',
+  chatAudioPreviewClaim: 'quillarby:chat-audio-preview-claim',
 } as const satisfies Record<string, PageEventName>;
 
 /** Requests to the main window: a same-origin message `{ type, ...payload }` in a browser, a host event in the desktop host. */

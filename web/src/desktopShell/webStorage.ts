@@ -16,3 +16,11 @@ export function writeLocalStorage(key: string, value: string): void {
     // Storage full or blocked: the change stays with the running page.
   }
 }
+
+export function removeLocalStorage(key: string): void {
+  try {
+    window.localStorage.removeItem(key);
+  } catch {
+    // Blocked storage: nothing was kept there either.
+  }
+}

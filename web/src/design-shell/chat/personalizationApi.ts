@@ -30,6 +30,8 @@ export interface PreferenceEvent {
   assetIds: number[];
   query?: string;
   previewedAboveIds?: number[];
+  /** Where the sounds were taken from, such as "chat_search". */
+  origin?: string;
 }
 
 const jsonBody = (body: unknown): RequestInit & { headers: Record<string, string> } => ({
