@@ -198,12 +198,15 @@ describe('the sidebar asset tree', () => {
       for (const [key, value] of Object.entries({ pointerId: 7, isPrimary: true, pointerType: 'mouse' })) Object.defineProperty(event, key, { value });
       return event;
     };
+    // The tree looks for a drop row under the pointer; jsdom has no layout to ask.
+    Object.defineProperty(document, 'elementFromPoint', { value: () => null, configurable: true });
     fireEvent(within(hits).getByText('Hits'), pointer('pointerdown', 10));
     act(() => {
       window.dispatchEvent(pointer('pointermove', 40));
       window.dispatchEvent(pointer('pointerup', 40));
     });
     stop();
+    Reflect.deleteProperty(document, 'elementFromPoint');
     expect(starts).toEqual([{ kind: 'sidebar-entry', entryType: 'playlist', id: 4, label: 'Hits' }]);
   });
 
