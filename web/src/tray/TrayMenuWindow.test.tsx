@@ -69,16 +69,31 @@ describe('tray menu page', () => {
     expect(screen.getByRole('navigation', { name: 'Quillarby tray menu' }).className).toBe('tray-menu tray-visible');
   });
 
-  it('sends a ready report even after a failed first load, and set-height reports after a failed ready', async () => {
+  it('sends its ready report even after a failed first load', async () => {
     summaryAnswer.next = () => Promise.reject(new Error('offline'));
-    bridge = createFakeHostBridge({ tray_menu_ready: () => { throw 'no window'; }, tray_menu_set_height: () => null }, 'tray-menu');
+    await renderTray();
+    expect(await screen.findByRole('button', { name: 'Could not load items. Retry' })).toBeTruthy();
+    expect(trayCalls('tray_menu_ready')).toHaveLength(1);
+  });
+
+  it('shows the load failure row after a failed ready report and reports again with set-height', async () => {
     uninstall();
+    bridge = createFakeHostBridge({ tray_menu_ready: () => { throw 'no window'; }, tray_menu_set_height: () => null }, 'tray-menu');
     uninstall = installFakeHostBridge(bridge);
     await renderTray();
     expect(await screen.findByRole('button', { name: 'Could not load items. Retry' })).toBeTruthy();
-    open();
-    await waitFor(() => expect(trayCalls('tray_menu_set_height').length).toBeGreaterThan(0));
+    await waitFor(() => expect(trayCalls('tray_menu_set_height')).toHaveLength(1));
     expect(trayCalls('tray_menu_ready')).toHaveLength(1);
+  });
+
+  it('keeps the previous rows when a reload fails', async () => {
+    summaryAnswer.next = () => Promise.resolve(summary({ chats: chats(2) }));
+    await renderTray();
+    await screen.findByText('Chat 2');
+    summaryAnswer.next = () => Promise.reject(new Error('offline'));
+    open();
+    expect(await screen.findByRole('button', { name: 'Could not load items. Retry' })).toBeTruthy();
+    expect(screen.getByText('Chat 2')).toBeTruthy();
   });
 
   it('shows the empty lines and no loading line when nothing is pinned or recent', async () => {
