@@ -98,7 +98,7 @@ describe('tray menu page in Chromium', { timeout: 180000 }, () => {
     await browser.context.addInitScript(() => localStorage.setItem('quillarby.bridgeSetup.dismissed', 'true'));
     await servePages(browser.context, { roots: [distDir] });
     tray = await browser.context.newPage();
-    await tray.setViewportSize({ width: 300, height: 460 });
+    await tray.setViewportSize({ width: 300, height: 520 });
     await tray.goto(`${pageOrigin}/tray.html`);
   });
 
@@ -163,7 +163,7 @@ describe('tray menu page in Chromium', { timeout: 180000 }, () => {
     await main.waitForSelector('#startup-loader', { state: 'detached', timeout: 15000 });
     await host.emit(tray, 'tray-menu-open');
     await main.getByRole('button', { name: 'Open menu' }).click();
-    await main.getByRole('menuitem', { name: 'Check for Update' }).click();
+    await main.getByRole('menuitem', { name: 'Check for Update', exact: true }).click();
     const status = tray.locator('.tray-update-status');
     await status.getByText('Download and install（0.1.8.01b）').waitFor();
     assert.equal(await status.getAttribute('class'), 'tray-row tray-update-status is-available');
@@ -172,7 +172,7 @@ describe('tray menu page in Chromium', { timeout: 180000 }, () => {
     await main.getByRole('button', { name: 'Open menu' }).click();
     await main.locator('.ds-update-menu-status').click();
     await status.getByText('Downloading（0.1.8.01b） 42%').waitFor();
-    assert.equal(await tray.getByRole('button', { name: 'Check for Update' }).isDisabled(), true);
+    assert.equal(await tray.getByRole('button', { name: 'Check for Update', exact: true }).isDisabled(), true);
     await trayShot('tray-menu-update-downloading.png');
     download.finish();
     await status.getByText('You are up to date · 0.1.8.01b').waitFor();
