@@ -141,9 +141,12 @@ describe('tray menu page in Chromium', { timeout: 180000 }, () => {
     await tray.locator('.tray-pinned-list .tray-session', { hasText: 'Door ideas' }).click();
     await eventually(() => trayCalls('tray_menu_action').length === 1, 'the tray action');
     assert.deepEqual(trayCalls('tray_menu_action'), [{ action: 'chat', itemId: String(ids['Door ideas']), itemLabel: 'Door ideas' }]);
-    const recorded = await tray.evaluate(() => JSON.parse(localStorage.getItem('quillarby.tray.recent.v1') ?? '[]'));
-    assert.deepEqual(recorded.map((entry) => `${entry.kind}:${entry.id}`), [`chat:${ids['Door ideas']}`]);
-    assert.equal(await tray.locator('nav.tray-menu.tray-visible').count(), 0);
+    // The page records the row once the command has answered, a moment after the call arrives here.
+    const recordedKeys = () =>
+      tray.evaluate(() => JSON.parse(localStorage.getItem('quillarby.tray.recent.v1') ?? '[]').map((entry) => `${entry.kind}:${entry.id}`));
+    await eventually(async () => (await recordedKeys()).length > 0, 'the recorded row');
+    assert.deepEqual(await recordedKeys(), [`chat:${ids['Door ideas']}`]);
+    await tray.locator('nav.tray-menu:not(.tray-visible)').waitFor();
   });
 
   it('hides on Escape without a tray command', async () => {
@@ -176,6 +179,8 @@ describe('tray menu page in Chromium', { timeout: 180000 }, () => {
     await trayShot('tray-menu-update-downloading.png');
     download.finish();
     await status.getByText('You are up to date · 0.1.8.01b').waitFor();
+    // The handle is released after the final status is set.
+    await eventually(() => trayCalls('plugin:resources|close').length > 0, 'the release of the update handle');
     assert.deepEqual(trayCalls('plugin:resources|close'), [{ rid: 5 }]);
   });
 
@@ -184,7 +189,7 @@ describe('tray menu page in Chromium', { timeout: 180000 }, () => {
     await tray.reload();
     await host.emit(tray, 'tray-menu-open');
     await tray.getByRole('navigation', { name: 'Quillarby 托盘菜单' }).waitFor();
-    await tray.getByText('置顶').waitFor();
+    await tray.getByRole('heading', { name: '置顶' }).waitFor();
     await tray.getByText('当前已是最新版本 · 0.1.8.01b').waitFor();
     await tray.waitForTimeout(250);
     await trayShot('tray-menu-zh.png');
