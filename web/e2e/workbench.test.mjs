@@ -72,7 +72,7 @@ describe('workbench in Chromium', { timeout: 180000 }, () => {
     await page.screenshot({ path: join(screenshotDir, 'workbench.png') });
 
     await page.getByRole('button', { name: 'Open menu' }).click();
-    assert.deepEqual(await page.getByRole('menuitem').allInnerTexts(), ['Preference', 'Website', 'Quit Quillarby']);
+    assert.deepEqual(await page.getByRole('menuitem').allInnerTexts(), ['Preference', 'Check for Update', 'Check for updates', 'Website', 'Quit Quillarby']);
     assert.equal(await page.getByRole('menuitemcheckbox', { name: 'Auto Play' }).getAttribute('aria-checked'), 'true');
     await page.screenshot({ path: join(screenshotDir, 'workbench-menu.png') });
     await page.getByRole('button', { name: 'Close menu' }).click();

@@ -5,10 +5,10 @@
 const bindingName = '__quillarbyTestHostInvoke';
 const emitterName = '__quillarbyTestHostEmit';
 
-function bridgeScript({ windowLabel, bindingName: binding, emitterName: emitter }) {
+function bridgeScript({ windowLabel, windowLabelsByPath, bindingName: binding, emitterName: emitter }) {
   const listeners = new Map();
   window.__QUILLARBY_HOST__ = Object.freeze({
-    windowLabel,
+    windowLabel: windowLabelsByPath[location.pathname] ?? windowLabel,
     async invoke(command, args) {
       const outcome = await window[binding](command, args === undefined ? null : args);
       if ('error' in outcome) throw outcome.error;
@@ -39,9 +39,12 @@ function bridgeScript({ windowLabel, bindingName: binding, emitterName: emitter 
  * handler fails with "unknown command <name>". Handlers can be replaced later with `setCommand`.
  *
  * @param {import('playwright-core').BrowserContext | import('playwright-core').Page} target
- * @param {{ windowLabel?: string, commands?: Record<string, (args: unknown, source: unknown) => unknown> }} [options]
+ * `windowLabelsByPath` gives pages at those paths (such as "/tray.html") another window label than
+ * `windowLabel`, so that pages of several windows can share one context.
+ *
+ * @param {{ windowLabel?: string, windowLabelsByPath?: Record<string, string>, commands?: Record<string, (args: unknown, source: unknown) => unknown> }} [options]
  */
-export async function installHostShim(target, { windowLabel = 'main', commands = {} } = {}) {
+export async function installHostShim(target, { windowLabel = 'main', windowLabelsByPath = {}, commands = {} } = {}) {
   const handlers = new Map(Object.entries(commands));
   /** @type {Array<{ command: string, args: unknown }>} */
   const calls = [];
@@ -55,7 +58,7 @@ export async function installHostShim(target, { windowLabel = 'main', commands =
       return { error: failure instanceof Error ? failure.message : String(failure) };
     }
   });
-  await target.addInitScript(bridgeScript, { windowLabel, bindingName, emitterName });
+  await target.addInitScript(bridgeScript, { windowLabel, windowLabelsByPath, bindingName, emitterName });
   return {
     /** Every command call, in order, from all pages of the target. */
     calls,

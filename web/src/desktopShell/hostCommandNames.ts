@@ -45,3 +45,16 @@ export const dragDropEvents = {
 export const dragCommands = {
   startDrag: 'plugin:drag|start_drag',
 } as const;
+
+/**
+ * The framework's updater. `check` takes `timeout` (ms) and answers null or the offered release
+ * `{ rid, version }`; `download` takes `rid`, `timeout` and `onEvent` (the name of the host event
+ * that carries each download step to the calling window as `{ event, data }`); `install` takes
+ * `rid`. A release handle is freed with `releaseResource` and its `rid`.
+ */
+export const updaterCommands = {
+  check: 'plugin:updater|check',
+  download: 'plugin:updater|download',
+  install: 'plugin:updater|install',
+  releaseResource: 'plugin:resources|close',
+} as const;

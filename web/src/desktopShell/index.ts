@@ -19,6 +19,15 @@ export {
   sidecarJson,
   openSidecarSocket,
 } from './sidecarApi';
+export {
+  fetchAssetsSummary,
+  type AssetChatRecord,
+  type AssetFolderRecord,
+  type AssetItemRef,
+  type AssetItemType,
+  type AssetPlaylistRecord,
+  type AssetsSummary,
+} from './assetsSummary';
 export { retryOnceOnTransportError } from './retryOnceOnTransportError';
 export { listenSidecarLifecycle, type SidecarLifecycleEvent } from './sidecarLifecycle';
 

@@ -92,6 +92,8 @@ export const crossWindowRequests = {
 export interface PageChannelMessages {
   'quillarby:appearance': { theme: 'dark' | 'light' };
   'quillarby:chat-sessions': { type: 'deleted'; chatId: number; origin: string };
+  /** The update client's status, shared by every window that shows it. */
+  'quillarby:updates-ui': { type: 'request' } | { type: 'status'; value: unknown };
 }
 
 export type PageChannelName = keyof PageChannelMessages;
@@ -99,6 +101,7 @@ export type PageChannelName = keyof PageChannelMessages;
 export const pageChannels = {
   appearance: 'quillarby:appearance',
   chatSessions: 'quillarby:chat-sessions',
+  updatesUi: 'quillarby:updates-ui',
 } as const satisfies Record<string, PageChannelName>;
 
 // Every declared name has its constant: a name missing from the tables above fails to compile here.

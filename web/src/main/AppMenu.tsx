@@ -1,5 +1,6 @@
 import { Icon } from '../design-shell';
 import { openExternalUrl, useLang } from '../desktopShell';
+import { formatUpdateStatus, isUpdateBusy, type UpdateStatus } from '../trayMenuData';
 import { showToast } from './useToastMessage';
 import { closeWindow } from './windowControls';
 
@@ -7,12 +8,15 @@ export const productWebsiteUrl = 'https://quillarby.app';
 
 export interface AppMenuProps {
   autoPlay: boolean;
+  updateStatus: UpdateStatus;
+  onCheckUpdate: () => void;
+  onInstallUpdate: () => void;
   onClose: () => void;
   runCommand: (id: string) => void;
 }
 
 /** The menu under the titlebar's menu button, with the full-window layer that closes it. */
-export function AppMenu({ autoPlay, onClose, runCommand }: AppMenuProps) {
+export function AppMenu({ autoPlay, updateStatus, onCheckUpdate, onInstallUpdate, onClose, runCommand }: AppMenuProps) {
   const { t, lang } = useLang();
   const openWebsite = async () => {
     onClose();
@@ -34,6 +38,19 @@ export function AppMenu({ autoPlay, onClose, runCommand }: AppMenuProps) {
         <button type="button" role="menuitem" onClick={() => runCommand('app.preferences.open')}>
           <Icon name="gear" />
           <span>{t('preference')}</span>
+        </button>
+        <button type="button" role="menuitem" disabled={isUpdateBusy(updateStatus)} onClick={onCheckUpdate}>
+          <Icon name="refresh" />
+          <span>{updateStatus.phase === 'checking' ? (lang === 'zh' ? '正在检查\u2026' : 'Checking\u2026') : t('checkUpdate')}</span>
+        </button>
+        <button
+          type="button"
+          role="menuitem"
+          className={`ds-update-menu-status is-${updateStatus.phase}`}
+          disabled={updateStatus.phase !== 'available' && updateStatus.phase !== 'error'}
+          onClick={updateStatus.phase === 'error' ? onCheckUpdate : onInstallUpdate}
+        >
+          <span>{formatUpdateStatus(updateStatus, lang)}</span>
         </button>
         <button type="button" role="menuitem" title={productWebsiteUrl} onClick={() => void openWebsite()}>
           <Icon name="globe" />

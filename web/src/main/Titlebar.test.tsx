@@ -18,6 +18,9 @@ function renderTitlebar(menuOpen: boolean) {
     <LanguageProvider>
       <Titlebar
         autoPlay={false}
+        updateStatus={{ phase: 'idle' }}
+        onCheckUpdate={noop}
+        onInstallUpdate={noop}
         menuOpen={menuOpen}
         setMenuOpen={noop}
         canGoBack={false}

@@ -1,10 +1,14 @@
 import { Icon, IconButton } from '../design-shell';
 import { useLang } from '../desktopShell';
+import type { UpdateStatus } from '../trayMenuData';
 import { AppMenu } from './AppMenu';
 import { minimizeWindow, startWindowDrag, toggleMaximizeWindow, closeWindow } from './windowControls';
 
 export interface TitlebarProps {
   autoPlay: boolean;
+  updateStatus: UpdateStatus;
+  onCheckUpdate: () => void;
+  onInstallUpdate: () => void;
   menuOpen: boolean;
   setMenuOpen: (open: boolean) => void;
   canGoBack: boolean;
@@ -15,14 +19,23 @@ export interface TitlebarProps {
   openFeedback: () => void;
 }
 
-export function Titlebar({ autoPlay, menuOpen, setMenuOpen, canGoBack, canGoForward, theme, inspectorAvailable, runCommand, openFeedback }: TitlebarProps) {
+export function Titlebar({ autoPlay, updateStatus, onCheckUpdate, onInstallUpdate, menuOpen, setMenuOpen, canGoBack, canGoForward, theme, inspectorAvailable, runCommand, openFeedback }: TitlebarProps) {
   const { t } = useLang();
   return (
     <header className="ds-titlebar" aria-label="Application toolbar" onMouseDown={startWindowDrag}>
       <div className="ds-titlebar-left">
         <div className="ds-menu-wrap">
           <IconButton name="menu" label="Open menu" onClick={() => setMenuOpen(!menuOpen)} />
-          {menuOpen && <AppMenu autoPlay={autoPlay} onClose={() => setMenuOpen(false)} runCommand={runCommand} />}
+          {menuOpen && (
+            <AppMenu
+              autoPlay={autoPlay}
+              updateStatus={updateStatus}
+              onCheckUpdate={onCheckUpdate}
+              onInstallUpdate={onInstallUpdate}
+              onClose={() => setMenuOpen(false)}
+              runCommand={runCommand}
+            />
+          )}
         </div>
         <IconButton name="panel" label="Toggle sidebar" onClick={() => runCommand('app.sidebar.toggle')} />
         <IconButton name="back" label="Back" disabled={!canGoBack} onClick={() => runCommand('app.navigation.back')} />

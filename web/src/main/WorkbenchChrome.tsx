@@ -2,12 +2,14 @@
 // with navigation and status footer, the toast, the feedback dialog and the "app." commands.
 import { useCallback, useRef, useState, type CSSProperties, type ReactNode } from 'react';
 import { AppFrame, SuppressNativeContextMenu, Toast, useAppliedAppearance, useCommandSystem } from '../design-shell';
+import { isUpdateBusy, useUpdateStatus } from '../trayMenuData';
 import { FeedbackDialog } from './FeedbackDialog';
 import { ModuleCommands } from './ModuleCommands';
 import { Sidebar } from './Sidebar';
 import type { SidecarHealthState } from './sidecarHealthMonitor';
 import { startNewChat } from './startNewChat';
 import { Titlebar } from './Titlebar';
+import { runUpdateCheck, runUpdateInstall } from './updateCheck';
 import { useAppCommands } from './useAppCommands';
 import { useAutoPlay } from './useAutoPlay';
 import type { NavigationHistoryControls } from './useNavigationHistory';
@@ -40,6 +42,8 @@ export function WorkbenchChrome({ activeModule, selectModule, history, health, c
   const runCommand = useCallback((id: string) => void executeCommand(id), [executeCommand]);
   const newChat = useCallback(() => startNewChat(selectModule), [selectModule]);
   const openFeedback = useCallback(() => setFeedbackOpen(true), []);
+  const updateStatus = useUpdateStatus();
+  const checkForUpdate = useCallback(() => runUpdateCheck(updateStatus, () => setMenuOpen(false)), [updateStatus]);
 
   useAppCommands({
     activeModule,
@@ -53,8 +57,10 @@ export function WorkbenchChrome({ activeModule, selectModule, history, health, c
     toggleAutoPlay,
     feedbackOpen,
     openFeedback,
+    updateBusy: isUpdateBusy(updateStatus),
+    checkForUpdate,
   });
-  useTrayMenuRouting({ newChat, selectModule, openFeedback });
+  useTrayMenuRouting({ newChat, selectModule, openFeedback, checkForUpdate, installUpdate: runUpdateInstall });
 
   const workbenchStyle = { '--ds-sidebar-width': `${sidebar.open ? sidebar.width : 0}px` } as CSSProperties;
   return (
@@ -62,6 +68,9 @@ export function WorkbenchChrome({ activeModule, selectModule, history, health, c
       <ModuleCommands selectModule={selectModule} />
       <Titlebar
         autoPlay={autoPlay}
+        updateStatus={updateStatus}
+        onCheckUpdate={checkForUpdate}
+        onInstallUpdate={runUpdateInstall}
         menuOpen={menuOpen}
         setMenuOpen={setMenuOpen}
         canGoBack={history.canGoBack}

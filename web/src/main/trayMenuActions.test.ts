@@ -3,7 +3,14 @@ import { handleTrayMenuAction, type TrayActionTargets } from './trayMenuActions'
 
 describe('tray menu actions', () => {
   const run = (payload: Record<string, unknown>) => {
-    const targets: TrayActionTargets = { newChat: vi.fn(), openPlugins: vi.fn(), openFeedback: vi.fn(), selectModule: vi.fn() };
+    const targets: TrayActionTargets = {
+      newChat: vi.fn(),
+      openPlugins: vi.fn(),
+      openFeedback: vi.fn(),
+      checkForUpdate: vi.fn(),
+      installUpdate: vi.fn(),
+      selectModule: vi.fn(),
+    };
     const events: Array<[string, unknown]> = [];
     const names = ['quillarby:open-chat', 'quillarby:open-playlist', 'quillarby:tray-open-sidebar-item'];
     const listener = (event: Event) => events.push([event.type, (event as CustomEvent).detail]);
@@ -30,6 +37,8 @@ describe('tray menu actions', () => {
     [{ action: 'module', itemId: 'plugins' }, 'openPlugins', undefined],
     [{ action: 'new-chat' }, 'newChat', undefined],
     [{ action: 'feedback' }, 'openFeedback', undefined],
+    [{ action: 'updates' }, 'installUpdate', undefined],
+    [{ action: 'check-update' }, 'checkForUpdate', undefined],
   ] as const)('routes %j', (payload, target, argument) => {
     const { targets } = run(payload);
     if (argument === undefined) expect(targets[target]).toHaveBeenCalledTimes(1);

@@ -12,6 +12,8 @@ export interface TrayActionTargets {
   newChat: () => void;
   openPlugins: () => void;
   openFeedback: () => void;
+  checkForUpdate: () => void;
+  installUpdate: () => void;
   selectModule: (id: ModuleId) => void;
 }
 
@@ -28,6 +30,8 @@ export function handleTrayMenuAction(payload: TrayMenuActionPayload | null | und
   if (action === 'new-chat') return targets.newChat();
   if (action === 'plugins' || (action === 'module' && itemId === 'plugins')) return targets.openPlugins();
   if (action === 'feedback') return targets.openFeedback();
+  if (action === 'updates') return targets.installUpdate();
+  if (action === 'check-update') return targets.checkForUpdate();
   if (action === 'module') {
     if (typeof itemId === 'string' && (trayModules as readonly string[]).includes(itemId)) targets.selectModule(itemId as ModuleId);
     return;

@@ -17,6 +17,8 @@ export interface AppCommandTargets {
   toggleAutoPlay: () => void;
   feedbackOpen: boolean;
   openFeedback: () => void;
+  updateBusy: boolean;
+  checkForUpdate: () => void;
 }
 
 /** The search field of the shown module, when it has one. */
@@ -51,4 +53,5 @@ export function useAppCommands(targets: AppCommandTargets): void {
   useCommandHandler('app.theme.toggle', { run: () => emitPageEvent(pageEvents.setTheme, { theme: theme === 'dark' ? 'light' : 'dark' }) });
   useCommandHandler('app.autoplay.toggle', { run: targets.toggleAutoPlay });
   useCommandHandler('app.feedback.open', { enabled: !targets.feedbackOpen, run: targets.openFeedback });
+  useCommandHandler('app.updates.check', { enabled: !targets.updateBusy, run: targets.checkForUpdate });
 }

@@ -1,12 +1,8 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import { isDesktopHost, LanguageProvider } from '../desktopShell';
-import { trayRecentStorageKey } from '../trayMenuData';
+import { LanguageProvider } from '../desktopShell';
+import { TrayMenuWindow } from './TrayMenuWindow';
 import './tray.css';
-
-function TrayMenu() {
-  return <nav className="qb-tray" data-host={isDesktopHost() ? 'desktop' : 'browser'} data-recent-key={trayRecentStorageKey} />;
-}
 
 // The tray page stays off the shared design system (its script chunk and stylesheet): it has no
 // commands, queries or themes, and its window is transparent.
@@ -15,7 +11,7 @@ if (root) {
   createRoot(root).render(
     <StrictMode>
       <LanguageProvider>
-        <TrayMenu />
+        <TrayMenuWindow />
       </LanguageProvider>
     </StrictMode>,
   );

@@ -9,8 +9,9 @@ import type { AssetsSummary } from './assetsTypes';
 import { SidebarAssetTree } from './SidebarAssetTree';
 import { chat, folder, playlist, summaryOf } from './summaryFixture.testkit';
 
-vi.mock('../../desktopShell', async (importOriginal) => ({
-  ...(await importOriginal<typeof import('../../desktopShell')>()),
+// The transport module itself, so that calls made inside the desktop shell (the assets summary) are answered too.
+vi.mock('../../desktopShell/sidecarApi', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('../../desktopShell/sidecarApi')>()),
   sidecarJson: vi.fn(),
 }));
 const request = vi.mocked(sidecarJson);

@@ -1,7 +1,8 @@
 // The sidecar's /assets/ endpoints. Bodies are JSON; keys without a value are not sent. Every
 // answer is read as JSON, DELETE included. Failures are the client's ApiError and TransportError.
 import { sidecarJson, type SidecarRequestOptions } from '../../desktopShell';
-import type { AssetFolderRecord, AssetItemType, AssetPlaylistRecord, AssetsSummary } from './assetsTypes';
+import { fetchAssetsSummary } from '../../desktopShell/assetsSummary';
+import type { AssetFolderRecord, AssetItemType, AssetPlaylistRecord } from './assetsTypes';
 
 const jsonBody = (method: string, body: Record<string, unknown>): SidecarRequestOptions => ({
   method,
@@ -21,7 +22,7 @@ export interface SidebarOrderItem {
   itemId: number;
 }
 
-export const fetchAssetsSummary = (): Promise<AssetsSummary> => sidecarJson('/assets/summary');
+export { fetchAssetsSummary };
 
 export const saveSidebarOrder = (parentId: number | null, items: SidebarOrderItem[]): Promise<unknown> =>
   sidecarJson('/assets/sidebar-order', jsonBody('PUT', { parentId, items }));

@@ -1,48 +1,14 @@
 // The sidebar's assets as the sidecar reports them, and the entries the tree draws from them.
 
-export type AssetItemType = 'chat' | 'playlist' | 'folder';
-
-export interface AssetChatRecord {
-  id: number;
-  title: string | null;
-  message_count: number;
-  folder_id: number | null;
-  last_opened_at: string | null;
-  updated_at: string | null;
-  created_at: string | null;
-}
-
-export interface AssetPlaylistRecord {
-  id: number;
-  name: string;
-  folder_id: number | null;
-  updated_at: string | null;
-  created_at: string | null;
-}
-
-export interface AssetFolderRecord {
-  id: number;
-  name: string;
-  parent_id: number | null;
-  updated_at: string | null;
-  created_at: string | null;
-}
-
-export interface AssetItemRef {
-  item_type: AssetItemType;
-  item_id: number;
-}
-
-/** GET /assets/summary. */
-export interface AssetsSummary {
-  chats: AssetChatRecord[];
-  playlists: AssetPlaylistRecord[];
-  folders: AssetFolderRecord[];
-  /** In display order. */
-  pins: AssetItemRef[];
-  /** An item's position is its sort key within its container; unlisted items sort last. */
-  sidebar_order: AssetItemRef[];
-}
+export type {
+  AssetChatRecord,
+  AssetFolderRecord,
+  AssetItemRef,
+  AssetItemType,
+  AssetPlaylistRecord,
+  AssetsSummary,
+} from '../../desktopShell/assetsSummary';
+import type { AssetItemType } from '../../desktopShell/assetsSummary';
 
 export interface SidebarEntry {
   /** Kind, a hyphen and the numeric id: "chat-12". */
