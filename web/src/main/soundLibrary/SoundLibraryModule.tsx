@@ -30,6 +30,13 @@ import { useSettledQuery } from './useSettledQuery';
 import { smartFlightFilters, useSmartSearchFlights } from './useSmartSearchFlights';
 import { useSoundColumnLayout } from './useSoundColumnLayout';
 import { useSoundTabs } from './useSoundTabs';
+import { SoundDragOverlay } from './actions/SoundDragOverlay';
+import { SoundPathCrumbs } from './actions/SoundPathCrumbs';
+import { SoundRowMenuHost } from './actions/SoundRowMenuHost';
+import { idleSoundTransport } from './actions/soundTransportSeam';
+import { useSoundActions } from './actions/useSoundActions';
+import { useSoundRowDrag } from './actions/useSoundRowDrag';
+import { useSoundSelection } from './selection/useSoundSelection';
 import './SoundLibraryModule.css';
 
 const pageSize = 100;
@@ -37,7 +44,6 @@ const nextPageWithinRows = 10;
 const arrivalMs = 650;
 const databaseRefetchDelayMs = 1000;
 const inspectorId = 'soundLibrary';
-const emptyIds: ReadonlySet<string> = new Set();
 
 /**
  * The sound library page. It stays mounted while other modules are shown; until it is first shown
@@ -59,7 +65,7 @@ function SoundLibraryPage({ active }: { active: boolean }) {
   const { selectedDatabaseIds } = useSoundScope();
   const [selectedKeys, setSelectedKeys] = useState<Set<string>>(() => new Set());
   const [selectedSound, setSelectedSound] = useState<SoundRow | null>(null);
-  const [, setAnchorIndex] = useState(0);
+  const [anchorIndex, setAnchorIndex] = useState(0);
   const closedTabRef = useRef<(tabId: number) => void>(() => {});
 
   const tabs = useSoundTabs({ setAnchorIndex, setSelectedKeys, setSelectedSound, t, onTabClosed: (tabId) => closedTabRef.current(tabId) });
@@ -191,12 +197,21 @@ function SoundLibraryPage({ active }: { active: boolean }) {
   const hideRows = smartSearchHidesRows(state) || (tabSwitchMarker !== null && (waitingForData || state === 'searching'));
   const displayedRows = hideRows ? [] : rows;
 
-  // Selection: a click selects one sound (the fuller selection model comes with the sound actions).
-  const selectRow = useCallback((row: SoundRow, index: number) => {
-    setSelectedSound(row);
-    setSelectedKeys(new Set([row.id]));
-    setAnchorIndex(index);
-  }, []);
+  // Selection by mouse and keys; the transport's parts come in through the seam.
+  const transport = idleSoundTransport;
+  const selection = useSoundSelection({
+    tabId: tab.id,
+    displayedRows,
+    fetching: imageGroup ? imageGroupQuery.isFetching : searchQuery.isFetching,
+    selectedSound,
+    selectedKeys,
+    anchorIndex,
+    setSelectedSound,
+    setSelectedKeys,
+    setAnchorIndex,
+    onSoundReached: transport.queueAutoPlay,
+    onSoundChanged: transport.onSoundChanged,
+  });
   useEffect(() => {
     if (selectedSound?.databaseId != null && unusableDatabaseIds.has(selectedSound.databaseId)) {
       suspendAudioPreview();
@@ -418,6 +433,31 @@ function SoundLibraryPage({ active }: { active: boolean }) {
 
   const layout = useSoundColumnLayout(displayedRows);
 
+  // Sound commands, the row menu and row drags.
+  const soundActions = useSoundActions({
+    active,
+    lang,
+    newTabName: t('newSearchTab'),
+    tab,
+    displayedRows,
+    selectedSound,
+    selection,
+    transport,
+    commitSoundTabPatch,
+    updateActiveSoundTab,
+    closeColumnMenu: () => layout.setColumnMenu(null),
+  });
+  const rowDrag = useSoundRowDrag({ displayedRows, selection, transport });
+  const [rowMenuAt, setRowMenuAt] = useState<{ x: number; y: number } | null>(null);
+  const openRowMenu = useCallback(
+    (row: SoundRow, index: number, event: { clientX: number; clientY: number; preventDefault: () => void }) => {
+      event.preventDefault();
+      selection.onRowContextMenu(row, index);
+      setRowMenuAt({ x: event.clientX, y: event.clientY });
+    },
+    [selection],
+  );
+
   // Artwork: the inspector's Images tab, the image groups it opens, and idle thumbnail prefetch.
   const artworksParams = useMemo<SoundArtworksParams>(() => {
     const { shuffleSeed: _shuffle, sortBy: _sortBy, sortDir: _sortDir, ...rest } = params;
@@ -522,12 +562,16 @@ function SoundLibraryPage({ active }: { active: boolean }) {
           rows={displayedRows}
           layout={layout}
           selectedKeys={selectedKeys}
-          auditionedIds={emptyIds}
+          auditionedIds={selection.auditionedIds}
           sortBy={tab.sortBy}
           sortDir={tab.sortDir}
           filteredColumns={filteredColumns}
           onSort={sortByColumn}
-          onRowClick={selectRow}
+          onRowClick={selection.onRowClick}
+          onRowContextMenu={openRowMenu}
+          onRowPointerDown={rowDrag.onRowPointerDown}
+          draggedIds={rowDrag.draggedIds}
+          scrollRequest={selection.scrollRequest}
           statusRows={
             <SmartSearchStatusRows
               lang={lang}
@@ -595,10 +639,22 @@ function SoundLibraryPage({ active }: { active: boolean }) {
       <SoundColumnMenu layout={layout} onShuffle={() => void executeCommand('sounds.results.shuffle')} />
       <div className="sound-transport-bar" />
       <div className="sound-breadcrumbs">
-        <span className="sound-breadcrumb-path">{selectedSound?.path ?? ''}</span>
+        <SoundPathCrumbs path={selectedSound?.path ?? ''} name={selectedSound?.name ?? ''} onBrowse={soundActions.browseCrumb} />
         <span className="sound-scope-count">{countText}</span>
       </div>
       <div className="sound-wave-slot" />
+      {rowMenuAt ? (
+        <SoundRowMenuHost
+          at={rowMenuAt}
+          selectedCount={selection.selectedRows.length}
+          playlistId={tab.playlistId}
+          actions={soundActions}
+          fontSize={layout.soundTableFontSize}
+          setFontSize={layout.setSoundTableFontSize}
+          onClose={() => setRowMenuAt(null)}
+        />
+      ) : null}
+      <SoundDragOverlay count={rowDrag.draggedIds.size} lang={lang} />
       {flights.flights.map((flight) => (
         <SmartSearchFlightWatcher key={`${flight.tabId}:${flight.key}`} flight={flight} onPendingSteps={flights.onPendingSteps} onSettled={flights.onSettled} />
       ))}
