@@ -10,6 +10,7 @@
 #include "routes/health.h"
 #include "routes/preference_events.h"
 #include "routes/settings.h"
+#include "routes/sound_file_edits.h"
 #include "routes/sound_library.h"
 #include "routes/transfer.h"
 #include "routes/tools.h"
@@ -30,6 +31,7 @@ std::vector<Migration> all_migrations() {
     append(all, core_migrations());
     append(all, settings_migrations());
     append(all, sound_library_migrations());
+    append(all, sound_file_edit_migrations());
     append(all, chat_schema_migrations());
     append(all, chat_store_migrations());
     append(all, preference_event_migrations());

@@ -20,7 +20,7 @@ import { SoundSearchBar } from './SoundSearchBar';
 import { SoundTabStrip } from './SoundTabStrip';
 import { soundColumnsById } from './soundColumns';
 import { sortSoundRows } from './soundCellContent';
-import { soundLibraryKeys, useImageGroup, useSaveMetadataEdits, useSoundArtworks, useSoundAsset, useSoundDatabases, useSoundSearch } from './soundLibraryQueries';
+import { soundLibraryKeys, useImageGroup, useSoundArtworks, useSoundAsset, useSoundDatabases, useSoundSearch } from './soundLibraryQueries';
 import type { ImageGroupPage, SoundArtworksParams, SoundSearchPage, SoundSearchParams } from './soundLibraryTypes';
 import { toSoundRow, type SoundRow } from './soundRow';
 import { smartSearchHidesRows, smartSearchState } from './smartSearchState';
@@ -34,6 +34,7 @@ import { SoundDragOverlay } from './actions/SoundDragOverlay';
 import { SoundPathCrumbs } from './actions/SoundPathCrumbs';
 import { SoundRowMenuHost } from './actions/SoundRowMenuHost';
 import { idleSoundTransport } from './actions/soundTransportSeam';
+import { useSaveSoundMetadata } from './actions/useSaveSoundMetadata';
 import { useSoundActions } from './actions/useSoundActions';
 import { useSoundRowDrag } from './actions/useSoundRowDrag';
 import { useSoundSelection } from './selection/useSoundSelection';
@@ -414,13 +415,8 @@ function SoundLibraryPage({ active }: { active: boolean }) {
   };
   const detailWanted = active && showInspector && inspectorTab === 'meta' && selectedSound !== null;
   const assetQuery = useSoundAsset(detailWanted ? Number(selectedSound?.id) : null);
-  const saveEdits = useSaveMetadataEdits();
+  const saveEdits = useSaveSoundMetadata(selectedSound, assetQuery.data);
   const savedInWave = assetQuery.data?.metadataEdits?.save_in_wave === true;
-  const saveInWave = (value: boolean) => {
-    if (!selectedSound) return;
-    const edits = assetQuery.data?.metadataEdits;
-    saveEdits.mutate({ assetId: Number(selectedSound.id), payload: { metadata: edits?.metadata ?? {}, saveInWave: value, ucs: edits?.ucs ?? {} } });
-  };
 
   // The unclassified count of the inspector's UCS tab.
   const unclassifiedParams = useMemo<SoundSearchParams>(
@@ -609,8 +605,8 @@ function SoundLibraryPage({ active }: { active: boolean }) {
               onTabChange={changeInspectorTab}
               savedInWave={savedInWave}
               saveDisabled={selectedSound === null || assetQuery.isPending}
-              saving={saveEdits.isPending}
-              onSave={saveInWave}
+              saving={saveEdits.saving}
+              onSave={saveEdits.save}
               artworkPreview={
                 selectedSound ? (
                   <SoundImage variant="inspector" alt={selectedSound.name} assetId={selectedSound.id} artworkKey={selectedSound.artworkKey} hasArtwork={selectedSound.hasArtwork} />
