@@ -1,6 +1,7 @@
 // The crumbs of the selected sound's path; a folder crumb browses that folder.
 import { Fragment } from 'react';
 import { pathCrumbs, type PathCrumb } from '../selection/pathCrumbs';
+import './SoundPathCrumbs.css';
 
 export function SoundPathCrumbs({ path, name, onBrowse }: { path: string; name: string; onBrowse: (crumb: PathCrumb) => void }) {
   const crumbs = pathCrumbs(path, name);

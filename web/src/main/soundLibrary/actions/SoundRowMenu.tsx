@@ -1,6 +1,5 @@
 // The context menu of a result row, with its playlist and font-size submenus.
 import { useState } from 'react';
-import { createPortal } from 'react-dom';
 import { ContextMenu } from '../../../design-shell';
 import { formatChord } from '../../../design-shell/commands/chords';
 import { resolveCommandBindings } from '../../../design-shell/commands/commandRegistry';
@@ -65,7 +64,7 @@ export function SoundRowMenu(props: SoundRowMenuProps) {
 
   const openItem = submenu ? props.items.find((item) => item.id === submenu.id) : undefined;
 
-  return createPortal(
+  return (
     <div className="sound-row-menu-layer">
       <button
         type="button"
@@ -126,7 +125,6 @@ export function SoundRowMenu(props: SoundRowMenuProps) {
           )}
         </div>
       ) : null}
-    </div>,
-    document.body,
+    </div>
   );
 }
