@@ -224,7 +224,7 @@ export function useSoundActions(options: SoundActionsOptions) {
     const seed = randomShuffleSeed();
     const shuffled = shuffleSoundRows(list, seed);
     const first = shuffled[0] as SoundRow;
-    selection.apply({ selectedSound: first, selectedKeys: new Set(), anchorIndex: 0 });
+    selection.apply({ selectedSound: first, selectedKeys: new Set([first.id]), anchorIndex: 0 });
     selection.setScrollRequest({ index: 0 });
     optionsRef.current.updateActiveSoundTab({ resultRows: shuffled, shuffleSeed: seed, sortBy: null });
   };
