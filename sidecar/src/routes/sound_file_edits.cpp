@@ -33,11 +33,11 @@ constexpr std::array<std::string_view, 12> kMetadataColumns{
     "description", "originator", "library", "category", "subcategory", "note",
     "project",     "tags",       "scene",   "take",     "tape",        "reference"};
 constexpr std::array<std::string_view, 10> kUcsColumns{
-    "catid",   "category",      "subcategory",       "fxname",   "creatorid",
+    "catid",    "category",     "subcategory",    "fxname",   "creatorid",
     "sourceid", "usercategory", "vendorcategory", "userdata", "source"};
 /// The texts a WAVE file can carry.
-constexpr std::array<std::string_view, 5> kWaveKeys{"title", "description", "originator",
-                                                    "library", "category"};
+constexpr std::array<std::string_view, 5> kWaveKeys{"title", "description", "originator", "library",
+                                                    "category"};
 
 [[noreturn]] void asset_not_found() {
     throw ApiError(http::status::not_found, "not_found", "Sound not found.");
@@ -101,7 +101,8 @@ json rename_file(SoundLibrary& library, const Request& request) {
     const auto state = library.database(asset.database_id);
     std::error_code error;
     const fs::path folder = fs::weakly_canonical(asset.path.parent_path(), error);
-    if (error || !state || !PathGuard::is_within(fs::weakly_canonical(state->row.root, error), folder)) {
+    if (error || !state ||
+        !PathGuard::is_within(fs::weakly_canonical(state->row.root, error), folder)) {
         throw ApiError(http::status::conflict, "outside_library",
                        "The sound's folder is no longer inside its library.");
     }
@@ -122,8 +123,10 @@ json rename_file(SoundLibrary& library, const Request& request) {
         library.store().with([&](Database& db) {
             auto update = db.prepare(
                 "UPDATE sound_assets SET path = ?2, name = ?3, extension = ?4 WHERE id = ?1");
-            update.bind(1, id).bind(2, target.string()).bind(3, name).bind(4,
-                                                                            lower_extension(target));
+            update.bind(1, id)
+                .bind(2, target.string())
+                .bind(3, name)
+                .bind(4, lower_extension(target));
             update.run();
         });
     } catch (...) {
@@ -136,8 +139,10 @@ json rename_file(SoundLibrary& library, const Request& request) {
 }
 
 std::string text_of(const json& value) {
-    if (value.is_string()) return value.get<std::string>();
-    if (value.is_null()) return {};
+    if (value.is_string())
+        return value.get<std::string>();
+    if (value.is_null())
+        return {};
     return value.dump();
 }
 
@@ -170,7 +175,10 @@ void save_edits(SoundLibrary& library, const Request& request) {
             " ON CONFLICT(asset_id) DO UPDATE SET metadata_json = excluded.metadata_json,"
             " ucs_json = excluded.ucs_json, save_in_wave = excluded.save_in_wave,"
             " updated_at = excluded.updated_at");
-        store.bind(1, id).bind(2, metadata.dump()).bind(3, ucs.dump()).bind(4, save_in_wave ? 1 : 0);
+        store.bind(1, id)
+            .bind(2, metadata.dump())
+            .bind(3, ucs.dump())
+            .bind(4, save_in_wave ? 1 : 0);
         store.run();
         const auto set_column = [&](const std::string& column, const json& value) {
             auto update = db.prepare("UPDATE sound_assets SET " + column + " = ?2 WHERE id = ?1");

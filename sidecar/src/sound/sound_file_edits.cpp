@@ -50,11 +50,16 @@ private:
 };
 
 int string_kind(const std::string& key) {
-    if (key == "title") return SF_STR_TITLE;
-    if (key == "description") return SF_STR_COMMENT;
-    if (key == "originator") return SF_STR_ARTIST;
-    if (key == "library") return SF_STR_ALBUM;
-    if (key == "category") return SF_STR_GENRE;
+    if (key == "title")
+        return SF_STR_TITLE;
+    if (key == "description")
+        return SF_STR_COMMENT;
+    if (key == "originator")
+        return SF_STR_ARTIST;
+    if (key == "library")
+        return SF_STR_ALBUM;
+    if (key == "category")
+        return SF_STR_GENRE;
     return 0;
 }
 
@@ -109,8 +114,10 @@ RenameResult rename_without_replacing(const std::filesystem::path& from,
         }
         error = errno;
     }
-    if (error == EEXIST) return {RenameOutcome::Exists, {}};
-    if (error == ENOENT) return {RenameOutcome::Missing, {}};
+    if (error == EEXIST)
+        return {RenameOutcome::Exists, {}};
+    if (error == ENOENT)
+        return {RenameOutcome::Missing, {}};
     return {RenameOutcome::Failed, std::strerror(error)};
 }
 
@@ -141,8 +148,8 @@ std::optional<std::string> write_wave_texts(const std::filesystem::path& file,
     SF_BROADCAST_INFO broadcast{};
     const bool has_broadcast = sf_command(source.handle(), SFC_GET_BROADCAST_INFO, &broadcast,
                                           sizeof(broadcast)) == SF_TRUE;
-    for (const int kind : {SF_STR_TITLE, SF_STR_COMMENT, SF_STR_ARTIST, SF_STR_ALBUM,
-                           SF_STR_GENRE, SF_STR_DATE, SF_STR_COPYRIGHT, SF_STR_SOFTWARE}) {
+    for (const int kind : {SF_STR_TITLE, SF_STR_COMMENT, SF_STR_ARTIST, SF_STR_ALBUM, SF_STR_GENRE,
+                           SF_STR_DATE, SF_STR_COPYRIGHT, SF_STR_SOFTWARE}) {
         if (const char* text = sf_get_string(source.handle(), kind)) {
             sf_set_string(target.get(), kind, text);
         }
@@ -165,7 +172,8 @@ std::optional<std::string> write_wave_texts(const std::filesystem::path& file,
     sf_count_t copied = 0;
     while (true) {
         const sf_count_t read = sf_readf_double(source.handle(), buffer.data(), kCopyFrames);
-        if (read <= 0) break;
+        if (read <= 0)
+            break;
         if (sf_writef_double(target.get(), buffer.data(), read) != read) {
             return std::string("Writing the audio failed: ") + sf_strerror(target.get());
         }

@@ -20,7 +20,8 @@ protected:
     std::int64_t id_of(const std::string& name) {
         const auto page = lib.get_json("/sound-library/search?pageSize=100");
         for (const auto& record : page["records"]) {
-            if (record["name"] == name) return record["id"].get<std::int64_t>();
+            if (record["name"] == name)
+                return record["id"].get<std::int64_t>();
         }
         ADD_FAILURE() << "no sound " << name;
         return 0;
@@ -46,7 +47,8 @@ protected:
         auto opened = SoundFile::open(file);
         auto& sound = std::get<SoundFile>(opened);
         sf_command(sound.handle(), SFC_SET_NORMALIZE_DOUBLE, nullptr, SF_FALSE);
-        std::vector<double> samples(static_cast<std::size_t>(sound.info().frames * sound.info().channels));
+        std::vector<double> samples(
+            static_cast<std::size_t>(sound.info().frames * sound.info().channels));
         sf_readf_double(sound.handle(), samples.data(), sound.info().frames);
         return samples;
     }
@@ -59,7 +61,8 @@ protected:
 
     std::vector<std::string> files_in(const fs::path& folder) {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -90,9 +93,15 @@ TEST_F(SoundFileEdits, RenameRefusesNamesLeavingTheFolderOrTakingAnExistingFile)
         json name;
         int status;
     } cases[] = {
-        {"Subfolder/Moved.wav", 400}, {"..\\Moved.wav", 400}, {"..", 400},
-        {"a..b.wav", 400},            {"   ", 400},           {"tab\there.wav", 400},
-        {"Door Metal Creak.wav", 409}, {"readme.txt", 409},   {42, 422},
+        {"Subfolder/Moved.wav", 400},
+        {"..\\Moved.wav", 400},
+        {"..", 400},
+        {"a..b.wav", 400},
+        {"   ", 400},
+        {"tab\there.wav", 400},
+        {"Door Metal Creak.wav", 409},
+        {"readme.txt", 409},
+        {42, 422},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(rename(id, {{"name", c.name}}).result_int(), c.status) << c.name.dump();
@@ -110,9 +119,10 @@ TEST_F(SoundFileEdits, SavingInTheWaveFileWritesTheTextsKeepsTheAudioAndIsIdempo
     const fs::path file = lib.root() / "Door Wood Slam.wav";
     const auto samples = samples_of(file);
     const auto folder_before = files_in(lib.root());
-    const json body = {{"metadata", {{"description", "Oak door, hard slam"}, {"category", "DOORS"}}},
-                       {"ucs", {{"catid", "DOORWood"}}},
-                       {"saveInWave", true}};
+    const json body = {
+        {"metadata", {{"description", "Oak door, hard slam"}, {"category", "DOORS"}}},
+        {"ucs", {{"catid", "DOORWood"}}},
+        {"saveInWave", true}};
     ASSERT_EQ(save(id, body).result_int(), 200);
     const std::string once = bytes_of(file);
     ASSERT_EQ(save(id, body).result_int(), 200);
@@ -131,15 +141,23 @@ TEST_F(SoundFileEdits, SavingInTheWaveFileWritesTheTextsKeepsTheAudioAndIsIdempo
 TEST_F(SoundFileEdits, ALibraryOnlySaveOrARefusedWaveWriteLeavesTheFileAlone) {
     const auto flac = id_of("Rain Heavy.flac");
     const std::string flac_before = bytes_of(lib.root() / "Rain Heavy.flac");
-    const auto refused = save(flac, {{"metadata", {{"description", "x"}}}, {"ucs", json::object()}, {"saveInWave", true}});
+    const auto refused =
+        save(flac,
+             {{"metadata", {{"description", "x"}}}, {"ucs", json::object()}, {"saveInWave", true}});
     EXPECT_EQ(refused.result_int(), 422);
     EXPECT_EQ(bytes_of(lib.root() / "Rain Heavy.flac"), flac_before);
 
     const auto wav = id_of("Wooden Box Drop.wav");
     const std::string wav_before = bytes_of(lib.root() / "Wooden Box Drop.wav");
-    ASSERT_EQ(save(wav, {{"metadata", {{"description", "library only"}}}, {"ucs", json::object()}, {"saveInWave", false}}).result_int(), 200);
+    ASSERT_EQ(save(wav, {{"metadata", {{"description", "library only"}}},
+                         {"ucs", json::object()},
+                         {"saveInWave", false}})
+                  .result_int(),
+              200);
     EXPECT_EQ(bytes_of(lib.root() / "Wooden Box Drop.wav"), wav_before);
-    EXPECT_EQ(save(wav, {{"metadata", "text"}, {"ucs", json::object()}, {"saveInWave", false}}).result_int(), 422);
+    EXPECT_EQ(save(wav, {{"metadata", "text"}, {"ucs", json::object()}, {"saveInWave", false}})
+                  .result_int(),
+              422);
 }
 
 } // namespace
