@@ -1,8 +1,9 @@
 // The sound rows' selection, row menu, path crumbs, rename and metadata save in Chromium against
 // the stand-in sidecar indexing a folder of small WAV files. Screenshots go to web/test-results/.
 import assert from 'node:assert/strict';
-import { mkdir, readFile, readdir } from 'node:fs/promises';
-import { join } from 'node:path';
+import { copyFile, mkdir, mkdtemp, readFile, readdir, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { basename, join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { eventually, launchWithEndpoint, openWorkbench, startSidecar, switchableEndpoint, webDir } from './harness/index.mjs';
 import { writeSoundFolder } from './fixtures/wavFiles.mjs';
@@ -101,6 +102,47 @@ describe('sound actions in Chromium', { timeout: 240000 }, () => {
     await page.click(`.sound-breadcrumb-path button[title="${folder.dir}"]`);
     await eventually(async () => (await page.textContent('.source-tab.active button')) === folderName, 'the folder browse tab');
     await page.waitForFunction((selector) => document.querySelectorAll(selector).length === 6, rowSelector, { timeout: 20000 });
+  });
+
+  it('sends the selected sounds to a chosen folder and reveals one', async () => {
+    const destination = await mkdtemp(join(tmpdir(), 'quillarby-send-'));
+    try {
+      const dialogs = [];
+      browser.host.setCommand('plugin:dialog|open', (args) => {
+        dialogs.push(args.options);
+        return destination;
+      });
+      browser.host.setCommand('copy_files_to_directory', async (args) => {
+        const copied = [];
+        for (const path of args.paths) {
+          await copyFile(path, join(args.destination, basename(path)));
+          copied.push(join(args.destination, basename(path)));
+        }
+        return { copied, failures: [] };
+      });
+      const revealed = [];
+      browser.host.setCommand('plugin:opener|reveal_item_in_dir', (args) => {
+        revealed.push(args.paths);
+        return null;
+      });
+      await row(0).click();
+      await row(1).click({ modifiers: ['Control'] });
+      const chosen = await selectedNames(page);
+      await row(1).click({ button: 'right' });
+      await page.click('.sound-row-menu button[data-id="send-folder"]');
+      await toastText(page, 'Sent 2 audio files.');
+      assert.deepEqual(dialogs, [{ directory: true, multiple: false, title: 'Send audio to folder' }]);
+      assert.deepEqual((await readdir(destination)).sort(), [...chosen].sort());
+
+      await row(0).click();
+      const [name] = await selectedNames(page);
+      await row(0).click({ button: 'right' });
+      await page.click('.sound-row-menu button[data-id="reveal-file"]');
+      await toastText(page, `Revealed ${name} in File Explorer.`);
+      assert.deepEqual(revealed, [[join(folder.dir, name)]]);
+    } finally {
+      await rm(destination, { recursive: true, force: true });
+    }
   });
 
   it('renames a sound in its folder and keeps it selected', async () => {
