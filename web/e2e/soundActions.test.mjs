@@ -184,8 +184,8 @@ describe('sound actions in Chromium', { timeout: 240000 }, () => {
 
     // The inspector's Save sends the stored edits again, into the WAVE file as recorded.
     await page.evaluate(() => window.dispatchEvent(new Event('quillarby:toggle-inspector')));
-    const selected = page.locator(`${rowSelector}[aria-selected="true"]`);
-    assert.equal(await selected.locator('td[data-column="name"]').textContent(), 'Chime Renamed.wav');
+    await page.locator(rowSelector, { hasText: 'Chime Renamed.wav' }).click();
+    assert.deepEqual(await selectedNames(page), ['Chime Renamed.wav']);
     await page.waitForSelector('.sound-inspector [role="switch"][aria-checked="true"]');
     await page.click('.sound-inspector-save-button');
     await toastText(page, 'Saved metadata for Chime Renamed.wav in the library and WAVE file.');

@@ -2,6 +2,7 @@
 
 #include "sound/sound_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -142,8 +143,8 @@ std::optional<std::string> write_wave_texts(const std::filesystem::path& file,
         return std::string("Cannot write beside the file: ") + sf_strerror(nullptr);
     }
     // Keep the samples exactly: no scaling on the way through.
-    sf_command(source.handle(), SFC_SET_NORMALIZE_DOUBLE, nullptr, SF_FALSE);
-    sf_command(target.get(), SFC_SET_NORMALIZE_DOUBLE, nullptr, SF_FALSE);
+    sf_command(source.handle(), SFC_SET_NORM_DOUBLE, nullptr, SF_FALSE);
+    sf_command(target.get(), SFC_SET_NORM_DOUBLE, nullptr, SF_FALSE);
 
     SF_BROADCAST_INFO broadcast{};
     const bool has_broadcast = sf_command(source.handle(), SFC_GET_BROADCAST_INFO, &broadcast,
@@ -162,8 +163,9 @@ std::optional<std::string> write_wave_texts(const std::filesystem::path& file,
     if (has_broadcast) {
         if (const auto found = texts.find("description"); found != texts.end()) {
             std::memset(broadcast.description, 0, sizeof(broadcast.description));
-            std::strncpy(broadcast.description, found->second.c_str(),
-                         sizeof(broadcast.description));
+            const std::string& text = found->second;
+            std::memcpy(broadcast.description, text.data(),
+                        std::min(text.size(), sizeof(broadcast.description)));
         }
         sf_command(target.get(), SFC_SET_BROADCAST_INFO, &broadcast, sizeof(broadcast));
     }

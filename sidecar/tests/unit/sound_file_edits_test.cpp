@@ -46,7 +46,7 @@ protected:
     static std::vector<double> samples_of(const fs::path& file) {
         auto opened = SoundFile::open(file);
         auto& sound = std::get<SoundFile>(opened);
-        sf_command(sound.handle(), SFC_SET_NORMALIZE_DOUBLE, nullptr, SF_FALSE);
+        sf_command(sound.handle(), SFC_SET_NORM_DOUBLE, nullptr, SF_FALSE);
         std::vector<double> samples(
             static_cast<std::size_t>(sound.info().frames * sound.info().channels));
         sf_readf_double(sound.handle(), samples.data(), sound.info().frames);
