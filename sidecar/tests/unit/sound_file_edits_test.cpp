@@ -135,7 +135,7 @@ TEST_F(SoundFileEdits, SavingInTheWaveFileWritesTheTextsKeepsTheAudioAndIsIdempo
     EXPECT_EQ(detail["metadataEdits"]["metadata"], body["metadata"]);
     EXPECT_EQ(detail["metadataEdits"]["ucs"], body["ucs"]);
     EXPECT_EQ(detail["metadataEdits"]["save_in_wave"], true);
-    EXPECT_EQ(detail["asset"]["metadata"]["description"], "Oak door, hard slam");
+    EXPECT_EQ(detail["asset"]["table_metadata"]["description"], "Oak door, hard slam");
 }
 
 TEST_F(SoundFileEdits, ALibraryOnlySaveOrARefusedWaveWriteLeavesTheFileAlone) {
