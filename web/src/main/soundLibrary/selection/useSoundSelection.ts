@@ -1,6 +1,6 @@
 // The selection behaviour of the result table: clicks with modifiers, context clicks, key moves,
 // select all, the recorded navigation scope and keeping the selection valid as results change.
-import { useCallback, useEffect, useMemo, useRef, useState, type Dispatch, type MouseEvent as ReactMouseEvent, type SetStateAction } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState, type Dispatch, type SetStateAction } from 'react';
 import { recordNavigation, registerNavigationScope } from '../../../design-shell/navigation';
 import { suspendAudioPreview } from '../../../design-shell/sound';
 import type { SoundRow } from '../soundRow';
@@ -13,6 +13,7 @@ import {
   selectAllSelection,
   selectedActionRows,
   selectionScopeValue,
+  type ClickModifiers,
   type SoundSelection,
 } from './soundSelection';
 import { useResultsFocus } from './useResultsFocus';
@@ -78,7 +79,7 @@ export function useSoundSelection(options: SoundSelectionOptions) {
   );
 
   const onRowClick = useCallback(
-    (row: SoundRow, index: number, event: Pick<ReactMouseEvent, 'shiftKey' | 'ctrlKey' | 'metaKey'>) => {
+    (row: SoundRow, index: number, event: ClickModifiers) => {
       focusResults();
       const from = currentRef.current;
       const to = clickSelection(from, rowsRef.current, row, index, event);
