@@ -11,6 +11,7 @@
 #include "routes/preference_events.h"
 #include "routes/personalization.h"
 #include "routes/settings.h"
+#include "routes/sound_file_edits.h"
 #include "routes/sound_library.h"
 #include "routes/transfer.h"
 #include "routes/tools.h"
@@ -31,6 +32,7 @@ std::vector<Migration> all_migrations() {
     append(all, core_migrations());
     append(all, settings_migrations());
     append(all, sound_library_migrations());
+    append(all, sound_file_edit_migrations());
     append(all, chat_schema_migrations());
     append(all, chat_store_migrations());
     append(all, preference_event_migrations());

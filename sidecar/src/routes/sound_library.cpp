@@ -2,6 +2,7 @@
 
 #include "http/response.h"
 #include "http/validation.h"
+#include "routes/sound_file_edits.h"
 #include "routes/sound_images.h"
 #include "sound/asset_record.h"
 #include "sound/sound_library.h"
@@ -241,6 +242,7 @@ void register_sound_library_routes(Router& router, std::shared_ptr<SoundLibrary>
 
     router.add(http::verb::get, "/sound-library/assets/{id}", [library](const Request& request) {
         const std::int64_t id = request.param_int("id");
+        json edits;
         auto record = library->store().with([&](Database& db) -> std::optional<json> {
             auto select = db.prepare("SELECT " + asset_select_list() +
                                      " FROM sound_assets a WHERE a.id = ?1");
@@ -248,16 +250,13 @@ void register_sound_library_routes(Router& router, std::shared_ptr<SoundLibrary>
             if (!select.step()) {
                 return std::nullopt;
             }
+            edits = stored_metadata_edits(db, id);
             return asset_record(select);
         });
         if (!record || !library->database((*record)["database_id"].get<std::int64_t>())) {
             asset_not_found();
         }
-        return json_response({
-            {"asset", std::move(*record)},
-            {"metadataEdits",
-             {{"metadata", json::object()}, {"ucs", json::object()}, {"save_in_wave", false}}},
-        });
+        return json_response({{"asset", std::move(*record)}, {"metadataEdits", std::move(edits)}});
     });
 
     router.add(http::verb::get, "/sound-library/assets/{id}/waveform",
@@ -270,6 +269,7 @@ void register_sound_library_routes(Router& router, std::shared_ptr<SoundLibrary>
     });
 
     register_sound_image_routes(router, library);
+    register_sound_file_edit_routes(router, library);
 }
 
 void register_sound_library_routes(RouteContext& context) {

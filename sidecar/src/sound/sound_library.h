@@ -51,6 +51,8 @@ public:
     SmartRefinement& refinement() { return refinement_; }
     /// The ranking cache with the index's current generation (which every write moves on).
     SearchCache search_cache() { return {&rankings_, generation_.load()}; }
+    /// A route changed the index (a rename, edited texts): cached rankings no longer hold.
+    void note_index_changed() { ++generation_; }
 
 private:
     void index_all(const std::stop_token& stop);

@@ -20,7 +20,7 @@ import { SoundSearchBar } from './SoundSearchBar';
 import { SoundTabStrip } from './SoundTabStrip';
 import { soundColumnsById } from './soundColumns';
 import { sortSoundRows } from './soundCellContent';
-import { soundLibraryKeys, useImageGroup, useSaveMetadataEdits, useSoundArtworks, useSoundAsset, useSoundDatabases, useSoundSearch } from './soundLibraryQueries';
+import { soundLibraryKeys, useImageGroup, useSoundArtworks, useSoundAsset, useSoundDatabases, useSoundSearch } from './soundLibraryQueries';
 import type { ImageGroupPage, SoundArtworksParams, SoundSearchPage, SoundSearchParams } from './soundLibraryTypes';
 import { toSoundRow, type SoundRow } from './soundRow';
 import { smartSearchHidesRows, smartSearchState } from './smartSearchState';
@@ -30,6 +30,14 @@ import { useSettledQuery } from './useSettledQuery';
 import { smartFlightFilters, useSmartSearchFlights } from './useSmartSearchFlights';
 import { useSoundColumnLayout } from './useSoundColumnLayout';
 import { useSoundTabs } from './useSoundTabs';
+import { SoundDragOverlay } from './actions/SoundDragOverlay';
+import { SoundPathCrumbs } from './actions/SoundPathCrumbs';
+import { SoundRowMenuHost } from './actions/SoundRowMenuHost';
+import { idleSoundTransport } from './actions/soundTransportSeam';
+import { useSaveSoundMetadata } from './actions/useSaveSoundMetadata';
+import { useSoundActions } from './actions/useSoundActions';
+import { useSoundRowDrag } from './actions/useSoundRowDrag';
+import { useSoundSelection } from './selection/useSoundSelection';
 import './SoundLibraryModule.css';
 
 const pageSize = 100;
@@ -37,7 +45,6 @@ const nextPageWithinRows = 10;
 const arrivalMs = 650;
 const databaseRefetchDelayMs = 1000;
 const inspectorId = 'soundLibrary';
-const emptyIds: ReadonlySet<string> = new Set();
 
 /**
  * The sound library page. It stays mounted while other modules are shown; until it is first shown
@@ -59,7 +66,7 @@ function SoundLibraryPage({ active }: { active: boolean }) {
   const { selectedDatabaseIds } = useSoundScope();
   const [selectedKeys, setSelectedKeys] = useState<Set<string>>(() => new Set());
   const [selectedSound, setSelectedSound] = useState<SoundRow | null>(null);
-  const [, setAnchorIndex] = useState(0);
+  const [anchorIndex, setAnchorIndex] = useState(0);
   const closedTabRef = useRef<(tabId: number) => void>(() => {});
 
   const tabs = useSoundTabs({ setAnchorIndex, setSelectedKeys, setSelectedSound, t, onTabClosed: (tabId) => closedTabRef.current(tabId) });
@@ -191,12 +198,21 @@ function SoundLibraryPage({ active }: { active: boolean }) {
   const hideRows = smartSearchHidesRows(state) || (tabSwitchMarker !== null && (waitingForData || state === 'searching'));
   const displayedRows = hideRows ? [] : rows;
 
-  // Selection: a click selects one sound (the fuller selection model comes with the sound actions).
-  const selectRow = useCallback((row: SoundRow, index: number) => {
-    setSelectedSound(row);
-    setSelectedKeys(new Set([row.id]));
-    setAnchorIndex(index);
-  }, []);
+  // Selection by mouse and keys; the transport's parts come in through the seam.
+  const transport = idleSoundTransport;
+  const selection = useSoundSelection({
+    tabId: tab.id,
+    displayedRows,
+    fetching: imageGroup ? imageGroupQuery.isFetching : searchQuery.isFetching,
+    selectedSound,
+    selectedKeys,
+    anchorIndex,
+    setSelectedSound,
+    setSelectedKeys,
+    setAnchorIndex,
+    onSoundReached: transport.queueAutoPlay,
+    onSoundChanged: transport.onSoundChanged,
+  });
   useEffect(() => {
     if (selectedSound?.databaseId != null && unusableDatabaseIds.has(selectedSound.databaseId)) {
       suspendAudioPreview();
@@ -399,13 +415,8 @@ function SoundLibraryPage({ active }: { active: boolean }) {
   };
   const detailWanted = active && showInspector && inspectorTab === 'meta' && selectedSound !== null;
   const assetQuery = useSoundAsset(detailWanted ? Number(selectedSound?.id) : null);
-  const saveEdits = useSaveMetadataEdits();
+  const saveEdits = useSaveSoundMetadata(selectedSound, assetQuery.data);
   const savedInWave = assetQuery.data?.metadataEdits?.save_in_wave === true;
-  const saveInWave = (value: boolean) => {
-    if (!selectedSound) return;
-    const edits = assetQuery.data?.metadataEdits;
-    saveEdits.mutate({ assetId: Number(selectedSound.id), payload: { metadata: edits?.metadata ?? {}, saveInWave: value, ucs: edits?.ucs ?? {} } });
-  };
 
   // The unclassified count of the inspector's UCS tab.
   const unclassifiedParams = useMemo<SoundSearchParams>(
@@ -417,6 +428,31 @@ function SoundLibraryPage({ active }: { active: boolean }) {
   const unclassifiedCount = unclassifiedQuery.data?.pages[0]?.total ?? null;
 
   const layout = useSoundColumnLayout(displayedRows);
+
+  // Sound commands, the row menu and row drags.
+  const soundActions = useSoundActions({
+    active,
+    lang,
+    newTabName: t('newSearchTab'),
+    tab,
+    displayedRows,
+    selectedSound,
+    selection,
+    transport,
+    commitSoundTabPatch,
+    updateActiveSoundTab,
+    closeColumnMenu: () => layout.setColumnMenu(null),
+  });
+  const rowDrag = useSoundRowDrag({ displayedRows, selection, transport });
+  const [rowMenuAt, setRowMenuAt] = useState<{ x: number; y: number } | null>(null);
+  const openRowMenu = useCallback(
+    (row: SoundRow, index: number, event: { clientX: number; clientY: number; preventDefault: () => void }) => {
+      event.preventDefault();
+      selection.onRowContextMenu(row, index);
+      setRowMenuAt({ x: event.clientX, y: event.clientY });
+    },
+    [selection],
+  );
 
   // Artwork: the inspector's Images tab, the image groups it opens, and idle thumbnail prefetch.
   const artworksParams = useMemo<SoundArtworksParams>(() => {
@@ -522,12 +558,16 @@ function SoundLibraryPage({ active }: { active: boolean }) {
           rows={displayedRows}
           layout={layout}
           selectedKeys={selectedKeys}
-          auditionedIds={emptyIds}
+          auditionedIds={selection.auditionedIds}
           sortBy={tab.sortBy}
           sortDir={tab.sortDir}
           filteredColumns={filteredColumns}
           onSort={sortByColumn}
-          onRowClick={selectRow}
+          onRowClick={selection.onRowClick}
+          onRowContextMenu={openRowMenu}
+          onRowPointerDown={rowDrag.onRowPointerDown}
+          draggedIds={rowDrag.draggedIds}
+          scrollRequest={selection.scrollRequest}
           statusRows={
             <SmartSearchStatusRows
               lang={lang}
@@ -565,8 +605,8 @@ function SoundLibraryPage({ active }: { active: boolean }) {
               onTabChange={changeInspectorTab}
               savedInWave={savedInWave}
               saveDisabled={selectedSound === null || assetQuery.isPending}
-              saving={saveEdits.isPending}
-              onSave={saveInWave}
+              saving={saveEdits.saving}
+              onSave={saveEdits.save}
               artworkPreview={
                 selectedSound ? (
                   <SoundImage variant="inspector" alt={selectedSound.name} assetId={selectedSound.id} artworkKey={selectedSound.artworkKey} hasArtwork={selectedSound.hasArtwork} />
@@ -595,10 +635,22 @@ function SoundLibraryPage({ active }: { active: boolean }) {
       <SoundColumnMenu layout={layout} onShuffle={() => void executeCommand('sounds.results.shuffle')} />
       <div className="sound-transport-bar" />
       <div className="sound-breadcrumbs">
-        <span className="sound-breadcrumb-path">{selectedSound?.path ?? ''}</span>
+        <SoundPathCrumbs path={selectedSound?.path ?? ''} name={selectedSound?.name ?? ''} onBrowse={soundActions.browseCrumb} />
         <span className="sound-scope-count">{countText}</span>
       </div>
       <div className="sound-wave-slot" />
+      {rowMenuAt ? (
+        <SoundRowMenuHost
+          at={rowMenuAt}
+          selectedCount={selection.selectedRows.length}
+          playlistId={tab.playlistId}
+          actions={soundActions}
+          fontSize={layout.soundTableFontSize}
+          setFontSize={layout.setSoundTableFontSize}
+          onClose={() => setRowMenuAt(null)}
+        />
+      ) : null}
+      <SoundDragOverlay count={rowDrag.draggedIds.size} lang={lang} />
       {flights.flights.map((flight) => (
         <SmartSearchFlightWatcher key={`${flight.tabId}:${flight.key}`} flight={flight} onPendingSteps={flights.onPendingSteps} onSettled={flights.onSettled} />
       ))}

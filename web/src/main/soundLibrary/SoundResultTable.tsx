@@ -1,7 +1,7 @@
 // The virtualised result table: sticky header with sort, filter marks, resize and reorder; status
 // rows kept under the header; ghost rows while a search runs; only the rows in view plus ten.
 import { useVirtualizer } from '@tanstack/react-virtual';
-import { memo, useEffect, useLayoutEffect, useRef, useState, type MouseEvent as ReactMouseEvent, type ReactNode } from 'react';
+import { memo, useEffect, useLayoutEffect, useRef, useState, type MouseEvent as ReactMouseEvent, type PointerEvent as ReactPointerEvent, type ReactNode } from 'react';
 import { SoundCellView } from './SoundCellView';
 import type { SoundColumn } from './soundColumns';
 import type { SoundRow } from './soundRow';
@@ -22,6 +22,12 @@ export interface SoundResultTableProps {
   filteredColumns: ReadonlySet<string>;
   onSort: (columnId: string) => void;
   onRowClick: (row: SoundRow, index: number, event: ReactMouseEvent) => void;
+  onRowContextMenu?: (row: SoundRow, index: number, event: ReactMouseEvent) => void;
+  onRowPointerDown?: (row: SoundRow, index: number, event: ReactPointerEvent) => void;
+  /** Rows being dragged in the page, shown dimmed. */
+  draggedIds?: ReadonlySet<string>;
+  /** Scrolls the row into view whenever the request object changes. */
+  scrollRequest?: { index: number } | null;
   /** Status rows shown above the results and kept under the header. */
   statusRows: ReactNode;
   /** Ghost rows in place of results (0 for none), and whether they follow a tab switch. */
@@ -81,6 +87,13 @@ export function SoundResultTable(props: SoundResultTableProps) {
   useEffect(() => {
     if (wrapRef.current) wrapRef.current.scrollTop = 0;
   }, [props.scrollResetKey]);
+
+  const scrollRequest = props.scrollRequest;
+  useEffect(() => {
+    if (scrollRequest && scrollRequest.index >= 0 && scrollRequest.index < rows.length) virtualizer.scrollToIndex(scrollRequest.index, { align: 'auto' });
+    // Only a new request scrolls.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [scrollRequest]);
 
   const items = virtualizer.getVirtualItems();
   const lastIndex = items.length > 0 ? (items[items.length - 1]?.index ?? -1) : -1;
@@ -180,7 +193,10 @@ export function SoundResultTable(props: SoundResultTableProps) {
                 selected={props.selectedKeys.has(row.id)}
                 arriving={item.index < props.arrivingRows}
                 auditioned={props.auditionedIds.has(row.id)}
+                dragged={props.draggedIds?.has(row.id) === true}
                 onRowClick={props.onRowClick}
+                onRowContextMenu={props.onRowContextMenu}
+                onRowPointerDown={props.onRowPointerDown}
               />
             );
           })}
@@ -202,16 +218,24 @@ interface SoundTableRowProps {
   selected: boolean;
   arriving: boolean;
   auditioned: boolean;
+  dragged: boolean;
   onRowClick: (row: SoundRow, index: number, event: ReactMouseEvent) => void;
+  onRowContextMenu?: (row: SoundRow, index: number, event: ReactMouseEvent) => void;
+  onRowPointerDown?: (row: SoundRow, index: number, event: ReactPointerEvent) => void;
 }
 
 /** One result row; rows that stay in view do not render again while the table scrolls. */
-const SoundTableRow = memo(function SoundTableRow({ row, index, columns, selected, arriving, auditioned, onRowClick }: SoundTableRowProps) {
+const SoundTableRow = memo(function SoundTableRow({ row, index, columns, selected, arriving, auditioned, dragged, onRowClick, onRowContextMenu, onRowPointerDown }: SoundTableRowProps) {
   const classes = ['sound-asset-drag-source'];
   if (selected) classes.push('selected');
+  if (dragged) classes.push('dragged');
   if (arriving) classes.push('sound-smart-search-result-in');
   return (
-    <tr className={classes.join(' ')} data-index={index} aria-selected={selected} onClick={(event) => onRowClick(row, index, event)}>
+    <tr className={classes.join(' ')} data-index={index} aria-selected={selected}
+      onClick={(event) => onRowClick(row, index, event)}
+      onContextMenu={onRowContextMenu ? (event) => onRowContextMenu(row, index, event) : undefined}
+      onPointerDown={onRowPointerDown ? (event) => onRowPointerDown(row, index, event) : undefined}
+    >
       {columns.map((column) => (
         <td key={column.id} data-column={column.id} className={column.id === 'name' && auditioned ? 'auditioned' : undefined}>
           <SoundCellView row={row} columnId={column.id} />
