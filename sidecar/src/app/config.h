@@ -45,6 +45,9 @@ struct SidecarConfig {
     /// `--test-chat-seed=<file>`: fills the chat store from that JSON document at start
     /// (see chat/chat_seed.h).
     std::filesystem::path test_chat_seed;
+    /// `--test-chat-script`: tests may script the chat socket's turns and read back the frames
+    /// it received (see chat/turn_script.h).
+    bool test_chat_script = false;
     /// Notes for standard error (defaults taken, values ignored).
     std::vector<std::string> notices;
 };

@@ -4,6 +4,7 @@
 #include "chat/chat_store_schema.h"
 #include "routes/audio_preview.h"
 #include "routes/chat.h"
+#include "routes/chat_socket.h"
 #include "routes/echo_stream.h"
 #include "routes/health.h"
 #include "routes/settings.h"
@@ -36,6 +37,7 @@ void register_all_routes(RouteContext& context) {
     register_sound_library_routes(context);
     register_audio_preview_routes(context);
     register_chat_routes(context);
+    register_chat_socket(context);
     if (context.config.test_streams) {
         register_echo_stream(context);
     }
