@@ -3,7 +3,8 @@
 import type { TurnController } from './turnController';
 import type { ServerFrame } from './turnFrameAcceptance';
 import { isChatMessageRecord } from './messageMetadata';
-import { isRecord } from './jsonReaders';
+import { firstText, isRecord } from './jsonReaders';
+import { isWorkflowErrorCode } from './shownEvents';
 import { parseWorkflow } from './workflowModel';
 import { writeMessageToCache, writeWorkflowToCache } from './chatMessageCache';
 
@@ -49,6 +50,7 @@ export function handleForeignEvent(ctl: TurnController, frame: ServerFrame, chat
     ctl.invalidateSessions();
     return;
   }
+  if (event === 'error' && isWorkflowErrorCode(firstText(payload.code))) ctl.refetchMessages(chatId);
   if (event === 'error' && book.actionChatId !== null && book.actionChatId === chatId) {
     ctl.clearAction();
     ctl.refetchMessages(chatId);

@@ -13,6 +13,10 @@ import { handleSoundIntent, handleSoundComposition, handleSoundIntentClear } fro
 import { finishClarificationRequest, handleClarificationRequired, handleClarificationResolved } from './clarificationEvents';
 
 export const chatRequestFailedMessage = 'Chat request failed.';
+/** Codes after which the stored workflow shows what really happened. */
+export const isWorkflowErrorCode = (code: string): boolean =>
+  code.startsWith('WORKFLOW_') || code === 'BRIDGE_NOT_RUNNING' || code === 'ACTION_JOURNAL_UNAVAILABLE';
+
 const workingStates = new Set(['thinking', 'understanding', 'searching', 'arranging']);
 
 /** Merges a step into a turn's live steps; a server stage drops the turn's placeholders first. */
@@ -76,8 +80,7 @@ function handleError(ctl: TurnController, payload: JsonRecord, chatId: number): 
   if (workflow && !ctl.adoptWorkflow(workflow)) return;
   const errorChat = workflow?.chatId ?? (chatId > 0 ? chatId : null) ?? book.actionChatId ?? ctl.state.activeChatId;
   const code = firstText(payload.code);
-  const workflowRelated =
-    book.actionChatId !== null || code.startsWith('WORKFLOW_') || code === 'BRIDGE_NOT_RUNNING' || code === 'ACTION_JOURNAL_UNAVAILABLE';
+  const workflowRelated = book.actionChatId !== null || isWorkflowErrorCode(code);
   book.actionInFlight = false;
   ctl.update({ workflowActionPending: false });
   if (workflowRelated) {
