@@ -19,9 +19,9 @@ std::optional<nlohmann::json> TurnScript::take() {
     return frames;
 }
 
-void TurnScript::record(const nlohmann::json& frame) {
+void TurnScript::record(std::string_view frame_text) {
     std::lock_guard lock(mutex_);
-    received_.push_back(frame);
+    received_.emplace_back(frame_text);
     if (received_.size() > kMaxKept) {
         received_.pop_front();
     }

@@ -37,10 +37,13 @@ public:
         worker_ = std::jthread([this](std::stop_token stop) { work(stop); });
     }
 
-    void on_message(const json& frame) override {
+    void on_frame_text(std::string_view text) override {
         if (turns_->script) {
-            turns_->script->record(frame);
+            turns_->script->record(text);
         }
+    }
+
+    void on_message(const json& frame) override {
         auto read = read_client_frame(frame);
         if (auto* error = std::get_if<FrameError>(&read)) {
             channel_->send(

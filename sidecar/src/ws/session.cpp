@@ -129,7 +129,9 @@ private:
         if (frame_limit > 0 && buffer_.size() > frame_limit) {
             close_now({websocket::close_code::too_big, "message too big"});
         } else if (ws_.got_text()) {
-            auto frame = read_json(beast::buffers_to_string(buffer_.data()));
+            const std::string text = beast::buffers_to_string(buffer_.data());
+            guarded("on_frame_text", [&] { handler_->on_frame_text(text); });
+            auto frame = read_json(text);
             if (auto* value = std::get_if<nlohmann::json>(&frame)) {
                 guarded("on_message", [&] { handler_->on_message(*value); });
             } else if (std::get<JsonReadError>(frame).kind == JsonReadError::Kind::TooDeep) {

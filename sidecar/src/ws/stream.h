@@ -30,6 +30,8 @@ class StreamHandler {
 public:
     virtual ~StreamHandler() = default;
     virtual void on_open(std::shared_ptr<StreamChannel> channel) {}
+    /// The text of every text frame within the bound, before it is parsed.
+    virtual void on_frame_text(std::string_view text) {}
     /// One frame that parsed as JSON.
     virtual void on_message(const nlohmann::json& frame) = 0;
     /// A text frame that is not JSON, or a binary frame. Dropped unless the stream answers it.

@@ -36,7 +36,8 @@ export function handleClarificationRequired(ctl: TurnController, payload: JsonRe
   ctl.setOutput(clarification.chatId || book.turnChatId, false);
   book.turnChatId = null;
   const id = clarification.id;
-  if (book.resolvedClarifications.has(id) || book.inFlightClarifications.has(id) || state.pendingClarification !== null) return;
+  const otherPending = state.pendingClarification !== null && state.pendingClarification.id !== id;
+  if (book.resolvedClarifications.has(id) || book.inFlightClarifications.has(id) || otherPending) return;
   book.currentTurnId = clarification.turnId;
   ctl.markTurn(false);
   ctl.update({
