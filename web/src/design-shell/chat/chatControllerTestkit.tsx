@@ -90,5 +90,7 @@ export const step = async (work: () => unknown = () => {}): Promise<void> => {
   await act(async () => {
     await work();
     for (let i = 0; i < 5; i += 1) await Promise.resolve();
+    // The query cache tells its observers on a zero-delay timer.
+    await new Promise((resolve) => setTimeout(resolve, 0));
   });
 };

@@ -275,6 +275,25 @@ describe('clarifications', () => {
     expect(view.controller().pendingClarification).toBeNull();
   });
 
+  it('the same question read from the stored messages first still ends the turn when its event comes', async () => {
+    view = renderController();
+    const { turnId, socket } = await sendInChat7('door');
+    const stored = question(turnId);
+    const userMessage = {
+      id: 3,
+      chat_id: 7,
+      role: 'user' as const,
+      message: 'door',
+      metadata_json: JSON.stringify({ turnId, turnTrace: { turnId, pendingClarification: stored.clarification } }),
+    };
+    await step(() => view.client.setQueryData(['chat', 'messages', 7], { messages: [userMessage], workflow: null, videoSoundJob: null }));
+    expect(view.controller().pendingClarification?.id).toBe('clr-1');
+    expect(view.controller().status).toBe('connecting');
+    await step(() => socket.emit('clarification.required', stored));
+    expect(view.controller().status).toBe('ready');
+    expect(view.controller().pendingClarification?.id).toBe('clr-1');
+  });
+
   it('a question that arrives after its id was answered is ignored', async () => {
     view = renderController();
     const { turnId, socket } = await sendInChat7('door');
