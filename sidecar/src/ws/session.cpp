@@ -34,6 +34,10 @@ public:
             response.set(http::field::sec_websocket_protocol, kStreamProtocol);
         }));
         ws_.read_message_max(kMaxBodyBytes);
+        // Streams send many small frames in a row: without this, each waits for the client's
+        // delayed acknowledgement of the one before (tens of milliseconds).
+        beast::error_code ignored;
+        beast::get_lowest_layer(ws_).socket().set_option(net::ip::tcp::no_delay(true), ignored);
         beast::get_lowest_layer(ws_).expires_never();
         upgrade_ = std::move(upgrade);
         ws_.async_accept(
