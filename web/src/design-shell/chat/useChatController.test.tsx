@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { fetchChatMessages, fetchChatSessions, fetchSessionCompositions, openChatSocket } from './chatSessionsApi';
 import { renderController, scriptedSockets, step, type ScriptedSocket } from './chatControllerTestkit';
 import type { ChatSessionMessages, ChatWorkflow } from './chatTypes';
+import { listenPageEvent, pageEvents } from '../../desktopShell/pageEvents';
 
 vi.mock('./chatSessionsApi', () => ({
   openChatSocket: vi.fn(),
@@ -147,6 +148,29 @@ describe('streaming and the status table', () => {
     await step(() => second.socket.emit('status', { state: 'thinking' }));
     await step(() => second.socket.close());
     expect(view.controller().status).toBe('ready');
+  });
+});
+
+describe('stopping and the output marker', () => {
+  it('marks the chat as producing output from the session to the end, and stop sends "cancel" and ends the turn', async () => {
+    const marks: Array<[number, boolean]> = [];
+    const stopMarks = listenPageEvent(pageEvents.chatOutputState, ({ chatId, active }) => marks.push([Number(chatId), Boolean(active)]));
+    view = renderController();
+    const { socket } = await sendInChat7();
+    await step(() => socket.emit('assistant.start'));
+    await step(() => socket.emit('assistant.delta', { text: 'half an ans' }));
+    await step(() => view.controller().stop());
+    stopMarks();
+    expect(socket.sent.at(-1)).toEqual({ type: 'cancel' });
+    expect(socket.readyState).toBe(WebSocket.CLOSED);
+    expect(view.controller()).toMatchObject({ status: 'ready', streamText: '', isBusy: false });
+    expect(marks).toEqual([
+      [7, true],
+      [7, false],
+    ]);
+    // Frames of the stopped turn change nothing any more.
+    await step(() => socket.emit('assistant.delta', { text: 'late' }));
+    expect(view.controller().streamText).toBe('');
   });
 });
 
