@@ -9,6 +9,7 @@ import { frameTurnId, type FrameContext } from './turnEventHandler';
 import type { ServerFrame } from './turnFrameAcceptance';
 import { isWorkflowLive, parseWorkflow } from './workflowModel';
 import { autoExecutePlan } from './planActions';
+import { startsVideoJob } from './videoJobs';
 import { handleSoundIntent, handleSoundComposition, handleSoundIntentClear } from './soundEvents';
 import { finishClarificationRequest, handleClarificationRequired, handleClarificationResolved } from './clarificationEvents';
 
@@ -100,7 +101,7 @@ function handleError(ctl: TurnController, payload: JsonRecord, chatId: number): 
 
 function handleCancelled(ctl: TurnController, chatId: number): void {
   const { book, state } = ctl;
-  ctl.invalidateMessages(chatId > 0 ? chatId : null);
+  ctl.invalidateMessages(book.videoJob?.chatId ?? (chatId > 0 ? chatId : null));
   const pending = state.pendingClarification;
   ctl.update({ streamText: '', status: 'ready', compositionBusy: false, clarificationBusy: false });
   if (pending && book.cancelledClarifications.has(pending.id)) {
@@ -125,6 +126,7 @@ export function handleShownEvent(ctl: TurnController, frame: ServerFrame, chatId
     case 'message': {
       if (!isChatMessageRecord(payload)) return;
       const messageTurn = messageTurnId(payload) || turnId;
+      if (messageTurn && startsVideoJob(payload)) ctl.book.videoJob = { chatId: payload.chat_id, turnId: messageTurn };
       receiveMessage(ctl, payload);
       if (messageTurn) {
         ctl.update((state) => ({ messageTurnIds: { ...state.messageTurnIds, [String(payload.id)]: messageTurn }, activeTurnId: messageTurn }));
@@ -152,6 +154,7 @@ export function handleShownEvent(ctl: TurnController, frame: ServerFrame, chatId
       ctl.update({ streamText: '', status: 'thinking' });
       return;
     case 'assistant.done':
+      if (ctl.book.videoJob && ctl.book.videoJob.turnId === turnId) ctl.book.finishedVideoTurns.add(turnId);
       if (isChatMessageRecord(payload.message)) receiveMessage(ctl, payload.message);
       ctl.update({ streamText: '' });
       endTurnWithWorkflowStatus(ctl);

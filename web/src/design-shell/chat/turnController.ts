@@ -45,6 +45,9 @@ export class TurnBook {
   chatOriginKeys = new Map<number, string>();
   compositionLoadVersion = 0;
   newChatCounter = 0;
+  /** The running video sound-design turn and its chat (null until the sidecar names it). */
+  videoJob: { chatId: number | null; turnId: string } | null = null;
+  finishedVideoTurns = new Set<string>();
   disposed = false;
 }
 

@@ -64,6 +64,9 @@ function acceptSession(
     book.chatOriginKeys.set(chatId, lastSend.originKey);
     lastSend.chatId = chatId;
   }
+  if (book.videoJob && book.videoJob.turnId === turnId) {
+    book.videoJob.chatId = chatId;
+  }
   const atOrigin = lastSend ? lastSend.originKey === ctl.state.conversationKey : ctl.state.activeChatId === chatId;
   book.turnChatId = chatId;
   ctl.setOutput(chatId, true);

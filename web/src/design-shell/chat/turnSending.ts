@@ -9,6 +9,7 @@ import { handleFrame } from './turnEventHandler';
 import { parseWorkflow } from './workflowModel';
 import { readServerFrame } from './turnFrameAcceptance';
 import type { ChatWorkflow } from './chatTypes';
+import { stopVideoJob, videoSkillId } from './videoJobs';
 
 export const socketFailedMessage = 'WebSocket connection failed.';
 
@@ -44,6 +45,7 @@ export async function sendTurn(ctl: TurnController, text: string, options: ChatS
   const planToCancel: ChatWorkflow | null = state.workflow?.status === 'staged' ? state.workflow : null;
   book.lastSentTurnId = turnId;
   book.autoExecutedWorkflowIds.clear();
+  book.videoJob = options.skill?.id === videoSkillId ? { chatId, turnId } : null;
   book.currentTurnId = turnId;
   book.turnChatId = chatId;
   ctl.setOutput(chatId, true);
@@ -91,6 +93,7 @@ export async function sendTurn(ctl: TurnController, text: string, options: ChatS
   socket.addEventListener('close', () => {
     if (book.socket !== socket || book.currentTurnId !== turnId) return;
     book.socket = null;
+    if (book.videoJob?.turnId === turnId) ctl.invalidateMessages(book.lastSend?.chatId ?? null);
     ctl.markTurn(false);
     ctl.endOutput();
     ctl.update((current) => ({
@@ -117,6 +120,10 @@ function turnFailed(ctl: TurnController, turnId: string, message: string): void 
 /** Stops the running turn. */
 export function stopTurn(ctl: TurnController): void {
   const { book } = ctl;
+  if (book.videoJob) {
+    stopVideoJob(ctl);
+    return;
+  }
   const socket = book.socket;
   if (socket && socket.readyState === WebSocket.OPEN) socket.send(JSON.stringify({ type: 'cancel' }));
   ctl.closeSocket();

@@ -174,6 +174,49 @@ describe('stopping and the output marker', () => {
   });
 });
 
+describe('video sound-design turns', () => {
+  const videoSkill = { skill: { id: 'video_sound_design', versionId: 'v1' } };
+  const answerWithJob = (status: string): ChatSessionMessages => ({ messages: [], workflow: null, videoSoundJob: { chatId: 7, turnId: 'video-turn', status } });
+
+  it('stop names the running video turn and leaves its end to the sidecar', async () => {
+    view = renderController();
+    let turnId: string | null = null;
+    await step(async () => {
+      turnId = await view.controller().send('score this clip', videoSkill);
+    });
+    const socket = script.last();
+    await step(() => socket.emit('session', { chatId: 7, turnId }));
+    await step(() => socket.emit('status', { state: 'thinking' }));
+    await step(() => view.controller().stop());
+    expect(socket.sent.at(-1)).toEqual({ type: 'cancel', chatId: 7, turnId });
+    expect(socket.readyState).toBe(WebSocket.OPEN);
+    expect(view.controller().status).toBe('thinking');
+    await step(() => socket.emit('cancelled', { turnId }));
+    expect(view.controller().status).toBe('ready');
+  });
+
+  it('follows a stored live job, stops it on a socket of its own, and ends when the job reports its end', async () => {
+    view = renderController({ initialSession: 'latest' });
+    vi.mocked(fetchChatMessages).mockResolvedValue(answerWithJob('running'));
+    await step(() => view.controller().openSession(7));
+    await step();
+    expect(view.controller()).toMatchObject({ status: 'thinking', isBusy: true, activeTurnId: 'video-turn' });
+
+    await step(() => view.controller().stop());
+    const only = script.last();
+    expect(only.sent).toEqual([{ type: 'cancel', chatId: 7, turnId: 'video-turn' }]);
+    await step(() => only.emit('cancelled', { turnId: 'video-turn' }));
+    expect(only.readyState).toBe(WebSocket.CLOSED);
+
+    const loads = vi.mocked(fetchSessionCompositions).mock.calls.length;
+    vi.mocked(fetchChatMessages).mockResolvedValue(answerWithJob('cancelled'));
+    await step(() => view.client.invalidateQueries({ queryKey: ['chat', 'messages', 7] }));
+    await step();
+    expect(view.controller().status).toBe('ready');
+    expect(vi.mocked(fetchSessionCompositions).mock.calls.length).toBe(loads + 1);
+  });
+});
+
 describe('frame acceptance', () => {
   it('drops frames of another turn and of an older socket', async () => {
     view = renderController();

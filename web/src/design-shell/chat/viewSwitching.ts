@@ -8,6 +8,7 @@ import type { TurnController } from './turnController';
 import { workflowRank, workflowSupersedes } from './workflowModel';
 import { writeWorkflowToCache } from './chatMessageCache';
 import { syncStoredClarification } from './clarificationEvents';
+import { followVideoJob } from './videoJobs';
 
 const clearedView = (): Partial<ChatControllerState> => ({
   receivedMessages: [],
@@ -118,6 +119,7 @@ export function applyMessagesAnswer(ctl: TurnController, chatId: number, answer:
     }
   }
   syncStoredClarification(ctl, chatId, answer.messages);
+  followVideoJob(ctl, chatId, answer);
 }
 
 /** Loads the shown chat's compositions; a late answer (newer load, other chat) is dropped. */
