@@ -16,6 +16,9 @@ namespace {
 
 using nlohmann::json;
 
+/// Frames a connection may leave waiting behind the one being handled.
+constexpr std::size_t kMaxWaitingFrames = 64;
+
 /// What every chat connection shares.
 struct ChatTurns {
     ChatTurns(Store& store, const SidecarConfig& config)
@@ -55,6 +58,12 @@ public:
         if (std::holds_alternative<CancelFrame>(client_frame) && busy_) {
             stop_turn_ = true;
             wake_.notify_all();
+            return;
+        }
+        if (jobs_.size() >= kMaxWaitingFrames) {
+            channel_->send(
+                stream_event("error", {{"code", "TOO_MANY_FRAMES"},
+                                       {"message", "Too many chat frames are waiting."}}));
             return;
         }
         jobs_.push_back(std::move(client_frame));

@@ -229,6 +229,28 @@ describe('the rule table', () => {
     expect(closed).toEqual({ code: 1009, reason: 'message too big' });
   });
 
+  it('refuses frames past the waiting bound while a turn streams', async () => {
+    const socket = bareChatSocket({ port: sidecar.port, token: sidecar.token });
+    const codes: string[] = [];
+    let turnsDone = 0;
+    await new Promise<void>((resolve) => {
+      socket.on('open', () => socket.send(JSON.stringify(bareSend(`long request ${'y'.repeat(3000)}`))));
+      socket.on('message', (data) => {
+        const { event, payload } = JSON.parse(String(data)) as { event: string; payload: { code?: string } };
+        // The long turn is under way: 70 more frames arrive while it streams.
+        if (event === 'session') for (let i = 0; i < 70; i += 1) socket.send(JSON.stringify({ ...bareSend('hi there'), chatId: 424242 }));
+        if (event === 'turn.done') turnsDone += 1;
+        if (event === 'error') codes.push(payload.code ?? '');
+        if (codes.filter((code) => code === 'CHAT_NOT_FOUND').length === 64) {
+          socket.close();
+          resolve();
+        }
+      });
+    });
+    expect(codes.filter((code) => code === 'TOO_MANY_FRAMES')).toHaveLength(6);
+    expect(turnsDone).toBe(1);
+  });
+
   it('plays a scripted turn and reports the frames it received', async () => {
     await fetch(`http://127.0.0.1:${sidecar.port}/test/chat/received`, { method: 'DELETE', headers: { Authorization: `Bearer ${sidecar.token}` } });
     await fetch(`http://127.0.0.1:${sidecar.port}/test/chat/script`, {
