@@ -2,7 +2,7 @@
 // plays the sidecar's events, and a render helper. Used only by tests.
 import { QueryClientProvider, type QueryClient } from '@tanstack/react-query';
 import { act, renderHook } from '@testing-library/react';
-import type { ReactNode } from 'react';
+import { StrictMode, type ReactNode } from 'react';
 import { createQueryClient } from '../createQueryClient';
 import { listenPageEvent, pageEvents } from '../../desktopShell/pageEvents';
 import { SoundScopeProvider } from '../sound/soundScope';
@@ -61,16 +61,21 @@ export function scriptedSockets(openAtOnce = true) {
 
 export function renderController(
   options: ChatControllerOptions = { initialSession: 'new' },
-  { client = createQueryClient(), databaseIds = null }: { client?: QueryClient; databaseIds?: number[] | null } = {},
+  {
+    client = createQueryClient(),
+    databaseIds = null,
+    strict = false,
+  }: { client?: QueryClient; databaseIds?: number[] | null; strict?: boolean } = {},
 ) {
   const toasts: string[] = [];
   const stopToasts = listenPageEvent(pageEvents.toast, ({ message }) => toasts.push(String(message)));
   const scope = { selectedDatabaseIds: databaseIds, setSelectedDatabaseIds: () => {} };
-  const wrapper = ({ children }: { children: ReactNode }) => (
+  const providers = ({ children }: { children: ReactNode }) => (
     <QueryClientProvider client={client}>
       <SoundScopeProvider value={scope}>{children}</SoundScopeProvider>
     </QueryClientProvider>
   );
+  const wrapper = strict ? ({ children }: { children: ReactNode }) => <StrictMode>{providers({ children })}</StrictMode> : providers;
   const rendered = renderHook(() => useChatController(options), { wrapper });
   return {
     ...rendered,

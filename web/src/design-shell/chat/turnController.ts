@@ -162,6 +162,11 @@ export class TurnController {
     this.update({ compositionBusy: false });
   }
 
+  /** Takes the controller (back) into service: React may dispose a panel's effects and run them again. */
+  attach(): void {
+    this.book.disposed = false;
+  }
+
   dispose(): void {
     this.closeSocket();
     this.book.currentTurnId = null;
@@ -169,6 +174,5 @@ export class TurnController {
     this.book.compositionLoadVersion += 1;
     this.channel.close();
     this.book.disposed = true;
-    this.listeners.clear();
   }
 }

@@ -90,6 +90,15 @@ describe('the send frame', () => {
     }
   });
 
+  it('runs a turn under StrictMode, whose effects are disposed and run again', async () => {
+    view = renderController({ initialSession: 'new' }, { strict: true });
+    const { socket } = await sendInChat7();
+    await step(() => socket.emit('assistant.start'));
+    await step(() => socket.emit('assistant.delta', { text: 'still here' }));
+    expect(view.controller().streamText).toBe('still here');
+    expect(view.controller().activeChatId).toBe(7);
+  });
+
   it('is refused while a turn runs', async () => {
     view = renderController();
     await sendInChat7();

@@ -70,6 +70,7 @@ export function useChatController(options: ChatControllerOptions = {}): ChatCont
   const state = useSyncExternalStore(ctl.subscribe, ctl.getState);
 
   useEffect(() => {
+    ctl.attach();
     const sourceId = newWorkflowSourceId();
     ctl.channel = openWorkflowChannel(sourceId, (workflow) => {
       writeWorkflowToCache(queryClient, workflow);
@@ -106,7 +107,7 @@ export function useChatController(options: ChatControllerOptions = {}): ChatCont
   const messages = useMemo(() => {
     const cached = state.activeChatId !== null ? (messagesQuery.data?.messages ?? []) : [];
     const known = new Set(cached.map((message) => message.id));
-    return [...cached, ...state.receivedMessages.filter((message) => !known.has(message.id) && (state.activeChatId === null || message.chat_id === state.activeChatId))];
+    return [...cached, ...state.receivedMessages.filter((message) => !known.has(message.id))];
   }, [state.activeChatId, messagesQuery.data, state.receivedMessages]);
 
   const built = useMemo(
