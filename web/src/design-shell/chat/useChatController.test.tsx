@@ -3,7 +3,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { fetchChatMessages, fetchChatSessions, fetchSessionCompositions, openChatSocket } from './chatSessionsApi';
 import { renderController, scriptedSockets, step, type ScriptedSocket } from './chatControllerTestkit';
 import type { ChatSessionMessages, ChatWorkflow } from './chatTypes';
-import { listenPageEvent, pageEvents } from '../../desktopShell/pageEvents';
+import { emitPageEvent, listenPageEvent, pageEvents } from '../../desktopShell/pageEvents';
+import { notifyChatSessionDeleted } from './chatSessionDeletion';
 
 vi.mock('./chatSessionsApi', () => ({
   openChatSocket: vi.fn(),
@@ -157,6 +158,32 @@ describe('streaming and the status table', () => {
     await step(() => second.socket.emit('status', { state: 'thinking' }));
     await step(() => second.socket.close());
     expect(view.controller().status).toBe('ready');
+  });
+});
+
+describe('switching the view', () => {
+  const session = (id: number, message_count: number) => ({ id, title: `chat ${id}`, message_count, updated_at: '', last_opened_at: '', created_at: '' });
+
+  it('opens the latest chat with messages under the current key, follows open-chat events and leaves a deleted chat', async () => {
+    vi.mocked(fetchChatSessions).mockResolvedValue([session(4, 0), session(5, 2), session(3, 1)]);
+    view = renderController({ initialSession: 'latest' });
+    await step();
+    expect(view.controller().sessions.map((entry) => entry.id)).toEqual([5, 3]);
+    expect(view.controller()).toMatchObject({ activeChatId: 5, conversationKey: 'new:0' });
+
+    await step(() => emitPageEvent(pageEvents.openChat, { chatId: 3 }));
+    expect(view.controller()).toMatchObject({ activeChatId: 3, conversationKey: 'chat:3' });
+
+    await step(() => notifyChatSessionDeleted(3));
+    expect(view.controller()).toMatchObject({ activeChatId: null, conversationKey: 'new:1', status: 'ready' });
+  });
+
+  it('a new panel set to "new" opens nothing by itself', async () => {
+    vi.mocked(fetchChatSessions).mockResolvedValue([session(5, 2)]);
+    view = renderController({ initialSession: 'new' });
+    await step();
+    expect(view.controller().activeChatId).toBeNull();
+    expect(view.controller().isEmpty).toBe(true);
   });
 });
 
