@@ -18,6 +18,10 @@ if [[ -z "$(ls -A "$demo_library" 2>/dev/null)" ]]; then
   "$root/build/linux/sidecar/quillarby-demo-audio" "$demo_library"
 fi
 echo "demo library: $demo_library"
+demo_tools="$app_dir/demo-tools"
+if [[ ! -f "$demo_tools/manifest.json" ]]; then
+  "$root/build/linux/sidecar/quillarby-demo-tools" "$demo_tools"
+fi
 
 own_display=""
 if [[ -z "${DISPLAY:-}" ]]; then
@@ -45,6 +49,8 @@ fi
 export QUILLARBY_APP_DIR="$app_dir"
 # The stand-in sidecar indexes these folders, one sound database each.
 export QUILLARBY_SOUND_LIBRARY_DIRS="$demo_library"
+# The tools module installs from this local package catalogue.
+export QUILLARBY_TOOLS_CATALOG_DIR="$demo_tools"
 program="$root/build/linux/desktop/quillarby_desktop"
 if [[ -z "$own_display" ]]; then
   exec "$program" "$@"

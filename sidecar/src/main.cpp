@@ -19,11 +19,16 @@ constexpr std::string_view kUsage =
     "Environment: QUILLARBY_APP_DIR (data in $QUILLARBY_APP_DIR/sidecar), QUILLARBY_HOST_PID\n"
     "(stop when that process ends), QUILLARBY_TOOLS_DATA_DIR, QUILLARBY_TOOLS_MIGRATION_DIR,\n"
     "QUILLARBY_RESOURCE_DIR, SOUND_LIBRARY_WORKER_DLL_DIR, QUILLARBY_KEYRING_SERVICE,\n"
-    "QUILLARBY_SOUND_LIBRARY_DIRS (sound library folders, separated by ':').\n"
+    "QUILLARBY_SOUND_LIBRARY_DIRS (sound library folders, separated by ':'),\n"
+    "QUILLARBY_PROJECT_LIBRARY_DIRS (project library folders, likewise),\n"
+    "QUILLARBY_TOOLS_CATALOG_DIR (the tool package catalogue: a folder with manifest.json).\n"
     "Test switches: --test-streams (serve the echo stream /ws/echo),\n"
     "  --test-crash-at=<step> (end abruptly at a step of a preferences save),\n"
     "  --test-silent-audio (previews run on a silent clock, never the audio output),\n"
-    "  --test-chat-seed=<file> (fill the chat store from a JSON document at start).\n";
+    "  --test-chat-seed=<file> (fill the chat store from a JSON document at start),\n"
+    "  --test-bridge (serve /test/bridge, the simulated REAPER Bridge's state),\n"
+    "  --test-tools-steps (tool jobs copy one chunk per step granted by POST /test/tools/steps),\n"
+    "  --test-tools-chunk-bytes=<n> (bytes per copied chunk), --test-tools-quota=<bytes>.\n";
 
 } // namespace
 

@@ -102,26 +102,67 @@ SidecarConfig load_config(const EnvLookup& env) {
     };
     config.tools_data_dir = path_of("QUILLARBY_TOOLS_DATA_DIR");
     config.tools_migration_dir = path_of("QUILLARBY_TOOLS_MIGRATION_DIR");
+    config.tools_catalog_dir = path_of("QUILLARBY_TOOLS_CATALOG_DIR");
     config.resource_dir = path_of("QUILLARBY_RESOURCE_DIR");
     config.worker_library_dir = path_of("SOUND_LIBRARY_WORKER_DLL_DIR");
     config.keyring_service = non_empty(env, "QUILLARBY_KEYRING_SERVICE").value_or("Quillarby");
     if (auto folders = non_empty(env, "QUILLARBY_SOUND_LIBRARY_DIRS")) {
         config.sound_library_dirs = parse_folder_list(*folders, config.notices);
     }
+    if (auto folders = non_empty(env, "QUILLARBY_PROJECT_LIBRARY_DIRS")) {
+        config.project_library_dirs = parse_folder_list(*folders, config.notices);
+    }
     return config;
 }
+
+namespace {
+
+/// Decimal digits only, within 64 bits.
+std::optional<std::uint64_t> parse_byte_count(std::string_view text) {
+    std::uint64_t value = 0;
+    const auto* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+} // namespace
 
 std::optional<std::string> apply_arguments(const std::vector<std::string_view>& args,
                                            SidecarConfig& config) {
     constexpr std::string_view crash_at = "--test-crash-at=";
     constexpr std::string_view chat_seed = "--test-chat-seed=";
+    constexpr std::string_view chunk_bytes = "--test-tools-chunk-bytes=";
+    constexpr std::string_view quota = "--test-tools-quota=";
     for (const auto arg : args) {
+        if (arg.starts_with(chunk_bytes)) {
+            const auto value = parse_byte_count(arg.substr(chunk_bytes.size()));
+            if (!value || *value == 0) {
+                return "--test-tools-chunk-bytes needs a byte count above 0";
+            }
+            config.test_tools_chunk_bytes = *value;
+            continue;
+        }
+        if (arg.starts_with(quota)) {
+            const auto value = parse_byte_count(arg.substr(quota.size()));
+            if (!value) {
+                return "--test-tools-quota needs a byte count";
+            }
+            config.test_tools_quota_bytes = *value;
+            continue;
+        }
         if (arg == "--test-streams") {
             config.test_streams = true;
         } else if (arg == "--test-chat-script") {
             config.test_chat_script = true;
         } else if (arg == "--test-silent-audio") {
             config.test_silent_audio = true;
+        } else if (arg == "--test-bridge") {
+            config.test_bridge = true;
+        } else if (arg == "--test-tools-steps") {
+            config.test_tools_steps = true;
         } else if (arg.starts_with(crash_at) && arg.size() > crash_at.size()) {
             config.test_crash_at = std::string(arg.substr(crash_at.size()));
         } else if (arg.starts_with(chat_seed) && arg.size() > chat_seed.size()) {

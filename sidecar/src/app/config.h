@@ -1,6 +1,7 @@
 #pragma once
 // The sidecar's start-up settings, read from the environment the desktop program gives it.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -31,9 +32,15 @@ struct SidecarConfig {
     std::filesystem::path resource_dir;        // QUILLARBY_RESOURCE_DIR
     std::filesystem::path worker_library_dir;  // SOUND_LIBRARY_WORKER_DLL_DIR
     std::string keyring_service;               // QUILLARBY_KEYRING_SERVICE
+    /// The tool package catalogue: a local folder with `manifest.json`
+    /// (`QUILLARBY_TOOLS_CATALOG_DIR`); empty: no packages.
+    std::filesystem::path tools_catalog_dir;
     /// The sound library's folders, one sound database each (`QUILLARBY_SOUND_LIBRARY_DIRS`:
     /// absolute paths separated by ':'); empty when not given.
     std::vector<std::filesystem::path> sound_library_dirs;
+    /// The project library's folders (`QUILLARBY_PROJECT_LIBRARY_DIRS`, as above); project audio
+    /// is read only inside them.
+    std::vector<std::filesystem::path> project_library_dirs;
     /// Test switches, from the command line only (the desktop program passes no arguments).
     /// `--test-streams`: serve the echo stream the transport tests talk to.
     bool test_streams = false;
@@ -48,6 +55,16 @@ struct SidecarConfig {
     /// `--test-chat-script`: tests may script the chat socket's turns and read back the frames
     /// it received (see chat/turn_script.h).
     bool test_chat_script = false;
+    /// `--test-bridge`: serve `/test/bridge`, where a test reads and sets the simulated REAPER
+    /// Bridge's state and the files it placed.
+    bool test_bridge = false;
+    /// `--test-tools-steps`: each chunk a tool job copies waits for a step granted through
+    /// POST /test/tools/steps, so tests decide how far a copy gets.
+    bool test_tools_steps = false;
+    /// `--test-tools-chunk-bytes=<n>`: bytes a tool job copies per chunk (0: the default).
+    std::uint64_t test_tools_chunk_bytes = 0;
+    /// `--test-tools-quota=<bytes>`: room for tool installations and staged files.
+    std::optional<std::uint64_t> test_tools_quota_bytes;
     /// Notes for standard error (defaults taken, values ignored).
     std::vector<std::string> notices;
 };

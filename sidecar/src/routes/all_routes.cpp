@@ -7,8 +7,11 @@
 #include "routes/chat_socket.h"
 #include "routes/echo_stream.h"
 #include "routes/health.h"
+#include "routes/preference_events.h"
 #include "routes/settings.h"
 #include "routes/sound_library.h"
+#include "routes/transfer.h"
+#include "routes/tools.h"
 #include "store/core_schema.h"
 
 namespace quillarby::sidecar {
@@ -28,6 +31,8 @@ std::vector<Migration> all_migrations() {
     append(all, sound_library_migrations());
     append(all, chat_schema_migrations());
     append(all, chat_store_migrations());
+    append(all, preference_event_migrations());
+    append(all, tools_route_migrations());
     return all;
 }
 
@@ -38,6 +43,9 @@ void register_all_routes(RouteContext& context) {
     register_audio_preview_routes(context);
     register_chat_routes(context);
     register_chat_socket(context);
+    register_transfer_routes(context);
+    register_preference_event_routes(context);
+    register_tools_routes(context);
     if (context.config.test_streams) {
         register_echo_stream(context);
     }

@@ -22,6 +22,7 @@ TEST(SidecarConfig, ReadsTheProcessContractVariables) {
         {"QUILLARBY_RESOURCE_DIR", "/res/offline"},
         {"SOUND_LIBRARY_WORKER_DLL_DIR", "/res/runtime/vc/x64"},
         {"QUILLARBY_KEYRING_SERVICE", "Quillarby"},
+        {"QUILLARBY_TOOLS_CATALOG_DIR", "/local/catalog"},
     }));
     EXPECT_EQ(config.app_dir, "/data/app");
     EXPECT_FALSE(config.app_dir_defaulted);
@@ -32,7 +33,39 @@ TEST(SidecarConfig, ReadsTheProcessContractVariables) {
     EXPECT_EQ(config.resource_dir, "/res/offline");
     EXPECT_EQ(config.worker_library_dir, "/res/runtime/vc/x64");
     EXPECT_EQ(config.keyring_service, "Quillarby");
+    EXPECT_EQ(config.tools_catalog_dir, "/local/catalog");
     EXPECT_TRUE(config.notices.empty());
+}
+
+TEST(SidecarConfig, ReadsTheProjectFoldersAndTheBridgeSwitch) {
+    auto config = load_config(env_of({
+        {"QUILLARBY_APP_DIR", "/data/app"},
+        {"QUILLARBY_PROJECT_LIBRARY_DIRS", "/p/one::relative:/p/two"},
+    }));
+    EXPECT_EQ(config.project_library_dirs,
+              (std::vector<std::filesystem::path>{"/p/one", "/p/two"}));
+    EXPECT_EQ(config.notices.size(), 1U);
+    EXPECT_FALSE(config.test_bridge);
+    EXPECT_EQ(apply_arguments({"--test-bridge"}, config), std::nullopt);
+    EXPECT_TRUE(config.test_bridge);
+    EXPECT_NE(apply_arguments({"--test-bridge=ready"}, config), std::nullopt);
+}
+
+TEST(SidecarConfig, ReadsTheToolTestSwitches) {
+    SidecarConfig config;
+    EXPECT_EQ(apply_arguments(
+                  {"--test-tools-steps", "--test-tools-chunk-bytes=4096", "--test-tools-quota=0"},
+                  config),
+              std::nullopt);
+    EXPECT_TRUE(config.test_tools_steps);
+    EXPECT_EQ(config.test_tools_chunk_bytes, 4096u);
+    EXPECT_EQ(config.test_tools_quota_bytes, 0u);
+    for (const auto bad : {"--test-tools-chunk-bytes=0", "--test-tools-chunk-bytes=",
+                           "--test-tools-chunk-bytes=-1", "--test-tools-quota=1k",
+                           "--test-tools-quota=99999999999999999999", "--test-tools-step"}) {
+        SidecarConfig other;
+        EXPECT_NE(apply_arguments({bad}, other), std::nullopt) << bad;
+    }
 }
 
 TEST(SidecarConfig, FallsBackToThePerUserDataDirectoryAndSaysSo) {

@@ -81,7 +81,7 @@ export function parseReadyLine(line) {
  * Starts the sidecar and waits for its ready line.
  * @param {{ bin?: string, appDir?: string, env?: Record<string, string>, readyTimeoutMs?: number, indexTimeoutMs?: number,
  *   library?: 'demo' | string[] | null, audibleAudio?: boolean, args?: string[] }} [options]
- *   `args`: more test switches for the sidecar (e.g. `--test-chat-seed=<file>`).
+ *   `args`: more test switches for the sidecar (e.g. `--test-chat-seed=<file>`, `--test-bridge`, `--test-tools-steps`).
  *   `appDir`: reuse a data dir (for a restart); by default a new temp dir that `stop()` deletes.
  *   `library`: the sound library folders; 'demo' (the default) writes the demo library into
  *   `<appDir>/demo-library`; null gives none. The answer waits until they are indexed.

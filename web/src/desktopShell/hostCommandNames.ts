@@ -35,3 +35,13 @@ export const dragDropEvents = {
   drop: 'drag-drop',
   leave: 'drag-leave',
 } as const;
+
+/**
+ * The framework's drag-out of files to other applications. Arguments: `item` (the file paths),
+ * `image` (the drag picture, a PNG as base64), `mode` ("copy") and `onEvent` (the name of the
+ * host event that carries every step of this drag to the calling window, as `{ result, cursorPos }`
+ * with `result` "Dropped" or "Cancelled"). The command answers once the drag has ended.
+ */
+export const dragCommands = {
+  startDrag: 'plugin:drag|start_drag',
+} as const;

@@ -48,7 +48,8 @@ export {
   type GlobalShortcutOverrides,
 } from './nativeCommands';
 export { openExternalUrl, revealInFileManager } from './opener';
-export { dialogCommands } from './hostCommandNames';
+export { dialogCommands, dragCommands } from './hostCommandNames';
+export { startFileDragOut, type FileDragOutEvent, type FileDragOutOptions } from './fileDragOut';
 
 export { i18nDictionary, type MessageKey } from './i18nDictionary';
 export {

@@ -115,7 +115,8 @@ declare global {
   interface WindowEventMap extends PageWindowEventMap {}
 }
 
-type PayloadArguments<Payload> = Payload extends undefined ? [] : [payload: Payload];
+// Not distributed over a union payload: a value of the whole union type can be sent.
+type PayloadArguments<Payload> = [Payload] extends [undefined] ? [] : [payload: Payload];
 
 /** Dispatches the event on the window: a plain event, or a custom event whose detail is the payload. */
 export function emitPageEvent<Name extends PageEventName>(name: Name, ...payload: PayloadArguments<PageEventPayloads[Name]>): void {

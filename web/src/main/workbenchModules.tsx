@@ -3,6 +3,7 @@
 import { memo, type ComponentType } from 'react';
 import { readLocalStorage } from '../desktopShell';
 import { SoundLibraryModule } from './soundLibrary/SoundLibraryModule';
+import { ToolsPanel } from './tools/ToolsPanel';
 
 export const moduleIds = ['chat', 'sound_library', 'project_library', 'plugins', 'tools'] as const;
 export type ModuleId = (typeof moduleIds)[number];
@@ -34,5 +35,5 @@ const EmptyModulePanel = memo(function EmptyModulePanel({ active }: WorkbenchMod
 
 export const workbenchModules: ReadonlyArray<{ id: ModuleId; component: ComponentType<WorkbenchModuleProps> }> = moduleIds.map((id) => ({
   id,
-  component: id === 'sound_library' ? SoundLibraryModule : EmptyModulePanel,
+  component: id === 'sound_library' ? SoundLibraryModule : id === 'tools' ? ToolsPanel : EmptyModulePanel,
 }));

@@ -15,3 +15,4 @@ export * from './waveformSvgPath';
 export * from './bridgeErrorMessage';
 export * from './queryParams';
 export * from './soundScope';
+export * from './soundModuleHelpers';

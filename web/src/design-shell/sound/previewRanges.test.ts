@@ -20,12 +20,15 @@ const sel = (start: number, end: number): Selection => ({ start, end });
 
 describe('selections', () => {
   it('builds, tests and resizes selections in percent', () => {
-    expect(selectionFromPercents(80, -5)).toEqual(sel(0, 80));
+    expect([selectionFromPercents(80, -5), selectionFromPercents(-3, -1), selectionFromPercents(Number.NaN, 4)]).toEqual([sel(0, 80), null, null]);
     expect([isValidTimeRange(sel(10, 20)), isValidTimeRange(sel(20, 20)), isValidTimeRange(sel(Number.NaN, 20)), isValidTimeRange(null)]).toEqual([true, false, false, false]);
     expect([isPercentInSelection(sel(10, 20), 20), isPercentInSelection(sel(10, 20), 21), isPercentInSelection(sel(20, 10), 15)]).toEqual([true, false, false]);
-    expect(resizeSelection(sel(10, 20), 'end', 5)).toEqual(sel(5, 10));
+    expect(resizeSelection(sel(10, 20), 'end', 5)).toEqual(sel(10, 10.01));
     expect(resizeSelection(sel(10, 20), 'start', 15)).toEqual(sel(15, 20));
-    expect([exceedsSelectionDragThreshold(10, 12), exceedsSelectionDragThreshold(10, 7)]).toEqual([false, true]);
+    expect(resizeSelection(sel(10, 10.005), 'start', 50)).toEqual(sel(10, 10.005));
+    expect(resizeSelection(sel(10, 20), 'start', -7)).toEqual(sel(0, 20));
+    expect(resizeSelection(sel(20, 10), 'start', 5)).toEqual(sel(20, 10));
+    expect([exceedsSelectionDragThreshold(10, 13), exceedsSelectionDragThreshold(10, 6), exceedsSelectionDragThreshold(10, Number.NaN)]).toEqual([false, true, false]);
     expect([percentOfDuration(150, 100, 200), percentOfDuration(400, 100, 200), percentOfDuration(5, 0, 0)]).toEqual([25, 100, 0]);
     expect([selectionToSeconds(sel(25, 50), 8), selectionToSeconds(sel(-10, 150), 8), selectionToSeconds(sel(50, 50), 8)]).toEqual([
       { startSeconds: 2, endSeconds: 4 },

@@ -14,29 +14,40 @@ export interface PreviewPlayRange {
 }
 
 /** Pointer travel in pixels before a press on the waveform becomes a selection drag. */
-export const selectionDragThresholdPx = 3;
+export const selectionDragThresholdPx = 4;
 const cueSnapSeconds = 0.001;
+/** The narrowest selection a resize leaves, in percent (narrower ones keep their width). */
+const minimumResizeWidth = 0.01;
 
 const clamp = (value: number, low: number, high: number): number => Math.min(Math.max(value, low), high);
 const clampPercent = (value: number): number => clamp(value, 0, 100);
 
-/** The selection between two percents, in either order. */
-export const selectionFromPercents = (a: number, b: number): Selection => ({
-  start: clampPercent(Math.min(a, b)),
-  end: clampPercent(Math.max(a, b)),
-});
+/** The selection between two percents, in either order; null when either is not finite or both clamp to the same point. */
+export function selectionFromPercents(a: number, b: number): Selection | null {
+  if (!Number.isFinite(a) || !Number.isFinite(b)) return null;
+  const low = clampPercent(Math.min(a, b));
+  const high = clampPercent(Math.max(a, b));
+  return low === high ? null : { start: low, end: high };
+}
 
 export const isValidTimeRange = (selection: Selection | null | undefined): selection is Selection =>
   selection != null && Number.isFinite(selection.start) && Number.isFinite(selection.end) && selection.end > selection.start;
 
 export const isPercentInSelection = (selection: Selection | null | undefined, percent: number): boolean =>
-  isValidTimeRange(selection) && percent >= selection.start && percent <= selection.end;
+  isValidTimeRange(selection) && Number.isFinite(percent) && percent >= selection.start && percent <= selection.end;
 
-export const exceedsSelectionDragThreshold = (x0: number, x1: number): boolean => Math.abs(x1 - x0) >= selectionDragThresholdPx;
+export const exceedsSelectionDragThreshold = (x0: number, x1: number): boolean =>
+  Number.isFinite(x0) && Number.isFinite(x1) && Math.abs(x1 - x0) >= selectionDragThresholdPx;
 
-/** Moves one edge to `percent`; dragged past the other edge, the two swap roles. */
+/**
+ * Moves one edge to `percent` (clamped to 0 to 100); the edges never cross: the selection keeps
+ * at least min(0.01, its width) percent. An invalid selection or a non-finite percent changes nothing.
+ */
 export function resizeSelection(selection: Selection, edge: 'start' | 'end', percent: number): Selection {
-  return edge === 'start' ? selectionFromPercents(percent, selection.end) : selectionFromPercents(selection.start, percent);
+  if (!isValidTimeRange(selection) || !Number.isFinite(percent)) return selection;
+  const width = Math.min(minimumResizeWidth, selection.end - selection.start);
+  const p = clampPercent(percent);
+  return edge === 'start' ? { start: Math.min(p, selection.end - width), end: selection.end } : { start: selection.start, end: Math.max(p, selection.start + width) };
 }
 
 /** Where `value` lies between `origin` and `origin + length`, in percent (0 to 100; 0 without a length). */
