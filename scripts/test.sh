@@ -27,6 +27,7 @@ echo "=== native build (linux)"
 cmake --preset linux >/dev/null
 cmake --build --preset linux -j "$jobs_n"
 step "native tests (ctest linux)" ctest --preset linux -j "$jobs_n" --timeout 300
+step "web tests against the stand-in (vitest)" bash -c 'cd web && npm run test:standin'
 
 # Each parser's fuzz target runs a fixed number of inputs (scripts/fuzz.sh runs them longer).
 step "fuzz targets (libFuzzer)" bash -c 'cmake --preset fuzz >/dev/null &&

@@ -4,6 +4,8 @@ export default defineConfig({
   test: {
     environment: 'jsdom',
     include: ['src/**/*.test.{ts,tsx}', 'bundling/**/*.test.ts'],
+    // Suites that need the built stand-in sidecar run on their own (vitest.standin.config.ts).
+    exclude: ['**/node_modules/**', 'src/**/*.standin.test.{ts,tsx}'],
     setupFiles: ['src/test-setup.ts'],
     // A busy machine can take several seconds over a test that takes half a second alone.
     testTimeout: 20000,

@@ -156,6 +156,8 @@ std::optional<std::string> apply_arguments(const std::vector<std::string_view>& 
         }
         if (arg == "--test-streams") {
             config.test_streams = true;
+        } else if (arg == "--test-chat-script") {
+            config.test_chat_script = true;
         } else if (arg == "--test-silent-audio") {
             config.test_silent_audio = true;
         } else if (arg == "--test-bridge") {

@@ -55,6 +55,9 @@ struct SidecarConfig {
     /// `--test-chat-seed=<file>`: fills the chat store from that JSON document at start
     /// (see chat/chat_seed.h).
     std::filesystem::path test_chat_seed;
+    /// `--test-chat-script`: tests may script the chat socket's turns and read back the frames
+    /// it received (see chat/turn_script.h).
+    bool test_chat_script = false;
     /// `--test-bridge`: serve `/test/bridge`, where a test reads and sets the simulated REAPER
     /// Bridge's state and the files it placed.
     bool test_bridge = false;

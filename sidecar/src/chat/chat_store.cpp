@@ -177,6 +177,49 @@ std::int64_t ChatStore::append_message(std::int64_t chat_id, std::string_view ro
     });
 }
 
+std::optional<json> ChatStore::message(std::int64_t chat_id, std::int64_t message_id) {
+    return store_.with([&](Database& db) -> std::optional<json> {
+        auto select = db.prepare("SELECT id, role, message, metadata_json, created_at"
+                                 " FROM chat_messages WHERE chat_id = ?1 AND id = ?2");
+        select.bind(1, chat_id).bind(2, message_id);
+        if (!select.step()) {
+            return std::nullopt;
+        }
+        return json{
+            {"id", select.column_int64(0)},           {"chat_id", chat_id},
+            {"role", select.column_text(1)},          {"message", select.column_text(2)},
+            {"metadata_json", select.column_text(3)}, {"created_at", select.column_text(4)},
+        };
+    });
+}
+
+void ChatStore::replace_message_metadata(std::int64_t message_id, std::string_view metadata_json) {
+    store_.with([&](Database& db) {
+        auto update = db.prepare("UPDATE chat_messages SET metadata_json = ?2 WHERE id = ?1");
+        update.bind(1, message_id).bind(2, metadata_json);
+        update.run();
+    });
+}
+
+std::optional<json> ChatStore::workflow(std::int64_t chat_id) {
+    return store_.with([&](Database& db) -> std::optional<json> {
+        auto select = db.prepare("SELECT workflow_json FROM chat_workflows WHERE chat_id = ?1");
+        select.bind(1, chat_id);
+        if (!select.step()) {
+            return std::nullopt;
+        }
+        json workflow = stored_json(select.column_text(0), nullptr);
+        if (!workflow.is_object()) {
+            return std::nullopt;
+        }
+        return workflow;
+    });
+}
+
+bool ChatStore::has_chat(std::int64_t chat_id) {
+    return store_.with([&](Database& db) { return chat_exists(db, chat_id); });
+}
+
 void ChatStore::put_workflow(std::int64_t chat_id, const json& workflow) {
     store_.with([&](Database& db) {
         auto upsert = db.prepare(

@@ -37,6 +37,14 @@ public:
     /// Appends a message (role "user" or "assistant"); `metadata_json` is stored as given.
     std::int64_t append_message(std::int64_t chat_id, std::string_view role,
                                 std::string_view message, std::string_view metadata_json);
+    /// One message as the pages read it; nothing when there is no such message in the chat.
+    std::optional<nlohmann::json> message(std::int64_t chat_id, std::int64_t message_id);
+    /// Replaces a message's metadata (a JSON text, stored as given).
+    void replace_message_metadata(std::int64_t message_id, std::string_view metadata_json);
+    /// The chat's current workflow; nothing when it has none.
+    std::optional<nlohmann::json> workflow(std::int64_t chat_id);
+    /// Whether the chat exists.
+    bool has_chat(std::int64_t chat_id);
     /// Replaces the chat's current workflow.
     void put_workflow(std::int64_t chat_id, const nlohmann::json& workflow);
     /// Stores a composition with its revisions; answers it as the pages read it. Throws

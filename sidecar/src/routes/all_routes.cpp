@@ -6,6 +6,7 @@
 #include "routes/assets.h"
 #include "routes/audio_preview.h"
 #include "routes/chat.h"
+#include "routes/chat_socket.h"
 #include "routes/echo_stream.h"
 #include "routes/health.h"
 #include "routes/preference_events.h"
@@ -48,6 +49,7 @@ void register_all_routes(RouteContext& context) {
     register_sound_library_routes(context);
     register_audio_preview_routes(context);
     register_chat_routes(context);
+    register_chat_socket(context);
     register_transfer_routes(context);
     register_preference_event_routes(context);
     register_tools_routes(context);

@@ -34,6 +34,10 @@ public:
             response.set(http::field::sec_websocket_protocol, kStreamProtocol);
         }));
         ws_.read_message_max(kMaxBodyBytes);
+        // Streams send many small frames in a row: without this, each waits for the client's
+        // delayed acknowledgement of the one before (tens of milliseconds).
+        beast::error_code ignored;
+        beast::get_lowest_layer(ws_).socket().set_option(net::ip::tcp::no_delay(true), ignored);
         beast::get_lowest_layer(ws_).expires_never();
         upgrade_ = std::move(upgrade);
         ws_.async_accept(
@@ -125,14 +129,23 @@ private:
             finish();
             return;
         }
-        if (ws_.got_text()) {
-            auto frame = read_json(beast::buffers_to_string(buffer_.data()));
+        const std::size_t frame_limit = handler_->max_frame_bytes();
+        if (frame_limit > 0 && buffer_.size() > frame_limit) {
+            close_now({websocket::close_code::too_big, "message too big"});
+        } else if (ws_.got_text()) {
+            const std::string text = beast::buffers_to_string(buffer_.data());
+            guarded("on_frame_text", [&] { handler_->on_frame_text(text); });
+            auto frame = read_json(text);
             if (auto* value = std::get_if<nlohmann::json>(&frame)) {
                 guarded("on_message", [&] { handler_->on_message(*value); });
             } else if (std::get<JsonReadError>(frame).kind == JsonReadError::Kind::TooDeep) {
                 // Not a frame any client of the API sends: refuse it as bad data.
                 close_now(websocket::close_code::bad_payload);
+            } else {
+                guarded("on_unreadable_frame", [&] { handler_->on_unreadable_frame(); });
             }
+        } else {
+            guarded("on_unreadable_frame", [&] { handler_->on_unreadable_frame(); });
         }
         buffer_.consume(buffer_.size());
         read_next();
@@ -160,12 +173,12 @@ private:
         }
     }
 
-    void close_now(websocket::close_code code = websocket::close_code::normal) {
+    void close_now(websocket::close_reason reason = websocket::close_code::normal) {
         if (!open_ || closing_) {
             return;
         }
         closing_ = true;
-        ws_.async_close(code, [self = shared_from_this()](beast::error_code) {});
+        ws_.async_close(reason, [self = shared_from_this()](beast::error_code) {});
     }
 
     /// The client takes its frames slower than they come: drop what waits (but the frame being

@@ -4,6 +4,7 @@
 
 #include "http/target.h"
 
+#include <cstddef>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string_view>
@@ -29,8 +30,15 @@ class StreamHandler {
 public:
     virtual ~StreamHandler() = default;
     virtual void on_open(std::shared_ptr<StreamChannel> channel) {}
-    /// One frame that parsed as JSON (frames that do not are dropped before this).
+    /// The text of every text frame within the bound, before it is parsed.
+    virtual void on_frame_text(std::string_view text) {}
+    /// One frame that parsed as JSON.
     virtual void on_message(const nlohmann::json& frame) = 0;
+    /// A text frame that is not JSON, or a binary frame. Dropped unless the stream answers it.
+    virtual void on_unreadable_frame() {}
+    /// The largest frame the stream takes; a bigger one closes the connection with 1009
+    /// ("message too big"). Zero: the server's own bound alone.
+    virtual std::size_t max_frame_bytes() const { return 0; }
     virtual void on_close() {}
 };
 

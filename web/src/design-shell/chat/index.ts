@@ -27,3 +27,7 @@ export * from './messageMetadata';
 export * from './clarifications';
 export * from './compositionModel';
 export { buildChatTurns, completeCompositionSteps, turnTokenUsage, type ChatTurnsResult } from './chatTurns';
+export { useChatController, type ChatController, type ChatControllerOptions } from './useChatController';
+export { useCompositionActions, type CompositionActions } from './useCompositionActions';
+export type { ChatClientStatus, ChatSendOptions, ChatSendSkill, ChatAudioAttachment, AcceptedTurn } from './chatControllerTypes';
+export { workflowChannelName, newWorkflowSourceId } from './workflowChannel';

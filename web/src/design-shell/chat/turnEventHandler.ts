@@ -1,0 +1,83 @@
+// The first stage of every socket frame: turn filter, the "session" event and chat attribution;
+// then the frame goes to the shown chat's handlers or is treated as another chat's.
+import type { LastSend, TurnController } from './turnController';
+import { dropsFrame, eventChatId, type ServerFrame } from './turnFrameAcceptance';
+import { handleForeignEvent } from './foreignEvents';
+import { handleShownEvent } from './shownEvents';
+import { firstPositive, firstText } from './jsonReaders';
+import { parseWorkflow } from './workflowModel';
+
+/** The context of one frame: the turn its socket was opened for (null: no turn filter). */
+export interface FrameContext {
+  socketTurnId: string | null;
+  socket: WebSocket | null;
+}
+
+/** The turn a frame is about: the payload's, else the socket's, else the current turn. */
+export const frameTurnId = (ctl: TurnController, payloadTurn: string, context: FrameContext): string =>
+  payloadTurn || context.socketTurnId || ctl.book.currentTurnId || '';
+
+export function handleFrame(ctl: TurnController, frame: ServerFrame, socketTurnId: string | null, socket: WebSocket | null): void {
+  const { book } = ctl;
+  if (book.disposed || dropsFrame(socketTurnId, book.currentTurnId, frame.payload)) return;
+  const context: FrameContext = { socketTurnId, socket };
+  const send = book.lastSend && (book.lastSend.turnId === socketTurnId || book.lastSend.turnId === book.currentTurnId) ? book.lastSend : null;
+  const { payload } = frame;
+
+  if (frame.event === 'session') {
+    const chatId = firstPositive(payload.chatId);
+    if (chatId !== null && !acceptSession(ctl, chatId, firstText(payload.turnId, payload.clientTurnId), context, send)) return;
+  }
+
+  const workflow = parseWorkflow(payload);
+  const chatId = eventChatId(payload, {
+    workflow,
+    turnChatId: book.turnChatId,
+    sendChatId: send?.chatId ?? null,
+    actionChatId: book.actionChatId,
+  });
+  const atOrigin = send !== null && send.originKey === ctl.state.conversationKey;
+  if (chatId > 0 && ctl.state.activeChatId === null && book.turnChatId === null && book.turnActive && atOrigin) {
+    book.turnChatId = chatId;
+    ctl.update({ activeChatId: chatId, newChatMode: false });
+    ctl.setOutput(chatId, true);
+  }
+  const shown = ctl.state.activeChatId;
+  const foreign = (chatId > 0 && chatId !== shown) || (chatId === 0 && send !== null && !atOrigin);
+  if (foreign) handleForeignEvent(ctl, frame, chatId);
+  else handleShownEvent(ctl, frame, chatId, context);
+}
+
+/** The sidecar accepted a turn in `chatId`. Answers whether handling goes on. */
+function acceptSession(
+  ctl: TurnController,
+  chatId: number,
+  payloadTurn: string,
+  context: FrameContext,
+  lastSend: LastSend | null,
+): boolean {
+  const { book } = ctl;
+  const turnId = payloadTurn || context.socketTurnId || lastSend?.turnId || '';
+  ctl.update({ acceptedTurnId: turnId });
+  if (lastSend) {
+    ctl.update({ acceptedTurn: { turnId, originKey: lastSend.originKey, chatId } });
+    book.chatOriginKeys.set(chatId, lastSend.originKey);
+    lastSend.chatId = chatId;
+  }
+  if (book.videoJob && book.videoJob.turnId === turnId) {
+    book.videoJob.chatId = chatId;
+  }
+  const atOrigin = lastSend ? lastSend.originKey === ctl.state.conversationKey : ctl.state.activeChatId === chatId;
+  book.turnChatId = chatId;
+  ctl.setOutput(chatId, true);
+  if (atOrigin) {
+    ctl.update({ activeChatId: chatId, newChatMode: false });
+    return true;
+  }
+  if (ctl.state.activeChatId !== chatId) {
+    ctl.invalidateAssets();
+    ctl.invalidateSessions();
+    return false;
+  }
+  return true;
+}
