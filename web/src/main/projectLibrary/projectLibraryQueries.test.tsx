@@ -106,7 +106,7 @@ describe('watch status', () => {
 });
 
 describe('mutations', () => {
-  const keysOf = (spy: ReturnType<typeof vi.spyOn>) => spy.mock.calls.map(([filters]) => JSON.stringify((filters as { queryKey: unknown }).queryKey));
+  const keysOf = (spy: { mock: { calls: unknown[][] } }) => spy.mock.calls.map(([filters]) => JSON.stringify((filters as { queryKey: unknown }).queryKey));
   it.each<[string, () => { mutateAsync: (args: never) => Promise<unknown> }, unknown, string[]]>([
     ['create folder', useCreateProjectFolder, 'New Folder', ['["project-library","settings"]']],
     ['rename folder', useRenameProjectFolder, { folderId: 'f', name: 'n' }, ['["project-library","projects"]', '["project-library","settings"]']],
