@@ -1,6 +1,6 @@
 #pragma once
 // Which files the sidecar may read on a page's behalf: only files inside the sound library
-// folders and the sidecar's own render and take folders. A path is checked without reading the
+// folders, the project library folders and the sidecar's own render and take folders. A path is checked without reading the
 // file: every link in it is resolved first (the resolved file is what gets opened), so a link
 // that leads out of the folders counts as outside, and a path outside the folders is refused
 // alike whether or not something is there.
@@ -43,7 +43,7 @@ private:
 std::filesystem::path renders_folder(const SidecarConfig& config);
 std::filesystem::path takes_folder(const SidecarConfig& config);
 
-/// The guard of this sidecar: the sound library folders, the renders and the takes.
+/// The guard of this sidecar: the sound library and project folders, the renders and the takes.
 PathGuard make_path_guard(const SidecarConfig& config);
 
 } // namespace quillarby::sidecar

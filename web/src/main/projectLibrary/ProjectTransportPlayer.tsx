@@ -133,7 +133,7 @@ export function ProjectTransportPlayer({ player, project, exporting, loading, tr
                 data-testid="project-waveform"
                 onPointerDown={(event) =>
                   player.duration > 0 &&
-                  beginWaveformSelection(event.nativeEvent, player.selection, {
+                  beginWaveformSelection({ button: event.button, isPrimary: event.isPrimary, pointerId: event.pointerId, clientX: event.clientX, currentTarget: event.currentTarget }, player.selection, {
                     setSelection: player.setSelection,
                     commitSelection: player.commitSelection,
                     movePlayhead: (percent, withAudio) => {
