@@ -1,5 +1,6 @@
 // The project table: the visible columns in their order, headers that move by dragging and resize
 // by their edge, the column menu on right-click, and one row per shown project.
+import { useVirtualizer } from '@tanstack/react-virtual';
 import { useRef, useState, type CSSProperties, type PointerEvent as ReactPointerEvent } from 'react';
 import { ContextMenu } from '../../design-shell/ContextMenu';
 import type { MessageKey } from '../../desktopShell';
@@ -37,6 +38,9 @@ interface ProjectTableProps {
   emptyText: string | null;
 }
 
+/** A row's height before it is measured (the compact density's rows are measured at 38 px). */
+export const projectRowHeight = 48;
+
 export const columnLabel = (id: ProjectColumnId, t: (key: MessageKey) => string): string => {
   const label = projectColumnDefs[id].label;
   return label === '★' ? label : t(label);
@@ -49,6 +53,12 @@ export function ProjectTable({ entries, selectedId, columns, setColumns, cellAct
   const [resizing, setResizing] = useState(false);
   const dragging = useRef<ProjectColumnId | null>(null);
   const style = { '--project-grid': gridTemplate(columns), minWidth: `${tableMinWidth(columns)}px` } as CSSProperties;
+  // Only the rows in and near view are rendered; spacers keep the scroll height.
+  const scrollRef = useRef<HTMLDivElement>(null);
+  const virtualizer = useVirtualizer({ count: entries.length, getScrollElement: () => scrollRef.current, estimateSize: () => projectRowHeight, overscan: 8 });
+  const items = virtualizer.getVirtualItems();
+  const before = items[0]?.start ?? 0;
+  const after = items.length > 0 ? virtualizer.getTotalSize() - (items[items.length - 1]?.end ?? 0) : 0;
 
   const startResize = (id: ProjectColumnId, event: ReactPointerEvent<HTMLSpanElement>) => {
     event.preventDefault();
@@ -82,7 +92,7 @@ export function ProjectTable({ entries, selectedId, columns, setColumns, cellAct
   };
 
   return (
-    <div className={`project-table${resizing ? ' is-resizing' : ''}`}>
+    <div ref={scrollRef} className={`project-table${resizing ? ' is-resizing' : ''}`}>
       <div className="project-table-grid" role="table" style={style}>
         <div
           className="project-table-head project-grid-head"
@@ -99,9 +109,15 @@ export function ProjectTable({ entries, selectedId, columns, setColumns, cellAct
             </div>
           ))}
         </div>
-        {entries.map((entry) => (
+        {before > 0 && <div style={{ height: before }} aria-hidden="true" />}
+        {items.map(({ index }) => {
+          const entry = entries[index];
+          if (!entry) return null;
+          return (
           <div
             key={entry.id}
+            data-index={index}
+            ref={virtualizer.measureElement}
             role="row"
             tabIndex={0}
             aria-label={entry.name}
@@ -128,7 +144,9 @@ export function ProjectTable({ entries, selectedId, columns, setColumns, cellAct
               </div>
             ))}
           </div>
-        ))}
+          );
+        })}
+        {after > 0 && <div style={{ height: after }} aria-hidden="true" />}
         {emptyText && <div className="project-empty">{emptyText}</div>}
       </div>
       {menu && (
