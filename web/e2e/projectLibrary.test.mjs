@@ -100,6 +100,7 @@ describe('project library in Chromium', { timeout: 180000 }, () => {
     await card('Car Chase').waitFor();
     await eventually(async () => (await card('Car Chase').getByRole('button', { name: 'Favorite' }).getAttribute('aria-pressed')) === 'true', 'the star after the reload');
     assert.equal(await card('Door Set').getByRole('button', { name: 'Favorite' }).getAttribute('aria-pressed'), 'false');
+    await page.locator('#startup-loader').waitFor({ state: 'detached' });
     await page.screenshot({ path: join(screenshotDir, 'projects-gallery.png') });
   });
 
