@@ -62,7 +62,20 @@ interface ProjectMenuState {
 const toast = (message: string) => emitPageEvent(pageEvents.toast, { message });
 const emptyFolders: ProjectFolder[] = [];
 
+/**
+ * The project library page. It stays mounted while other modules are shown; until it is first
+ * shown it renders an empty page and sends no request.
+ */
 export function ProjectLibrary({ active = true }: { active?: boolean }) {
+  const [shown, setShown] = useState(active);
+  useEffect(() => {
+    if (active) setShown(true);
+  }, [active]);
+  if (!shown && !active) return <div className="ds-module-page project-page inspector-hidden" data-active="false" />;
+  return <ProjectLibraryPage active={active} />;
+}
+
+function ProjectLibraryPage({ active }: { active: boolean }) {
   const { t, lang } = useLang();
   const [selected, setSelected] = useState<ProjectEntry | null>(null);
   const selectedRef = useRef<ProjectEntry | null>(null);
