@@ -133,8 +133,8 @@ ProjectLibrary::ProjectLibrary(Store& store, std::vector<fs::path> allowed_folde
 
 ProjectLibrary::~ProjectLibrary() {
     std::lock_guard lock(exports_mutex_);
-    for (auto& thread : export_threads_) {
-        thread.request_stop();
+    for (auto& running : export_threads_) {
+        running.thread.request_stop();
     }
     // The threads join as the vector goes.
 }
@@ -596,19 +596,24 @@ json ProjectLibrary::export_preview(const std::string& path) {
             throw ApiError(http::status::conflict, "busy",
                            "An export of this project is pending content; try again shortly.");
         }
+        // Finished exports are joined here, so the list holds only the running ones.
         std::erase_if(export_threads_,
-                      [](const std::jthread& thread) { return !thread.joinable(); });
-        export_threads_.emplace_back([this, file = project.file, media, key](std::stop_token stop) {
-            const auto until = std::chrono::steady_clock::now() + export_delay_;
-            while (!stop.stop_requested() && std::chrono::steady_clock::now() < until) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-            if (!stop.stop_requested()) {
-                write_preview(file, media, now_text());
-            }
-            std::lock_guard done(exports_mutex_);
-            exporting_.erase(key);
-        });
+                      [](const ExportThread& done) { return done.finished->load(); });
+        auto finished = std::make_shared<std::atomic<bool>>(false);
+        export_threads_.push_back(
+            {finished,
+             std::jthread([this, file = project.file, media, key, finished](std::stop_token stop) {
+                 const auto until = std::chrono::steady_clock::now() + export_delay_;
+                 while (!stop.stop_requested() && std::chrono::steady_clock::now() < until) {
+                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                 }
+                 if (!stop.stop_requested()) {
+                     write_preview(file, media, now_text());
+                 }
+                 std::lock_guard done(exports_mutex_);
+                 exporting_.erase(key);
+                 finished->store(true);
+             })});
     }
     return {{"project", record_of(project)}};
 }

@@ -6,8 +6,10 @@
 #include "render/bridge_simulation.h"
 #include "store/store.h"
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -83,7 +85,11 @@ private:
 
     std::mutex exports_mutex_;
     std::set<std::string> exporting_;
-    std::vector<std::jthread> export_threads_;
+    struct ExportThread {
+        std::shared_ptr<std::atomic<bool>> finished;
+        std::jthread thread;
+    };
+    std::vector<ExportThread> export_threads_;
 };
 
 } // namespace quillarby::sidecar

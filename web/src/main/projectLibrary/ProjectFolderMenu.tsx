@@ -1,6 +1,6 @@
 // The folder control's menu: the pseudo folders and the user's folders with their counts, a new
 // folder button, and rename in place and delete per folder.
-import { useState } from 'react';
+import { useRef, useState } from 'react';
 import type { MessageKey } from '../../desktopShell';
 import { allFoldersId, unfiledFolderId } from './projectFilters';
 import type { ProjectFolder } from './projectLibraryTypes';
@@ -26,10 +26,11 @@ const maxFolderName = 96;
 
 function FolderNameField({ folder, lang, save, cancel }: { folder: ProjectFolder; lang: string; save: (name: string) => void; cancel: () => void }) {
   const [text, setText] = useState(folder.name);
-  let done = false;
+  // Enter or Escape ends the edit; the blur that follows must not save again.
+  const done = useRef(false);
   const finish = (run: () => void) => {
-    if (done) return;
-    done = true;
+    if (done.current) return;
+    done.current = true;
     run();
   };
   return (
