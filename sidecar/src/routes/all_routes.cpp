@@ -3,6 +3,8 @@
 #include "assets/assets_schema.h"
 #include "chat/chat_schema.h"
 #include "chat/chat_store_schema.h"
+#include "projects/project_library.h"
+#include "render/bridge_simulation.h"
 #include "routes/assets.h"
 #include "routes/audio_preview.h"
 #include "routes/chat.h"
@@ -11,16 +13,20 @@
 #include "routes/health.h"
 #include "routes/preference_events.h"
 #include "routes/personalization.h"
+#include "routes/project_library.h"
 #include "routes/settings.h"
 #include "routes/sound_file_edits.h"
 #include "routes/sound_library.h"
-#include "routes/transfer.h"
 #include "routes/tools.h"
+#include "routes/transfer.h"
 #include "store/core_schema.h"
 
 namespace quillarby::sidecar {
 
 namespace {
+
+/// How long a preview export takes; REAPER's render is never instant.
+constexpr std::chrono::milliseconds kProjectExportDelay{800};
 
 void append(std::vector<Migration>& all, std::span<const Migration> more) {
     all.insert(all.end(), more.begin(), more.end());
@@ -40,6 +46,7 @@ std::vector<Migration> all_migrations() {
     append(all, tools_route_migrations());
     append(all, assets_migrations());
     append(all, personalization_route_migrations());
+    append(all, project_library_route_migrations());
     return all;
 }
 
@@ -50,7 +57,11 @@ void register_all_routes(RouteContext& context) {
     register_audio_preview_routes(context);
     register_chat_routes(context);
     register_chat_socket(context);
-    register_transfer_routes(context);
+    auto bridge = std::make_shared<BridgeSimulation>();
+    auto projects = std::make_shared<ProjectLibrary>(
+        context.store, context.config.project_library_dirs, kProjectExportDelay);
+    register_transfer_routes(context, bridge, projects);
+    register_project_library_routes(context.router, projects, bridge);
     register_preference_event_routes(context);
     register_tools_routes(context);
     register_assets_routes(context);

@@ -2,6 +2,7 @@
 
 #include "http/response.h"
 #include "http/validation.h"
+#include "projects/project_library.h"
 #include "render/bridge_simulation.h"
 #include "render/clip_render.h"
 #include "render/transfer_request.h"
@@ -18,15 +19,17 @@ using nlohmann::json;
 namespace fs = std::filesystem;
 
 struct Transfers {
-    Transfers(Store& store, const SidecarConfig& config)
-        : store(store), sounds(config.sound_library_dirs), projects(config.project_library_dirs),
-          renders(renders_folder(config)) {}
+    Transfers(Store& store, const SidecarConfig& config, std::shared_ptr<BridgeSimulation> bridge,
+              std::shared_ptr<ProjectLibrary> projects)
+        : store(store), sounds(config.sound_library_dirs), projects(std::move(projects)),
+          renders(renders_folder(config)), bridge_(std::move(bridge)), bridge(*bridge_) {}
 
     Store& store;
     PathGuard sounds;
-    PathGuard projects;
+    std::shared_ptr<ProjectLibrary> projects;
     fs::path renders;
-    BridgeSimulation bridge;
+    std::shared_ptr<BridgeSimulation> bridge_;
+    BridgeSimulation& bridge;
 };
 
 [[noreturn]] void sound_not_found() {
@@ -58,18 +61,9 @@ fs::path sound_file(Transfers& transfers, std::int64_t id) {
     sound_not_found();
 }
 
+/// The audio of a project selection: a project's path stands for its preview audio.
 fs::path project_file(const Transfers& transfers, const std::string& path) {
-    const auto verdict = transfers.projects.check(path);
-    switch (verdict.verdict) {
-    case PathGuard::Verdict::Allowed:
-        return verdict.file;
-    case PathGuard::Verdict::Missing:
-        throw ApiError(http::status::not_found, "not_found", "Project audio not found.");
-    case PathGuard::Verdict::Outside:
-        break;
-    }
-    throw ApiError(http::status::forbidden, "forbidden",
-                   "The file is outside the project library folders.");
+    return transfers.projects->preview_audio(path);
 }
 
 RenderedClip render(const Transfers& transfers, const fs::path& source,
@@ -170,8 +164,10 @@ void register_test_bridge(Router& router, const std::shared_ptr<Transfers>& tran
 
 } // namespace
 
-void register_transfer_routes(RouteContext& context) {
-    auto transfers = std::make_shared<Transfers>(context.store, context.config);
+void register_transfer_routes(RouteContext& context, std::shared_ptr<BridgeSimulation> bridge,
+                              std::shared_ptr<ProjectLibrary> projects) {
+    auto transfers = std::make_shared<Transfers>(context.store, context.config, std::move(bridge),
+                                                 std::move(projects));
     std::error_code ignored;
     fs::create_directories(transfers->renders, ignored);
     Router& router = context.router;

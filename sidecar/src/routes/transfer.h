@@ -4,8 +4,16 @@
 
 #include "routes/route_context.h"
 
+#include <memory>
+
 namespace quillarby::sidecar {
 
-void register_transfer_routes(RouteContext& context);
+class BridgeSimulation;
+class ProjectLibrary;
+
+/// The Bridge is shared with the project library's routes (opening, loading to a tab); a
+/// project's path in a selection stands for its preview audio.
+void register_transfer_routes(RouteContext& context, std::shared_ptr<BridgeSimulation> bridge,
+                              std::shared_ptr<ProjectLibrary> projects);
 
 } // namespace quillarby::sidecar

@@ -61,9 +61,14 @@ TEST(SidecarPathGuard, AlsoAllowsTheSidecarsRendersAndTakes) {
     SidecarConfig config;
     config.data_dir = dir.path() / "data";
     config.sound_library_dirs = {dir.path() / "not-there"};
+    config.project_library_dirs = {dir.path() / "projects"};
+    testing::write_text_file(dir.path() / "projects" / "Scene.preview.wav", "x");
     const PathGuard guard = make_path_guard(config);
     testing::write_text_file(renders_folder(config) / "clip.wav", "x");
     testing::write_text_file(takes_folder(config) / "take.wav", "x");
+    // Project previews play from the project folders.
+    EXPECT_EQ(guard.check((dir.path() / "projects" / "Scene.preview.wav").string()).verdict,
+              Verdict::Allowed);
     testing::write_text_file(config.data_dir / "sidecar.sqlite3", "x");
     EXPECT_EQ(guard.check((renders_folder(config) / "clip.wav").string()).verdict,
               Verdict::Allowed);

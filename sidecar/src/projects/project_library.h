@@ -1,0 +1,95 @@
+#pragma once
+// The stand-in's project library: the REAPER projects under the user's root folders (which must
+// lie inside the folders the sidecar was given), read afresh on every request, with the marks
+// and folders kept in the database. Every failure is an ApiError the routes answer as it is.
+
+#include "render/bridge_simulation.h"
+#include "store/store.h"
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace quillarby::sidecar {
+
+class ProjectLibrary {
+public:
+    ProjectLibrary(Store& store, std::vector<std::filesystem::path> allowed_folders,
+                   std::chrono::milliseconds export_delay);
+    ~ProjectLibrary();
+    ProjectLibrary(const ProjectLibrary&) = delete;
+    ProjectLibrary& operator=(const ProjectLibrary&) = delete;
+
+    nlohmann::json settings();
+    /// Applies the members that are present: `roots`, `recursive`, `sortBy`, `watchFolder`.
+    nlohmann::json save_settings(const nlohmann::json& body);
+
+    nlohmann::json create_folder(const std::string& name);
+    nlohmann::json rename_folder(const std::string& id, const std::string& name);
+    nlohmann::json delete_folder(const std::string& id);
+
+    /// {"revision", "watching"}: the revision changes whenever a project or preview file does.
+    nlohmann::json watch_status();
+    nlohmann::json list(const std::string& query, const std::string& sort_by);
+    nlohmann::json detail(const std::string& path);
+    nlohmann::json set_favorite(const std::string& path, bool favorite);
+    nlohmann::json set_status(const std::string& path, const std::string& status);
+    nlohmann::json move_to_folder(const std::string& path,
+                                  const std::optional<std::string>& folder);
+    nlohmann::json open(const std::string& path, BridgeSimulation& bridge);
+    /// Starts an export; the preview files appear after the export delay.
+    nlohmann::json export_preview(const std::string& path);
+    nlohmann::json load_to_tab(const std::string& path, double start, double end,
+                               BridgeSimulation& bridge);
+
+    /// The audio a waveform or selection of `path` reads: an audio file inside the project
+    /// folders as it is, a project file as its preview audio.
+    std::filesystem::path preview_audio(const std::string& path);
+
+    static bool is_sort(const std::string& sort_by);
+
+private:
+    struct Settings {
+        std::vector<std::string> roots;
+        bool recursive = true;
+        std::string sort_by = "modified_desc";
+        bool watch_folder = false;
+    };
+    struct Located {
+        std::filesystem::path file;
+        std::filesystem::path root;
+    };
+
+    Settings load_settings();
+    /// The resolved folder of a root the user asks for; 403 outside the given folders.
+    std::filesystem::path allowed_root(const std::string& root) const;
+    /// A project file under the current roots: 403 outside them, 404 when not a project.
+    Located locate(const std::string& path);
+    std::vector<Located> scan(const Settings& settings);
+    nlohmann::json record(const Located& project, const nlohmann::json& marks);
+    nlohmann::json marks();
+    nlohmann::json record_of(const Located& project) { return record(project, marks()); }
+    void mark(const std::string& path, const char* column, const nlohmann::json& value);
+
+    Store& store_;
+    std::vector<std::filesystem::path> allowed_;
+    std::chrono::milliseconds export_delay_;
+
+    std::mutex exports_mutex_;
+    std::set<std::string> exporting_;
+    struct ExportThread {
+        std::shared_ptr<std::atomic<bool>> finished;
+        std::jthread thread;
+    };
+    std::vector<ExportThread> export_threads_;
+};
+
+} // namespace quillarby::sidecar

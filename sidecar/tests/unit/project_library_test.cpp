@@ -1,0 +1,385 @@
+#include "http/dispatcher.h"
+#include "projects/project_library.h"
+#include "projects/project_text.h"
+#include "render/bridge_simulation.h"
+#include "routes/all_routes.h"
+#include "routes/project_library.h"
+#include "sound_fixtures.h"
+#include "sound_library_fixture.h"
+#include "store/store.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace quillarby::sidecar {
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+using testing::encode;
+using testing::write_sound;
+using testing::write_text_file;
+
+constexpr const char* kToken = "projects-token";
+
+TEST(ProjectText, ReadsTracksMediaAndTitle) {
+    const struct {
+        const char* text;
+        int tracks;
+        std::vector<std::string> media;
+        std::string title;
+    } cases[] = {
+        {"<REAPER_PROJECT 0.1\n>\n", 0, {}, ""},
+        {"<REAPER_PROJECT\n  TITLE \"Big Scene\"\n  <TRACK {A}\n    <ITEM\n      <SOURCE WAVE\n"
+         "        FILE \"Audio/kick one.wav\" 1\n      >\n    >\n  >\n  <TRACK {B}\n  >\n>\n",
+         2,
+         {"Audio/kick one.wav"},
+         "Big Scene"},
+        // Bare words, other quotes, repeats and names that only start like a keyword.
+        {"<TRACK\nFILE bare.wav\nFILE 'single.flac'\nFILE bare.wav\nFILENAME x\n<TRACKS\n"
+         "\t<TRACK\r\n",
+         2,
+         {"bare.wav", "single.flac"},
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto read = read_project_text(c.text);
+        EXPECT_EQ(read.tracks, c.tracks);
+        EXPECT_EQ(read.media, c.media);
+        EXPECT_EQ(read.title, c.title);
+    }
+}
+
+class SidecarProjectLibrary : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto tone = [](long frame, int) { return frame % 2 == 0 ? 0.5 : -0.5; };
+        write_sound(root() / "Alpha" / "Audio" / "kick.wav",
+                    {2, 8000, 8000, SF_FORMAT_WAV | SF_FORMAT_PCM_16, tone});
+        write_text_file(root() / "Alpha" / "Alpha.RPP",
+                        "<REAPER_PROJECT\n<TRACK\nFILE \"Audio/kick.wav\"\n>\n<TRACK\n"
+                        "FILE \"Audio/gone.wav\"\n>\n>\n");
+        write_text_file(root() / "Beta.rpp", "<REAPER_PROJECT\n<TRACK\n>\n>\n");
+        write_sound(outside() / "ext.wav", {});
+        write_text_file(root() / "Sub" / "Gamma.rpp",
+                        "<REAPER_PROJECT\nTITLE \"Gamma Title\"\n<TRACK\n<TRACK\n<TRACK\nFILE \"" +
+                            (outside() / "ext.wav").string() + "\"\n>\n");
+        write_sound(root() / "Complete" / "d.wav", {});
+        write_text_file(root() / "Complete" / "Delta.rpp",
+                        "<REAPER_PROJECT\n<TRACK\nFILE d.wav\n>\n");
+        write_text_file(root() / "notes.txt", "not a project");
+        write_text_file(outside() / "Outside.rpp", "<REAPER_PROJECT\n>\n");
+
+        store_ = std::make_unique<Store>(dir_.path() / "sidecar.sqlite3", all_migrations());
+        library_ = std::make_shared<ProjectLibrary>(*store_, std::vector{root()},
+                                                    std::chrono::milliseconds(0));
+        register_project_library_routes(router_, library_, bridge_);
+    }
+
+    fs::path root() const { return dir_.path() / "projects"; }
+    fs::path outside() const { return dir_.path() / "elsewhere"; }
+    std::string project(const std::string& relative) const {
+        return fs::canonical(root() / relative).string();
+    }
+
+    struct Answer {
+        http::status status;
+        json body;
+        HttpResponse raw;
+    };
+    Answer call(http::verb method, const std::string& target, const json& body = nullptr) {
+        HttpRequest request{method, target, 11};
+        request.set(http::field::authorization, std::string("Bearer ") + kToken);
+        if (!body.is_null()) {
+            request.set(http::field::content_type, "application/json");
+            request.body() = body.dump();
+        }
+        request.prepare_payload();
+        auto response = dispatcher_.handle(request);
+        const bool is_json = response[http::field::content_type].starts_with("application/json");
+        return {response.result(), is_json ? json::parse(response.body()) : json(), response};
+    }
+    json projects(const std::string& query = "") {
+        return call(http::verb::get, "/project-library/projects" + query).body["projects"];
+    }
+    json by_name(const std::string& name) {
+        for (const auto& record : projects()) {
+            if (record["name"] == name) {
+                return record;
+            }
+        }
+        ADD_FAILURE() << "no project " << name;
+        return {};
+    }
+
+    testing::TempDir dir_;
+    std::unique_ptr<Store> store_;
+    std::shared_ptr<BridgeSimulation> bridge_ = std::make_shared<BridgeSimulation>();
+    std::shared_ptr<ProjectLibrary> library_;
+    Router router_;
+    Dispatcher dispatcher_{kToken, router_};
+};
+
+TEST_F(SidecarProjectLibrary, ListsProjectsWithTracksMediaAndHealth) {
+    const struct {
+        std::string name;
+        std::string relative;
+        int tracks, media, missing, external;
+        std::string health, label;
+    } expected[] = {
+        {"Alpha", "Alpha/Alpha.RPP", 2, 2, 1, 0, "Missing", "Missing Media"},
+        {"Beta", "Beta.rpp", 1, 0, 0, 0, "No Media", "No Media"},
+        {"Gamma Title", "Sub/Gamma.rpp", 3, 1, 0, 1, "External", "External Media"},
+        {"Delta", "Complete/Delta.rpp", 1, 1, 0, 0, "OK", "Media Complete"},
+    };
+    ASSERT_EQ(projects().size(), std::size(expected));
+    for (const auto& c : expected) {
+        SCOPED_TRACE(c.name);
+        const json record = by_name(c.name);
+        EXPECT_EQ(record["relative"], c.relative);
+        EXPECT_EQ(record["root"], fs::canonical(root()).string());
+        EXPECT_EQ(record["track_count"], c.tracks);
+        EXPECT_EQ(record["media_count"], c.media);
+        EXPECT_EQ(record["missing_count"], c.missing);
+        EXPECT_EQ(record["missing_media"].size(), static_cast<std::size_t>(c.missing));
+        EXPECT_EQ(record["external_count"], c.external);
+        EXPECT_EQ(record["health"], c.health);
+        EXPECT_EQ(record["health_label"], c.label);
+        EXPECT_EQ(record["status"], "Active");
+        EXPECT_EQ(record["favorite"], false);
+        EXPECT_EQ(record["preview_audio_path"], "");
+    }
+    // Sorting and searching.
+    std::vector<std::string> names;
+    for (const auto& record : projects("?sortBy=name_desc")) {
+        names.push_back(record["name"]);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Gamma Title", "Delta", "Beta", "Alpha"}));
+    EXPECT_EQ(projects("?q=GAMMA").size(), 1U);
+    EXPECT_EQ(projects("?q=complete").size(), 1U); // by its relative path
+}
+
+TEST_F(SidecarProjectLibrary, RefusesPathsOutsideTheFoldersAndBadInput) {
+    const std::string escape = (root() / ".." / "elsewhere" / "Outside.rpp").string();
+    const struct {
+        http::verb method;
+        std::string target;
+        json body;
+        http::status status;
+    } cases[] = {
+        {http::verb::get, "/project-library/projects/detail?path=" + encode(escape), nullptr,
+         http::status::forbidden},
+        {http::verb::get, "/project-library/projects/detail?path=relative.rpp", nullptr,
+         http::status::forbidden},
+        {http::verb::get,
+         "/project-library/projects/detail?path=" + encode((root() / "none.rpp").string()), nullptr,
+         http::status::not_found},
+        {http::verb::get,
+         "/project-library/projects/detail?path=" + encode((root() / "notes.txt").string()),
+         nullptr, http::status::not_found},
+        {http::verb::put,
+         "/project-library/projects/metadata",
+         {{"path", escape}, {"favorite", true}},
+         http::status::forbidden},
+        {http::verb::put,
+         "/project-library/projects/metadata",
+         {{"path", project("Beta.rpp")}, {"status", "Maybe"}},
+         http::status::unprocessable_entity},
+        {http::verb::put,
+         "/project-library/projects/metadata",
+         {{"path", project("Beta.rpp")}},
+         http::status::unprocessable_entity},
+        {http::verb::put,
+         "/project-library/projects/folder",
+         {{"path", project("Beta.rpp")}, {"folderId", "pf-none"}},
+         http::status::not_found},
+        {http::verb::put,
+         "/project-library/settings",
+         {{"roots", {outside().string()}}},
+         http::status::forbidden},
+        {http::verb::put,
+         "/project-library/settings",
+         {{"roots", {(root() / "..").string()}}},
+         http::status::forbidden},
+        {http::verb::put,
+         "/project-library/settings",
+         {{"sortBy", "size"}},
+         http::status::unprocessable_entity},
+        {http::verb::post,
+         "/project-library/projects/waveform",
+         {{"path", escape}},
+         http::status::forbidden},
+        {http::verb::post,
+         "/project-library/projects/waveform",
+         {{"path", (outside() / "ext.wav").string()}},
+         http::status::forbidden},
+        {http::verb::post,
+         "/project-library/projects/preview/export",
+         {{"path", project("Beta.rpp")}, {"boundsMode", "everything"}},
+         http::status::unprocessable_entity},
+        {http::verb::get, "/project-library/projects?sortBy=size", nullptr,
+         http::status::unprocessable_entity},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target + " " + c.body.dump());
+        EXPECT_EQ(call(c.method, c.target, c.body).status, c.status);
+    }
+    // Nothing was changed by the refused requests.
+    EXPECT_EQ(call(http::verb::get, "/project-library/settings").body["roots"],
+              json::array({fs::canonical(root()).string()}));
+}
+
+TEST_F(SidecarProjectLibrary, KeepsFavouritesDoneAndFoldersAndRefusesTakenNames) {
+    const auto folder = call(http::verb::post, "/project-library/folders", {{"name", " Scenes "}});
+    ASSERT_EQ(folder.status, http::status::ok);
+    EXPECT_EQ(folder.body["folder"]["name"], "Scenes");
+    const std::string id = folder.body["folder"]["id"];
+
+    for (const auto& name : {"Scenes", "scenes"}) {
+        const auto taken = call(http::verb::post, "/project-library/folders", {{"name", name}});
+        EXPECT_EQ(taken.status, http::status::conflict);
+        EXPECT_NE(taken.body["error"]["message"].get<std::string>().find("already exists"),
+                  std::string::npos);
+    }
+    const auto other = call(http::verb::post, "/project-library/folders", {{"name", "Other"}});
+    const std::string other_id = other.body["folder"]["id"];
+    EXPECT_EQ(call(http::verb::patch, "/project-library/folders/" + other_id, {{"name", "SCENES"}})
+                  .status,
+              http::status::conflict);
+
+    const std::string beta = project("Beta.rpp");
+    call(http::verb::put, "/project-library/projects/metadata",
+         {{"path", beta}, {"favorite", true}});
+    call(http::verb::put, "/project-library/projects/metadata",
+         {{"path", beta}, {"status", "Done"}});
+    call(http::verb::put, "/project-library/projects/folder", {{"path", beta}, {"folderId", id}});
+    call(http::verb::patch, "/project-library/folders/" + id, {{"name", "Scenes Renamed"}});
+    json record = by_name("Beta");
+    EXPECT_EQ(record["favorite"], true);
+    EXPECT_EQ(record["status"], "Done");
+    EXPECT_EQ(record["folder_id"], id);
+    EXPECT_EQ(record["folder_name"], "Scenes Renamed");
+
+    // The marks live in the database: a new library over it still has them.
+    ProjectLibrary reopened(*store_, {root()}, std::chrono::milliseconds(0));
+    EXPECT_EQ(reopened.detail(beta)["project"]["favorite"], true);
+
+    EXPECT_EQ(call(http::verb::delete_, "/project-library/folders/" + id).status, http::status::ok);
+    record = by_name("Beta");
+    EXPECT_TRUE(record["folder_id"].is_null());
+    EXPECT_EQ(record["favorite"], true);
+    const auto folders = call(http::verb::get, "/project-library/settings").body["projectFolders"];
+    ASSERT_EQ(folders.size(), 1U);
+    EXPECT_EQ(folders[0]["name"], "Other");
+}
+
+TEST_F(SidecarProjectLibrary, RevisionMovesOnlyWhenProjectFilesChange) {
+    const auto revision = [&] {
+        return call(http::verb::get, "/project-library/watch-status").body["revision"];
+    };
+    const json first = revision();
+    EXPECT_EQ(revision(), first);
+    call(http::verb::put, "/project-library/projects/metadata",
+         {{"path", project("Beta.rpp")}, {"favorite", true}});
+    EXPECT_EQ(revision(), first);
+    write_text_file(root() / "New.rpp", "<REAPER_PROJECT\n>\n");
+    const json added = revision();
+    EXPECT_NE(added, first);
+    write_text_file(root() / "New.rpp", "<REAPER_PROJECT\n<TRACK\n>\n>\n");
+    EXPECT_NE(revision(), added);
+}
+
+TEST_F(SidecarProjectLibrary, SettingsNarrowTheRootsAndRecursion) {
+    const auto saved = call(http::verb::put, "/project-library/settings",
+                            {{"roots", {(root() / "Sub").string()}}, {"watchFolder", true}});
+    ASSERT_EQ(saved.status, http::status::ok);
+    EXPECT_EQ(saved.body["watchFolder"], true);
+    EXPECT_EQ(saved.body["recursive"], true);
+    ASSERT_EQ(projects().size(), 1U);
+    // A project under the given folders but outside the chosen roots is refused too.
+    EXPECT_EQ(call(http::verb::get,
+                   "/project-library/projects/detail?path=" + encode(project("Beta.rpp")))
+                  .status,
+              http::status::forbidden);
+
+    call(http::verb::put, "/project-library/settings",
+         {{"roots", {root().string()}}, {"recursive", false}});
+    ASSERT_EQ(projects().size(), 1U);
+    EXPECT_EQ(projects()[0]["name"], "Beta");
+}
+
+TEST_F(SidecarProjectLibrary, ExportsAPreviewWhoseWaveformReadsByAudioOrProjectPath) {
+    const std::string alpha = project("Alpha/Alpha.RPP");
+    const auto exported = call(http::verb::post, "/project-library/projects/preview/export",
+                               {{"path", alpha}, {"boundsMode", "time_sel"}});
+    ASSERT_EQ(exported.status, http::status::ok);
+    EXPECT_EQ(exported.body["project"]["path"], alpha);
+
+    json record;
+    for (int tries = 0; tries < 500; ++tries) {
+        record = call(http::verb::get, "/project-library/projects/detail?path=" + encode(alpha))
+                     .body["project"];
+        if (record["preview_status"] == "Ready") {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(record["preview_status"], "Ready");
+    EXPECT_NE(record["preview_exported_at"], "");
+    EXPECT_DOUBLE_EQ(record["preview_duration"].get<double>(), 1.0); // kick.wav: 8000 frames
+
+    for (const auto& path : {record["preview_audio_path"].get<std::string>(), alpha}) {
+        SCOPED_TRACE(path);
+        const auto answer = call(http::verb::post, "/project-library/projects/waveform",
+                                 {{"path", path}, {"maxPoints", 100}});
+        ASSERT_EQ(answer.status, http::status::ok);
+        EXPECT_EQ(answer.raw["X-Waveform-Format"], "float32-le-peaks-v2");
+        EXPECT_EQ(answer.raw["X-Waveform-Channels"], "2");
+        EXPECT_EQ(answer.raw["X-Waveform-Points"], "100");
+        EXPECT_EQ(answer.raw.body().size(), 2U * 100U * 4U);
+        EXPECT_EQ(answer.raw["X-Waveform-Duration"], "1.0");
+    }
+    // A project without a preview has no audio to draw.
+    EXPECT_EQ(call(http::verb::post, "/project-library/projects/waveform",
+                   {{"path", project("Beta.rpp")}})
+                  .status,
+              http::status::not_found);
+}
+
+TEST_F(SidecarProjectLibrary, OpeningAndLoadingToATabGoThroughTheBridge) {
+    const std::string delta = project("Complete/Delta.rpp");
+    const auto refused =
+        call(http::verb::post, "/project-library/projects/open", {{"path", delta}});
+    EXPECT_EQ(refused.status, http::status::service_unavailable);
+    EXPECT_EQ(refused.body["error"]["message"],
+              "Quillarby Bridge is not running. Start it in REAPER and try again.");
+    EXPECT_EQ(by_name("Delta")["last_opened"], "");
+
+    bridge_->set_state("ready");
+    const auto opened = call(http::verb::post, "/project-library/projects/open", {{"path", delta}});
+    ASSERT_EQ(opened.status, http::status::ok);
+    EXPECT_NE(opened.body["project"]["last_opened"], "");
+
+    const json selection = {
+        {"path", delta}, {"audioStart", 0.5}, {"audioEnd", 1.5}, {"preRoll", 0}};
+    EXPECT_EQ(
+        call(http::verb::post, "/project-library/projects/selection/load-to-tab", selection).status,
+        http::status::conflict); // no preview yet
+    library_->export_preview(delta);
+    for (int tries = 0;
+         tries < 500 && library_->detail(delta)["project"]["preview_status"] != "Ready"; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(
+        call(http::verb::post, "/project-library/projects/selection/load-to-tab", selection).status,
+        http::status::ok);
+    bridge_->set_state("busy");
+    EXPECT_EQ(
+        call(http::verb::post, "/project-library/projects/selection/load-to-tab", selection).status,
+        http::status::service_unavailable);
+}
+
+} // namespace
+} // namespace quillarby::sidecar
