@@ -30,6 +30,10 @@ import { useSettledQuery } from './useSettledQuery';
 import { smartFlightFilters, useSmartSearchFlights } from './useSmartSearchFlights';
 import { useSoundColumnLayout } from './useSoundColumnLayout';
 import { useSoundTabs } from './useSoundTabs';
+import { SoundTransportBar } from './transport/SoundTransportBar';
+import { SoundWavePanel } from './transport/SoundWavePanel';
+import { useSoundTransportPlayer } from './transport/useSoundTransportPlayer';
+import { getAutoPlay } from '../../design-shell/autoPlaySetting';
 import './SoundLibraryModule.css';
 
 const pageSize = 100;
@@ -192,11 +196,14 @@ function SoundLibraryPage({ active }: { active: boolean }) {
   const displayedRows = hideRows ? [] : rows;
 
   // Selection: a click selects one sound (the fuller selection model comes with the sound actions).
+  const transport = useSoundTransportPlayer({ active, rows: displayedRows, selectedSound });
+  const { queueAutoPlay } = transport;
   const selectRow = useCallback((row: SoundRow, index: number) => {
     setSelectedSound(row);
     setSelectedKeys(new Set([row.id]));
     setAnchorIndex(index);
-  }, []);
+    if (getAutoPlay()) queueAutoPlay(row.id);
+  }, [queueAutoPlay]);
   useEffect(() => {
     if (selectedSound?.databaseId != null && unusableDatabaseIds.has(selectedSound.databaseId)) {
       suspendAudioPreview();
@@ -593,12 +600,12 @@ function SoundLibraryPage({ active }: { active: boolean }) {
         ) : null}
       </div>
       <SoundColumnMenu layout={layout} onShuffle={() => void executeCommand('sounds.results.shuffle')} />
-      <div className="sound-transport-bar" />
+      <SoundTransportBar transport={transport} />
       <div className="sound-breadcrumbs">
         <span className="sound-breadcrumb-path">{selectedSound?.path ?? ''}</span>
         <span className="sound-scope-count">{countText}</span>
       </div>
-      <div className="sound-wave-slot" />
+      <SoundWavePanel active={active} transport={transport} sound={selectedSound} />
       {flights.flights.map((flight) => (
         <SmartSearchFlightWatcher key={`${flight.tabId}:${flight.key}`} flight={flight} onPendingSteps={flights.onPendingSteps} onSettled={flights.onSettled} />
       ))}
