@@ -85,7 +85,7 @@ describe('useSoundTransportPlayer waveforms', () => {
     await settle();
     waveformCalls.length = 0;
     for (let step = 1; step <= 10; step += 1) {
-      view.rerender({ selected: rows[step] });
+      view.rerender({ selected: rows[step] ?? null });
       await act(() => vi.advanceTimersByTimeAsync(40));
     }
     expect(waveformCalls.filter((call) => call.priority === 'foreground')).toEqual([]);
@@ -102,7 +102,7 @@ describe('useSoundTransportPlayer waveforms', () => {
     expect(view.result.current.waveform?.assetId).toBe(11);
 
     // A single step after a pause fetches nothing: the prefetch put the neighbour under the foreground key.
-    view.rerender({ selected: rows[11] });
+    view.rerender({ selected: rows[11] ?? null });
     await act(() => vi.advanceTimersByTimeAsync(0));
     expect(view.result.current.waveform?.assetId).toBe(12);
     expect(waveformCalls.filter((call) => call.assetId === 12)).toHaveLength(1);
@@ -118,7 +118,7 @@ describe('useSoundTransportPlayer waveforms', () => {
       { assetId: 2, priority: 'background' },
     ]);
     waveformCalls.length = 0;
-    view.rerender({ selected: rows[3] });
+    view.rerender({ selected: rows[3] ?? null });
     await act(() => vi.advanceTimersByTimeAsync(0));
     expect(waveformCalls).toEqual([{ assetId: 4, priority: 'foreground' }]);
     await settle();
@@ -132,7 +132,7 @@ describe('useSoundTransportPlayer waveforms', () => {
     await act(() => vi.advanceTimersByTimeAsync(1000));
     act(() => view.result.current.queueAutoPlay('2'));
     expect(playCalls).toHaveLength(0);
-    view.rerender({ selected: rows[1] });
+    view.rerender({ selected: rows[1] ?? null });
     await act(() => vi.advanceTimersByTimeAsync(0));
     expect(playCalls).toHaveLength(1);
     expect(playCalls[0]).toMatchObject({ owner: 'sounds', path: '/lib/s2.wav', startSeconds: 0 });
