@@ -2,13 +2,13 @@
 // (previews on its silent clock): selecting a row draws its waveform and plays it with a moving
 // playhead; a looped selection comes round again. Screenshots go to web/test-results/.
 import assert from 'node:assert/strict';
-import { mkdir } from 'node:fs/promises';
+import { mkdir, stat } from 'node:fs/promises';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { eventually, launchWithEndpoint, openWorkbench, startSidecar, switchableEndpoint, webDir } from './harness/index.mjs';
 
 const screenshotDir = join(webDir, 'test-results');
-const rowNamed = (name) => `tr.sound-asset-drag-source:has(td[data-column="name"]:text-is("${name}"))`;
+const rowNamed = (name) => `tr.sound-asset-drag-source:has(td[data-column="name"]:has-text("${name}"))`;
 const playheadPercent = (page) =>
   page.$eval('.sound-waveform-playhead', (element) => Number.parseFloat(element.style.getPropertyValue('--ds-playhead-left')) || 0);
 
@@ -35,11 +35,14 @@ describe('sound transport in Chromium', { timeout: 180000 }, () => {
   });
 
   it('draws the selected row’s waveform and plays it with a moving playhead', async () => {
-    await page.click(`${rowNamed('Stereo Pad.wav')} td[data-column="name"]`);
+    await page.click(`${rowNamed("Stereo Pad")} td[data-column="name"]`);
     await page.waitForSelector('.sound-waveform-wave[data-has-data="true"]', { timeout: 20000 });
     const lanes = await page.$$eval('.sound-waveform-svg .wave-lane-outline', (paths) => paths.map((path) => path.getAttribute('d') ?? ''));
     assert.equal(lanes.length, 2, 'a stereo sound has two lanes');
     assert.ok(lanes.every((d) => d.startsWith('M') && d.length > 100));
+    const drawn = await page.$eval('.sound-waveform-svg', (svg) => svg.getBoundingClientRect().toJSON());
+    const wave = await page.$eval('.sound-waveform-wave', (element) => element.getBoundingClientRect().toJSON());
+    assert.deepEqual([drawn.width, drawn.height], [wave.width, wave.height], 'the drawing fills the wave');
     assert.deepEqual(await page.$$eval('.sound-lane-chip', (chips) => chips.map((chip) => chip.textContent)), ['L', 'R']);
 
     // Selecting a row queues auto-play: the preview starts from 0 and the playhead moves.
@@ -88,5 +91,26 @@ describe('sound transport in Chromium', { timeout: 180000 }, () => {
     assert.equal(plays.length, before + 1, 'the loop runs in the player, with no new play request');
     await page.screenshot({ path: join(screenshotDir, 'sound-transport-loop.png') });
     await page.click('button[aria-label="Stop"]');
+  });
+
+  it('plays the reversed rendering while reverse is on, from the same place', async () => {
+    await page.click('button[aria-label="Loop"]');
+    await page.waitForSelector('button[aria-label="Loop"][aria-pressed="false"]');
+    const before = plays.length;
+    await page.click('.sound-play-button');
+    await eventually(() => plays.length === before + 1, 'the forward play request');
+    await page.check('.sound-transport-check:has-text("Reverse") input');
+    await eventually(() => plays.length === before + 2, 'the reversed play request');
+    const forward = plays[before];
+    const reversed = plays[before + 1];
+    assert.ok(forward.path.endsWith('Stereo Pad.wav'));
+    assert.notEqual(reversed.path, forward.path);
+    assert.ok(reversed.path.startsWith(sidecar.appDir), `${reversed.path} is a render of the sidecar`);
+    const [original, render] = await Promise.all([stat(forward.path), stat(reversed.path)]);
+    assert.ok(render.size > original.size / 2, 'the render holds the whole sound');
+    assert.ok(reversed.startSeconds >= forward.rangeStartSeconds - 0.01, JSON.stringify(reversed));
+    await page.waitForSelector('.sound-play-button[aria-pressed="true"]');
+    await page.click('button[aria-label="Stop"]');
+    await page.uncheck('.sound-transport-check:has-text("Reverse") input');
   });
 });

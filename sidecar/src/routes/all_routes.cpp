@@ -9,6 +9,7 @@
 #include "routes/echo_stream.h"
 #include "routes/health.h"
 #include "routes/preference_events.h"
+#include "routes/reverse_preview.h"
 #include "routes/settings.h"
 #include "routes/sound_library.h"
 #include "routes/transfer.h"
@@ -45,6 +46,7 @@ void register_all_routes(RouteContext& context) {
     register_audio_preview_routes(context);
     register_chat_routes(context);
     register_transfer_routes(context);
+    register_reverse_preview_routes(context);
     register_preference_event_routes(context);
     register_tools_routes(context);
     register_assets_routes(context);

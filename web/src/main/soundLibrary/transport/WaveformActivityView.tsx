@@ -178,7 +178,9 @@ export function WaveformActivityView(props: WaveformActivityViewProps) {
 
   const onWavePointerDown = (event: ReactPointerEvent<HTMLDivElement>) => {
     if (!hasData) return;
-    beginWaveformSelection(event.nativeEvent, selection, {
+    // React hands the native event with the root as its current target: pass the wave itself.
+    const { button, isPrimary, pointerId, clientX, currentTarget } = event;
+    beginWaveformSelection({ button, isPrimary, pointerId, clientX, currentTarget }, selection, {
       setSelection: props.onSelectionChange,
       commitSelection: props.onSelectionCommit,
       movePlayhead: props.onSeek,
