@@ -113,4 +113,25 @@ describe('sound transport in Chromium', { timeout: 180000 }, () => {
     await page.click('button[aria-label="Stop"]');
     await page.uncheck('.sound-transport-check:has-text("Reverse") input');
   });
+
+  it('ranks similar sounds by their stored descriptors, the same each time', async () => {
+    const call = (path, init = {}) =>
+      fetch(`http://127.0.0.1:${sidecar.port}${path}`, { ...init, headers: { Authorization: `Bearer ${sidecar.token}`, 'X-Request-ID': `t-${Date.now()}`, ...(init.headers ?? {}) } });
+    const { records } = await (await call('/sound-library/search?pageSize=100')).json();
+    const pad = records.find((record) => record.path.endsWith('Stereo Pad.wav'));
+    const first = await (await call(`/sound-library/assets/${pad.id}/similar?top=200&databaseIds=${pad.database_id}`)).json();
+    assert.equal(first.asset.id, pad.id);
+    assert.equal(first.records.length, records.length - 1, 'every other sound, the seed left out');
+    const scores = first.records.map((record) => record.similarity_score);
+    assert.deepEqual([...scores].sort((a, b) => b - a), scores, 'best first');
+    assert.ok(scores.every((score) => score > 0 && score <= 100));
+    const again = await (await call(`/sound-library/assets/${pad.id}/similar?top=2&databaseIds=${pad.database_id}`)).json();
+    assert.deepEqual(again.records.map((record) => record.id), first.records.slice(0, 2).map((record) => record.id));
+
+    const outOfRange = await call(`/sound-library/assets/${pad.id}/similar?top=0`);
+    assert.equal(outOfRange.status, 422);
+    const daw = await call('/sound-library/similar/daw-selection', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ requestId: 'r1', databaseIds: null, top: 200 }) });
+    assert.equal(daw.status, 503);
+    assert.equal((await daw.json()).error.code, 'DAW_UNAVAILABLE');
+  });
 });

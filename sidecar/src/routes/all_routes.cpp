@@ -10,6 +10,8 @@
 #include "routes/health.h"
 #include "routes/preference_events.h"
 #include "routes/reverse_preview.h"
+#include "routes/similar.h"
+#include "similar/descriptor_store.h"
 #include "routes/settings.h"
 #include "routes/sound_library.h"
 #include "routes/transfer.h"
@@ -36,6 +38,7 @@ std::vector<Migration> all_migrations() {
     append(all, preference_event_migrations());
     append(all, tools_route_migrations());
     append(all, assets_migrations());
+    append(all, descriptor_migrations());
     return all;
 }
 
@@ -47,6 +50,7 @@ void register_all_routes(RouteContext& context) {
     register_chat_routes(context);
     register_transfer_routes(context);
     register_reverse_preview_routes(context);
+    register_similar_routes(context);
     register_preference_event_routes(context);
     register_tools_routes(context);
     register_assets_routes(context);

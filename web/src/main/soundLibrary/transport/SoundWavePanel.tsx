@@ -52,6 +52,7 @@ export function SoundWavePanel({ active, transport, sound }: { active: boolean; 
         timeText={transport.timeText}
         durationText={transport.durationText}
         playing={state.playing}
+        phase={state.phase}
         playheadRef={transport.playheadRef}
         lanes={transport.lanes}
         chosenLaneIds={transport.chosenLaneIds}

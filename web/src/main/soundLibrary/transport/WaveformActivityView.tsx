@@ -33,6 +33,8 @@ export interface WaveformActivityViewProps {
   timeText: string;
   durationText: string;
   playing: boolean;
+  /** The transport's phase, shown on the play button for tests and tools. */
+  phase: string;
   playheadRef: React.MutableRefObject<HTMLDivElement | null>;
   lanes: ChannelLane[];
   chosenLaneIds: ReadonlySet<string>;
@@ -293,7 +295,7 @@ export function WaveformActivityView(props: WaveformActivityViewProps) {
           </span>
         ) : null}
         <span className="sound-play-group">
-          <button type="button" className="sound-play-button" aria-label="Play" title="Play" aria-pressed={props.playing} onClick={props.onPlay}>
+          <button type="button" className="sound-play-button" aria-label="Play" title="Play" aria-pressed={props.playing} data-phase={props.phase} onClick={props.onPlay}>
             {props.playing ? '❚❚' : '▶'}
           </button>
           <button type="button" aria-label="Stop" title="Stop" onClick={props.onStop}>
