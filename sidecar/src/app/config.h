@@ -52,6 +52,9 @@ struct SidecarConfig {
     /// `--test-chat-seed=<file>`: fills the chat store from that JSON document at start
     /// (see chat/chat_seed.h).
     std::filesystem::path test_chat_seed;
+    /// `--test-record-input=<file>`: takes are recorded from that audio file, fed in real time,
+    /// instead of the default capture device.
+    std::filesystem::path test_record_input;
     /// `--test-bridge`: serve `/test/bridge`, where a test reads and sets the simulated REAPER
     /// Bridge's state and the files it placed.
     bool test_bridge = false;

@@ -9,13 +9,14 @@
 #include "routes/echo_stream.h"
 #include "routes/health.h"
 #include "routes/preference_events.h"
+#include "routes/record.h"
 #include "routes/reverse_preview.h"
-#include "routes/similar.h"
-#include "similar/descriptor_store.h"
 #include "routes/settings.h"
+#include "routes/similar.h"
 #include "routes/sound_library.h"
-#include "routes/transfer.h"
 #include "routes/tools.h"
+#include "routes/transfer.h"
+#include "similar/descriptor_store.h"
 #include "store/core_schema.h"
 
 namespace quillarby::sidecar {
@@ -50,7 +51,7 @@ void register_all_routes(RouteContext& context) {
     register_chat_routes(context);
     register_transfer_routes(context);
     register_reverse_preview_routes(context);
-    register_similar_routes(context);
+    register_record_routes(context, register_similar_routes(context));
     register_preference_event_routes(context);
     register_tools_routes(context);
     register_assets_routes(context);

@@ -34,6 +34,10 @@ import { SoundTransportBar } from './transport/SoundTransportBar';
 import { SoundWavePanel } from './transport/SoundWavePanel';
 import { useSoundTransportPlayer } from './transport/useSoundTransportPlayer';
 import { getAutoPlay } from '../../design-shell/autoPlaySetting';
+import { speedToPlaybackRate } from '../../design-shell/waveformView';
+import { putRecordsIntoTab } from './findSimilar/putRecordsIntoTab';
+import { TakeRecorderWidget } from './recorder/TakeRecorderWidget';
+import { useTakeRecorder } from './recorder/useTakeRecorder';
 import './SoundLibraryModule.css';
 
 const pageSize = 100;
@@ -204,6 +208,28 @@ function SoundLibraryPage({ active }: { active: boolean }) {
     setAnchorIndex(index);
     if (getAutoPlay()) queueAutoPlay(row.id);
   }, [queueAutoPlay]);
+  const selectFirstRow = (row: SoundRow | null) => {
+    if (!row) return clearSelection();
+    setSelectedSound(row);
+    setSelectedKeys(new Set([row.id]));
+    setAnchorIndex(0);
+  };
+  const takeRecorder = useTakeRecorder({
+    active,
+    controller: transport.controller,
+    volume: transport.volume,
+    rate: speedToPlaybackRate(transport.speed),
+    scopedIds,
+    currentTabId: () => tabs.sourceTabsRef.current[tabs.activeTabRef.current]?.id ?? tab.id,
+    onResults: (tabId, records, name) =>
+      putRecordsIntoTab(
+        { sourceTabsRef: tabs.sourceTabsRef, activeTabRef: tabs.activeTabRef, setSourceTabs: tabs.setSourceTabs, dropFlight: flights.dropFlight, selectFirst: selectFirstRow },
+        tabId,
+        records,
+        formatTabName('Take', name, 'Recording'),
+        true,
+      ),
+  });
   useEffect(() => {
     if (selectedSound?.databaseId != null && unusableDatabaseIds.has(selectedSound.databaseId)) {
       suspendAudioPreview();
@@ -600,7 +626,9 @@ function SoundLibraryPage({ active }: { active: boolean }) {
         ) : null}
       </div>
       <SoundColumnMenu layout={layout} onShuffle={() => void executeCommand('sounds.results.shuffle')} />
-      <SoundTransportBar transport={transport} />
+      <SoundTransportBar transport={transport}>
+        <TakeRecorderWidget recorder={takeRecorder} />
+      </SoundTransportBar>
       <div className="sound-breadcrumbs">
         <span className="sound-breadcrumb-path">{selectedSound?.path ?? ''}</span>
         <span className="sound-scope-count">{countText}</span>
