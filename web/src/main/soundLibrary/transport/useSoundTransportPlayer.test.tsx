@@ -15,7 +15,9 @@ vi.mock('../../../design-shell/sound', async (importOriginal) => {
     ...actual,
     fetchSoundWaveform: vi.fn((assetId: number, maxPoints: number, _signal?: AbortSignal, priority = 'foreground') => {
       waveformCalls.push({ assetId, priority });
-      const waveform: DecodedWaveform = { assetId, channelCount: 1, channels: [new Float32Array([0.5, 0.5])], peaks: new Float32Array([0.5, 0.5]), duration: 2, pointCount: maxPoints };
+      // Ids of 100 and above are stereo sounds.
+      const channels = assetId >= 100 ? [new Float32Array([0.5, 0.5]), new Float32Array([0.3, 0.3])] : [new Float32Array([0.5, 0.5])];
+      const waveform: DecodedWaveform = { assetId, channelCount: channels.length, channels, peaks: new Float32Array([0.5, 0.5]), duration: 2, pointCount: maxPoints };
       return Promise.resolve(waveform);
     }),
     playPreview: vi.fn((request: { commandId: number }) => {
@@ -136,6 +138,35 @@ describe('useSoundTransportPlayer waveforms', () => {
     await act(() => vi.advanceTimersByTimeAsync(0));
     expect(playCalls).toHaveLength(1);
     expect(playCalls[0]).toMatchObject({ owner: 'sounds', path: '/lib/s2.wav', startSeconds: 0 });
+    view.unmount();
+  });
+
+  it('keeps the last chosen lane and carries a locked choice to the next stereo sound, not to a mono one', async () => {
+    const rows = [row(100), row(101), row(3)];
+    const view = renderTransport(rows);
+    await settle();
+    const ids = () => [...view.result.current.chosenLaneIds];
+    expect(view.result.current.lanes.map((lane) => lane.label)).toEqual(['L', 'R']);
+    const [left, right] = view.result.current.lanes.map((lane) => lane.id) as [string, string];
+    act(() => view.result.current.toggleLane(left));
+    expect(ids()).toEqual([right]);
+    act(() => view.result.current.toggleLane(right));
+    expect(ids()).toEqual([right]);
+    expect(view.result.current.channelPreviewEnabled).toBe(true);
+
+    act(() => view.result.current.toggleChannelLock());
+    view.rerender({ selected: rows[1] ?? null });
+    await settle();
+    expect(view.result.current.waveform?.assetId).toBe(101);
+    expect(view.result.current.lanes.filter((lane) => view.result.current.chosenLaneIds.has(lane.id)).map((lane) => lane.label)).toEqual(['R']);
+    act(() => view.result.current.toggleLane(view.result.current.lanes[0]?.id ?? ''));
+    expect(view.result.current.chosenLaneIds.size).toBe(1);
+
+    view.rerender({ selected: rows[2] ?? null });
+    await settle();
+    expect(view.result.current.lanes).toHaveLength(1);
+    expect(view.result.current.chosenLaneIds.size).toBe(1);
+    expect(view.result.current.channelPreviewEnabled).toBe(false);
     view.unmount();
   });
 });
