@@ -79,6 +79,11 @@ std::optional<TakeRecorder::StartError> TakeRecorder::start(double max_seconds) 
                           "The audio input could not be opened: " + *reason};
     }
     std::error_code error;
+    // A new take replaces the last one: the page forgets it and nothing else reads it.
+    for (const auto& old : takes_) {
+        fs::remove(old, error);
+    }
+    takes_.clear();
     fs::create_directories(folder_, error);
     current_ = folder_ / take_name();
     status_ = RecordingStatus{};

@@ -47,7 +47,7 @@ public:
         StartRefusal refusal;
         std::string message;
     };
-    /// Starts a take of at most `max_seconds`.
+    /// Starts a take of at most `max_seconds`; the last kept take is removed.
     std::optional<StartError> start(double max_seconds);
     RecordingStatus status() const;
     /// Ends the take and keeps its file; none when no take runs.

@@ -53,6 +53,12 @@ TEST(TakeRecorder, RecordsUpToItsMaximumAndKeepsTheTake) {
     EXPECT_EQ(std::get<SoundFile>(opened).info().frames, 2000);
     EXPECT_FALSE(recorder.status().active);
     EXPECT_FALSE(recorder.stop().has_value());
+
+    // The next take replaces it.
+    ASSERT_FALSE(recorder.start(0.1).has_value());
+    EXPECT_FALSE(fs::exists(take->path));
+    EXPECT_FALSE(recorder.is_take(take->path));
+    ASSERT_TRUE(recorder.cancel());
 }
 
 TEST(TakeRecorder, CancelRemovesTheTakeAndAnUnreadableInputRefusesToStart) {
