@@ -27,6 +27,7 @@ constexpr std::string_view kUsage =
     "  --test-silent-audio (previews run on a silent clock, never the audio output),\n"
     "  --test-chat-seed=<file> (fill the chat store from a JSON document at start),\n"
     "  --test-bridge (serve /test/bridge, the simulated REAPER Bridge's state),\n"
+    "  --test-record-input=<file> (record takes from that audio file, fed in real time),\n"
     "  --test-tools-steps (tool jobs copy one chunk per step granted by POST /test/tools/steps),\n"
     "  --test-tools-chunk-bytes=<n> (bytes per copied chunk), --test-tools-quota=<bytes>.\n";
 

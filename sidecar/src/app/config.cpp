@@ -135,6 +135,7 @@ std::optional<std::string> apply_arguments(const std::vector<std::string_view>& 
                                            SidecarConfig& config) {
     constexpr std::string_view crash_at = "--test-crash-at=";
     constexpr std::string_view chat_seed = "--test-chat-seed=";
+    constexpr std::string_view record_input = "--test-record-input=";
     constexpr std::string_view chunk_bytes = "--test-tools-chunk-bytes=";
     constexpr std::string_view quota = "--test-tools-quota=";
     for (const auto arg : args) {
@@ -166,6 +167,8 @@ std::optional<std::string> apply_arguments(const std::vector<std::string_view>& 
             config.test_tools_steps = true;
         } else if (arg.starts_with(crash_at) && arg.size() > crash_at.size()) {
             config.test_crash_at = std::string(arg.substr(crash_at.size()));
+        } else if (arg.starts_with(record_input) && arg.size() > record_input.size()) {
+            config.test_record_input = std::filesystem::path(arg.substr(record_input.size()));
         } else if (arg.starts_with(chat_seed) && arg.size() > chat_seed.size()) {
             config.test_chat_seed = std::filesystem::path(arg.substr(chat_seed.size()));
         } else {

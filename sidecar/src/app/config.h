@@ -58,6 +58,9 @@ struct SidecarConfig {
     /// `--test-chat-script`: tests may script the chat socket's turns and read back the frames
     /// it received (see chat/turn_script.h).
     bool test_chat_script = false;
+    /// `--test-record-input=<file>`: takes are recorded from that audio file, fed in real time,
+    /// instead of the default capture device.
+    std::filesystem::path test_record_input;
     /// `--test-bridge`: serve `/test/bridge`, where a test reads and sets the simulated REAPER
     /// Bridge's state and the files it placed.
     bool test_bridge = false;

@@ -14,11 +14,15 @@
 #include "routes/preference_events.h"
 #include "routes/personalization.h"
 #include "routes/project_library.h"
+#include "routes/record.h"
+#include "routes/reverse_preview.h"
 #include "routes/settings.h"
+#include "routes/similar.h"
 #include "routes/sound_file_edits.h"
 #include "routes/sound_library.h"
 #include "routes/tools.h"
 #include "routes/transfer.h"
+#include "similar/descriptor_store.h"
 #include "store/core_schema.h"
 
 namespace quillarby::sidecar {
@@ -47,6 +51,7 @@ std::vector<Migration> all_migrations() {
     append(all, assets_migrations());
     append(all, personalization_route_migrations());
     append(all, project_library_route_migrations());
+    append(all, descriptor_migrations());
     return all;
 }
 
@@ -62,6 +67,8 @@ void register_all_routes(RouteContext& context) {
         context.store, context.config.project_library_dirs, kProjectExportDelay);
     register_transfer_routes(context, bridge, projects);
     register_project_library_routes(context.router, projects, bridge);
+    register_reverse_preview_routes(context);
+    register_record_routes(context, register_similar_routes(context));
     register_preference_event_routes(context);
     register_tools_routes(context);
     register_assets_routes(context);

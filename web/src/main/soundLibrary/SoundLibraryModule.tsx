@@ -22,7 +22,7 @@ import { soundColumnsById } from './soundColumns';
 import { sortSoundRows } from './soundCellContent';
 import { soundLibraryKeys, useImageGroup, useSoundArtworks, useSoundAsset, useSoundDatabases, useSoundSearch } from './soundLibraryQueries';
 import type { ImageGroupPage, SoundArtworksParams, SoundSearchPage, SoundSearchParams } from './soundLibraryTypes';
-import { toSoundRow, type SoundRow } from './soundRow';
+import { toSoundRow, type SoundRow, type SoundRowSource } from './soundRow';
 import { smartSearchHidesRows, smartSearchState } from './smartSearchState';
 import { effectiveSoundQuery, formatTabName, isImageGroupTab, isSameSubmittedQuery, lockedTermsTabName, openPlaylistSoundTab, searchSubmitPatch, stepSoundTabIndex } from './soundTabs';
 import { useInspectorVisibility, useInspectorWidth, useWindowFitsInspector } from './useInspector';
@@ -33,11 +33,21 @@ import { useSoundTabs } from './useSoundTabs';
 import { SoundDragOverlay } from './actions/SoundDragOverlay';
 import { SoundPathCrumbs } from './actions/SoundPathCrumbs';
 import { SoundRowMenuHost } from './actions/SoundRowMenuHost';
-import { idleSoundTransport } from './actions/soundTransportSeam';
 import { useSaveSoundMetadata } from './actions/useSaveSoundMetadata';
 import { useSoundActions } from './actions/useSoundActions';
 import { useSoundRowDrag } from './actions/useSoundRowDrag';
 import { useSoundSelection } from './selection/useSoundSelection';
+import { SoundTransportBar } from './transport/SoundTransportBar';
+import { SoundWavePanel } from './transport/SoundWavePanel';
+import { useSoundTransportPlayer } from './transport/useSoundTransportPlayer';
+import { getAutoPlay } from '../../design-shell/autoPlaySetting';
+import { speedToPlaybackRate } from '../../design-shell/waveformView';
+import { putRecordsIntoTab } from './findSimilar/putRecordsIntoTab';
+import { TakeRecorderWidget } from './recorder/TakeRecorderWidget';
+import { useTakeRecorder } from './recorder/useTakeRecorder';
+import type { SoundTransportSeam } from './actions/soundTransportSeam';
+import { FindSimilarControl } from './findSimilar/FindSimilarControl';
+import { useFindSimilarActions } from './findSimilar/useFindSimilarActions';
 import './SoundLibraryModule.css';
 
 const pageSize = 100;
@@ -198,8 +208,64 @@ function SoundLibraryPage({ active }: { active: boolean }) {
   const hideRows = smartSearchHidesRows(state) || (tabSwitchMarker !== null && (waitingForData || state === 'searching'));
   const displayedRows = hideRows ? [] : rows;
 
-  // Selection by mouse and keys; the transport's parts come in through the seam.
-  const transport = idleSoundTransport;
+  // The transport plays the selected sound; selection, actions and find similar reach it through one seam.
+  const player = useSoundTransportPlayer({ active, rows: displayedRows, selectedSound });
+  const queuePlayerAutoPlay = player.queueAutoPlay;
+  const queueAutoPlay = useCallback(
+    (row: SoundRow) => {
+      if (getAutoPlay()) queuePlayerAutoPlay(row.id);
+    },
+    [queuePlayerAutoPlay],
+  );
+  const selectFirstRow = (row: SoundRow | null) => {
+    if (!row) return clearSelection();
+    setSelectedSound(row);
+    setSelectedKeys(new Set([row.id]));
+    setAnchorIndex(0);
+  };
+  const putRecords = (tabId: number, records: readonly SoundRowSource[], name: string) =>
+    putRecordsIntoTab(
+      { sourceTabsRef: tabs.sourceTabsRef, activeTabRef: tabs.activeTabRef, setSourceTabs: tabs.setSourceTabs, dropFlight: flights.dropFlight, selectFirst: selectFirstRow },
+      tabId,
+      records,
+      name,
+      true,
+    );
+  const similar = useFindSimilarActions({
+    tabId: tab.id,
+    scopeKey,
+    scopedIds,
+    selectedSound,
+    lang,
+    fallbackName: t('findSimilar'),
+    learningQuery: () => tab.query.trim(),
+    putRecords,
+  });
+  // Sends and drags of whole sounds carry the channels, mono and reverse the preview uses.
+  const chosenLanes = player.channelPreviewEnabled ? player.lanes.filter((lane) => player.chosenLaneIds.has(lane.id)) : [];
+  const transport: SoundTransportSeam = {
+    queueAutoPlay,
+    // The player starts the waveform selection over by itself when the selected sound changes.
+    onSoundChanged: () => {},
+    fullSoundVariantEnabled: player.fullSoundVariantEnabled,
+    renderOptions: {
+      channels: chosenLanes.map((lane) => lane.index),
+      channelRoles: chosenLanes.map((lane) => lane.role),
+      mono: player.mono,
+      reverse: player.reverse,
+    },
+    waveformSelection: player.soundSelectionTransferRequest,
+    findSimilar: similar,
+  };
+  const takeRecorder = useTakeRecorder({
+    active,
+    controller: player.controller,
+    volume: player.volume,
+    rate: speedToPlaybackRate(player.speed),
+    scopedIds,
+    currentTabId: () => tabs.sourceTabsRef.current[tabs.activeTabRef.current]?.id ?? tab.id,
+    onResults: (tabId, records, name) => putRecords(tabId, records, formatTabName('Take', name, 'Recording')),
+  });
   const selection = useSoundSelection({
     tabId: tab.id,
     displayedRows,
@@ -633,12 +699,22 @@ function SoundLibraryPage({ active }: { active: boolean }) {
         ) : null}
       </div>
       <SoundColumnMenu layout={layout} onShuffle={() => void executeCommand('sounds.results.shuffle')} />
-      <div className="sound-transport-bar" />
+      <SoundTransportBar transport={player}>
+        <FindSimilarControl
+          source={similar.source}
+          onSourceChange={similar.setSource}
+          onSearch={similar.searchCurrentSource}
+          disabled={similar.running || (similar.source === 'app' && selectedSound === null)}
+          busy={similar.running}
+          resultActive={tab.findSimilarActive === true}
+        />
+        <TakeRecorderWidget recorder={takeRecorder} />
+      </SoundTransportBar>
       <div className="sound-breadcrumbs">
         <SoundPathCrumbs path={selectedSound?.path ?? ''} name={selectedSound?.name ?? ''} onBrowse={soundActions.browseCrumb} />
         <span className="sound-scope-count">{countText}</span>
       </div>
-      <div className="sound-wave-slot" />
+      <SoundWavePanel active={active} transport={player} sound={selectedSound} />
       {rowMenuAt ? (
         <SoundRowMenuHost
           at={rowMenuAt}

@@ -1,5 +1,5 @@
-// What the sound actions need from the transport, the find-similar runner and the take recorder.
-// The page fills it from those parts; until then the idle seam keeps their commands disabled.
+// What the sound actions need from the transport and the find-similar runner; the module fills it
+// from those parts. The take recorder handles its own commands.
 import type { SelectionTransferRequest, TransferRenderOptions } from '../../../design-shell/transfer';
 import type { SoundRow } from '../soundRow';
 
@@ -10,17 +10,6 @@ export interface FindSimilarSeam {
   findSelected: (row: SoundRow) => void;
   searchCurrentSource: () => void;
   toggleSource: () => void;
-}
-
-export interface RecorderSeam {
-  canToggle: () => boolean;
-  toggle: () => void;
-  canCancel: () => boolean;
-  cancel: () => void;
-  canPreviewTake: () => boolean;
-  previewTake: () => void;
-  canFindSimilar: () => boolean;
-  findSimilar: () => void;
 }
 
 export interface SoundTransportSeam {
@@ -34,15 +23,4 @@ export interface SoundTransportSeam {
   /** The waveform selection to spot instead of the rows, if any. */
   waveformSelection: SelectionTransferRequest | null;
   findSimilar: FindSimilarSeam | null;
-  recorder: RecorderSeam | null;
 }
-
-export const idleSoundTransport: SoundTransportSeam = {
-  queueAutoPlay: () => {},
-  onSoundChanged: () => {},
-  fullSoundVariantEnabled: false,
-  renderOptions: {},
-  waveformSelection: null,
-  findSimilar: null,
-  recorder: null,
-};

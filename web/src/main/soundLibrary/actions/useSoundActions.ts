@@ -243,7 +243,7 @@ export function useSoundActions(options: SoundActionsOptions) {
   });
   useCommandHandler('sounds.session.spot', { run: () => void spot(), active: isActive, enabled: () => rows.length > 0 && !spotBusy });
 
-  // Find similar and the take recorder run through the transport's parts.
+  // Find similar runs through the transport's parts; the take recorder handles its own commands.
   const similar = transport.findSimilar;
   useCommandHandler('sounds.similar.findSelected', {
     run: () => {
@@ -259,11 +259,6 @@ export function useSoundActions(options: SoundActionsOptions) {
     enabled: () => similar !== null && !similar.running && (similar.source === 'daw' || selectedSound !== null),
   });
   useCommandHandler('sounds.similar.toggleSource', { run: () => similar?.toggleSource(), active: isActive, enabled: () => similar !== null });
-  const recorder = transport.recorder;
-  useCommandHandler('sounds.record.toggle', { run: () => recorder?.toggle(), active: isActive, enabled: () => recorder?.canToggle() === true });
-  useCommandHandler('sounds.record.cancel', { run: () => recorder?.cancel(), active: isActive, enabled: () => recorder?.canCancel() === true });
-  useCommandHandler('sounds.record.previewTake', { run: () => recorder?.previewTake(), active: isActive, enabled: () => recorder?.canPreviewTake() === true });
-  useCommandHandler('sounds.record.findSimilar', { run: () => recorder?.findSimilar(), active: isActive, enabled: () => recorder?.canFindSimilar() === true });
 
   return {
     busy,

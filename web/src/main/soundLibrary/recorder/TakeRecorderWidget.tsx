@@ -1,0 +1,64 @@
+// The take recorder's widget in the transport bar: record, cancel or play, find similar, and a
+// small waveform with the take's status.
+import { waveformSvgPath } from '../../../design-shell/sound';
+import { formatClock } from '../../../design-shell/waveformView';
+import { useLang } from '../../../desktopShell';
+import { fileNameOfPath } from '../soundLibraryApi';
+import type { TakeRecorder } from './useTakeRecorder';
+import './TakeRecorderWidget.css';
+
+export function TakeRecorderWidget({ recorder }: { recorder: TakeRecorder }) {
+  const { t } = useLang();
+  const { phase, recording, status, searching } = recorder;
+  const busy = phase === 'starting' || phase === 'stopping' || searching;
+  const peaks = recording ? (status?.peaks ?? []) : recorder.takePeaks;
+  let label: string;
+  if (phase === 'starting') label = 'Starting...';
+  else if (recording) label = formatClock(status?.duration ?? 0);
+  else if (phase === 'stopping') label = 'Saving...';
+  else if (phase === 'analyzing' || searching) label = 'Analyzing...';
+  else if (phase === 'error') label = 'Recording error';
+  else if (recorder.takePath) label = fileNameOfPath(recorder.takePath);
+  else label = t('takeLabel');
+  return (
+    <div className={recording ? 'take-recorder armed' : 'take-recorder'}>
+      <button type="button" className="take-recorder__record" aria-label={recording ? 'Stop recording' : 'Record a take'} title={recording ? 'Stop recording' : 'Record a take'} disabled={busy} onClick={recorder.toggle}>
+        {recording ? '■' : '●'}
+      </button>
+      {recording ? (
+        <button type="button" aria-label="Cancel recording" title="Cancel recording" onClick={recorder.cancel}>
+          ✕
+        </button>
+      ) : (
+        <button
+          type="button"
+          className="take-recorder__play"
+          aria-label={recorder.takePlaying ? 'Stop take preview' : 'Play take'}
+          title={recorder.takePlaying ? 'Stop take preview' : 'Play take'}
+          disabled={!recorder.takePath || phase === 'analyzing'}
+          onClick={recorder.previewTake}
+        >
+          {recorder.takePlaying ? '■' : '▶'}
+        </button>
+      )}
+      <button
+        type="button"
+        className="take-recorder__match"
+        aria-label="Search similar sounds from this take"
+        title="Search similar sounds from this take"
+        disabled={!recorder.takePath || recording || searching}
+        onClick={recorder.findSimilar}
+      >
+        ≈
+      </button>
+      <div className="take-recorder__display">
+        <svg className="take-recorder__wave" viewBox="0 0 1000 100" preserveAspectRatio="none" aria-hidden="true">
+          <path d={waveformSvgPath(peaks, 50, 44)} />
+        </svg>
+        <span className="take-recorder__status">{label}</span>
+      </div>
+      {/* The take's clock: muted, the sidecar plays the take. */}
+      <audio ref={recorder.elementRef} src={recorder.previewUrl || undefined} muted preload="auto" hidden onEnded={recorder.onTakeEnded} />
+    </div>
+  );
+}
