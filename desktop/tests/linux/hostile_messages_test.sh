@@ -18,7 +18,7 @@ seen = json.loads(raw)
 expected = {
     "deepMessage": {"refused": "The host bridge message is not JSON"},
     "longName": {"refused": "Unknown command: " + "x" * 100 + "\u2026"},
-    "shellStatus": '{"tray":true,"globalShortcut":"","updater":"ready","singleInstance":true}',
+    "shellStatus": '{"tray":true,"globalShortcut":"Primary+Shift+KeyR","updater":"ready","singleInstance":true}',
 }
 failures = [f"{key}: got {str(seen.get(key))[:300]!r}, expected {value!r}"
             for key, value in expected.items() if seen.get(key) != value]

@@ -18,7 +18,7 @@ if not isinstance(raw, str):
 seen = json.loads(raw)
 expected = {
     "windowLabel": "main",
-    "shellStatus": '{"tray":true,"globalShortcut":"","updater":"ready","singleInstance":true}',
+    "shellStatus": '{"tray":true,"globalShortcut":"Primary+Shift+KeyR","updater":"ready","singleInstance":true}',
     "windows": ["chat", "main", "tray-menu"],
     "ownCommandError": {"type": "string",
                         "text": "Unable to write /nonexistent-folder/x.txt: No such file or directory (os error 2)"},

@@ -1,6 +1,6 @@
-// Runs in the tray menu's page on every load (test build's tray probe), in place of the tray page
-// that is still to come: a small opaque panel of rows that calls the tray commands as that page
-// will. The test defines LOG_PATH before this text; the probe writes what it saw there (JSON).
+// Runs in the tray menu's page on every load (test build's tray probe), over the tray page: a
+// small opaque panel of rows that calls the tray commands as the page does, with a layout the test
+// knows. The test defines LOG_PATH before this text; the probe writes what it saw there (JSON).
 const host = window.__QUILLARBY_HOST__;
 const rowHeight = 45;
 const padding = 10;
@@ -52,6 +52,14 @@ rows.forEach(([label, onChoose], index) => {
   row.addEventListener('click', onChoose);
   panel.appendChild(row);
   if (label === 'More') panel.appendChild(extra);
+});
+
+// The tray page under the probe still reports its own heights; whenever the window takes another
+// height than the shown panel's, the panel's is reported again (not logged), so the panel wins.
+window.addEventListener('resize', () => {
+  if (panel.style.display === 'none') return;
+  const height = panel.getBoundingClientRect().height;
+  if (Math.abs(window.innerHeight - height) > 1) host.invoke('tray_menu_set_height', { height }).catch(() => {});
 });
 
 // The panel shows on "tray-menu-open"; two animation frames later it has been painted.
