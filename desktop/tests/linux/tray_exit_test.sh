@@ -20,6 +20,10 @@ e2e_wait_for 10 tray_output_is "210 120" main_position || e2e_fail "main did not
 read -r _ _ main_width main_height < <(e2e_geometry "$main")
 tray_click_icon 3
 e2e_wait_for 10 tray_menu_window || e2e_fail "the menu did not open"
+# The rows are clicked where the probe's panel puts them once the menu has its height.
+read -r menu_x menu_y < <(tray_expected_menu 200)
+e2e_wait_for 10 tray_menu_at "$menu_x" "$menu_y" 288 200 ||
+  e2e_fail "menu at $(e2e_geometry "$(tray_menu_window)" 2>/dev/null), expected $menu_x $menu_y 288 200"
 tray_click_row 3
 e2e_wait_exit 30 || e2e_fail "the program did not end after Exit"
 [[ "$E2E_RC" == 0 ]] || e2e_fail "exit code $E2E_RC"
