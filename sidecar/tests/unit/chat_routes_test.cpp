@@ -2,6 +2,7 @@
 #include "chat/chat_seed.h"
 #include "chat/chat_store.h"
 #include "chat/chat_store_schema.h"
+#include "dispatch_json.h"
 #include "http/dispatcher.h"
 #include "routes/chat.h"
 #include "store/core_schema.h"
@@ -46,12 +47,7 @@ protected:
 
     std::pair<http::status, json> call(http::verb method, const std::string& target,
                                        const std::string& body = {}) {
-        HttpRequest request{method, target, 11};
-        request.set(http::field::authorization, std::string("Bearer ") + kToken);
-        request.body() = body;
-        request.prepare_payload();
-        const auto response = dispatcher_->handle(request);
-        return {response.result(), json::parse(response.body())};
+        return testing::dispatch_json(*dispatcher_, kToken, method, target, body);
     }
     json get_ok(const std::string& target) {
         auto [status, body] = call(http::verb::get, target);

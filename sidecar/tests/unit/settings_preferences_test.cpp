@@ -1,3 +1,4 @@
+#include "dispatch_json.h"
 #include "http/dispatcher.h"
 #include "routes/settings.h"
 #include "settings/preferences.h"
@@ -55,12 +56,7 @@ protected:
 
     std::pair<http::status, json> call(http::verb method, const std::string& body = {},
                                        const std::string& target = "/settings/preferences") {
-        HttpRequest request{method, target, 11};
-        request.set(http::field::authorization, std::string("Bearer ") + kToken);
-        request.body() = body;
-        request.prepare_payload();
-        const auto response = dispatcher_->handle(request);
-        return {response.result(), json::parse(response.body())};
+        return testing::dispatch_json(*dispatcher_, kToken, method, target, body);
     }
 
     json get() { return call(http::verb::get).second; }
