@@ -4,6 +4,7 @@
 #include "chat/chat_store_schema.h"
 #include "dispatch_json.h"
 #include "http/dispatcher.h"
+#include "joined_migrations.h"
 #include "routes/chat.h"
 #include "store/core_schema.h"
 #include "temp_dir.h"
@@ -19,12 +20,8 @@ using nlohmann::json;
 constexpr const char* kToken = "chat-token";
 
 std::vector<Migration> migrations() {
-    std::vector<Migration> all;
-    for (const auto& list :
-         {core_migrations(), chat_schema_migrations(), chat_store_migrations()}) {
-        all.insert(all.end(), list.begin(), list.end());
-    }
-    return all;
+    return testing::joined_migrations(
+        {core_migrations(), chat_schema_migrations(), chat_store_migrations()});
 }
 
 /// The chat routes over a store in a temporary data folder, called without sockets; `reopen`

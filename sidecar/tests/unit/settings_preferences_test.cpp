@@ -1,5 +1,6 @@
 #include "dispatch_json.h"
 #include "http/dispatcher.h"
+#include "joined_migrations.h"
 #include "routes/settings.h"
 #include "settings/preferences.h"
 #include "store/core_schema.h"
@@ -31,12 +32,7 @@ json full_body() {
 }
 
 std::vector<Migration> migrations() {
-    std::vector<Migration> all;
-    for (const auto& m : core_migrations())
-        all.push_back(m);
-    for (const auto& m : settings_migrations())
-        all.push_back(m);
-    return all;
+    return testing::joined_migrations({core_migrations(), settings_migrations()});
 }
 
 /// The settings routes over a store in a temporary data folder, called without sockets.
