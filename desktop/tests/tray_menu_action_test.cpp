@@ -1,7 +1,5 @@
-#include "fakes.h"
-#include "host_core.h"
-#include "tray_menu.h"
 #include "tray_menu_action.h"
+#include "tray_menu_fixture.h"
 #include "window_state.h"
 
 #include <gtest/gtest.h>
@@ -31,13 +29,10 @@ TEST(TrayMenuIds, AcceptOnlyTheTextOfAPositiveUnsigned64BitNumber) {
 }
 
 /// The command through the host core, with the real tray menu open over fakes.
-class TrayMenuActionTest : public ::testing::Test {
+class TrayMenuActionTest : public testing::TrayMenuFixture {
 protected:
     TrayMenuActionTest() {
         platform.environment.roaming = dir.path() / "roaming";
-        platform.displays.list = {MonitorInfo{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 1}};
-        platform.windows.windows.emplace("main", &main);
-        core.seams().tray = &menu;
         core.seams().sidecar = &sidecar;
         register_tray_menu_action(core, menu);
         main.position = PhysicalPosition{40, 30};
@@ -76,17 +71,6 @@ protected:
     std::filesystem::path state_file() {
         return dir.path() / "roaming" / "com.quillarby.desktop" / "main-window-state.json";
     }
-
-    testing::TempDir dir;
-    testing::FakePlatform platform;
-    testing::FakeTrayIcon icon;
-    testing::FakeSidecar sidecar;
-    testing::FakeWindow main;
-    HostCore core{build_app_context(nullptr), platform.services()};
-    TrayMenu menu{
-        {platform.windows, platform.events, platform.loop, platform.displays, platform.log, icon},
-        "Quillarby",
-        std::nullopt};
 };
 
 TEST_F(TrayMenuActionTest, AcceptedChoicesCloseTheMenuShowMainAndForwardTheirPayload) {

@@ -1,7 +1,5 @@
-#include "fakes.h"
-#include "host_core.h"
-#include "tray_menu.h"
 #include "tray_menu_action.h"
+#include "tray_menu_fixture.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -12,17 +10,10 @@ namespace {
 using namespace std::chrono_literals;
 using Calls = std::vector<std::string>;
 
-/// The tray menu over fake windows, events, monitors and the test's clock, installed in a host
-/// core as the program does.
-class TrayMenuTest : public ::testing::Test {
+/// The tray menu over fake windows, events, monitors and the test's clock.
+class TrayMenuTest : public testing::TrayMenuFixture {
 protected:
-    TrayMenuTest() {
-        // One 1920 x 1080 monitor with a 40-pixel taskbar at the bottom.
-        platform.displays.list = {MonitorInfo{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 1}};
-        platform.windows.windows.emplace("main", &main);
-        core.seams().tray = &menu;
-        EXPECT_TRUE(menu.build_tray_icon());
-    }
+    TrayMenuTest() { EXPECT_TRUE(menu.build_tray_icon()); }
 
     void click(TrayIconEventKind kind, TrayMouseButton button, TrayButtonState state,
                ScreenPoint at) {
@@ -70,15 +61,6 @@ protected:
         window().focused = false;
         core.on_window_event("tray-menu", window(), WindowEventKind::focus_lost);
     }
-
-    testing::FakePlatform platform;
-    testing::FakeTrayIcon icon;
-    testing::FakeWindow main;
-    HostCore core{build_app_context(nullptr), platform.services()};
-    TrayMenu menu{
-        {platform.windows, platform.events, platform.loop, platform.displays, platform.log, icon},
-        "Quillarby",
-        std::nullopt};
 };
 
 TEST_F(TrayMenuTest, BuildsTheIconWithItsSettings) {

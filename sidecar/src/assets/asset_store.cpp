@@ -117,6 +117,23 @@ void forget_order(Database& db, AssetKind kind, std::int64_t id) {
         .run();
 }
 
+/// Deletes a chat or playlist row together with its pin and sidebar place.
+void delete_item(Database& db, AssetKind kind, std::int64_t id) {
+    Transaction transaction(db);
+    require(db, kind, id);
+    db.prepare("DELETE FROM " + std::string(table_of(kind).table) + " WHERE id = ?")
+        .bind(1, id)
+        .run();
+    forget_item(db, kind, id);
+    transaction.commit();
+}
+
+void touch_playlist(Database& db, std::int64_t playlist_id) {
+    db.prepare("UPDATE asset_playlists SET updated_at = " + std::string(kNow) + " WHERE id = ?")
+        .bind(1, playlist_id)
+        .run();
+}
+
 std::optional<std::int64_t> container_of(Database& db, std::string_view table,
                                          std::string_view column, std::int64_t id) {
     auto select = db.prepare("SELECT " + std::string(column) + " FROM " + std::string(table) +
@@ -326,11 +343,7 @@ void update_playlist(Database& db, std::int64_t id, const PlaylistChange& change
 }
 
 void delete_playlist(Database& db, std::int64_t id) {
-    Transaction transaction(db);
-    require(db, AssetKind::Playlist, id);
-    db.prepare("DELETE FROM asset_playlists WHERE id = ?").bind(1, id).run();
-    forget_item(db, AssetKind::Playlist, id);
-    transaction.commit();
+    delete_item(db, AssetKind::Playlist, id);
 }
 
 void add_playlist_audio(Database& db, std::int64_t playlist_id, std::int64_t asset_id) {
@@ -345,9 +358,7 @@ void add_playlist_audio(Database& db, std::int64_t playlist_id, std::int64_t ass
         .bind(1, playlist_id)
         .bind(2, asset_id)
         .run();
-    db.prepare("UPDATE asset_playlists SET updated_at = " + std::string(kNow) + " WHERE id = ?")
-        .bind(1, playlist_id)
-        .run();
+    touch_playlist(db, playlist_id);
     transaction.commit();
 }
 
@@ -358,9 +369,7 @@ void remove_playlist_audio(Database& db, std::int64_t playlist_id, std::int64_t 
         .bind(1, playlist_id)
         .bind(2, asset_id)
         .run();
-    db.prepare("UPDATE asset_playlists SET updated_at = " + std::string(kNow) + " WHERE id = ?")
-        .bind(1, playlist_id)
-        .run();
+    touch_playlist(db, playlist_id);
     transaction.commit();
 }
 
@@ -391,11 +400,7 @@ void update_chat(Database& db, std::int64_t id, const ChatChange& change) {
 }
 
 void delete_chat(Database& db, std::int64_t id) {
-    Transaction transaction(db);
-    require(db, AssetKind::Chat, id);
-    db.prepare("DELETE FROM chats WHERE id = ?").bind(1, id).run();
-    forget_item(db, AssetKind::Chat, id);
-    transaction.commit();
+    delete_item(db, AssetKind::Chat, id);
 }
 
 void pin_item(Database& db, AssetRef item) {

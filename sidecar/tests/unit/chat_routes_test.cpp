@@ -2,7 +2,9 @@
 #include "chat/chat_seed.h"
 #include "chat/chat_store.h"
 #include "chat/chat_store_schema.h"
+#include "dispatch_json.h"
 #include "http/dispatcher.h"
+#include "joined_migrations.h"
 #include "routes/chat.h"
 #include "store/core_schema.h"
 #include "temp_dir.h"
@@ -18,12 +20,8 @@ using nlohmann::json;
 constexpr const char* kToken = "chat-token";
 
 std::vector<Migration> migrations() {
-    std::vector<Migration> all;
-    for (const auto& list :
-         {core_migrations(), chat_schema_migrations(), chat_store_migrations()}) {
-        all.insert(all.end(), list.begin(), list.end());
-    }
-    return all;
+    return testing::joined_migrations(
+        {core_migrations(), chat_schema_migrations(), chat_store_migrations()});
 }
 
 /// The chat routes over a store in a temporary data folder, called without sockets; `reopen`
@@ -46,12 +44,7 @@ protected:
 
     std::pair<http::status, json> call(http::verb method, const std::string& target,
                                        const std::string& body = {}) {
-        HttpRequest request{method, target, 11};
-        request.set(http::field::authorization, std::string("Bearer ") + kToken);
-        request.body() = body;
-        request.prepare_payload();
-        const auto response = dispatcher_->handle(request);
-        return {response.result(), json::parse(response.body())};
+        return testing::dispatch_json(*dispatcher_, kToken, method, target, body);
     }
     json get_ok(const std::string& target) {
         auto [status, body] = call(http::verb::get, target);

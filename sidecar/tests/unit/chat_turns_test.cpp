@@ -4,6 +4,7 @@
 #include "chat/chat_store_schema.h"
 #include "chat/turn_engine.h"
 #include "chat/turn_frames.h"
+#include "joined_migrations.h"
 #include "sound/sound_schema.h"
 #include "store/core_schema.h"
 #include "temp_dir.h"
@@ -128,12 +129,8 @@ public:
 };
 
 std::vector<Migration> migrations() {
-    std::vector<Migration> all;
-    for (const auto& list : {core_migrations(), sound_index_migrations(), chat_schema_migrations(),
-                             chat_store_migrations()}) {
-        all.insert(all.end(), list.begin(), list.end());
-    }
-    return all;
+    return testing::joined_migrations({core_migrations(), sound_index_migrations(),
+                                       chat_schema_migrations(), chat_store_migrations()});
 }
 
 class SidecarChatTurns : public ::testing::Test {

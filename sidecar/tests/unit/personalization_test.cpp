@@ -1,4 +1,6 @@
+#include "dispatch_json.h"
 #include "http/dispatcher.h"
+#include "joined_migrations.h"
 #include "routes/personalization.h"
 #include "store/core_schema.h"
 #include "temp_dir.h"
@@ -17,9 +19,8 @@ protected:
     SidecarPersonalization() { open(); }
 
     void open() {
-        std::vector<Migration> all(core_migrations().begin(), core_migrations().end());
-        for (const auto& m : personalization_route_migrations())
-            all.push_back(m);
+        const auto all =
+            testing::joined_migrations({core_migrations(), personalization_route_migrations()});
         router_ = std::make_unique<Router>();
         store_.reset();
         store_ = std::make_unique<Store>(dir_.path() / kDatabaseFileName, all);
@@ -30,12 +31,7 @@ protected:
 
     std::pair<http::status, json> call(http::verb method, const std::string& target,
                                        const std::string& body = {}) {
-        HttpRequest request{method, target, 11};
-        request.set(http::field::authorization, std::string("Bearer ") + kToken);
-        request.body() = body;
-        request.prepare_payload();
-        const auto response = dispatcher_->handle(request);
-        return {response.result(), json::parse(response.body())};
+        return testing::dispatch_json(*dispatcher_, kToken, method, target, body);
     }
 
     testing::TempDir dir_;

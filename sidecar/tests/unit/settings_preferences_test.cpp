@@ -1,4 +1,6 @@
+#include "dispatch_json.h"
 #include "http/dispatcher.h"
+#include "joined_migrations.h"
 #include "routes/settings.h"
 #include "settings/preferences.h"
 #include "store/core_schema.h"
@@ -30,12 +32,7 @@ json full_body() {
 }
 
 std::vector<Migration> migrations() {
-    std::vector<Migration> all;
-    for (const auto& m : core_migrations())
-        all.push_back(m);
-    for (const auto& m : settings_migrations())
-        all.push_back(m);
-    return all;
+    return testing::joined_migrations({core_migrations(), settings_migrations()});
 }
 
 /// The settings routes over a store in a temporary data folder, called without sockets.
@@ -55,12 +52,7 @@ protected:
 
     std::pair<http::status, json> call(http::verb method, const std::string& body = {},
                                        const std::string& target = "/settings/preferences") {
-        HttpRequest request{method, target, 11};
-        request.set(http::field::authorization, std::string("Bearer ") + kToken);
-        request.body() = body;
-        request.prepare_payload();
-        const auto response = dispatcher_->handle(request);
-        return {response.result(), json::parse(response.body())};
+        return testing::dispatch_json(*dispatcher_, kToken, method, target, body);
     }
 
     json get() { return call(http::verb::get).second; }

@@ -1,3 +1,4 @@
+#include "dispatch_json.h"
 #include "http/dispatcher.h"
 #include "routes/tools.h"
 #include "tools_manager_fixture.h"
@@ -20,12 +21,7 @@ protected:
 
     std::pair<http::status, json> call(http::verb method, const std::string& target,
                                        const std::string& body = {}) {
-        HttpRequest request{method, target, 11};
-        request.set(http::field::authorization, std::string("Bearer ") + kToken);
-        request.body() = body;
-        request.prepare_payload();
-        const auto response = dispatcher_.handle(request);
-        return {response.result(), json::parse(response.body())};
+        return testing::dispatch_json(dispatcher_, kToken, method, target, body);
     }
 
     Router router_;

@@ -5,14 +5,8 @@ import { useEffect, useState } from 'react';
 import { createRoot } from 'react-dom/client';
 import { soundImageCache } from '../../src/main/soundLibrary/artwork/soundImageCache';
 import { searchSounds } from '../../src/main/soundLibrary/soundLibraryApi';
-import { SoundResultTable } from '../../src/main/soundLibrary/SoundResultTable';
 import { toSoundRow, type SoundRow } from '../../src/main/soundLibrary/soundRow';
-import { useSoundColumnLayout } from '../../src/main/soundLibrary/useSoundColumnLayout';
-import '../../src/design-shell/design-shell.css';
-import '../../src/main/soundLibrary/SoundLibraryModule.css';
-
-const none = new Set<string>();
-const ignore = () => {};
+import { BenchSoundTable } from './benchSoundTable';
 
 async function allRows(): Promise<SoundRow[]> {
   const rows: SoundRow[] = [];
@@ -30,29 +24,7 @@ function Probe() {
   useEffect(() => {
     void allRows().then(setRows);
   }, []);
-  const layout = useSoundColumnLayout(rows);
-  return (
-    <SoundResultTable
-      tabId={1}
-      rows={rows}
-      layout={layout}
-      selectedKeys={none}
-      auditionedIds={none}
-      sortBy={null}
-      sortDir="asc"
-      filteredColumns={none}
-      onSort={ignore}
-      onRowClick={ignore}
-      statusRows={null}
-      ghostRows={0}
-      tabSwitchGhosts={false}
-      arrivingRows={0}
-      onScroll={ignore}
-      onLastRenderedRow={ignore}
-      scrollResetKey="bench"
-      onMeasure={ignore}
-    />
-  );
+  return <BenchSoundTable rows={rows} />;
 }
 
 (window as unknown as { artworkProbe: unknown }).artworkProbe = { stats: () => ({ ...soundImageCache.stats }) };

@@ -2,15 +2,10 @@
 // scrolling benchmark.
 import { useMemo } from 'react';
 import { createRoot } from 'react-dom/client';
-import { SoundResultTable } from '../../src/main/soundLibrary/SoundResultTable';
 import { toSoundRow } from '../../src/main/soundLibrary/soundRow';
-import { useSoundColumnLayout } from '../../src/main/soundLibrary/useSoundColumnLayout';
-import '../../src/design-shell/design-shell.css';
-import '../../src/main/soundLibrary/SoundLibraryModule.css';
+import { BenchSoundTable } from './benchSoundTable';
 
 const count = Number(new URLSearchParams(window.location.search).get('rows') ?? '100000');
-const none = new Set<string>();
-const ignore = () => {};
 
 function Probe() {
   const rows = useMemo(
@@ -30,29 +25,7 @@ function Probe() {
       ),
     [],
   );
-  const layout = useSoundColumnLayout(rows);
-  return (
-    <SoundResultTable
-      tabId={1}
-      rows={rows}
-      layout={layout}
-      selectedKeys={none}
-      auditionedIds={none}
-      sortBy={null}
-      sortDir="asc"
-      filteredColumns={none}
-      onSort={ignore}
-      onRowClick={ignore}
-      statusRows={null}
-      ghostRows={0}
-      tabSwitchGhosts={false}
-      arrivingRows={0}
-      onScroll={ignore}
-      onLastRenderedRow={ignore}
-      scrollResetKey="bench"
-      onMeasure={ignore}
-    />
-  );
+  return <BenchSoundTable rows={rows} />;
 }
 
 const root = document.getElementById('root');
