@@ -675,7 +675,7 @@ function SoundLibraryPage({ active }: { active: boolean }) {
               onSave={saveEdits.save}
               artworkPreview={
                 selectedSound ? (
-                  <SoundImage variant="inspector" alt={selectedSound.name} assetId={selectedSound.id} artworkKey={selectedSound.artworkKey} hasArtwork={selectedSound.hasArtwork} />
+                  <SoundImage key={selectedSound.id} variant="inspector" alt={selectedSound.name} assetId={selectedSound.id} artworkKey={selectedSound.artworkKey} hasArtwork={selectedSound.hasArtwork} />
                 ) : null
               }
               artwork={
