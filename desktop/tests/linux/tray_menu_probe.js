@@ -54,13 +54,14 @@ rows.forEach(([label, onChoose], index) => {
   if (label === 'More') panel.appendChild(extra);
 });
 
-// The tray page under the probe still reports its own heights; whenever the window takes another
-// height than the shown panel's, the panel's is reported again (not logged), so the panel wins.
-window.addEventListener('resize', () => {
+// The tray page under the probe still reports its own heights, whenever its data arrive; while the
+// panel shows and the window has another height, the panel's is reported again (not logged), so
+// the panel wins whatever the order.
+setInterval(() => {
   if (panel.style.display === 'none') return;
   const height = panel.getBoundingClientRect().height;
-  if (Math.abs(window.innerHeight - height) > 1) host.invoke('tray_menu_set_height', { height }).catch(() => {});
-});
+  if (height > 0 && Math.abs(window.innerHeight - height) > 1) host.invoke('tray_menu_set_height', { height }).catch(() => {});
+}, 150);
 
 // The panel shows on "tray-menu-open"; two animation frames later it has been painted.
 host.listen('tray-menu-open', () => {
