@@ -46,39 +46,41 @@ const soundPath = (assetId: number | undefined, rest: string): string => {
   return `/sound-library/assets/${encodeURIComponent(String(assetId))}/${rest}`;
 };
 
-const optionsBody = (options: TransferRenderOptions) => ({
+/** The render options as the sidecar reads them, every key present. */
+export const renderOptionsBody = (options: TransferRenderOptions = {}) => ({
   channels: options.channels ?? [],
   channelRoles: options.channelRoles ?? [],
   mono: options.mono ?? false,
   reverse: options.reverse ?? false,
 });
 
-const selectionBody = (request: SelectionTransferRequest) => ({
+/** A selection's render body: a project's `path` when it has one, the range and the options. */
+export const selectionRenderBody = (request: SelectionTransferRequest) => ({
   ...(request.projectPath ? { path: request.projectPath } : {}),
   startSeconds: request.startSeconds,
   endSeconds: request.endSeconds,
-  ...optionsBody(request),
+  ...renderOptionsBody(request),
 });
 
 /** Renders the whole sound with the options into a new file. */
 export async function renderSoundForTransfer(assetId: number, options: TransferRenderOptions = {}): Promise<RenderedClip> {
-  const answer = await sidecarJson<{ clip: RenderedClip }>(soundPath(assetId, 'render'), postJson(optionsBody(options)));
+  const answer = await sidecarJson<{ clip: RenderedClip }>(soundPath(assetId, 'render'), postJson(renderOptionsBody(options)));
   return answer.clip;
 }
 
 /** Renders the selection into a new file. */
 export async function renderSelectionClip(request: SelectionTransferRequest): Promise<RenderedClip> {
   const path = request.projectPath ? '/project-library/projects/selection/render' : soundPath(request.assetId, 'selection/render');
-  const answer = await sidecarJson<{ clip: RenderedClip }>(path, postJson(selectionBody(request)));
+  const answer = await sidecarJson<{ clip: RenderedClip }>(path, postJson(selectionRenderBody(request)));
   return answer.clip;
 }
 
 /** Renders the selection and hands it to REAPER; the answer's clip carries its duration. */
 export async function spotSelectionToReaper(request: SelectionTransferRequest): Promise<{ clip: { duration?: number; path?: string } }> {
   if (request.projectPath) {
-    return sidecarJson('/project-library/projects/selection/spot-reaper', postJson(selectionBody(request)));
+    return sidecarJson('/project-library/projects/selection/spot-reaper', postJson(selectionRenderBody(request)));
   }
-  const body: Record<string, unknown> = selectionBody(request);
+  const body: Record<string, unknown> = selectionRenderBody(request);
   if (request.learning && request.learning.query !== '') {
     body.query = request.learning.query;
     body.previewedAboveIds = request.learning.previewedAboveIds;

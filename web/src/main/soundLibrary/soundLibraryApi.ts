@@ -281,30 +281,8 @@ export const fetchEmbeddingBackfillStatus = (jobId?: string | null): Promise<{ j
 export const controlEmbeddingBackfill = (action: ScanJobAction, jobId?: string | null): Promise<unknown> =>
   sidecarJson(backfillQuery(`/sound-library/embedding-backfill/${pathId(action)}`, jobId), { method: 'POST' });
 
-// Bodies of the render and transfer calls
-
-export interface RenderOptions {
-  channels?: number[];
-  channelRoles?: string[];
-  mono?: boolean;
-  reverse?: boolean;
-}
-
-export const renderOptionsBody = (options: RenderOptions = {}) => ({
-  channels: options.channels ?? [],
-  channelRoles: options.channelRoles ?? [],
-  mono: options.mono ?? false,
-  reverse: options.reverse ?? false,
-});
-
-export function selectionRenderBody(selection: RenderOptions & { projectPath?: string | null; startSeconds: number; endSeconds: number }) {
-  return {
-    ...(selection.projectPath ? { path: selection.projectPath } : {}),
-    startSeconds: selection.startSeconds,
-    endSeconds: selection.endSeconds,
-    ...renderOptionsBody(selection),
-  };
-}
+// Bodies of the render and transfer calls: the transfer requests' own.
+export { renderOptionsBody, selectionRenderBody } from '../../design-shell/transfer/transferRequests';
 
 /** The soundLibraryApi namespace, for callers that prefer one import. */
 export const soundLibraryApi = {
