@@ -1,6 +1,7 @@
 import { resolve } from 'node:path';
 import { defineConfig, type Rolldown } from 'vite';
 import { chunkGroups, ucsTableChunk, vendorFacades } from './bundling/scriptChunks.ts';
+import { ucsTableModule } from './bundling/ucsTableModule.ts';
 
 // The query library marks its React modules "use client", a directive for server rendering that a
 // browser bundle drops; the bundler warns once per module. Only those warnings are silenced, so
@@ -15,7 +16,7 @@ const onLog: NonNullable<Rolldown.RolldownOptions['onLog']> = (level, log, defau
 
 export default defineConfig({
   base: '/',
-  plugins: [vendorFacades(), ucsTableChunk(import.meta.dirname)],
+  plugins: [vendorFacades(), ucsTableChunk(import.meta.dirname), ucsTableModule(import.meta.dirname)],
   build: {
     outDir: 'dist',
     emptyOutDir: true,

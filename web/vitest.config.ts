@@ -1,6 +1,8 @@
 import { defineConfig } from 'vitest/config';
+import { ucsTableModule } from './bundling/ucsTableModule.ts';
 
 export default defineConfig({
+  plugins: [ucsTableModule(import.meta.dirname)],
   test: {
     environment: 'jsdom',
     include: ['src/**/*.test.{ts,tsx}', 'bundling/**/*.test.ts'],

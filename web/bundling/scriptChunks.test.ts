@@ -51,5 +51,8 @@ describe('script files of the build', () => {
     const table = output.find((file) => file.type === 'chunk' && baseName(file.fileName) === 'ucs_v8_2_1');
     expect(table?.type === 'chunk' && table.exports.sort()).toEqual(['default', 'entries', 'version']);
     expect(table?.type === 'chunk' && table.imports).toEqual([]);
+    // The rows are script data generated at build time: no CSV text ships and none is parsed.
+    expect(table?.type === 'chunk' && table.code).toContain('"catid":"AIRBlow"');
+    expect(table?.type === 'chunk' && table.code).not.toContain('Synonyms - Comma Separated');
   });
 });

@@ -1,4 +1,4 @@
-// The CSV reader for the shipped table.
+// The CSV reader the UCS table module is generated with.
 
 /** Splits RFC 4180 CSV text into records of fields (quoted fields may hold commas, quotes, newlines). */
 export function parseCsv(text: string): string[][] {
