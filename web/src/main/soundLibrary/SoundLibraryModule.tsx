@@ -48,6 +48,8 @@ import { useTakeRecorder } from './recorder/useTakeRecorder';
 import type { SoundTransportSeam } from './actions/soundTransportSeam';
 import { FindSimilarControl } from './findSimilar/FindSimilarControl';
 import { useFindSimilarActions } from './findSimilar/useFindSimilarActions';
+import { UcsBrowser } from '../ucs/UcsBrowser';
+import { ucsDisplayLabel } from '../ucs/ucsLabels';
 import './SoundLibraryModule.css';
 
 const pageSize = 100;
@@ -484,6 +486,9 @@ function SoundLibraryPage({ active }: { active: boolean }) {
   const saveEdits = useSaveSoundMetadata(selectedSound, assetQuery.data);
   const savedInWave = assetQuery.data?.metadataEdits?.save_in_wave === true;
 
+  const { openUcsSubcategoryTab } = tabs;
+  const openUcsSubcategory = useCallback((category: string, name: string, catid: string) => openUcsSubcategoryTab({ category, name, catid }), [openUcsSubcategoryTab]);
+
   // The unclassified count of the inspector's UCS tab.
   const unclassifiedParams = useMemo<SoundSearchParams>(
     () => ({ pageSize: 1, databaseIds: scopedIds, filters: { ucsCatid: { operator: 'empty' } }, q: '', smart: false, semantic: false, sortBy: null, sortDir: 'asc' }),
@@ -690,9 +695,12 @@ function SoundLibraryPage({ active }: { active: boolean }) {
                 />
               }
               ucs={
-                <button type="button" className="sound-inspector-unclassified" onClick={tabs.openUnclassifiedUcsTab}>
-                  {unclassifiedCount === null ? 'UCS · Unclassified' : `UCS · Unclassified (${formatCompactCount(unclassifiedCount)})`}
-                </button>
+                <>
+                  <button type="button" className="sound-inspector-unclassified" onClick={tabs.openUnclassifiedUcsTab}>
+                    {unclassifiedCount === null ? ucsDisplayLabel('UCS · Unclassified', lang) : `${ucsDisplayLabel('UCS · Unclassified', lang)} (${formatCompactCount(unclassifiedCount)})`}
+                  </button>
+                  <UcsBrowser databaseIds={scopedIds} filters={tab.filters} onOpenSubcategory={openUcsSubcategory} />
+                </>
               }
             />
           </>

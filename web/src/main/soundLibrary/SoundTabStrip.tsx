@@ -1,5 +1,6 @@
 // The strip of search tabs with their close crosses and the new-tab button.
 import { useLang } from '../../desktopShell';
+import { ucsDisplayLabel } from '../ucs/ucsLabels';
 import type { SoundTab } from './soundTabs';
 import './SoundTabStrip.css';
 
@@ -18,14 +19,14 @@ export function SoundTabStrip({ tabs, activeIndex, onActivate, onClose, onNew }:
     <div className="source-tabs tabstrip" role="tablist">
       {tabs.map((tab, index) => (
         <div key={tab.id} className={index === activeIndex ? 'source-tab active' : 'source-tab'} data-tab-id={tab.id}>
-          <button type="button" role="tab" aria-selected={index === activeIndex} title={tab.name} onClick={() => onActivate(index)}>
-            {tab.name}
+          <button type="button" role="tab" aria-selected={index === activeIndex} title={ucsDisplayLabel(tab.name, lang)} onClick={() => onActivate(index)}>
+            {ucsDisplayLabel(tab.name, lang)}
           </button>
           <span
             role="button"
             tabIndex={0}
             className="source-tab-close"
-            aria-label={`${closeWord} ${tab.name}`}
+            aria-label={`${closeWord} ${ucsDisplayLabel(tab.name, lang)}`}
             onClick={() => onClose(index)}
             onKeyDown={(event) => {
               if (event.key !== 'Enter' && event.key !== ' ') return;
