@@ -8,6 +8,7 @@ import { clampSidebarWidth } from './sidebarState';
 import { SidebarAssetTree } from './sidebar/SidebarAssetTree';
 import { StatusFooter } from './StatusFooter';
 import type { SidecarHealthState } from './sidecarHealthMonitor';
+import type { SoundDatabase } from './soundLibrary/soundLibraryTypes';
 import type { ModuleId } from './workbenchModules';
 
 const primaryNavigation: ReadonlyArray<{ label: MessageKey; icon: string; command: string; module: ModuleId }> = [
@@ -28,9 +29,13 @@ export interface SidebarProps {
   onQuickChat: () => void;
   runCommand: (id: string) => void;
   selectModule: (id: ModuleId) => void;
+  /** Opens the UCS classification of a database. */
+  onClassifyDatabase?: (database: SoundDatabase) => void;
+  /** Receives the footer's background-task area. */
+  tasksAreaRef?: (element: HTMLElement | null) => void;
 }
 
-export function Sidebar({ open, width, onResize, activeModule, health, showQuickChatHint, onQuickChat, runCommand, selectModule }: SidebarProps) {
+export function Sidebar({ open, width, onResize, activeModule, health, showQuickChatHint, onQuickChat, runCommand, selectModule, onClassifyDatabase, tasksAreaRef }: SidebarProps) {
   const { t } = useLang();
   const stopDrag = useRef<(() => void) | null>(null);
   useEffect(() => () => stopDrag.current?.(), []);
@@ -70,9 +75,9 @@ export function Sidebar({ open, width, onResize, activeModule, health, showQuick
         ))}
       </nav>
       <div className="ds-content-block">
-        <SidebarAssetTree onSelectModule={selectModule} />
+        <SidebarAssetTree onSelectModule={selectModule} onClassifyDatabase={onClassifyDatabase} />
       </div>
-      <StatusFooter health={health} />
+      <StatusFooter health={health} tasksAreaRef={tasksAreaRef} />
     </aside>
   );
 }

@@ -1,9 +1,15 @@
 import { useLang } from '../desktopShell';
 import type { SidecarHealthState } from './sidecarHealthMonitor';
 
-/** The Bridge and API dots at the foot of the sidebar. */
-export function StatusFooter({ health }: { health: SidecarHealthState }) {
-  const { t } = useLang();
+export interface StatusFooterProps {
+  health: SidecarHealthState;
+  /** Receives the background-task area, where background jobs place their indicators. */
+  tasksAreaRef?: (element: HTMLElement | null) => void;
+}
+
+/** The Bridge and API dots at the foot of the sidebar, and the background tasks below them. */
+export function StatusFooter({ health, tasksAreaRef }: StatusFooterProps) {
+  const { t, lang } = useLang();
   return (
     <footer className="ds-runtime-status">
       <div className="ds-runtime-health">
@@ -12,6 +18,7 @@ export function StatusFooter({ health }: { health: SidecarHealthState }) {
         <span className={`ds-runtime-dot ${health.api}`} title={`API: ${health.apiStatus}`} data-light="api" />
         <span>{t('api')}</span>
       </div>
+      <div className="ds-runtime-tasks" role="group" aria-label={lang === 'zh' ? '后台任务' : 'Background tasks'} ref={tasksAreaRef} />
     </footer>
   );
 }

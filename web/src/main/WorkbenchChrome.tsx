@@ -12,6 +12,8 @@ import { Titlebar } from './Titlebar';
 import { runUpdateCheck, runUpdateInstall } from './updateCheck';
 import { useAppCommands } from './useAppCommands';
 import { useAutoPlay } from './useAutoPlay';
+import type { SoundDatabase } from './soundLibrary/soundLibraryTypes';
+import { UcsJobPanel } from './ucs/UcsJobPanel';
 import type { NavigationHistoryControls } from './useNavigationHistory';
 import { useQuickChat } from './useQuickChat';
 import { useSidebar } from './useSidebar';
@@ -38,6 +40,9 @@ export function WorkbenchChrome({ activeModule, selectModule, history, health, c
   const [menuOpen, setMenuOpen] = useState(false);
   const [feedbackOpen, setFeedbackOpen] = useState(false);
   const workspaceRef = useRef<HTMLDivElement>(null);
+  // The footer's background-task area and the database handed over for UCS classification.
+  const [tasksArea, setTasksArea] = useState<HTMLElement | null>(null);
+  const [ucsDatabase, setUcsDatabase] = useState<SoundDatabase | null>(null);
 
   const runCommand = useCallback((id: string) => void executeCommand(id), [executeCommand]);
   const newChat = useCallback(() => startNewChat(selectModule), [selectModule]);
@@ -91,11 +96,14 @@ export function WorkbenchChrome({ activeModule, selectModule, history, health, c
           onQuickChat={() => void quickChat()}
           runCommand={runCommand}
           selectModule={selectModule}
+          onClassifyDatabase={setUcsDatabase}
+          tasksAreaRef={setTasksArea}
         />
         <div className="ds-workspace" ref={workspaceRef}>
           {children}
         </div>
       </div>
+      <UcsJobPanel database={ucsDatabase} collapsedContainer={tasksArea} onClose={() => setUcsDatabase(null)} />
       {feedbackOpen && <FeedbackDialog onClose={() => setFeedbackOpen(false)} />}
       {toast !== null && <Toast kind="info">{toast}</Toast>}
       <SuppressNativeContextMenu />
