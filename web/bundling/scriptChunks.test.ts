@@ -52,7 +52,7 @@ describe('script files of the build', () => {
     expect(table?.type === 'chunk' && table.exports.sort()).toEqual(['default', 'entries', 'version']);
     expect(table?.type === 'chunk' && table.imports).toEqual([]);
     // The rows are script data generated at build time: no CSV text ships and none is parsed.
-    expect(table?.type === 'chunk' && table.code).toContain('"catid":"AIRBlow"');
+    expect(table?.type === 'chunk' && table.code).toMatch(/catid:\s*[`"']AIRBlow[`"']/);
     expect(table?.type === 'chunk' && table.code).not.toContain('Synonyms - Comma Separated');
   });
 });
