@@ -138,7 +138,16 @@ std::optional<std::string> apply_arguments(const std::vector<std::string_view>& 
     constexpr std::string_view record_input = "--test-record-input=";
     constexpr std::string_view chunk_bytes = "--test-tools-chunk-bytes=";
     constexpr std::string_view quota = "--test-tools-quota=";
+    constexpr std::string_view ucs_pace = "--test-ucs-pace-ms=";
     for (const auto arg : args) {
+        if (arg.starts_with(ucs_pace)) {
+            const auto value = parse_byte_count(arg.substr(ucs_pace.size()));
+            if (!value || *value > 60000) {
+                return "--test-ucs-pace-ms needs milliseconds up to 60000";
+            }
+            config.test_ucs_pace = std::chrono::milliseconds(*value);
+            continue;
+        }
         if (arg.starts_with(chunk_bytes)) {
             const auto value = parse_byte_count(arg.substr(chunk_bytes.size()));
             if (!value || *value == 0) {

@@ -1,6 +1,7 @@
 #pragma once
 // The sidecar's start-up settings, read from the environment the desktop program gives it.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -71,6 +72,8 @@ struct SidecarConfig {
     std::uint64_t test_tools_chunk_bytes = 0;
     /// `--test-tools-quota=<bytes>`: room for tool installations and staged files.
     std::optional<std::uint64_t> test_tools_quota_bytes;
+    /// `--test-ucs-pace-ms=<n>`: a UCS classification job waits this long before each sound.
+    std::chrono::milliseconds test_ucs_pace{0};
     /// Notes for standard error (defaults taken, values ignored).
     std::vector<std::string> notices;
 };

@@ -272,7 +272,7 @@ void register_sound_library_routes(Router& router, std::shared_ptr<SoundLibrary>
     register_sound_file_edit_routes(router, library);
 }
 
-void register_sound_library_routes(RouteContext& context) {
+std::shared_ptr<SoundLibrary> register_sound_library_routes(RouteContext& context) {
     std::vector<std::string> notices;
     auto library =
         std::make_shared<SoundLibrary>(context.store, context.config.sound_library_dirs, notices);
@@ -280,7 +280,8 @@ void register_sound_library_routes(RouteContext& context) {
         std::cerr << "quillarby-sidecar: " << notice << std::endl;
     }
     library->start_indexing();
-    register_sound_library_routes(context.router, std::move(library));
+    register_sound_library_routes(context.router, library);
+    return library;
 }
 
 } // namespace quillarby::sidecar

@@ -1,0 +1,18 @@
+#pragma once
+// The UCS routes under /sound-library/ucs/: the category catalog and the classification jobs.
+
+#include "http/router.h"
+#include "routes/route_context.h"
+
+#include <memory>
+
+namespace quillarby::sidecar {
+
+class SoundLibrary;
+class UcsJobs;
+
+void register_ucs_routes(Router& router, std::shared_ptr<UcsJobs> jobs);
+/// Makes the job runner over the library with the start-up settings and registers the routes.
+void register_ucs_routes(RouteContext& context, std::shared_ptr<SoundLibrary> library);
+
+} // namespace quillarby::sidecar
