@@ -152,14 +152,21 @@ std::optional<UcsMatch> UcsMatcher::match(const SoundTexts& sound) const {
     }
     score_words(metadata_words, kMetadataFactor, scores);
 
-    // The first row of the table wins a tie.
-    const auto best = std::max_element(scores.begin(), scores.end());
-    if (best == scores.end() || *best < kMinimumScore) {
+    // Of rows with the same score the most general wins: the standard gives a category's
+    // general row the shortest CatID ("RAIN", "WHSH"); then the table's order decides.
+    std::size_t best = 0;
+    for (std::size_t row = 1; row < scores.size(); ++row) {
+        if (scores[row] > scores[best] ||
+            (scores[row] == scores[best] && table_[row].catid.size() < table_[best].catid.size())) {
+            best = row;
+        }
+    }
+    if (scores.empty() || scores[best] < kMinimumScore) {
         return std::nullopt;
     }
-    const double above = static_cast<double>(*best - kMinimumScore + 1);
+    const double above = static_cast<double>(scores[best] - kMinimumScore + 1);
     const double confidence = std::min(kMostConfident, above / (above + kConfidenceScale) + 0.3);
-    return UcsMatch{&table_[static_cast<std::size_t>(best - scores.begin())], confidence};
+    return UcsMatch{&table_[best], confidence};
 }
 
 } // namespace quillarby::sidecar
