@@ -172,17 +172,6 @@ std::optional<UcsJobRecord> UcsJobs::active() const {
     return std::nullopt;
 }
 
-std::optional<std::string> UcsJobs::busy_state(std::int64_t database_id) const {
-    std::lock_guard lock(mutex_);
-    for (const auto& job : jobs_) {
-        if (!job.finished() && std::find(job.database_ids.begin(), job.database_ids.end(),
-                                         database_id) != job.database_ids.end()) {
-            return "ucs_" + job.status;
-        }
-    }
-    return std::nullopt;
-}
-
 std::optional<std::variant<UcsJobRecord, UcsJobRefusal>> UcsJobs::control(const std::string& id,
                                                                           UcsJobAction action) {
     std::lock_guard lock(mutex_);

@@ -82,8 +82,6 @@ public:
                                                                      UcsJobAction action);
     /// Waits until no job runs (tests).
     void wait_until_idle();
-    /// The status of the job a database is part of while it is not finished ("ucs_running"…).
-    std::optional<std::string> busy_state(std::int64_t database_id) const;
 
 private:
     struct Pending {
