@@ -53,6 +53,7 @@ std::vector<Migration> all_migrations() {
     append(all, personalization_route_migrations());
     append(all, project_library_route_migrations());
     append(all, descriptor_migrations());
+    append(all, ucs_route_migrations());
     return all;
 }
 

@@ -2,6 +2,7 @@
 
 #include "http/response.h"
 #include "http/validation.h"
+#include "ucs/ucs_job_store.h"
 #include "ucs/ucs_jobs.h"
 #include "ucs/ucs_table.h"
 
@@ -92,6 +93,10 @@ std::optional<UcsJobAction> action_of(std::string_view text) {
 }
 
 } // namespace
+
+std::span<const Migration> ucs_route_migrations() {
+    return ucs_job_migrations();
+}
 
 void register_ucs_routes(Router& router, std::shared_ptr<UcsJobs> jobs) {
     router.add(http::verb::get, "/sound-library/ucs/catalog", [](const Request&) {

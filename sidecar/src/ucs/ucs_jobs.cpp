@@ -1,9 +1,11 @@
 #include "ucs/ucs_jobs.h"
 
 #include "sound/sound_library.h"
+#include "ucs/ucs_job_store.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 #include <random>
 
 namespace quillarby::sidecar {
@@ -16,6 +18,9 @@ using nlohmann::json;
 constexpr std::size_t kListedErrors = 5;
 /// Finished jobs remembered for the pages that still follow them.
 constexpr std::size_t kKeptJobs = 50;
+/// A running job's record is written to the store after this many sounds (and on every change
+/// of status).
+constexpr std::int64_t kSaveEvery = 25;
 /// What the local mode writes as the source of a category.
 constexpr const char* kLocalSource = "local_clap";
 
@@ -73,7 +78,11 @@ json UcsJobRecord::to_json() const {
 
 UcsJobs::UcsJobs(std::shared_ptr<SoundLibrary> library, Options options)
     : library_(std::move(library)), options_(options), matcher_(ucs_table()),
-      id_prefix_(random_prefix()) {}
+      id_prefix_(random_prefix()) {
+    for (auto& job : load_ucs_jobs(library_->store(), kKeptJobs)) {
+        jobs_.push_back(std::move(job));
+    }
+}
 
 UcsJobs::~UcsJobs() {
     if (worker_.joinable()) {
@@ -136,6 +145,7 @@ UcsJobs::start(const std::vector<std::int64_t>& database_ids, const std::string&
         jobs_.pop_front();
     }
     jobs_.push_back(job);
+    persist(job);
     running_ = true;
     if (worker_.joinable()) {
         // The previous job's thread has ended its work (running_ was false).
@@ -144,6 +154,16 @@ UcsJobs::start(const std::vector<std::int64_t>& database_ids, const std::string&
     worker_ = std::jthread([this, id = job.id, sounds = std::move(sounds)](
                                std::stop_token stop) mutable { run(stop, id, std::move(sounds)); });
     return job;
+}
+
+void UcsJobs::persist(const UcsJobRecord& job) noexcept {
+    try {
+        save_ucs_job(library_->store(), job);
+    } catch (const std::exception& error) {
+        // The job goes on; only a page reloaded after a restart would miss its latest state.
+        std::cerr << "quillarby-sidecar: UCS job " << job.id << " not saved: " << error.what()
+                  << std::endl;
+    }
 }
 
 UcsJobRecord* UcsJobs::find_locked(const std::string& id) {
@@ -200,6 +220,7 @@ std::optional<std::variant<UcsJobRecord, UcsJobRefusal>> UcsJobs::control(const 
         job->status = "cancelling";
         break;
     }
+    persist(*job);
     changed_.notify_all();
     return *job;
 }
@@ -219,6 +240,7 @@ bool UcsJobs::wait_turn(std::unique_lock<std::mutex>& lock, const std::stop_toke
         }
         if (job.status == "pausing") {
             job.status = "paused";
+            persist(job);
             changed_.notify_all();
         }
         if (job.status == "paused") {
@@ -290,6 +312,9 @@ void UcsJobs::classify(const Pending& sound, const std::string& mode, UcsJobReco
         }
         break;
     }
+    if (job.processed % kSaveEvery == 0) {
+        persist(job);
+    }
     changed_.notify_all();
 }
 
@@ -304,6 +329,7 @@ void UcsJobs::run(const std::stop_token& stop, std::string id, std::vector<Pendi
             job->status = "running";
         }
         mode = job->mode;
+        persist(*job);
         changed_.notify_all();
     }
     for (const auto& sound : sounds) {
@@ -317,14 +343,18 @@ void UcsJobs::run(const std::stop_token& stop, std::string id, std::vector<Pendi
     }
 
     std::lock_guard lock(mutex_);
-    if (job->status == "cancelling" || stop.stop_requested()) {
+    if (job->status == "cancelling") {
         job->status = "cancelled";
         job->message = "Cancelled after " + std::to_string(job->processed) + " of " +
                        std::to_string(job->total) + " sounds; saved results kept.";
+    } else if (stop.stop_requested() && job->processed < job->total) {
+        job->status = "cancelled";
+        job->message = kUcsJobInterruptedMessage;
     } else {
         job->status = "completed";
         job->message = completion_message(*job);
     }
+    persist(*job);
     running_ = false;
     changed_.notify_all();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // UCS classification jobs: one at a time, over the sounds of the chosen databases that have no
 // UCS category yet. A job writes each sound's category as soon as it is found, so a cancelled or
-// interrupted job keeps what it saved. Pause takes effect after the current sound.
+// interrupted job keeps what it saved. Pause takes effect after the current sound. Job records
+// are kept in the store and found again after a restart.
 
 #include "ucs/ucs_matcher.h"
 
@@ -94,6 +95,8 @@ private:
     bool wait_turn(std::unique_lock<std::mutex>& lock, const std::stop_token& stop,
                    UcsJobRecord& job);
     UcsJobRecord* find_locked(const std::string& id);
+    /// Writes the record to the store; a failure is reported on standard error, never thrown.
+    void persist(const UcsJobRecord& job) noexcept;
     /// Classifies one sound and saves the result; the outcome is counted into `job`.
     void classify(const Pending& sound, const std::string& mode, UcsJobRecord& job);
 

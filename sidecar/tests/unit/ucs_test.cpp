@@ -2,6 +2,7 @@
 #include "routes/ucs.h"
 #include "sound_library_fixture.h"
 #include "ucs/csv_records.h"
+#include "ucs/ucs_job_store.h"
 #include "ucs/ucs_jobs.h"
 #include "ucs/ucs_matcher.h"
 #include "ucs/ucs_table.h"
@@ -291,6 +292,48 @@ TEST_F(UcsRoutes, CancelKeepsWhatWasSaved) {
               "cancelled");
     EXPECT_EQ(post("/sound-library/ucs/jobs/" + job_id + "/pause").first, 409);
     EXPECT_EQ(post("/sound-library/ucs/jobs/" + job_id + "/resume").first, 409);
+}
+
+TEST_F(UcsRoutes, KeepsJobRecordsAcrossARestart) {
+    std::shared_ptr<SoundLibrary> borrowed(&lib.library(), [](SoundLibrary*) {});
+    const std::vector<std::int64_t> ids{database_id()};
+    std::string finished_id;
+    std::string interrupted_id;
+    {
+        UcsJobs before(borrowed, UcsJobs::Options{std::chrono::milliseconds(300)});
+        interrupted_id = std::get<UcsJobRecord>(before.start(ids, "local")).id;
+        before.control(interrupted_id, UcsJobAction::Pause);
+        // The sidecar stops while the job is under way.
+    }
+    {
+        UcsJobs before(borrowed, UcsJobs::Options{std::chrono::milliseconds(0)});
+        finished_id = std::get<UcsJobRecord>(before.start(ids, "local")).id;
+        before.wait_until_idle();
+    }
+    // A record left under way (the sidecar was killed) reads as cancelled.
+    UcsJobRecord killed;
+    killed.id = "ucs-killed-1";
+    killed.status = "running";
+    killed.total = 6;
+    killed.processed = 2;
+    save_ucs_job(lib.store(), killed);
+
+    const UcsJobs after(borrowed, UcsJobs::Options{});
+    const auto finished = after.find(finished_id);
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(finished->status, "completed");
+    EXPECT_EQ(finished->processed, 6);
+    EXPECT_EQ(finished->database_ids, ids);
+    const auto interrupted = after.find(interrupted_id);
+    ASSERT_TRUE(interrupted);
+    EXPECT_EQ(interrupted->status, "cancelled");
+    EXPECT_EQ(interrupted->message, "Stopped when the sidecar closed; saved results kept.");
+    const auto was_killed = after.find("ucs-killed-1");
+    ASSERT_TRUE(was_killed);
+    EXPECT_EQ(was_killed->status, "cancelled");
+    EXPECT_EQ(was_killed->processed, 2);
+    EXPECT_EQ(was_killed->message, "Stopped when the sidecar closed; saved results kept.");
+    EXPECT_FALSE(after.active());
 }
 
 TEST_F(UcsRoutes, AnswersUnknownJobsAndActionsWith404) {
