@@ -68,6 +68,18 @@ TEST(SidecarConfig, ReadsTheToolTestSwitches) {
     }
 }
 
+TEST(SidecarConfig, ReadsTheUcsPace) {
+    SidecarConfig config;
+    EXPECT_EQ(config.test_ucs_pace.count(), 0);
+    EXPECT_EQ(apply_arguments({"--test-ucs-pace-ms=250"}, config), std::nullopt);
+    EXPECT_EQ(config.test_ucs_pace.count(), 250);
+    for (const auto bad : {"--test-ucs-pace-ms=", "--test-ucs-pace-ms=-1", "--test-ucs-pace-ms=1s",
+                           "--test-ucs-pace-ms=60001"}) {
+        SidecarConfig other;
+        EXPECT_NE(apply_arguments({bad}, other), std::nullopt) << bad;
+    }
+}
+
 TEST(SidecarConfig, FallsBackToThePerUserDataDirectoryAndSaysSo) {
     struct Case {
         std::map<std::string, std::string> env;
