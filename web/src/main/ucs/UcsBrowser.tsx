@@ -1,7 +1,7 @@
 // The UCS category browser of the inspector's UCS tab: a searchable grid of the categories with
 // live counts for the library's scope and filters; a category opens its subcategory chips, and a
 // chip opens a search for that subcategory.
-import { useMemo, useState } from 'react';
+import { useMemo, useState, type ReactNode } from 'react';
 import { formatCompactCount } from '../../design-shell';
 import { useLang } from '../../desktopShell';
 import type { UcsCategory } from '../loadUcsTable';
@@ -125,9 +125,9 @@ interface UcsCategoryCellProps {
   label: string;
   open: boolean;
   tooltip: string;
-  count: React.ReactNode;
+  count: ReactNode;
   onToggle: () => void;
-  children: React.ReactNode;
+  children: ReactNode;
 }
 
 function UcsCategoryCell({ category, label, open, tooltip, count, onToggle, children }: UcsCategoryCellProps) {

@@ -1,9 +1,8 @@
 // The modal that starts a UCS classification of one database, in local or hybrid mode.
 import { useEffect, useId, useRef, useState } from 'react';
-import { useLang } from '../../desktopShell';
+import { ApiError, useLang } from '../../desktopShell';
 import type { SoundDatabase } from '../soundLibrary/soundLibraryTypes';
 import { isFinishedJobStatus, useStartUcsJob, useUcsJob } from '../soundLibrary/ucsJobQueries';
-import { ApiError } from '../../desktopShell';
 import { ucsErrorText } from './ucsJobTexts';
 import { ucsJobPanelTexts } from './ucsJobPanelTexts';
 import type { UcsJobFollowing } from './useUcsJobFollowing';
