@@ -22,7 +22,7 @@ describe('UCS classification in Chromium', { timeout: 240000 }, () => {
     // Four names the local matcher knows, one it cannot place.
     sounds = await writeSoundFolder(['Door Wood Slam', 'Glass Break Bottle', 'Footsteps Human Gravel', 'Whoosh Fast', 'Take 12']);
     // Each sound waits a little, so the job can be watched and paused.
-    sidecar = await startSidecar({ library: [sounds.dir], args: ['--test-ucs-pace-ms=400'] });
+    sidecar = await startSidecar({ library: [sounds.dir], args: ['--test-ucs-pace-ms=800'] });
     browser = await launchWithEndpoint(switchableEndpoint(sidecar), { viewport: { width: 1280, height: 820 } });
     page = await openWorkbench(browser.context, '/index.html?module=sound_library');
     await page.waitForSelector('#startup-loader', { state: 'detached', timeout: 10000 });
