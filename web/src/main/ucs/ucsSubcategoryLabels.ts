@@ -217,7 +217,7 @@ export const ucsSubcategoryLabels: Readonly<Record<string, string>> = {
   INSECT: '昆虫',
   INSECTOID: '类昆虫生物',
   INSTRUMENT: '乐器',
-  INTERIOR: '车内',
+  INTERIOR: '内部',
   JALOPY: '老爷车',
   JET: '喷气式',
   JEWELRY: '首饰',
