@@ -1,4 +1,4 @@
-import { useEffect, useRef, type PointerEvent as ReactPointerEvent } from 'react';
+import { useEffect, useRef, type PointerEvent as ReactPointerEvent, type Ref } from 'react';
 import { Icon } from '../design-shell';
 import { useLang, type MessageKey } from '../desktopShell';
 import { recordTrayRecent } from '../trayMenuData';
@@ -32,7 +32,7 @@ export interface SidebarProps {
   /** Opens the UCS classification of a database. */
   onClassifyDatabase?: (database: SoundDatabase) => void;
   /** Receives the footer's background-task area. */
-  tasksAreaRef?: (element: HTMLElement | null) => void;
+  tasksAreaRef?: Ref<HTMLDivElement>;
 }
 
 export function Sidebar({ open, width, onResize, activeModule, health, showQuickChatHint, onQuickChat, runCommand, selectModule, onClassifyDatabase, tasksAreaRef }: SidebarProps) {

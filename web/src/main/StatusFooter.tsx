@@ -1,10 +1,11 @@
+import type { Ref } from 'react';
 import { useLang } from '../desktopShell';
 import type { SidecarHealthState } from './sidecarHealthMonitor';
 
 export interface StatusFooterProps {
   health: SidecarHealthState;
   /** Receives the background-task area, where background jobs place their indicators. */
-  tasksAreaRef?: (element: HTMLElement | null) => void;
+  tasksAreaRef?: Ref<HTMLDivElement>;
 }
 
 /** The Bridge and API dots at the foot of the sidebar, and the background tasks below them. */

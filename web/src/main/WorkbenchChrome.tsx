@@ -1,6 +1,6 @@
 // The frame of the main window around the modules: titlebar and app menu, the resizable sidebar
 // with navigation and status footer, the toast, the feedback dialog and the "app." commands.
-import { useCallback, useRef, useState, type CSSProperties, type ReactNode } from 'react';
+import { useCallback, useEffect, useRef, useState, type CSSProperties, type ReactNode } from 'react';
 import { AppFrame, SuppressNativeContextMenu, Toast, useAppliedAppearance, useCommandSystem } from '../design-shell';
 import { isUpdateBusy, useUpdateStatus } from '../trayMenuData';
 import { FeedbackDialog } from './FeedbackDialog';
@@ -40,8 +40,11 @@ export function WorkbenchChrome({ activeModule, selectModule, history, health, c
   const [menuOpen, setMenuOpen] = useState(false);
   const [feedbackOpen, setFeedbackOpen] = useState(false);
   const workspaceRef = useRef<HTMLDivElement>(null);
-  // The footer's background-task area and the database handed over for UCS classification.
+  // The footer's background-task area (taken after the first paint, so that the first render
+  // stays one commit) and the database handed over for UCS classification.
+  const tasksAreaRef = useRef<HTMLDivElement>(null);
   const [tasksArea, setTasksArea] = useState<HTMLElement | null>(null);
+  useEffect(() => setTasksArea(tasksAreaRef.current), []);
   const [ucsDatabase, setUcsDatabase] = useState<SoundDatabase | null>(null);
 
   const runCommand = useCallback((id: string) => void executeCommand(id), [executeCommand]);
@@ -97,7 +100,7 @@ export function WorkbenchChrome({ activeModule, selectModule, history, health, c
           runCommand={runCommand}
           selectModule={selectModule}
           onClassifyDatabase={setUcsDatabase}
-          tasksAreaRef={setTasksArea}
+          tasksAreaRef={tasksAreaRef}
         />
         <div className="ds-workspace" ref={workspaceRef}>
           {children}
