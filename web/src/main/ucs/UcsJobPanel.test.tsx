@@ -156,6 +156,23 @@ describe('UcsJobPanel', () => {
     expect(screen.getByRole('button', { name: 'Dismiss' })).toBeTruthy();
   });
 
+  it('closes the start dialog with Escape and with Close, giving the focus back', async () => {
+    const opener = document.createElement('button');
+    document.body.append(opener);
+    opener.focus();
+    const onClose = vi.fn();
+    const view = mount({ database, onClose });
+    await screen.findByRole('dialog', { name: 'AI classify into UCS' });
+    expect(document.activeElement).not.toBe(opener);
+    fireEvent.keyDown(window, { key: 'Escape' });
+    expect(onClose).toHaveBeenCalledTimes(1);
+    fireEvent.click(screen.getByRole('button', { name: 'Close' }));
+    expect(onClose).toHaveBeenCalledTimes(2);
+    view.unmount();
+    expect(document.activeElement).toBe(opener);
+    opener.remove();
+  });
+
   it('offers Dismiss for a followed job the sidecar no longer knows', async () => {
     localStorage.setItem(ucsJobStorageKey, 'gone-1');
     mount();
