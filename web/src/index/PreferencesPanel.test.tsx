@@ -18,6 +18,11 @@ vi.mock('../design-shell/chat/personalizationApi', () => ({
   setPersonalizationEnabled: async (enabled: boolean) => ({ settings: { enabled, paused: !enabled }, stats: { effectiveSelections: 0 } }),
 }));
 
+vi.mock('../main/projectLibrary/projectLibraryApi', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('../main/projectLibrary/projectLibraryApi')>()),
+  fetchProjectLibrarySettings: async () => ({ roots: [], recursive: true, sortBy: 'modified_desc', watchFolder: false }),
+}));
+
 vi.mock('../design-shell/settingsClient', async (importOriginal) => ({
   ...(await importOriginal<typeof import('../design-shell/settingsClient')>()),
   fetchPreferences: async () => stored,

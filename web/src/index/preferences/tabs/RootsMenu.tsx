@@ -1,0 +1,92 @@
+// The project library's roots menu: add folders, or remove one root. Arrow keys move through the
+// enabled items (wrapping), Home and End jump, Escape closes and gives the focus back to the button.
+import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
+import { useLang } from '../../../desktopShell';
+
+export interface RootsMenuProps {
+  roots: readonly string[];
+  onAdd: () => void;
+  onRemove: (root: string) => void;
+}
+
+const itemSelector = '[role="menuitem"]:not(:disabled)';
+
+export function RootsMenu({ roots, onAdd, onRemove }: RootsMenuProps) {
+  const { t } = useLang();
+  const [open, setOpen] = useState(false);
+  const buttonRef = useRef<HTMLButtonElement>(null);
+  const menuRef = useRef<HTMLDivElement>(null);
+
+  useEffect(() => {
+    if (!open) return;
+    menuRef.current?.querySelector<HTMLElement>(itemSelector)?.focus();
+    const outside = (event: PointerEvent) => {
+      const target = event.target as Node;
+      if (!buttonRef.current?.contains(target) && !menuRef.current?.contains(target)) setOpen(false);
+    };
+    document.addEventListener('pointerdown', outside);
+    return () => document.removeEventListener('pointerdown', outside);
+  }, [open]);
+
+  const close = () => {
+    setOpen(false);
+    buttonRef.current?.focus();
+  };
+
+  const onButtonKey = (event: KeyboardEvent) => {
+    if (!open && (event.key === 'ArrowDown' || event.key === 'ArrowUp')) {
+      event.preventDefault();
+      setOpen(true);
+    }
+  };
+
+  const onMenuKey = (event: KeyboardEvent) => {
+    const items = [...(menuRef.current?.querySelectorAll<HTMLElement>(itemSelector) ?? [])];
+    if (items.length === 0 && event.key !== 'Escape') return;
+    const index = items.indexOf(document.activeElement as HTMLElement);
+    const focus = (next: number) => items[(next + items.length) % items.length]?.focus();
+    if (event.key === 'ArrowDown') focus(index + 1);
+    else if (event.key === 'ArrowUp') focus(index < 0 ? items.length - 1 : index - 1);
+    else if (event.key === 'Home') focus(0);
+    else if (event.key === 'End') focus(items.length - 1);
+    else if (event.key === 'Escape') {
+      event.stopPropagation();
+      close();
+    } else return;
+    event.preventDefault();
+  };
+
+  return (
+    <div className="pref-menu-anchor">
+      <button ref={buttonRef} type="button" className="pref-button" aria-haspopup="menu" aria-expanded={open} onClick={() => setOpen((shown) => !shown)} onKeyDown={onButtonKey}>
+        {t('pBrowse')} ▾
+      </button>
+      {open && (
+        <div ref={menuRef} className="pref-menu" role="menu" aria-label={t('pLibPath')} onKeyDown={onMenuKey}>
+          <button
+            type="button"
+            role="menuitem"
+            onClick={() => {
+              setOpen(false);
+              onAdd();
+            }}
+          >
+            {t('pAddPath')}
+          </button>
+          <div className="pref-menu-separator" role="separator" />
+          <div className="pref-menu-heading">{t('pRemoveRoots')}</div>
+          {roots.length === 0 ? (
+            <div className="pref-menu-empty">{t('pNoRoots')}</div>
+          ) : (
+            roots.map((root) => (
+              <button key={root} type="button" role="menuitem" className="mono" title={root} onClick={() => onRemove(root)}>
+                <span className="pref-menu-path">{root}</span>
+                <span aria-hidden="true">🗑</span>
+              </button>
+            ))
+          )}
+        </div>
+      )}
+    </div>
+  );
+}
