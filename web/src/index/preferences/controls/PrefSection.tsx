@@ -16,7 +16,7 @@ export function PrefSection({ title, description, aside, children }: PrefSection
         <h3>{title}</h3>
         {aside}
       </div>
-      {description !== undefined && <p className="pref-section-desc">{description}</p>}
+      {description !== undefined && <p className="pref-section-desc preferences-lead">{description}</p>}
       {children}
     </section>
   );
