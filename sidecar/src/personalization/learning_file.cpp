@@ -25,8 +25,8 @@ std::optional<LearningChoice> read_choice(const json& entry) {
     LearningChoice choice;
     choice.path = text_member(entry, "path");
     choice.name = text_member(entry, "name");
-    if (const auto size = entry.find("size"); size != entry.end() && size->is_number_integer() &&
-                                              size->get<std::int64_t>() >= 0)
+    if (const auto size = entry.find("size");
+        size != entry.end() && size->is_number_integer() && size->get<std::int64_t>() >= 0)
         choice.size = size->get<std::int64_t>();
     if (const auto weight = entry.find("weight"); weight != entry.end() && weight->is_number()) {
         const double value = weight->get<double>();
@@ -88,12 +88,9 @@ std::string write_learning_file(const LearningFile& file, std::string_view expor
             entry["tags"] = choice.tags;
         choices.push_back(std::move(entry));
     }
-    const json document = {{"format", kLearningFileFormat},
-                           {"version", 1},
-                           {"exportId", file.export_id},
-                           {"profileId", file.profile_id},
-                           {"exportedAt", exported_at},
-                           {"choices", std::move(choices)},
+    const json document = {{"format", kLearningFileFormat}, {"version", 1},
+                           {"exportId", file.export_id},    {"profileId", file.profile_id},
+                           {"exportedAt", exported_at},     {"choices", std::move(choices)},
                            {"layouts", file.layouts}};
     return document.dump(2) + "\n";
 }

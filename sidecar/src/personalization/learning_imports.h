@@ -26,8 +26,8 @@ inline constexpr std::size_t kMaxLearningFileBytes = 16u * 1024u * 1024u;
 class LearningImports {
 public:
     /// Every `step`, `choices_per_step` choices are matched.
-    LearningImports(Store& store, std::shared_ptr<PersonalizationStore> learning, std::chrono::milliseconds step,
-                    std::size_t choices_per_step);
+    LearningImports(Store& store, std::shared_ptr<PersonalizationStore> learning,
+                    std::chrono::milliseconds step, std::size_t choices_per_step);
     ~LearningImports();
     LearningImports(const LearningImports&) = delete;
     LearningImports& operator=(const LearningImports&) = delete;

@@ -7,7 +7,8 @@ namespace quillarby::sidecar {
 namespace {
 
 bool has_sound_index(Database& db) {
-    auto select = db.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'sound_assets'");
+    auto select =
+        db.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'sound_assets'");
     return select.step();
 }
 
@@ -50,12 +51,11 @@ ChoiceMatch match_choice(Database& db, const LearningChoice& choice) {
             return {MatchKind::Identity, by_identity.column_text(0)};
     }
     // The same name in another letter case, or the same stem with one other extension.
-    auto near = db.prepare(
-        "SELECT path FROM sound_assets WHERE lower(name) = lower(?1)"
-        " OR (lower(substr(name, 1, length(?2))) = lower(?2)"
-        "     AND substr(name, length(?2) + 1, 1) = '.'"
-        "     AND instr(substr(name, length(?2) + 2), '.') = 0)"
-        " ORDER BY id LIMIT 1");
+    auto near = db.prepare("SELECT path FROM sound_assets WHERE lower(name) = lower(?1)"
+                           " OR (lower(substr(name, 1, length(?2))) = lower(?2)"
+                           "     AND substr(name, length(?2) + 1, 1) = '.'"
+                           "     AND instr(substr(name, length(?2) + 2), '.') = 0)"
+                           " ORDER BY id LIMIT 1");
     if (near.bind(1, name).bind(2, stem_of(name)).step())
         return {MatchKind::NearDuplicate, near.column_text(0)};
     return {choice.tags.empty() ? MatchKind::Unmatched : MatchKind::TasteOnly, {}};

@@ -81,13 +81,13 @@ void register_personalization_routes(RouteContext& context) {
     context.router.add(http::verb::post, "/chat/personalization/reset",
                        [learning](const Request&) { return json_response(learning->reset()); });
 
-    context.router.add(http::verb::get, "/chat/personalization/export.qblearn",
-                       [learning](const Request&) {
-                           HttpResponse response{http::status::ok, 11};
-                           response.body() = learning->export_file();
-                           response.set(http::field::content_type, "application/json; charset=utf-8");
-                           return response;
-                       });
+    context.router.add(
+        http::verb::get, "/chat/personalization/export.qblearn", [learning](const Request&) {
+            HttpResponse response{http::status::ok, 11};
+            response.body() = learning->export_file();
+            response.set(http::field::content_type, "application/json; charset=utf-8");
+            return response;
+        });
 
     context.router.add(
         http::verb::post, "/chat/personalization/imports", [imports](const Request& request) {
@@ -107,8 +107,8 @@ void register_personalization_routes(RouteContext& context) {
                            const auto path =
                                required_member(body, "path", JsonKind::String).get<std::string>();
                            auto bytes = read_learning_path(path);
-                           return job_response(
-                               imports->start(std::move(bytes), fs::path(path).filename().string()));
+                           return job_response(imports->start(std::move(bytes),
+                                                              fs::path(path).filename().string()));
                        });
 
     context.router.add(http::verb::get, "/chat/personalization/imports/{jobId}",

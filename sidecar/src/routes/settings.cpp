@@ -90,7 +90,8 @@ void register_settings_routes(RouteContext& context) {
             http::verb::post, "/test/bridge/deployment", [bridge](const Request& request) {
                 const auto& body = request.json();
                 require_object(body);
-                const auto state = required_member(body, "state", JsonKind::String).get<std::string>();
+                const auto state =
+                    required_member(body, "state", JsonKind::String).get<std::string>();
                 if (!is_bridge_state(state))
                     throw ValidationError("Unknown state", json::array({"body", "state"}), "enum");
                 const json* running = optional_member(body, "runningVersion", JsonKind::String);
@@ -106,10 +107,10 @@ void register_settings_routes(RouteContext& context) {
         return json_response({{"ready", false}, {"status", "not_configured"}});
     });
 
-    context.router.add(
-        http::verb::put, "/settings/preferences", [view, preferences](const Request& request) {
-            return view(preferences->save(parse_preferences_save(request.json())));
-        });
+    context.router.add(http::verb::put, "/settings/preferences",
+                       [view, preferences](const Request& request) {
+                           return view(preferences->save(parse_preferences_save(request.json())));
+                       });
 }
 
 } // namespace quillarby::sidecar

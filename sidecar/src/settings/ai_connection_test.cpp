@@ -32,11 +32,13 @@ std::string host_of(std::string_view url) {
         return {};
     const auto end = rest.find_first_of("/?#");
     std::string_view authority = rest.substr(0, end);
-    if (authority.find('@') != std::string_view::npos || authority.find(' ') != std::string_view::npos)
+    if (authority.find('@') != std::string_view::npos ||
+        authority.find(' ') != std::string_view::npos)
         return {};
     if (authority.starts_with('[')) {
         const auto close = authority.find(']');
-        return close == std::string_view::npos ? std::string() : std::string(authority.substr(0, close + 1));
+        return close == std::string_view::npos ? std::string()
+                                               : std::string(authority.substr(0, close + 1));
     }
     return std::string(authority.substr(0, authority.find(':')));
 }

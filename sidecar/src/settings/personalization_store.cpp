@@ -77,9 +77,9 @@ json stats_of(Database& db, const std::string& profile) {
                   {"confirmedPreferences", select.column_int64(3)},
                   {"sampleMaturity", maturity},
                   {"explorationRate",
-                   choices == 0 ? 0.0
-                                : kYoungExploration -
-                                      (kYoungExploration - kMatureExploration) * maturity}};
+                   choices == 0
+                       ? 0.0
+                       : kYoungExploration - (kYoungExploration - kMatureExploration) * maturity}};
     if (const auto library = indexed_sound_count(db))
         stats["effectiveLibrarySize"] = *library;
     return stats;
@@ -96,7 +96,8 @@ json view_of(Database& db, const Settings& settings) {
 void forget_import(Database& db, const std::string& profile, const std::string& key) {
     for (const char* table :
          {"personalization_choices", "personalization_layouts", "personalization_imports"}) {
-        db.prepare(std::string("DELETE FROM ") + table + " WHERE profile_id = ?1 AND import_key = ?2")
+        db.prepare(std::string("DELETE FROM ") + table +
+                   " WHERE profile_id = ?1 AND import_key = ?2")
             .bind(1, profile)
             .bind(2, key)
             .run();
@@ -145,7 +146,8 @@ bool PersonalizationStore::imported_before(const std::string& key) {
     return store_.with([&key](Database& db) {
         const Settings settings = load_or_create(db);
         return db
-            .prepare("SELECT 1 FROM personalization_imports WHERE profile_id = ?1 AND import_key = ?2")
+            .prepare(
+                "SELECT 1 FROM personalization_imports WHERE profile_id = ?1 AND import_key = ?2")
             .bind(1, settings.profile_id)
             .bind(2, key)
             .step();
@@ -162,8 +164,11 @@ std::string PersonalizationStore::export_file() {
                                   " personalization_choices WHERE profile_id = ?1 ORDER BY id");
         choices.bind(1, settings.profile_id);
         while (choices.step()) {
-            LearningChoice choice{choices.column_text(0), choices.column_text(1), std::nullopt,
-                                  choices.column_double(3), {}};
+            LearningChoice choice{choices.column_text(0),
+                                  choices.column_text(1),
+                                  std::nullopt,
+                                  choices.column_double(3),
+                                  {}};
             if (!choices.is_null(2))
                 choice.size = choices.column_int64(2);
             const json tags = json::parse(choices.column_text(4), nullptr, false);
@@ -193,7 +198,8 @@ json PersonalizationStore::commit_import(const std::string& key,
         db.exec("BEGIN IMMEDIATE");
         try {
             forget_import(db, settings.profile_id, key);
-            db.prepare("INSERT INTO personalization_imports (profile_id, import_key) VALUES (?1, ?2)")
+            db.prepare(
+                  "INSERT INTO personalization_imports (profile_id, import_key) VALUES (?1, ?2)")
                 .bind(1, settings.profile_id)
                 .bind(2, key)
                 .run();
@@ -202,7 +208,10 @@ json PersonalizationStore::commit_import(const std::string& key,
                 " weight, tags_json) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
             for (const auto& choice : choices) {
                 insert.reset();
-                insert.bind(1, settings.profile_id).bind(2, key).bind(3, choice.path).bind(4, choice.name);
+                insert.bind(1, settings.profile_id)
+                    .bind(2, key)
+                    .bind(3, choice.path)
+                    .bind(4, choice.name);
                 if (choice.size)
                     insert.bind(5, *choice.size);
                 else
@@ -213,7 +222,10 @@ json PersonalizationStore::commit_import(const std::string& key,
                                             " import_key, layout_json) VALUES (?1, ?2, ?3)");
             for (const auto& layout : layouts) {
                 insert_layout.reset();
-                insert_layout.bind(1, settings.profile_id).bind(2, key).bind(3, layout.dump()).run();
+                insert_layout.bind(1, settings.profile_id)
+                    .bind(2, key)
+                    .bind(3, layout.dump())
+                    .run();
             }
             db.exec("COMMIT");
         } catch (...) {

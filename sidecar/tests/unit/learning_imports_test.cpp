@@ -48,8 +48,12 @@ void index_two_sounds(Store& store) {
 
 json learning_file(const json& choices, const json& layouts = json::array(),
                    const std::string& profile = "profile-elsewhere") {
-    return {{"format", "quillarby.sound-learning"}, {"version", 1},  {"exportId", "export-1"},
-            {"profileId", profile},                 {"choices", choices}, {"layouts", layouts}};
+    return {{"format", "quillarby.sound-learning"},
+            {"version", 1},
+            {"exportId", "export-1"},
+            {"profileId", profile},
+            {"choices", choices},
+            {"layouts", layouts}};
 }
 
 class SidecarLearningImports : public ::testing::Test {
@@ -78,8 +82,8 @@ protected:
     json finished(const json& job) {
         json current = job;
         for (int i = 0; i < 1000; ++i) {
-            current = call(http::verb::get, "/chat/personalization/imports/" +
-                                                current["jobId"].get<std::string>())
+            current = call(http::verb::get,
+                           "/chat/personalization/imports/" + current["jobId"].get<std::string>())
                           .second["job"];
             const auto state = current["state"].get<std::string>();
             if (state != "staged" && state != "matching")
@@ -122,19 +126,21 @@ TEST_F(SidecarLearningImports, MatchesEachChoiceAgainstTheIndexAndCommitChangesT
                     {"alreadyImported", false}}));
     EXPECT_EQ(stats()["effectiveSelections"], 0);
 
-    const auto [status, committed] = call(
-        http::verb::post,
-        "/chat/personalization/imports/" + job["jobId"].get<std::string>() + "/commit");
+    const auto [status, committed] =
+        call(http::verb::post,
+             "/chat/personalization/imports/" + job["jobId"].get<std::string>() + "/commit");
     ASSERT_EQ(status, http::status::ok) << committed;
     // Another profile's choices count at half their weight: (2 + 1 + 1 + 1) / 2.
-    EXPECT_DOUBLE_EQ(committed["personalization"]["stats"]["effectiveSelections"].get<double>(), 2.5);
+    EXPECT_DOUBLE_EQ(committed["personalization"]["stats"]["effectiveSelections"].get<double>(),
+                     2.5);
     EXPECT_EQ(committed["personalization"]["stats"]["independentDecisions"], 4);
     EXPECT_EQ(committed["personalization"]["stats"]["effectiveLibrarySize"], 2);
     EXPECT_EQ(stats(), committed["personalization"]["stats"]);
 }
 
 TEST_F(SidecarLearningImports, AnExportImportedHereIsARestoreAndTheSameFileTwiceIsNoted) {
-    const json choices = json::array({{{"path", "/lib/rain.wav"}, {"name", "rain.wav"}, {"size", 200}}});
+    const json choices =
+        json::array({{{"path", "/lib/rain.wav"}, {"name", "rain.wav"}, {"size", 200}}});
     const json first = finished(start(learning_file(choices).dump()));
     call(http::verb::post,
          "/chat/personalization/imports/" + first["jobId"].get<std::string>() + "/commit");
@@ -152,21 +158,23 @@ TEST_F(SidecarLearningImports, AnExportImportedHereIsARestoreAndTheSameFileTwice
     const json restored = finished(start(exported.dump()));
     EXPECT_EQ(restored["report"]["restore"], true);
     EXPECT_EQ(restored["report"]["matched"]["path"], 1);
-    const auto committed = call(http::verb::post, "/chat/personalization/imports/" +
-                                                      restored["jobId"].get<std::string>() +
-                                                      "/commit")
-                               .second;
+    const auto committed =
+        call(http::verb::post,
+             "/chat/personalization/imports/" + restored["jobId"].get<std::string>() + "/commit")
+            .second;
     // Restored at the weight it was exported with (0.5 after the first import).
-    EXPECT_DOUBLE_EQ(committed["personalization"]["stats"]["effectiveSelections"].get<double>(), 0.5);
+    EXPECT_DOUBLE_EQ(committed["personalization"]["stats"]["effectiveSelections"].get<double>(),
+                     0.5);
 }
 
 TEST_F(SidecarLearningImports, RefusesBadInputWithTheEnvelope) {
-    for (const std::string bytes :
+    for (const std::string& bytes :
          {std::string("not json"), std::string("{}"), json({{"format", "other"}}).dump(),
           learning_file(json::array()).dump().replace(0, 1, "[")}) {
         EXPECT_EQ(finished(start(bytes))["state"], "failed") << bytes;
     }
-    const json wrong_version = {{"format", "quillarby.sound-learning"}, {"version", 2}, {"choices", json::array()}};
+    const json wrong_version = {
+        {"format", "quillarby.sound-learning"}, {"version", 2}, {"choices", json::array()}};
     EXPECT_EQ(finished(start(wrong_version.dump()))["state"], "failed");
 
     struct Case {
@@ -177,11 +185,17 @@ TEST_F(SidecarLearningImports, RefusesBadInputWithTheEnvelope) {
         std::string code;
     };
     const std::vector<Case> cases = {
-        {http::verb::get, "/chat/personalization/imports/learn-missing", "", http::status::not_found, "import_not_found"},
-        {http::verb::post, "/chat/personalization/imports/learn-missing/commit", "", http::status::not_found, "import_not_found"},
-        {http::verb::post, "/chat/personalization/imports/learn-missing/cancel", "", http::status::not_found, "import_not_found"},
-        {http::verb::post, "/chat/personalization/imports?name=big.qblearn", std::string(kMaxLearningFileBytes + 1, ' '), http::status::payload_too_large, "payload_too_large"},
-        {http::verb::post, "/chat/personalization/imports/from-path", R"({"path": "/no/such/file.qblearn"})", http::status::not_found, "file_not_found"},
+        {http::verb::get, "/chat/personalization/imports/learn-missing", "",
+         http::status::not_found, "import_not_found"},
+        {http::verb::post, "/chat/personalization/imports/learn-missing/commit", "",
+         http::status::not_found, "import_not_found"},
+        {http::verb::post, "/chat/personalization/imports/learn-missing/cancel", "",
+         http::status::not_found, "import_not_found"},
+        {http::verb::post, "/chat/personalization/imports?name=big.qblearn",
+         std::string(kMaxLearningFileBytes + 1, ' '), http::status::payload_too_large,
+         "payload_too_large"},
+        {http::verb::post, "/chat/personalization/imports/from-path",
+         R"({"path": "/no/such/file.qblearn"})", http::status::not_found, "file_not_found"},
     };
     for (const auto& c : cases) {
         const auto [status, answer] = call(c.method, c.target, c.body);
@@ -195,7 +209,8 @@ TEST_F(SidecarLearningImports, RefusesBadInputWithTheEnvelope) {
     }
 
     const json ready = finished(start(learning_file(json::array()).dump()));
-    const auto commit = "/chat/personalization/imports/" + ready["jobId"].get<std::string>() + "/commit";
+    const auto commit =
+        "/chat/personalization/imports/" + ready["jobId"].get<std::string>() + "/commit";
     EXPECT_EQ(call(http::verb::post, commit).first, http::status::ok);
     const auto [again, refused] = call(http::verb::post, commit);
     EXPECT_EQ(again, http::status::conflict);
@@ -204,7 +219,8 @@ TEST_F(SidecarLearningImports, RefusesBadInputWithTheEnvelope) {
 
 TEST_F(SidecarLearningImports, ImportsAFileChosenByPath) {
     const auto file = dir_.path() / "chosen.qblearn";
-    testing::write_text_file(file, learning_file(json::array({{{"path", "/lib/door.wav"}}})).dump());
+    testing::write_text_file(file,
+                             learning_file(json::array({{{"path", "/lib/door.wav"}}})).dump());
     const auto [status, answer] = call(http::verb::post, "/chat/personalization/imports/from-path",
                                        json({{"path", file.string()}}).dump());
     ASSERT_EQ(status, http::status::ok) << answer;

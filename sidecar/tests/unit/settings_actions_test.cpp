@@ -27,8 +27,9 @@ protected:
         config_.test_reaper_resource = standard_resource;
         config_.test_audio_devices = audio_devices;
         router_ = std::make_unique<Router>();
-        store_ = std::make_unique<Store>(dir_.path() / kDatabaseFileName,
-                                         testing::joined_migrations({core_migrations(), settings_migrations()}));
+        store_ = std::make_unique<Store>(
+            dir_.path() / kDatabaseFileName,
+            testing::joined_migrations({core_migrations(), settings_migrations()}));
         RouteContext context{*router_, streams_, *store_, config_};
         register_settings_routes(context);
         dispatcher_ = std::make_unique<Dispatcher>(kToken, *router_);
@@ -118,33 +119,62 @@ TEST_F(SidecarSettingsActions, AnswersTheAiTestFromTheForm) {
         bool ok;
     };
     const std::vector<Case> cases = {
-        {"typed key", {{"apiBase", "https://llm.example/v1"}, {"model", "m"}, {"verifyTools", true}, {"apiKey", "sk-1"}}, true},
-        {"no key stored", {{"apiBase", "https://llm.example/v1"}, {"model", "m"}, {"verifyTools", true}}, false},
-        {"key cleared", {{"apiBase", "https://llm.example/v1"}, {"model", "m"}, {"verifyTools", true}, {"apiKey", nullptr}}, false},
-        {"local server", {{"apiBase", "http://127.0.0.1:11434/v1"}, {"model", "qwen3"}, {"verifyTools", true}}, true},
-        {"blank model", {{"apiBase", "https://llm.example/v1"}, {"model", " "}, {"verifyTools", true}, {"apiKey", "k"}}, false},
-        {"not a URL", {{"apiBase", "llm.example"}, {"model", "m"}, {"verifyTools", true}, {"apiKey", "k"}}, false},
-        {"other scheme", {{"apiBase", "file:///etc"}, {"model", "m"}, {"verifyTools", true}, {"apiKey", "k"}}, false},
+        {"typed key",
+         {{"apiBase", "https://llm.example/v1"},
+          {"model", "m"},
+          {"verifyTools", true},
+          {"apiKey", "sk-1"}},
+         true},
+        {"no key stored",
+         {{"apiBase", "https://llm.example/v1"}, {"model", "m"}, {"verifyTools", true}},
+         false},
+        {"key cleared",
+         {{"apiBase", "https://llm.example/v1"},
+          {"model", "m"},
+          {"verifyTools", true},
+          {"apiKey", nullptr}},
+         false},
+        {"local server",
+         {{"apiBase", "http://127.0.0.1:11434/v1"}, {"model", "qwen3"}, {"verifyTools", true}},
+         true},
+        {"blank model",
+         {{"apiBase", "https://llm.example/v1"},
+          {"model", " "},
+          {"verifyTools", true},
+          {"apiKey", "k"}},
+         false},
+        {"not a URL",
+         {{"apiBase", "llm.example"}, {"model", "m"}, {"verifyTools", true}, {"apiKey", "k"}},
+         false},
+        {"other scheme",
+         {{"apiBase", "file:///etc"}, {"model", "m"}, {"verifyTools", true}, {"apiKey", "k"}},
+         false},
     };
     for (const auto& c : cases) {
         const auto [status, answer] = call(http::verb::post, "/settings/ai/test", c.body.dump());
         ASSERT_EQ(status, http::status::ok) << c.name;
         EXPECT_EQ(answer["ok"], c.ok) << c.name;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(answer["toolCapability"]["status"], "native_tools_verified") << c.name;
+        }
     }
-    for (const char* body : {"{}", R"({"apiBase": 1, "model": "m"})", R"({"apiBase": "https://a/v1", "model": "m", "apiKey": 5})", "nope"}) {
-        EXPECT_EQ(call(http::verb::post, "/settings/ai/test", body).first, http::status::unprocessable_entity) << body;
+    for (const char* body : {"{}", R"({"apiBase": 1, "model": "m"})",
+                             R"({"apiBase": "https://a/v1", "model": "m", "apiKey": 5})", "nope"}) {
+        EXPECT_EQ(call(http::verb::post, "/settings/ai/test", body).first,
+                  http::status::unprocessable_entity)
+            << body;
     }
 }
 
 TEST_F(SidecarSettingsActions, ListsTheConfiguredAudioDevices) {
     const auto file = dir_.path() / "devices.json";
-    testing::write_text_file(file, R"({"inputs": ["Mic", 3, ""], "outputs": ["Speakers"],
-        "sampleRates": [44100, 48000, -1, "x"], "defaultLabel": "Default (Speakers)"})");
+    testing::write_text_file(file, R"json({"inputs": ["Mic", 3, ""], "outputs": ["Speakers"],
+        "sampleRates": [44100, 48000, -1, "x"], "defaultLabel": "Default (Speakers)"})json");
     open("none", file);
     EXPECT_EQ(call(http::verb::get, "/settings/audio-devices").second,
-              json({{"inputs", {"Mic"}}, {"outputs", {"Speakers"}}, {"sampleRates", {44100, 48000}},
+              json({{"inputs", {"Mic"}},
+                    {"outputs", {"Speakers"}},
+                    {"sampleRates", {44100, 48000}},
                     {"defaultLabel", "Default (Speakers)"}}));
 }
 
