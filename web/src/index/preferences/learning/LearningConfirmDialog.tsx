@@ -21,9 +21,10 @@ export function LearningConfirmDialog(props: LearningConfirmDialogProps) {
   const cancelRef = useRef<HTMLButtonElement>(null);
   const confirmRef = useRef<HTMLButtonElement>(null);
 
+  // Once no action runs (the buttons are enabled), the focus goes to its button.
   useEffect(() => {
-    (focusCancel ? cancelRef : confirmRef).current?.focus();
-  }, [focusCancel]);
+    if (!busy) (focusCancel ? cancelRef : confirmRef).current?.focus();
+  }, [focusCancel, busy]);
 
   return (
     <div

@@ -67,6 +67,9 @@ export function LearningSettings({ settings, stats, lang, onToggle, onReset, onE
   });
 
   const started = (next: PersonalizationImportJob) => {
+    // A job may end before its first poll: a failure is shown, a cancellation is not.
+    if (next.state === 'failed') throw new Error('import failed');
+    if (next.state === 'cancelled') return false;
     setJob(next);
     setConfirmation('import');
     return false;
