@@ -182,7 +182,10 @@ describe('preferences tabs in Chromium', { timeout: 240000 }, () => {
     assert.equal(await page.evaluate(() => document.activeElement?.getAttribute('title')), '/projects/Games');
     await shoot('library');
     await page.keyboard.press('Enter');
-    await section().getByText('/projects/Film', { exact: true }).waitFor();
+    await eventually(async () => (await section().locator('.pref-roots').textContent()) === '/projects/Film', 'the root removed');
+    await page.keyboard.press('Escape');
+    assert.equal(await page.getByRole('menu').count(), 0);
+    assert.equal(await page.locator('.prefs-window-overlay').count(), 1, 'Escape closed only the menu');
     assert.ok((await tab('Project Library').textContent()).includes('•'));
   });
 

@@ -16,6 +16,16 @@ export function RootsMenu({ roots, onAdd, onRemove }: RootsMenuProps) {
   const [open, setOpen] = useState(false);
   const buttonRef = useRef<HTMLButtonElement>(null);
   const menuRef = useRef<HTMLDivElement>(null);
+  // After a root is removed, the focus stays in the menu on the item that took its place.
+  const focusAfterRemoval = useRef<number | null>(null);
+
+  useEffect(() => {
+    const index = focusAfterRemoval.current;
+    if (index === null || !open) return;
+    focusAfterRemoval.current = null;
+    const items = [...(menuRef.current?.querySelectorAll<HTMLElement>(itemSelector) ?? [])];
+    items[Math.min(index, items.length - 1)]?.focus();
+  }, [roots, open]);
 
   useEffect(() => {
     if (!open) return;
@@ -78,8 +88,19 @@ export function RootsMenu({ roots, onAdd, onRemove }: RootsMenuProps) {
           {roots.length === 0 ? (
             <div className="pref-menu-empty">{t('pNoRoots')}</div>
           ) : (
-            roots.map((root) => (
-              <button key={root} type="button" role="menuitem" className="mono" title={root} onClick={() => onRemove(root)}>
+            roots.map((root, index) => (
+              <button
+                key={root}
+                type="button"
+                role="menuitem"
+                className="mono"
+                title={root}
+                onClick={() => {
+                  // The add item comes first, so the root's item index is one more than its own.
+                  focusAfterRemoval.current = index + 1;
+                  onRemove(root);
+                }}
+              >
                 <span className="pref-menu-path">{root}</span>
                 <span aria-hidden="true">🗑</span>
               </button>
