@@ -11,6 +11,14 @@ export interface RootsMenuProps {
 
 const itemSelector = '[role="menuitem"]:not(:disabled)';
 
+function BinIcon() {
+  return (
+    <svg className="pref-bin-icon" viewBox="0 0 24 24" aria-hidden="true">
+      <path d="M4 7h16M9 7V4h6v3M6 7l1 13h10l1-13M10 11v6M14 11v6" />
+    </svg>
+  );
+}
+
 export function RootsMenu({ roots, onAdd, onRemove }: RootsMenuProps) {
   const { t } = useLang();
   const [open, setOpen] = useState(false);
@@ -102,7 +110,7 @@ export function RootsMenu({ roots, onAdd, onRemove }: RootsMenuProps) {
                 }}
               >
                 <span className="pref-menu-path">{root}</span>
-                <span aria-hidden="true">🗑</span>
+                <BinIcon />
               </button>
             ))
           )}
