@@ -1,7 +1,8 @@
 // The sound-learning tab in Chromium on the shipped main page with the test host shim and the
 // stand-in sidecar: an export written through write_text_file under the UTC date's name, cleared,
 // imported again through progress and its report, and committed, which changes the statistics;
-// an import cancelled while matching closes quietly; in a plain browser the export downloads.
+// an import cancelled while matching closes quietly; in a plain browser the export downloads and
+// a chosen file is imported.
 // Screenshots go to web/test-results/.
 import assert from 'node:assert/strict';
 import { mkdir, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
@@ -131,13 +132,25 @@ describe('sound learning in Chromium', { timeout: 240000 }, () => {
     assert.equal(await page.locator('.prefs-window-overlay').count(), 1, 'Escape closed only the dialog');
   });
 
-  it('downloads the export in a plain browser under the same name', async () => {
+  it('downloads the export in a plain browser under the same name and imports a chosen file', async () => {
     const probePage = await openProbePage(browser.context, 'learningExport', 'learningExportProbe');
     const [download] = await Promise.all([probePage.waitForEvent('download'), probePage.evaluate(() => window.learningExportProbe.download())]);
     assert.equal(download.suggestedFilename(), exportName);
     const saved = join(folder, 'downloaded.qblearn');
     await download.saveAs(saved);
-    assert.equal(JSON.parse(await readFile(saved, 'utf8')).format, 'quillarby.sound-learning');
+    const exported = await readFile(saved, 'utf8');
+    assert.equal(JSON.parse(exported).format, 'quillarby.sound-learning');
+
+    // A chosen file is sent as its bytes, its name cut to 255 characters.
+    const longName = `${'n'.repeat(300)}.qblearn`;
+    const job = await probePage.evaluate(([text, name]) => window.learningExportProbe.importFile(text, name), [exported, longName]);
+    assert.equal(job.name, 'n'.repeat(255));
+    const ready = await eventually(async () => {
+      const polled = await probePage.evaluate((id) => window.learningExportProbe.poll(id), job.jobId);
+      return polled.state === 'ready' ? polled : null;
+    }, 'the browser import');
+    assert.equal(ready.report.matched.path, 3);
+    assert.equal(ready.report.restore, true);
     await probePage.close();
   });
 });
