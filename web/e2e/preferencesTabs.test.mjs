@@ -207,7 +207,17 @@ describe('preferences tabs in Chromium', { timeout: 240000 }, () => {
     const relationship = section().locator('textarea').first();
     await relationship.pressSequentially('y'.repeat(61));
     assert.equal((await relationship.inputValue()).length, 60);
+    await section().locator('textarea').nth(1).fill('  quiet ambiences  ');
     await shoot('pet');
+  });
+
+  it('saves the edited tabs on Apply, the pet notes untrimmed', async () => {
+    await page.getByRole('button', { name: 'Apply' }).click();
+    await eventually(async () => (await api('/settings/preferences')).pet?.memory?.preferences === '  quiet ambiences  ', 'the saved pet notes');
+    const saved = await api('/settings/preferences');
+    assert.equal(saved.pet.memory.nickname, 'x'.repeat(24));
+    assert.equal(saved.api.model, 'qwen3:14b');
+    assert.ok(!(await toasts()).some((message) => String(message).includes('sk-secret-key')), 'the key never reaches a toast');
   });
 
   it('shows the Plugins seam and the Shortcuts tab', async () => {

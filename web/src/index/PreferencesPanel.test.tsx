@@ -154,6 +154,13 @@ describe('preferences panel', { timeout: 60_000 }, () => {
     expect(events.filter((event) => event === 'close')).toHaveLength(2);
   });
 
+  it('in first-run mode offers only the Bridge deployment, with the focus on its button', async () => {
+    mount({ tab: 'general', firstRun: true });
+    const deploy = screen.getByRole('button', { name: 'Connect REAPER' });
+    expect(document.activeElement).toBe(deploy);
+    expect(screen.queryByRole('button', { name: 'Light' })).toBeNull();
+  });
+
   it('announces it is no longer dirty and undoes previews when it closes', async () => {
     stops.push(installFakeHostBridge(createFakeHostBridge({ replace_global_shortcuts: () => ({}) })));
     const themes: unknown[] = [];
