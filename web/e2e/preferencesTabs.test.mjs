@@ -80,8 +80,17 @@ describe('preferences tabs in Chromium', { timeout: 240000 }, () => {
     await section().getByRole('button', { name: 'Light' }).click();
     assert.equal(await page.locator('.design-shell').getAttribute('data-theme'), 'light');
     assert.equal(await page.locator('.prefs-window-overlay').getAttribute('data-theme'), 'light');
+    // The card follows the theme: a light card behind the light theme's dark text.
+    const lightness = () =>
+      page.locator('.preferences-card').evaluate((card) => {
+        const [r, g, b] = getComputedStyle(card).backgroundColor.match(/\d+/g).map(Number);
+        return (r + g + b) / 3;
+      });
+    await eventually(async () => (await lightness()) > 200, 'a light card');
+    await page.waitForTimeout(300);
     await shoot('display');
     await section().getByRole('button', { name: 'Dark' }).click();
+    await eventually(async () => (await lightness()) < 60, 'a dark card again');
   });
 
   it('asks for a folder when REAPER is not found; a cancelled dialog shows nothing, a chosen one deploys', async () => {
