@@ -28,6 +28,8 @@ constexpr std::string_view kUsage =
     "  --test-chat-seed=<file> (fill the chat store from a JSON document at start),\n"
     "  --test-bridge (serve /test/bridge, the simulated REAPER Bridge's state),\n"
     "  --test-record-input=<file> (record takes from that audio file, fed in real time),\n"
+    "  --test-audio-devices=<file> (the audio devices the settings list, as JSON),\n"
+    "  --test-reaper-resource=<dir|none> (the standard REAPER resource folder),\n"
     "  --test-tools-steps (tool jobs copy one chunk per step granted by POST /test/tools/steps),\n"
     "  --test-tools-chunk-bytes=<n> (bytes per copied chunk), --test-tools-quota=<bytes>.\n";
 

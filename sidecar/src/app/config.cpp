@@ -136,6 +136,8 @@ std::optional<std::string> apply_arguments(const std::vector<std::string_view>& 
     constexpr std::string_view crash_at = "--test-crash-at=";
     constexpr std::string_view chat_seed = "--test-chat-seed=";
     constexpr std::string_view record_input = "--test-record-input=";
+    constexpr std::string_view audio_devices = "--test-audio-devices=";
+    constexpr std::string_view reaper_resource = "--test-reaper-resource=";
     constexpr std::string_view chunk_bytes = "--test-tools-chunk-bytes=";
     constexpr std::string_view quota = "--test-tools-quota=";
     constexpr std::string_view ucs_pace = "--test-ucs-pace-ms=";
@@ -178,6 +180,10 @@ std::optional<std::string> apply_arguments(const std::vector<std::string_view>& 
             config.test_crash_at = std::string(arg.substr(crash_at.size()));
         } else if (arg.starts_with(record_input) && arg.size() > record_input.size()) {
             config.test_record_input = std::filesystem::path(arg.substr(record_input.size()));
+        } else if (arg.starts_with(audio_devices) && arg.size() > audio_devices.size()) {
+            config.test_audio_devices = std::filesystem::path(arg.substr(audio_devices.size()));
+        } else if (arg.starts_with(reaper_resource) && arg.size() > reaper_resource.size()) {
+            config.test_reaper_resource = std::string(arg.substr(reaper_resource.size()));
         } else if (arg.starts_with(chat_seed) && arg.size() > chat_seed.size()) {
             config.test_chat_seed = std::filesystem::path(arg.substr(chat_seed.size()));
         } else {

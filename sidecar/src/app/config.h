@@ -65,6 +65,13 @@ struct SidecarConfig {
     /// `--test-bridge`: serve `/test/bridge`, where a test reads and sets the simulated REAPER
     /// Bridge's state and the files it placed.
     bool test_bridge = false;
+    /// `--test-audio-devices=<file>`: the audio devices the settings list, as a JSON document
+    /// {inputs, outputs, sampleRates, defaultLabel}; without it the lists are empty.
+    std::filesystem::path test_audio_devices;
+    /// `--test-reaper-resource=<dir>`: the standard REAPER resource folder a Bridge deployment
+    /// finds; "none": none is found. Without it: `$XDG_CONFIG_HOME/REAPER` or
+    /// `$HOME/.config/REAPER`, when that folder exists.
+    std::string test_reaper_resource;
     /// `--test-tools-steps`: each chunk a tool job copies waits for a step granted through
     /// POST /test/tools/steps, so tests decide how far a copy gets.
     bool test_tools_steps = false;

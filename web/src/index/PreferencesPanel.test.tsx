@@ -18,6 +18,11 @@ vi.mock('../design-shell/chat/personalizationApi', () => ({
   setPersonalizationEnabled: async (enabled: boolean) => ({ settings: { enabled, paused: !enabled }, stats: { effectiveSelections: 0 } }),
 }));
 
+vi.mock('../main/projectLibrary/projectLibraryApi', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('../main/projectLibrary/projectLibraryApi')>()),
+  fetchProjectLibrarySettings: async () => ({ roots: [], recursive: true, sortBy: 'modified_desc', watchFolder: false }),
+}));
+
 vi.mock('../design-shell/settingsClient', async (importOriginal) => ({
   ...(await importOriginal<typeof import('../design-shell/settingsClient')>()),
   fetchPreferences: async () => stored,
@@ -147,6 +152,13 @@ describe('preferences panel', { timeout: 60_000 }, () => {
     fireEvent.click(screen.getByRole('button', { name: 'Set up later' }));
     fireEvent.click(screen.getByRole('button', { name: 'Close preferences' }));
     expect(events.filter((event) => event === 'close')).toHaveLength(2);
+  });
+
+  it('in first-run mode offers only the Bridge deployment, with the focus on its button', async () => {
+    mount({ tab: 'general', firstRun: true });
+    const deploy = screen.getByRole('button', { name: 'Connect REAPER' });
+    expect(document.activeElement).toBe(deploy);
+    expect(screen.queryByRole('button', { name: 'Light' })).toBeNull();
   });
 
   it('announces it is no longer dirty and undoes previews when it closes', async () => {

@@ -4,9 +4,10 @@
 import { useCallback, useRef } from 'react';
 import { emitPageEvent, pageEvents, useLang } from '../desktopShell';
 import type { PreferencesPanelProps, PreferencesTab } from '../main/PreferencesOverlay';
-import { ShortcutEditor } from './preferences/ShortcutEditor';
+import { PreferencesTabContent } from './preferences/PreferencesTabContent';
 import { usePreferencesPanelState } from './preferences/usePreferencesPanelState';
 import './index.css';
+import './preferences/preferencesTabs.css';
 
 const tabLabels: ReadonlyArray<{ tab: PreferencesTab; key?: string; en?: string; zh?: string }> = [
   { tab: 'general', key: 'tabDisplay' },
@@ -62,17 +63,7 @@ export function DesignSettingsPanel({ tab, onTabChange, firstRun = false }: Pref
             </nav>
           )}
           <div className="preferences-content">
-            {firstRun ? (
-              <p className="preferences-lead">{t('pBridgeDesc')}</p>
-            ) : tab === 'shortcuts' ? (
-              <>
-                <h3>{t('scShortcuts')}</h3>
-                <p className="preferences-lead">{t('scDesc')}</p>
-                <ShortcutEditor lang={lang} value={state.model.shortcuts} onChange={(shortcuts) => state.setModel((model) => ({ ...model, shortcuts }))} />
-              </>
-            ) : (
-              current && <h3>{label(current)}</h3>
-            )}
+            <PreferencesTabContent tab={firstRun ? 'bridge' : tab} firstRun={firstRun} state={state} overlay={overlay} fallbackTitle={current ? label(current) : ''} />
           </div>
         </div>
         <footer className="preferences-footer">

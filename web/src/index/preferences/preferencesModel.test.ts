@@ -47,4 +47,15 @@ describe('preferences model', () => {
   it('keeps the first of paths that differ only in case or blanks', () => {
     expect(uniquePaths([' /Music ', '/music', '', '/b'])).toEqual(['/Music', '/b']);
   });
+
+  it.each([
+    ['empty', [], []],
+    ['only blanks', ['', '   ', '\t'], []],
+    ['order kept', ['/b', '/a'], ['/b', '/a']],
+    ['a later case variant dropped', ['C:\\Projects', 'c:\\projects', 'C:\\PROJECTS '], ['C:\\Projects']],
+    ['surrounding blanks trimmed before comparing', ['/x', ' /x', '/x '], ['/x']],
+    ['inner blanks kept', ['/a b', '/a  b'], ['/a b', '/a  b']],
+  ])('uniquePaths: %s', (_name, paths, expected) => {
+    expect(uniquePaths(paths)).toEqual(expected);
+  });
 });

@@ -2,7 +2,7 @@
 // and the sound-learning data; dirty tabs announced; previews undone on close; Apply.
 import { useQueryClient } from '@tanstack/react-query';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { accentPalette, normalizeAccent, readAppearance, usePreferences, useSavePreferences, writeAppearance, type Theme } from '../../design-shell';
+import { accentPalette, normalizeAccent, readAppearance, usePreferences, useSavePreferences, writeAppearance, type Theme, type UserPreferences } from '../../design-shell';
 import { fetchPersonalization, setPersonalizationEnabled, type PersonalizationState } from '../../design-shell/chat/personalizationApi';
 import { useCommandSystem } from '../../design-shell/commands/CommandProvider';
 import { emitPageEvent, isDesktopHost, listenPageEvent, pageEvents, replaceGlobalShortcuts, useLang } from '../../desktopShell';
@@ -10,12 +10,25 @@ import type { PreferencesTab } from '../../main/PreferencesOverlay';
 import { applyPreferences } from './applyPreferences';
 import { buildBaseline, dirtyTabs, type PreferencesModel } from './preferencesModel';
 import { useProjectLibrarySource } from './projectLibrarySource';
+import { pluginsTabEditable } from './tabs/PluginsTabSlot';
 
 /**
  * The tabs whose editors are in this build. A section counts towards the dirty set only once its
- * tab can edit it; the other tabs' editors are added with their own modules.
+ * tab can edit it; the plug-ins section joins when its hosted editor is in the build.
  */
-export const trackedPreferencesTabs: ReadonlySet<PreferencesTab> = new Set<PreferencesTab>(['shortcuts']);
+export const trackedPreferencesTabs: ReadonlySet<PreferencesTab> = new Set<PreferencesTab>([
+  'general',
+  'bridge',
+  'ai',
+  'learning',
+  'library',
+  'audio',
+  'pet',
+  'shortcuts',
+  ...(pluginsTabEditable ? (['plugins'] as const) : []),
+]);
+
+export type LearningLoad = 'loading' | 'ready' | 'failed';
 
 const soundSearchQueryKey = ['sound-library', 'search'] as const;
 
@@ -42,7 +55,17 @@ export interface PreferencesPanelState {
   applying: boolean;
   apply: () => Promise<void>;
   bridgeInstalled: boolean;
+  /** The stored preferences as last fetched (the Bridge tab polls them). */
+  preferences: UserPreferences | undefined;
+  /** A deployment's folder becomes the model's and the baseline's, so it does not count as a change. */
+  adoptBridgeDir: (bridgeDir: string) => void;
+  /** Whether the project-library settings have loaded (or failed to). */
+  projectReady: boolean;
   learning: PersonalizationState | null;
+  learningLoad: LearningLoad;
+  reloadLearning: () => void;
+  /** The learning data after an action that answers it (reset, import). */
+  replaceLearning: (data: PersonalizationState) => void;
 }
 
 export function usePreferencesPanelState(tab: PreferencesTab, overlay: () => HTMLElement | null): PreferencesPanelState {
@@ -63,26 +86,37 @@ export function usePreferencesPanelState(tab: PreferencesTab, overlay: () => HTM
 
   const setModel = useCallback((update: (current: PreferencesModel) => PreferencesModel) => setModelState(update), []);
 
-  // The learning data, asked for once when the panel opens.
+  // The learning data, asked for when the panel opens and again on Retry.
+  const [learningLoad, setLearningLoad] = useState<LearningLoad>('loading');
+  const [learningRequest, setLearningRequest] = useState(0);
   useEffect(() => {
     let current = true;
+    setLearningLoad('loading');
     fetchPersonalization().then(
       (data) => {
         if (!current) return;
         setLearning(data);
+        setLearningLoad('ready');
         const base = baselineRef.current;
         if (!base) return;
         // The switch follows the loaded data unless the user has already flipped it.
         setModelState((current) => (current.learningEnabled === base.learningEnabled ? { ...current, learningEnabled: data.settings.enabled } : current));
         setBaseline((latest) => (latest ? { ...latest, learningEnabled: data.settings.enabled } : latest));
       },
-      (error: unknown) => {
-        if (current) emitPageEvent(pageEvents.toast, { message: error instanceof Error ? error.message : String(error) });
+      () => {
+        if (current) setLearningLoad('failed');
       },
     );
     return () => {
       current = false;
     };
+  }, [learningRequest]);
+  const reloadLearning = useCallback(() => setLearningRequest((count) => count + 1), []);
+  const replaceLearning = useCallback((data: PersonalizationState) => setLearning(data), []);
+
+  const adoptBridgeDir = useCallback((bridgeDir: string) => {
+    setModelState((current) => ({ ...current, bridge: { ...current.bridge, bridgeDir } }));
+    setBaseline((latest) => (latest ? { ...latest, bridge: { ...latest.bridge, bridgeDir } } : latest));
   }, []);
 
   // The baseline, once, when the preferences and the project-library settings are both there.
@@ -182,6 +216,12 @@ export function usePreferencesPanelState(tab: PreferencesTab, overlay: () => HTM
     applying,
     apply,
     bridgeInstalled: preferences.data?.bridge.installed === true,
+    preferences: preferences.data,
+    adoptBridgeDir,
+    projectReady: project.ready,
     learning,
+    learningLoad,
+    reloadLearning,
+    replaceLearning,
   };
 }
