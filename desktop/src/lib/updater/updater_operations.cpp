@@ -6,31 +6,6 @@
 namespace quillarby::desktop::updater {
 namespace {
 
-struct CheckArguments {
-    std::optional<double> timeout;
-};
-void from_json(const nlohmann::json& args, CheckArguments& out) {
-    read_argument(args, "timeout", out.timeout);
-}
-
-struct DownloadArguments {
-    double rid = 0;
-    std::optional<double> timeout;
-    std::optional<std::string> on_event;
-};
-void from_json(const nlohmann::json& args, DownloadArguments& out) {
-    read_argument(args, "rid", out.rid);
-    read_argument(args, "timeout", out.timeout);
-    read_argument(args, "onEvent", out.on_event);
-}
-
-struct ResourceArguments {
-    double rid = 0;
-};
-void from_json(const nlohmann::json& args, ResourceArguments& out) {
-    read_argument(args, "rid", out.rid);
-}
-
 CommandResult null_or_error(const Result<>& result) {
     if (!result) {
         return failure(result.error());
@@ -39,6 +14,20 @@ CommandResult null_or_error(const Result<>& result) {
 }
 
 } // namespace
+
+void from_json(const nlohmann::json& args, CheckArguments& out) {
+    read_argument(args, "timeout", out.timeout);
+}
+
+void from_json(const nlohmann::json& args, DownloadArguments& out) {
+    read_argument(args, "rid", out.rid);
+    read_argument(args, "timeout", out.timeout);
+    read_argument(args, "onEvent", out.on_event);
+}
+
+void from_json(const nlohmann::json& args, ResourceArguments& out) {
+    read_argument(args, "rid", out.rid);
+}
 
 std::chrono::milliseconds bounded_timeout(std::optional<double> asked,
                                           std::chrono::milliseconds longest) {
@@ -57,55 +46,48 @@ Result<std::uint64_t> resource_id(double rid) {
     return static_cast<std::uint64_t>(rid);
 }
 
-void register_updater_operations(HostCore& core, std::shared_ptr<UpdaterService> service) {
-    EventEmitter& events = core.services().events;
-    core.register_operation<CheckArguments>(
-        "updater:check", CommandMode::task,
-        [service](const CommandCaller&, CheckArguments args) -> CommandResult {
-            auto offered = service->check(bounded_timeout(args.timeout, kCheckTimeout));
-            if (!offered) {
-                return failure(offered.error());
-            }
-            return release_info_json(*offered);
-        });
-    core.register_operation<DownloadArguments>(
-        "updater:download", CommandMode::task,
-        [service, &events](const CommandCaller& caller, DownloadArguments args) -> CommandResult {
-            const auto rid = resource_id(args.rid);
-            if (!rid) {
-                return failure(rid.error());
-            }
-            const auto emit = [&](const nlohmann::json& event) {
-                if (!args.on_event || args.on_event->empty()) {
-                    return;
-                }
-                try {
-                    events.emit_to(caller.window_label, *args.on_event, event);
-                } catch (const std::exception&) {
-                    // A step the page misses changes only what it shows.
-                }
-            };
-            return null_or_error(
-                service->download(*rid, bounded_timeout(args.timeout, kDownloadTimeout), emit));
-        });
-    core.register_operation<ResourceArguments>(
-        "updater:install", CommandMode::task,
-        [service](const CommandCaller&, ResourceArguments args) -> CommandResult {
-            const auto rid = resource_id(args.rid);
-            if (!rid) {
-                return failure(rid.error());
-            }
-            return null_or_error(service->install(*rid));
-        });
-    core.register_operation<ResourceArguments>(
-        "resources:close", CommandMode::inline_call,
-        [service](const CommandCaller&, ResourceArguments args) -> CommandResult {
-            const auto rid = resource_id(args.rid);
-            if (!rid) {
-                return failure(rid.error());
-            }
-            return null_or_error(service->release(*rid));
-        });
+CommandResult check_for_update(UpdaterService& service, const CheckArguments& args) {
+    auto offered = service.check(bounded_timeout(args.timeout, kCheckTimeout));
+    if (!offered) {
+        return failure(offered.error());
+    }
+    return release_info_json(*offered);
+}
+
+CommandResult download_update(UpdaterService& service, EventEmitter& events,
+                              const CommandCaller& caller, const DownloadArguments& args) {
+    const auto rid = resource_id(args.rid);
+    if (!rid) {
+        return failure(rid.error());
+    }
+    const auto emit = [&](const nlohmann::json& event) {
+        if (!args.on_event || args.on_event->empty()) {
+            return;
+        }
+        try {
+            events.emit_to(caller.window_label, *args.on_event, event);
+        } catch (const std::exception&) {
+            // A step the page misses changes only what it shows.
+        }
+    };
+    return null_or_error(
+        service.download(*rid, bounded_timeout(args.timeout, kDownloadTimeout), emit));
+}
+
+CommandResult install_update(UpdaterService& service, const ResourceArguments& args) {
+    const auto rid = resource_id(args.rid);
+    if (!rid) {
+        return failure(rid.error());
+    }
+    return null_or_error(service.install(*rid));
+}
+
+CommandResult close_resource(UpdaterService& service, const ResourceArguments& args) {
+    const auto rid = resource_id(args.rid);
+    if (!rid) {
+        return failure(rid.error());
+    }
+    return null_or_error(service.release(*rid));
 }
 
 } // namespace quillarby::desktop::updater
