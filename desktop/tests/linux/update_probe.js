@@ -20,47 +20,62 @@ async function waitFor(condition, what, limitMs = 60000) {
 }
 
 const menu = () => document.querySelector('.ds-app-menu');
+const menuButton = () => document.querySelector('button[aria-label="Open menu"]');
 async function openMenu() {
   if (menu()) return;
-  await waitFor(() => document.querySelector('button[aria-label="Open menu"]'), 'the menu button');
-  document.querySelector('button[aria-label="Open menu"]').click();
+  menuButton().click();
   await waitFor(menu, 'the app menu');
 }
 async function closeMenu() {
-  if (menu()) document.querySelector('button[aria-label="Open menu"]').click();
+  if (menu()) menuButton().click();
   await waitFor(() => !menu(), 'the app menu to close');
 }
-const statusEntry = () => menu().querySelector('.ds-update-menu-status');
-const lastPhase = () => (statuses.length ? statuses[statuses.length - 1].phase : 'idle');
-const settled = (phases) => () => phases.includes(lastPhase());
+const statusEntry = () => menu() && menu().querySelector('.ds-update-menu-status');
+// The phase the open menu shows (its status entry's class), or "closed".
+const shownPhase = () => {
+  const entry = statusEntry();
+  const match = entry && /\bis-([a-z]+)/.exec(entry.className);
+  return match ? match[1] : 'closed';
+};
 
-async function statusText() {
-  await openMenu();
-  const text = statusEntry().textContent;
-  await closeMenu();
-  return text;
-}
+// Every text the open menu's status entry shows, in order, without repeats.
+let shown = [];
+const observer = new MutationObserver(() => {
+  const entry = statusEntry();
+  if (entry && shown[shown.length - 1] !== entry.textContent) shown.push(entry.textContent);
+});
+observer.observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
 
 const out = [];
-await waitFor(() => document.querySelector('button[aria-label="Open menu"]'), 'the main page');
+await waitFor(menuButton, 'the main page');
 for (const scenario of config.scenarios) {
   await host.invoke('write_text_file', { path: config.manifestPath, contents: scenario.manifest });
   const first = statuses.length;
   const result = { name: scenario.name };
   await openMenu();
-  const checkEntry = [...menu().querySelectorAll('[role="menuitem"]')].find((entry) => /Check for updates/.test(entry.textContent));
+  // "Check for Update", the entry just above the status.
+  const checkEntry = statusEntry().previousElementSibling;
+  result.checkEntry = checkEntry.textContent;
   checkEntry.click();
-  await waitFor(() => statuses.length > first && settled(['available', 'error', 'current', 'unpublished'])(), 'the check');
-  result.afterCheck = await statusText();
-  if (lastPhase() === 'available') {
-    await openMenu();
+  // The check closes the menu; it opens again at once to follow the status.
+  await waitFor(() => !menu(), 'the menu to close for the check');
+  shown = [];
+  await openMenu();
+  await waitFor(() => ['available', 'error', 'current', 'unpublished'].includes(shownPhase()), `the check (${scenario.name}: ${shownPhase()})`);
+  result.afterCheck = statusEntry().textContent;
+  result.shownByCheck = shown;
+  if (shownPhase() === 'available') {
+    shown = [statusEntry().textContent];
     statusEntry().click();
-    await waitFor(settled(['current', 'error']), 'the download and install');
-    result.afterInstall = await statusText();
+    await waitFor(() => ['current', 'error'].includes(shownPhase()), `the download and install (${scenario.name}: ${shownPhase()})`);
+    result.afterInstall = statusEntry().textContent;
+    result.shownByInstall = shown;
   }
+  await closeMenu();
   result.statuses = statuses.slice(first);
   out.push(result);
 }
+observer.disconnect();
 channel.close();
 // The menu stays open on the last status for the test's screenshot.
 await openMenu();

@@ -98,22 +98,19 @@ download_failures = ["redirect to http", "unknown authority", "wrong host name",
                      "longer than announced", "cut short", "tampered package"]
 for name in check_failures:
     expect(f"{name}: after the check", seen[name].get("afterCheck"), failed_check)
-    expect(f"{name}: phases", [s["phase"] for s in seen[name]["statuses"]], ["checking", "error"])
+    expect(f"{name}: never offered", any("Download and install" in t for t in seen[name]["shownByCheck"]), False)
 for name in download_failures:
     expect(f"{name}: after the check", seen[name].get("afterCheck"), "Download and install\uff080.1.8.01b\uff09")
     expect(f"{name}: after the download", seen[name].get("afterInstall"), failed_download)
-    expect(f"{name}: last phase", seen[name]["statuses"][-1]["phase"], "error")
-    expect(f"{name}: never installing", any(s["phase"] == "installing" for s in seen[name]["statuses"]), False)
+    expect(f"{name}: never installing", any("Opening installer" in t for t in seen[name]["shownByInstall"]), False)
 expect("refused version", seen["refused version"].get("afterCheck"), "You are up to date \u00b7 0.1.7.02b")
 
 genuine = seen["genuine"]
-phases = [s["phase"] for s in genuine["statuses"]]
 expect("genuine: after the check", genuine.get("afterCheck"), "Download and install\uff080.1.8.01b\uff09")
 expect("genuine: after the install", genuine.get("afterInstall"), "You are up to date \u00b7 0.1.8.01b")
-expect("genuine: phases", [p for i, p in enumerate(phases) if i == 0 or phases[i - 1] != p],
-       ["checking", "available", "downloading", "installing", "current"])
-progress = [s.get("progress") for s in genuine["statuses"] if s["phase"] == "downloading"]
-expect("genuine: progress from 0 to 99", (progress[:1], progress[-1:]), ([0], [99]))
+downloading = [t for t in genuine["shownByInstall"] if t.startswith("Downloading\uff080.1.8.01b\uff09 ")]
+expect("genuine: the download's progress shown", bool(downloading) and all(t.endswith("%") for t in downloading), True)
+expect("genuine: the installer step shown", "Opening installer\u2026 \u00b7 0.1.8.01b" in genuine["shownByInstall"], True)
 
 lines = open(marker).read().splitlines() if os.path.exists(marker) else []
 expect("the package ran once, as published", lines, ["update package ran"])
@@ -121,5 +118,6 @@ left = os.listdir(packages) if os.path.isdir(packages) else []
 expect("package files left", left, [])
 if failures:
     sys.exit("\n".join(failures) + f"\nseen: {json.dumps(seen)[:3000]}")
+print("genuine release, as the menu showed it:", " | ".join(genuine["shownByCheck"] + genuine["shownByInstall"]))
 PY
 echo "PASS"

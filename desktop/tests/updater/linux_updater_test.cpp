@@ -48,20 +48,27 @@ public:
     }
 };
 
+// One set of servers for each suite: making the certificates takes a while.
 class LinuxUpdater : public ::testing::Test {
 protected:
-    void SetUp() override {
-        write_file(server.serve_dir() / "package.sh", kPackage);
+    static void SetUpTestSuite() {
+        shared_server = new testing::UpdateTestServer();
+        write_file(shared_server->serve_dir() / "package.sh", kPackage);
         std::string tampered = kPackage;
         tampered[tampered.size() - 3] = 'X';
-        write_file(server.serve_dir() / "tampered.sh", tampered);
+        write_file(shared_server->serve_dir() / "tampered.sh", tampered);
+    }
+    static void TearDownTestSuite() {
+        delete shared_server;
+        shared_server = nullptr;
     }
 
     std::shared_ptr<UpdateTransport> trusting_transport() {
         return make_curl_update_transport(CurlTransportOptions{server.ca_file()});
     }
 
-    testing::UpdateTestServer server;
+    static inline testing::UpdateTestServer* shared_server = nullptr;
+    testing::UpdateTestServer& server = *shared_server;
 };
 
 struct TransportCase {
@@ -198,6 +205,26 @@ TEST_F(VerifiedDownload, TheFileThatStartsIsTheFileThatWasVerified) {
     std::filesystem::rename(folder / "impostor", folder / "package");
     ASSERT_TRUE((*package)->start());
     EXPECT_EQ(wait_for_marker(), "update package ran\n");
+}
+
+TEST_F(VerifiedDownload, APackageThatCannotStartReportsWhy) {
+    auto package = files.create();
+    ASSERT_TRUE(package) << package.error();
+    ASSERT_TRUE((*package)->write(std::string(64, '\x01')));
+    ASSERT_TRUE((*package)->complete());
+    const auto started = (*package)->start();
+    ASSERT_FALSE(started);
+    EXPECT_EQ(started.error(), "Unable to start the update: Exec format error (os error 8)");
+}
+
+TEST_F(VerifiedDownload, AnUnfinishedPackageIsNeverStarted) {
+    auto package = files.create();
+    ASSERT_TRUE(package) << package.error();
+    ASSERT_TRUE((*package)->write(kPackage));
+    const auto started = (*package)->start();
+    ASSERT_FALSE(started);
+    EXPECT_EQ(started.error(), "The update package is not complete.");
+    EXPECT_FALSE(std::filesystem::exists(marker()));
 }
 
 TEST_F(VerifiedDownload, AFileLeftByAnEarlierRunIsRemoved) {
