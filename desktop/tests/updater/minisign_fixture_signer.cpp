@@ -10,6 +10,7 @@
 //   minisign_fixture_signer --prehashed-only KEY_OUT FILE...   only FILE.minisig
 
 #include "gcrypt_handles.h"
+#include "test_base64.h"
 
 #include <array>
 #include <cstdio>
@@ -26,20 +27,7 @@ using quillarby::desktop::updater::Digest;
 using quillarby::desktop::updater::Sexp;
 
 std::string base64(std::string_view bytes) {
-    constexpr std::string_view alphabet =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
-        std::uint32_t bits = 0;
-        for (std::size_t j = 0; j < 3; ++j) {
-            bits = (bits << 8) | (j < n ? static_cast<unsigned char>(bytes[i + j]) : 0u);
-        }
-        for (std::size_t j = 0; j < 4; ++j) {
-            out += j <= n ? alphabet[(bits >> (18 - 6 * j)) & 63] : '=';
-        }
-    }
-    return out;
+    return quillarby::desktop::updater::testing::encode_base64(bytes);
 }
 
 std::string token_bytes(gcry_sexp_t from, const char* name) {

@@ -3,6 +3,7 @@
 // wrong.
 #include "base64.h"
 #include "minisign.h"
+#include "test_base64.h"
 #include "update_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -65,19 +66,7 @@ std::string forged_key_id(std::string_view other_key_signature) {
     const auto line_end = text.find('\n', line_start);
     auto bytes = decode_base64(text.substr(line_start, line_end - line_start)).value_or("");
     bytes.replace(2, 8, reinterpret_cast<const char*>(key.key_id.data()), 8);
-    constexpr std::string_view alphabet =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string encoded;
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
-        std::uint32_t bits = 0;
-        for (std::size_t j = 0; j < 3; ++j) {
-            bits = (bits << 8) | (j < n ? static_cast<unsigned char>(bytes[i + j]) : 0u);
-        }
-        for (std::size_t j = 0; j < 4; ++j) {
-            encoded += j <= n ? alphabet[(bits >> (18 - 6 * j)) & 63] : '=';
-        }
-    }
+    const std::string encoded = testing::encode_base64(bytes);
     return text.substr(0, line_start) + encoded + text.substr(line_end);
 }
 

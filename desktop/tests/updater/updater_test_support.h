@@ -2,6 +2,7 @@
 // Fakes and fixtures for the updater's tests: an in-memory transport, package files that record
 // what happened to them, and manifests that carry the fixture signatures.
 
+#include "test_base64.h"
 #include "update_fixtures.h"
 #include "update_transport.h"
 #include "updater_settings.h"
@@ -13,23 +14,6 @@
 #include <vector>
 
 namespace quillarby::desktop::updater::testing {
-
-inline std::string encode_base64(std::string_view bytes) {
-    constexpr std::string_view alphabet =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
-        std::uint32_t bits = 0;
-        for (std::size_t j = 0; j < 3; ++j) {
-            bits = (bits << 8) | (j < n ? static_cast<unsigned char>(bytes[i + j]) : 0u);
-        }
-        for (std::size_t j = 0; j < 4; ++j) {
-            out += j <= n ? alphabet[(bits >> (18 - 6 * j)) & 63] : '=';
-        }
-    }
-    return out;
-}
 
 /// A reply of the fake transport: the announced length, the body in pieces, or a failure.
 struct FakeReply {
