@@ -105,6 +105,21 @@ TEST_F(UpdaterOperations, AFailedCheckNamesTheReason) {
     EXPECT_EQ(checked.error(), "Unable to fetch the update manifest: Couldn't resolve host");
 }
 
+TEST_F(UpdaterOperations, AnOversizedManifestIsNotReadWhole) {
+    const std::string oversized(kMaxManifestBytes + 1, ' ');
+    for (const bool announced : {true, false}) {
+        auto reply = testing::whole_reply(oversized, 4096);
+        if (!announced) {
+            reply.announced.reset();
+        }
+        transport->replies[testing::kEndpoint] = reply;
+        const auto checked = call("updater:check", {});
+        ASSERT_FALSE(checked) << announced;
+        EXPECT_EQ(checked.error(),
+                  "Unable to fetch the update manifest: The reply is larger than 65536 bytes.");
+    }
+}
+
 TEST_F(UpdaterOperations, ABrokenConfigurationFailsEveryCheck) {
     auto broken = std::make_shared<UpdaterService>(
         Result<UpdaterSettings>(failure("The updater has no public key.")), transport, files);
