@@ -16,7 +16,7 @@ work="$(mktemp -d)"
 server_pid=""
 cleanup() {
   exec 9>&- 2>/dev/null || true
-  [[ -n "$server_pid" ]] && wait "$server_pid" 2>/dev/null || true
+  if [[ -n "$server_pid" ]]; then wait "$server_pid" 2>/dev/null || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
