@@ -6,7 +6,10 @@
 #include "updater_operations.h"
 #include "updater_test_support.h"
 
+#include <condition_variable>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
 
 namespace quillarby::desktop::updater {
 namespace {
@@ -161,6 +164,78 @@ TEST(UpdaterTimeouts, ThePageMayOnlyShortenThem) {
     EXPECT_EQ(bounded_timeout(1e12, longest), longest);
     EXPECT_EQ(bounded_timeout(0.0, longest), longest);
     EXPECT_EQ(bounded_timeout(-5.0, longest), longest);
+}
+
+} // namespace
+} // namespace quillarby::desktop::updater
+
+namespace quillarby::desktop::updater {
+namespace {
+
+// Holds a download in the middle of its body until the test lets it go on.
+class HeldTransport final : public UpdateTransport {
+public:
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool in_body = false;
+    bool go_on = false;
+    testing::FakeTransport inner;
+
+    Result<> fetch(const std::string& url, std::chrono::milliseconds timeout,
+                   BodyReceiver& receiver) override {
+        if (url != testing::kPackageUrl) {
+            return inner.fetch(url, timeout, receiver);
+        }
+        const std::string package(fixtures::package_sh);
+        if (auto started = receiver.on_start(package.size()); !started) {
+            return started;
+        }
+        if (auto first = receiver.on_bytes(package.substr(0, 10)); !first) {
+            return first;
+        }
+        std::unique_lock lock(mutex);
+        in_body = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return go_on; });
+        return receiver.on_bytes(package.substr(10));
+    }
+};
+
+TEST(UpdaterServiceDownloads, OneAtATimeAndAReleaseDuringItDiscardsThePackage) {
+    auto transport = std::make_shared<HeldTransport>();
+    transport->inner.replies[testing::kEndpoint] = testing::whole_reply(testing::manifest_json());
+    auto files = std::make_shared<testing::FakePackageFiles>();
+    UpdaterService service(testing::test_settings(), transport, files);
+    const auto offered = service.check(kCheckTimeout);
+    ASSERT_TRUE(offered && *offered);
+    const auto rid = (*offered)->rid;
+
+    Result<> first = failure("not run");
+    std::thread download(
+        [&] { first = service.download(rid, kDownloadTimeout, [](const nlohmann::json&) {}); });
+    {
+        std::unique_lock lock(transport->mutex);
+        transport->changed.wait(lock, [&] { return transport->in_body; });
+    }
+    const auto second = service.download(rid, kDownloadTimeout, [](const nlohmann::json&) {});
+    const auto install = service.install(rid);
+    ASSERT_TRUE(service.release(rid));
+    {
+        const std::lock_guard lock(transport->mutex);
+        transport->go_on = true;
+    }
+    transport->changed.notify_all();
+    download.join();
+
+    ASSERT_FALSE(second);
+    EXPECT_EQ(second.error(), "The update is already being downloaded or installed.");
+    ASSERT_FALSE(install);
+    EXPECT_EQ(install.error(), "The update is already being downloaded or installed.");
+    ASSERT_FALSE(first);
+    EXPECT_EQ(first.error(), "The update was released during its download.");
+    ASSERT_EQ(files->files.size(), 1u);
+    EXPECT_TRUE(files->files[0]->removed);
+    EXPECT_FALSE(files->files[0]->started);
 }
 
 } // namespace
