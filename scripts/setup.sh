@@ -8,7 +8,7 @@ packages=(
   cmake ninja-build g++ pkg-config git procps ccache clang libclang-rt-dev
   nlohmann-json3-dev libexpected-dev libgtest-dev libgmock-dev libbenchmark-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libxfixes-dev
-  libcurl4-openssl-dev libssl-dev libbrotli-dev libgcrypt20-dev
+  libcurl4-openssl-dev libssl-dev libbrotli-dev libgcrypt20-dev libgcrypt-mingw-w64-dev minisign
   libboost1.81-dev libsqlite3-dev libsndfile1-dev libebur128-dev libaubio-dev portaudio19-dev
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools
   wine64 xvfb xauth openbox xdotool x11-utils imagemagick python3 openssl trayer

@@ -26,6 +26,7 @@
 #include "timer.h"
 #include "tray_menu.h"
 #include "tray_menu_action.h"
+#include "updater_operations.h"
 #include "window_set.h"
 #include "x11_hotkeys.h"
 
@@ -77,6 +78,11 @@ WebKitWebContext* make_web_context(const std::string& identifier) {
 
 constexpr std::chrono::seconds kHeldLoadsLimit{8};
 
+// Downloaded update packages wait in the user's cache folder, in folders only this user opens.
+std::filesystem::path updates_folder(const std::string& identifier) {
+    return std::filesystem::path(g_get_user_cache_dir()) / identifier / "updates";
+}
+
 class LinuxHost final : public WindowEventSink {
 public:
     LinuxHost(AppContext context, std::unique_ptr<SingleInstance> instance, RunExtras extras)
@@ -99,6 +105,10 @@ public:
         register_tray_menu_action(core_, tray_menu_);
         register_copy_files_command(core_, copy_files_);
         register_drag_out_operation(core_, drag_out_);
+        updater::register_updater_operations(
+            core_, events_,
+            make_linux_updater(core_.context(), updates_folder(core_.context().config.identifier),
+                               extras_.updater));
         core_.seams().toggle_shortcut = &shortcut_;
 #ifdef QUILLARBY_WITH_FEEDBACK
         feedback::register_curl_feedback_command(core_, environment_);

@@ -11,5 +11,10 @@ int main(int argc, char** argv) {
 #ifdef QUILLARBY_PAGE_PROBE
     extras.on_page_loaded = quillarby::desktop::linux_host::page_probe_from_environment();
 #endif
+#ifdef QUILLARBY_UPDATER_TEST_ENDPOINT
+    extras.updater = quillarby::desktop::linux_host::UpdaterTestSettings{
+        QUILLARBY_UPDATER_TEST_ENDPOINT, QUILLARBY_UPDATER_TEST_PUBKEY,
+        QUILLARBY_UPDATER_TEST_EXTRA_CA};
+#endif
     return quillarby::desktop::linux_host::run(argc, argv, std::move(extras));
 }
