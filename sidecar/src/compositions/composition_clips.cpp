@@ -10,7 +10,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* kNumberKeys[] = {"startMs", "gapBeforeMs", "sourceIn", "sourceOut",
+constexpr const char* kNumberKeys[] = {"startMs", "gapBeforeMs", "sourceIn",  "sourceOut",
                                        "gainDb",  "fadeInMs",    "fadeOutMs", "order"};
 
 bool finite_number(const json& value) {
@@ -43,9 +43,9 @@ std::vector<double> clip_starts(const json& clips) {
     double running_end = 0.0;
     for (const auto& clip : clips) {
         const double start =
-            has_start(clip) ? clip["startMs"].get<double>() / 1000.0
-                            : running_end + std::max(0.0, number_or(clip, "gapBeforeMs", 0.0)) /
-                                                1000.0;
+            has_start(clip)
+                ? clip["startMs"].get<double>() / 1000.0
+                : running_end + std::max(0.0, number_or(clip, "gapBeforeMs", 0.0)) / 1000.0;
         const double end = start + clip_length(clip);
         running_end = has_start(clip) ? std::max(running_end, end) : end;
         starts.push_back(start);
@@ -96,8 +96,8 @@ std::vector<ValidationIssue> clip_list_issues(const json& clips, const json& cur
         for (const char* key : kNumberKeys) {
             const auto value = clip.find(key);
             if (value != clip.end() && !value->is_null() && !finite_number(*value)) {
-                issues.push_back(
-                    issue("Input should be a finite number", {"body", "clips", i, key}, "finite_number"));
+                issues.push_back(issue("Input should be a finite number", {"body", "clips", i, key},
+                                       "finite_number"));
             }
         }
         if (number_or(clip, "sourceIn", 0.0) < 0.0) {
@@ -123,7 +123,8 @@ TimingEdit read_timing_edit(const json& body) {
         if (value == body.end() || value->is_null()) {
             issues.push_back(issue("Field required", {"body", key}, "missing"));
         } else if (!finite_number(*value)) {
-            issues.push_back(issue("Input should be a finite number", {"body", key}, "finite_number"));
+            issues.push_back(
+                issue("Input should be a finite number", {"body", key}, "finite_number"));
         } else {
             into = value->get<double>();
             return true;

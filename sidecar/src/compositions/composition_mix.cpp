@@ -35,15 +35,15 @@ std::variant<SourcePart, std::string> read_part(const MixClip& clip) {
     }
     const SoundFile& input = std::get<SoundFile>(opened);
     const SF_INFO& info = input.info();
-    const auto first = std::clamp<sf_count_t>(std::llround(clip.source_in * info.samplerate), 0,
-                                              info.frames);
-    const auto last = std::clamp<sf_count_t>(std::llround(clip.source_out * info.samplerate),
-                                             first, info.frames);
+    const auto first =
+        std::clamp<sf_count_t>(std::llround(clip.source_in * info.samplerate), 0, info.frames);
+    const auto last =
+        std::clamp<sf_count_t>(std::llround(clip.source_out * info.samplerate), first, info.frames);
     SourcePart part{info.samplerate, info.channels, {}};
     part.frames.resize(static_cast<std::size_t>(last - first) * info.channels);
-    if (last > first && (sf_seek(input.handle(), first, SEEK_SET) < 0 ||
-                         sf_readf_float(input.handle(), part.frames.data(), last - first) !=
-                             last - first)) {
+    if (last > first &&
+        (sf_seek(input.handle(), first, SEEK_SET) < 0 ||
+         sf_readf_float(input.handle(), part.frames.data(), last - first) != last - first)) {
         return std::string("The audio file could not be read to the end of the clip.");
     }
     return part;
@@ -138,7 +138,8 @@ std::variant<RenderedMix, std::string> render_composition_mix(const std::vector<
         const SourcePart& part = parts[i];
         const double length = clip.source_out - clip.source_in;
         const double gain = std::pow(10.0, clip.gain_db / 20.0);
-        const auto offset = static_cast<std::size_t>(std::llround(std::max(0.0, clip.start_seconds) * rate));
+        const auto offset =
+            static_cast<std::size_t>(std::llround(std::max(0.0, clip.start_seconds) * rate));
         const auto frames = static_cast<std::size_t>(std::llround(length * rate));
         const double step = static_cast<double>(part.rate) / rate;
         for (std::size_t frame = 0; frame < frames && offset + frame < total; ++frame) {
@@ -177,7 +178,8 @@ std::variant<RenderedMix, std::string> render_composition_mix(const std::vector<
     auto written = write_mix(buffer, rate, channels, output);
     if (auto* mix = std::get_if<RenderedMix>(&written)) {
         mix->duration_seconds = static_cast<double>(buffer.size() / channels) / rate;
-        mix->peak_dbfs = peak > 0.0F ? std::max(kSilenceDbfs, 20.0 * std::log10(peak)) : kSilenceDbfs;
+        mix->peak_dbfs =
+            peak > 0.0F ? std::max(kSilenceDbfs, 20.0 * std::log10(peak)) : kSilenceDbfs;
         mix->reduction_db = reduction_db;
         mix->first_audible_seconds = first_audible;
     }

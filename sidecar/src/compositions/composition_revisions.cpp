@@ -120,15 +120,14 @@ json CompositionRevisions::step(const std::string& id, RevisionStep step) {
             composition_not_found();
         }
         const bool undo = step == RevisionStep::Undo;
-        auto select = db.prepare(
-            undo ? "SELECT id FROM chat_composition_revisions WHERE composition_id = ?1"
-                   " AND revision < ?2 ORDER BY revision DESC LIMIT 1"
-                 : "SELECT id FROM chat_composition_revisions WHERE composition_id = ?1"
-                   " AND revision > ?2 ORDER BY revision LIMIT 1");
+        auto select =
+            db.prepare(undo ? "SELECT id FROM chat_composition_revisions WHERE composition_id = ?1"
+                              " AND revision < ?2 ORDER BY revision DESC LIMIT 1"
+                            : "SELECT id FROM chat_composition_revisions WHERE composition_id = ?1"
+                              " AND revision > ?2 ORDER BY revision LIMIT 1");
         select.bind(1, id).bind(2, row->revision);
         if (!select.step()) {
-            throw ApiError(http::status::conflict,
-                           undo ? "nothing_to_undo" : "nothing_to_redo",
+            throw ApiError(http::status::conflict, undo ? "nothing_to_undo" : "nothing_to_redo",
                            undo ? "There is no earlier revision to go back to."
                                 : "There is no later revision to go forward to.");
         }

@@ -144,8 +144,7 @@ RenderedMix render_mix(Compositions& compositions, const json& composition,
     }
     std::error_code ignored;
     fs::create_directories(compositions.mixes, ignored);
-    auto rendered =
-        render_composition_mix(parts, compositions.mixes / mix_file_name(prefix, key));
+    auto rendered = render_composition_mix(parts, compositions.mixes / mix_file_name(prefix, key));
     if (auto* reason = std::get_if<std::string>(&rendered)) {
         throw ApiError(http::status::internal_server_error, "mix_failed", *reason);
     }
@@ -176,8 +175,8 @@ double hundredths(double value) {
 /// The library's best sound for the prompt in the clip's role, other than the one placed.
 TurnSound best_match(Compositions& compositions, const json& clip, const std::string& prompt) {
     const std::string role = clip.value("layerRole", clip.value("role", std::string()));
-    const auto found = compositions.sounds.search(prompt + " " + role, std::nullopt,
-                                                  kRefineSearchLimit);
+    const auto found =
+        compositions.sounds.search(prompt + " " + role, std::nullopt, kRefineSearchLimit);
     const auto placed = clip.value("assetId", std::int64_t{0});
     for (const auto& sound : found) {
         if (sound.asset_id != placed) {
@@ -202,8 +201,8 @@ json refined_clip(json clip, const TurnSound& sound) {
     bool listed = false;
     for (const auto& candidate : candidates) {
         worst_rank = std::max(worst_rank, number_or(candidate, "rank", 0.0));
-        listed = listed || (candidate.is_object() && candidate.value("assetId", std::int64_t{0}) ==
-                                                         sound.asset_id);
+        listed = listed || (candidate.is_object() &&
+                            candidate.value("assetId", std::int64_t{0}) == sound.asset_id);
     }
     if (!listed) {
         candidates.push_back({{"assetId", sound.asset_id},
@@ -237,37 +236,36 @@ void register_edits(Router& router, const std::shared_ptr<Compositions>& composi
         return json_response({{"composition", std::move(answer)}});
     });
 
-    router.add(
-        http::verb::patch, "/chat/compositions/{id}/clips/{clipId}/timing",
-        [compositions](const Request& request) {
-            const json body = request.json();
-            const auto& id = request.param("id");
-            const auto& clip_id = request.param("clipId");
-            compositions->revisions.find(id);
-            const TimingEdit timing = read_timing_edit(body);
-            const auto head = expected_head(body);
-            auto answer =
-                compositions->revisions.commit(id, head, [&](const CompositionHead& current) {
-                    json clips = current.clips;
-                    json* clip = nullptr;
-                    for (auto& entry : clips) {
-                        if (entry.is_object() && entry.value("id", json()) == clip_id) {
-                            clip = &entry;
-                        }
-                    }
-                    if (clip == nullptr) {
-                        clip_not_found();
-                    }
-                    (*clip)["startMs"] = static_cast<std::int64_t>(timing.start_ms);
-                    (*clip)["sourceIn"] = timing.source_in;
-                    (*clip)["sourceOut"] = timing.source_out;
-                    auto rebased = rebase_negative_starts(std::move(clips), current.lead_ms);
-                    return CompositionChange{std::move(rebased.clips),
-                                             rebased.lead_ms,
-                                             {{"type", "clip_timing"}, {"clipId", clip_id}}};
-                });
-            return json_response({{"composition", std::move(answer)}});
-        });
+    router.add(http::verb::patch, "/chat/compositions/{id}/clips/{clipId}/timing",
+               [compositions](const Request& request) {
+                   const json body = request.json();
+                   const auto& id = request.param("id");
+                   const auto& clip_id = request.param("clipId");
+                   compositions->revisions.find(id);
+                   const TimingEdit timing = read_timing_edit(body);
+                   const auto head = expected_head(body);
+                   auto answer = compositions->revisions.commit(
+                       id, head, [&](const CompositionHead& current) {
+                           json clips = current.clips;
+                           json* clip = nullptr;
+                           for (auto& entry : clips) {
+                               if (entry.is_object() && entry.value("id", json()) == clip_id) {
+                                   clip = &entry;
+                               }
+                           }
+                           if (clip == nullptr) {
+                               clip_not_found();
+                           }
+                           (*clip)["startMs"] = static_cast<std::int64_t>(timing.start_ms);
+                           (*clip)["sourceIn"] = timing.source_in;
+                           (*clip)["sourceOut"] = timing.source_out;
+                           auto rebased = rebase_negative_starts(std::move(clips), current.lead_ms);
+                           return CompositionChange{std::move(rebased.clips),
+                                                    rebased.lead_ms,
+                                                    {{"type", "clip_timing"}, {"clipId", clip_id}}};
+                       });
+                   return json_response({{"composition", std::move(answer)}});
+               });
 
     router.add(http::verb::post, "/chat/compositions/{id}/revision/{direction}",
                [compositions](const Request& request) {
@@ -322,7 +320,8 @@ void register_outputs(Router& router, const std::shared_ptr<Compositions>& compo
                    compositions->revisions.find(id);
                    const auto head = compositions->revisions.head(id, expected_head(body));
                    const auto muted = read_muted(body, head.clips);
-                   const RenderedMix mix = render_mix(*compositions, head.composition, muted, "mix-");
+                   const RenderedMix mix =
+                       render_mix(*compositions, head.composition, muted, "mix-");
                    json answer = {{"path", mix.path.string()},
                                   {"durationSeconds", mix.duration_seconds},
                                   {"peakDbfs", mix.peak_dbfs},

@@ -32,10 +32,20 @@ protected:
         composition.id = "cmp-1";
         composition.fields = {{"timelineVisualLeadMs", 2000}};
         composition.revision_clips.push_back(json::array({
-            {{"id", "near"}, {"assetId", slam_}, {"name", "Door Wood Slam"}, {"role", "impact"},
-             {"startMs", 0}, {"sourceIn", 0.0}, {"sourceOut", 0.5}},
-            {{"id", "far"}, {"assetId", drop_}, {"name", "Wooden Box Drop"}, {"role", "debris"},
-             {"startMs", 500}, {"sourceIn", 0.0}, {"sourceOut", 0.5}},
+            {{"id", "near"},
+             {"assetId", slam_},
+             {"name", "Door Wood Slam"},
+             {"role", "impact"},
+             {"startMs", 0},
+             {"sourceIn", 0.0},
+             {"sourceOut", 0.5}},
+            {{"id", "far"},
+             {"assetId", drop_},
+             {"name", "Wooden Box Drop"},
+             {"role", "debris"},
+             {"startMs", 500},
+             {"sourceIn", 0.0},
+             {"sourceOut", 0.5}},
         }));
         head_ = chats.add_composition(chat, composition)["headRevisionId"];
     }
@@ -57,16 +67,20 @@ protected:
 
     /// A timing edit on the current head; answers the composition.
     json move(const std::string& clip, double start_ms, double in = 0.0, double out = 0.5) {
-        auto [status, body] = call(http::verb::patch, "/chat/compositions/cmp-1/clips/" + clip + "/timing",
-                                   {{"startMs", start_ms}, {"sourceIn", in}, {"sourceOut", out},
-                                    {"expectedHeadRevisionId", head_}});
+        auto [status, body] =
+            call(http::verb::patch, "/chat/compositions/cmp-1/clips/" + clip + "/timing",
+                 {{"startMs", start_ms},
+                  {"sourceIn", in},
+                  {"sourceOut", out},
+                  {"expectedHeadRevisionId", head_}});
         EXPECT_EQ(status, http::status::ok) << body.dump();
         head_ = body["composition"]["headRevisionId"];
         return body["composition"];
     }
 
     json step(const std::string& direction, http::status expected = http::status::ok) {
-        auto [status, body] = call(http::verb::post, "/chat/compositions/cmp-1/revision/" + direction);
+        auto [status, body] =
+            call(http::verb::post, "/chat/compositions/cmp-1/revision/" + direction);
         EXPECT_EQ(status, expected) << body.dump();
         if (status == http::status::ok) {
             head_ = body["composition"]["headRevisionId"];
@@ -102,7 +116,8 @@ std::pair<double, double> measure(const std::string& path) {
     for (const float sample : samples) {
         peak = std::max(peak, std::fabs(sample));
     }
-    return {20.0 * std::log10(peak), static_cast<double>(file.info().frames) / file.info().samplerate};
+    return {20.0 * std::log10(peak),
+            static_cast<double>(file.info().frames) / file.info().samplerate};
 }
 
 TEST_F(CompositionRoutes, ATimingEditAddsARevisionAndANegativeStartRebasesWithoutAJump) {
@@ -149,10 +164,16 @@ TEST_F(CompositionRoutes, EveryWriteOnAMovedHeadIsRefusedWithTheCurrentHead) {
     move("far", 600);
     const json clips = json::array({{{"id", "near"}, {"assetId", slam_}}});
     const std::vector<std::pair<http::verb, std::pair<std::string, json>>> writes = {
-        {http::verb::put, {"/chat/compositions/cmp-1", {{"clips", clips}, {"operation", {{"type", "replace_clip"}}}}}},
-        {http::verb::patch, {"/chat/compositions/cmp-1/clips/far/timing", {{"startMs", 1}, {"sourceIn", 0}, {"sourceOut", 0.2}}}},
-        {http::verb::post, {"/chat/compositions/cmp-1/refine", {{"clipId", "near"}, {"prompt", "metal"}}}},
-        {http::verb::post, {"/chat/compositions/cmp-1/preview-mix", {{"mutedClipIds", json::array()}}}},
+        {http::verb::put,
+         {"/chat/compositions/cmp-1",
+          {{"clips", clips}, {"operation", {{"type", "replace_clip"}}}}}},
+        {http::verb::patch,
+         {"/chat/compositions/cmp-1/clips/far/timing",
+          {{"startMs", 1}, {"sourceIn", 0}, {"sourceOut", 0.2}}}},
+        {http::verb::post,
+         {"/chat/compositions/cmp-1/refine", {{"clipId", "near"}, {"prompt", "metal"}}}},
+        {http::verb::post,
+         {"/chat/compositions/cmp-1/preview-mix", {{"mutedClipIds", json::array()}}}},
         {http::verb::post, {"/chat/compositions/cmp-1/send-reaper", json::object()}},
     };
     for (auto [method, write] : writes) {
@@ -168,19 +189,26 @@ TEST_F(CompositionRoutes, EveryWriteOnAMovedHeadIsRefusedWithTheCurrentHead) {
         auto count = db.prepare("SELECT count(*) FROM chat_composition_revisions");
         count.step();
         return count.column_int64(0);
-    }), 2) << "no refused write added a revision";
+    }),
+              2)
+        << "no refused write added a revision";
 }
 
 TEST_F(CompositionRoutes, UnknownCompositionsAndClipsAreNotFound) {
     const json timing = {{"startMs", 1}, {"sourceIn", 0}, {"sourceOut", 0.2}};
     const std::vector<std::tuple<http::verb, std::string, json>> cases = {
-        {http::verb::put, "/chat/compositions/nope", {{"clips", json::array()}, {"operation", {{"type", "x"}}}}},
+        {http::verb::put,
+         "/chat/compositions/nope",
+         {{"clips", json::array()}, {"operation", {{"type", "x"}}}}},
         {http::verb::patch, "/chat/compositions/nope/clips/far/timing", timing},
         {http::verb::patch, "/chat/compositions/cmp-1/clips/gone/timing", timing},
         {http::verb::post, "/chat/compositions/nope/revision/undo", nullptr},
-        {http::verb::post, "/chat/compositions/cmp-1/refine", {{"clipId", "gone"}, {"prompt", "metal"}}},
+        {http::verb::post,
+         "/chat/compositions/cmp-1/refine",
+         {{"clipId", "gone"}, {"prompt", "metal"}}},
         {http::verb::post, "/chat/compositions/nope/preview-mix", json::object()},
-        {http::verb::post, "/chat/compositions/cmp-1/preference-event",
+        {http::verb::post,
+         "/chat/compositions/cmp-1/preference-event",
          {{"clipId", "gone"}, {"assetId", 3}, {"action", "preview"}, {"origin", "candidate_list"}}},
     };
     for (auto [method, target, body] : cases) {
@@ -208,28 +236,61 @@ TEST_F(CompositionRoutes, BadClipListsAndTimingsAreRefusedWithTheirPlaces) {
         json loc;
     };
     const std::vector<Case> cases = {
-        {"foreign clip", http::verb::put, "/chat/compositions/cmp-1",
-         {{"clips", {clip({}), clip({{"id", "stranger"}})}}}, {"body", "clips", 1, "id"}},
-        {"repeated clip", http::verb::put, "/chat/compositions/cmp-1", {{"clips", {clip({}), clip({})}}},
+        {"foreign clip",
+         http::verb::put,
+         "/chat/compositions/cmp-1",
+         {{"clips", {clip({}), clip({{"id", "stranger"}})}}},
          {"body", "clips", 1, "id"}},
-        {"out not above in", http::verb::put, "/chat/compositions/cmp-1",
-         {{"clips", {clip({{"sourceIn", 0.4}, {"sourceOut", 0.4}})}}}, {"body", "clips", 0, "sourceOut"}},
-        {"a number as text", http::verb::put, "/chat/compositions/cmp-1",
-         {{"clips", {clip({{"gainDb", "NaN"}})}}}, {"body", "clips", 0, "gainDb"}},
-        {"no asset", http::verb::put, "/chat/compositions/cmp-1", {{"clips", {clip({{"assetId", 0}})}}},
+        {"repeated clip",
+         http::verb::put,
+         "/chat/compositions/cmp-1",
+         {{"clips", {clip({}), clip({})}}},
+         {"body", "clips", 1, "id"}},
+        {"out not above in",
+         http::verb::put,
+         "/chat/compositions/cmp-1",
+         {{"clips", {clip({{"sourceIn", 0.4}, {"sourceOut", 0.4}})}}},
+         {"body", "clips", 0, "sourceOut"}},
+        {"a number as text",
+         http::verb::put,
+         "/chat/compositions/cmp-1",
+         {{"clips", {clip({{"gainDb", "NaN"}})}}},
+         {"body", "clips", 0, "gainDb"}},
+        {"no asset",
+         http::verb::put,
+         "/chat/compositions/cmp-1",
+         {{"clips", {clip({{"assetId", 0}})}}},
          {"body", "clips", 0, "assetId"}},
-        {"timing out below in", http::verb::patch, "/chat/compositions/cmp-1/clips/far/timing",
-         {{"startMs", 0}, {"sourceIn", 0.3}, {"sourceOut", 0.2}}, {"body", "sourceOut"}},
-        {"timing start as text", http::verb::patch, "/chat/compositions/cmp-1/clips/far/timing",
-         {{"startMs", "Infinity"}, {"sourceIn", 0}, {"sourceOut", 0.2}}, {"body", "startMs"}},
-        {"timing without out", http::verb::patch, "/chat/compositions/cmp-1/clips/far/timing",
-         {{"startMs", 0}, {"sourceIn", 0}}, {"body", "sourceOut"}},
-        {"blank prompt", http::verb::post, "/chat/compositions/cmp-1/refine",
-         {{"clipId", "near"}, {"prompt", "  "}}, {"body", "prompt"}},
-        {"foreign muted clip", http::verb::post, "/chat/compositions/cmp-1/preview-mix",
-         {{"mutedClipIds", {"stranger"}}}, {"body", "mutedClipIds", 0}},
-        {"every clip muted", http::verb::post, "/chat/compositions/cmp-1/preview-mix",
-         {{"mutedClipIds", {"near", "far"}}}, {"body", "mutedClipIds"}},
+        {"timing out below in",
+         http::verb::patch,
+         "/chat/compositions/cmp-1/clips/far/timing",
+         {{"startMs", 0}, {"sourceIn", 0.3}, {"sourceOut", 0.2}},
+         {"body", "sourceOut"}},
+        {"timing start as text",
+         http::verb::patch,
+         "/chat/compositions/cmp-1/clips/far/timing",
+         {{"startMs", "Infinity"}, {"sourceIn", 0}, {"sourceOut", 0.2}},
+         {"body", "startMs"}},
+        {"timing without out",
+         http::verb::patch,
+         "/chat/compositions/cmp-1/clips/far/timing",
+         {{"startMs", 0}, {"sourceIn", 0}},
+         {"body", "sourceOut"}},
+        {"blank prompt",
+         http::verb::post,
+         "/chat/compositions/cmp-1/refine",
+         {{"clipId", "near"}, {"prompt", "  "}},
+         {"body", "prompt"}},
+        {"foreign muted clip",
+         http::verb::post,
+         "/chat/compositions/cmp-1/preview-mix",
+         {{"mutedClipIds", {"stranger"}}},
+         {"body", "mutedClipIds", 0}},
+        {"every clip muted",
+         http::verb::post,
+         "/chat/compositions/cmp-1/preview-mix",
+         {{"mutedClipIds", {"near", "far"}}},
+         {"body", "mutedClipIds"}},
     };
     for (auto entry : cases) {
         SCOPED_TRACE(entry.name);
@@ -251,13 +312,22 @@ TEST_F(CompositionRoutes, BadClipListsAndTimingsAreRefusedWithTheirPlaces) {
 }
 
 TEST_F(CompositionRoutes, APutKeepsTheListsClipsAndReplacesOne) {
-    auto [status, body] = call(
-        http::verb::put, "/chat/compositions/cmp-1",
-        {{"clips", {{{"id", "far"}, {"assetId", slam_}, {"name", "Door Wood Slam"}, {"startMs", 500},
-                     {"sourceIn", 0.0}, {"sourceOut", 1.0}},
-                    {{"id", "near"}, {"assetId", slam_}, {"startMs", 0}, {"sourceIn", 0.0}, {"sourceOut", 0.5}}}},
-         {"operation", {{"type", "replace_clip"}, {"clipId", "far"}, {"assetId", slam_}}},
-         {"expectedHeadRevisionId", head_}});
+    auto [status, body] =
+        call(http::verb::put, "/chat/compositions/cmp-1",
+             {{"clips",
+               {{{"id", "far"},
+                 {"assetId", slam_},
+                 {"name", "Door Wood Slam"},
+                 {"startMs", 500},
+                 {"sourceIn", 0.0},
+                 {"sourceOut", 1.0}},
+                {{"id", "near"},
+                 {"assetId", slam_},
+                 {"startMs", 0},
+                 {"sourceIn", 0.0},
+                 {"sourceOut", 0.5}}}},
+              {"operation", {{"type", "replace_clip"}, {"clipId", "far"}, {"assetId", slam_}}},
+              {"expectedHeadRevisionId", head_}});
     ASSERT_EQ(status, http::status::ok) << body.dump();
     const auto& composition = body["composition"];
     EXPECT_EQ(composition["clips"][0]["id"], "far");
@@ -294,12 +364,17 @@ TEST_F(CompositionRoutes, ThePreviewMixIsARealWavHeldAtMinusOneDbfs) {
 }
 
 TEST_F(CompositionRoutes, GainAndFadesShapeTheMix) {
-    auto [status, body] = call(
-        http::verb::put, "/chat/compositions/cmp-1",
-        {{"clips", {{{"id", "near"}, {"assetId", slam_}, {"startMs", 0}, {"sourceIn", 0.0},
-                     {"sourceOut", 1.0}, {"gainDb", -6.0206}, {"fadeInMs", 500}}}},
-         {"operation", {{"type", "remove_clip"}}},
-         {"expectedHeadRevisionId", head_}});
+    auto [status, body] = call(http::verb::put, "/chat/compositions/cmp-1",
+                               {{"clips",
+                                 {{{"id", "near"},
+                                   {"assetId", slam_},
+                                   {"startMs", 0},
+                                   {"sourceIn", 0.0},
+                                   {"sourceOut", 1.0},
+                                   {"gainDb", -6.0206},
+                                   {"fadeInMs", 500}}}},
+                                {"operation", {{"type", "remove_clip"}}},
+                                {"expectedHeadRevisionId", head_}});
     ASSERT_EQ(status, http::status::ok) << body.dump();
     head_ = body["composition"]["headRevisionId"];
     const auto faded = mix();
@@ -309,8 +384,9 @@ TEST_F(CompositionRoutes, GainAndFadesShapeTheMix) {
 }
 
 TEST_F(CompositionRoutes, RefineFindsAnotherLibrarySoundForThePromptInTheClipsRole) {
-    auto [status, body] = call(http::verb::post, "/chat/compositions/cmp-1/refine",
-                               {{"clipId", "near"}, {"prompt", "metal door"}, {"expectedHeadRevisionId", head_}});
+    auto [status, body] =
+        call(http::verb::post, "/chat/compositions/cmp-1/refine",
+             {{"clipId", "near"}, {"prompt", "metal door"}, {"expectedHeadRevisionId", head_}});
     ASSERT_EQ(status, http::status::ok) << body.dump();
     const auto& clip = body["composition"]["clips"][0];
     EXPECT_EQ(clip["assetId"], asset_id("Door Metal Creak.wav"));
@@ -319,16 +395,19 @@ TEST_F(CompositionRoutes, RefineFindsAnotherLibrarySoundForThePromptInTheClipsRo
     EXPECT_EQ(clip["candidates"].back()["assetId"], clip["assetId"]);
     EXPECT_EQ(body["composition"]["revisions"].size(), 2u);
 
-    auto [missing, answer] = call(http::verb::post, "/chat/compositions/cmp-1/refine",
-                                  {{"clipId", "near"}, {"prompt", "xylophone"},
-                                   {"expectedHeadRevisionId", body["composition"]["headRevisionId"]}});
+    auto [missing, answer] =
+        call(http::verb::post, "/chat/compositions/cmp-1/refine",
+             {{"clipId", "near"},
+              {"prompt", "xylophone"},
+              {"expectedHeadRevisionId", body["composition"]["headRevisionId"]}});
     EXPECT_EQ(missing, http::status::not_found) << answer.dump();
 }
 
 TEST_F(CompositionRoutes, SendingFollowsTheBridgeAndReportsTheSafetyReduction) {
     move("far", 0);
     const json request = {{"expectedHeadRevisionId", head_}};
-    auto [refused, refusal] = call(http::verb::post, "/chat/compositions/cmp-1/send-reaper", request);
+    auto [refused, refusal] =
+        call(http::verb::post, "/chat/compositions/cmp-1/send-reaper", request);
     EXPECT_EQ(refused, http::status::service_unavailable);
     EXPECT_EQ(refusal["error"]["message"], *BridgeSimulation::refusal("not-running"));
     EXPECT_TRUE(bridge_->placed().empty());
@@ -345,10 +424,14 @@ TEST_F(CompositionRoutes, SendingFollowsTheBridgeAndReportsTheSafetyReduction) {
 
 TEST_F(CompositionRoutes, CandidateEventsAreRecorded) {
     auto [status, body] = call(http::verb::post, "/chat/compositions/cmp-1/preference-event",
-                               {{"clipId", "near"}, {"assetId", drop_}, {"action", "exposure"}, {"origin", "candidate_list"}});
+                               {{"clipId", "near"},
+                                {"assetId", drop_},
+                                {"action", "exposure"},
+                                {"origin", "candidate_list"}});
     ASSERT_EQ(status, http::status::ok) << body.dump();
-    auto [bad, refusal] = call(http::verb::post, "/chat/compositions/cmp-1/preference-event",
-                               {{"clipId", "near"}, {"assetId", -2}, {"action", "exposure"}, {"origin", "x"}});
+    auto [bad, refusal] =
+        call(http::verb::post, "/chat/compositions/cmp-1/preference-event",
+             {{"clipId", "near"}, {"assetId", -2}, {"action", "exposure"}, {"origin", "x"}});
     EXPECT_EQ(bad, http::status::unprocessable_entity) << refusal.dump();
     EXPECT_EQ(library_.store().with([](Database& db) {
         auto select = db.prepare("SELECT action FROM composition_candidate_events");
@@ -357,7 +440,8 @@ TEST_F(CompositionRoutes, CandidateEventsAreRecorded) {
             actions.push_back(select.column_text(0));
         }
         return actions;
-    }), std::vector<std::string>{"exposure"});
+    }),
+              std::vector<std::string>{"exposure"});
 }
 
 } // namespace

@@ -229,7 +229,7 @@ describe('CompositionTimelineEditor', () => {
       );
     }
     const claims: string[] = [];
-    const off = listenPageEvent(pageEvents.chatAudioPreviewClaim, (detail) => claims.push(detail.compositionId));
+    const off = listenPageEvent(pageEvents.chatAudioPreviewClaim, (detail) => claims.push(String(detail.compositionId)));
     render(<Two />);
     const [firstPlay, secondPlay] = await waitFor(() => {
       const buttons = screen.getAllByRole('button', { name: 'Play all' });
