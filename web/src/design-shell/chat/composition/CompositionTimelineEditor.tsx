@@ -66,7 +66,8 @@ export function CompositionTimelineEditor(props: CompositionTimelineEditorProps)
   const [zoom, setZoom] = useState<number>(limits.zoomDefault);
   const [refine, setRefine] = useState<{ clipId: string; text: string } | null>(null);
   const [draft, setDraft] = useState<DragDraft | null>(null);
-  const [leadMs, setLeadMs] = useState(leadFromComposition);
+  const leadMs = leadFromComposition;
+  const [savedTick, setSavedTick] = useState(0);
   const [cardDragging, setCardDragging] = useState(false);
   const dragging = useRef(false);
 
@@ -78,9 +79,10 @@ export function CompositionTimelineEditor(props: CompositionTimelineEditorProps)
     {
       lang,
       onTimingEdit: (clipId, timing) => latest.current.onTimingEdit(clipId, timing),
+      // The mix is prepared once the answer of the last save has been rendered.
       onAllSaved: () => {
         setDraft(null);
-        void mixes.prepare(mutedRef.current);
+        setSavedTick((tick) => tick + 1);
       },
     },
     leadFromComposition,
@@ -88,9 +90,13 @@ export function CompositionTimelineEditor(props: CompositionTimelineEditorProps)
 
   // The lead as the server last showed it.
   useEffect(() => {
-    setLeadMs(leadFromComposition);
     saves.serverLeadMs.current = leadFromComposition;
   }, [leadFromComposition, saves.serverLeadMs]);
+  const prepareMix = mixes.prepare;
+  const savesRunning = saves.countRef;
+  useEffect(() => {
+    if (savedTick > 0 && savesRunning.current === 0) void prepareMix(mutedRef.current);
+  }, [savedTick, savesRunning, prepareMix]);
 
   // Layout of what is shown.
   const baseLayout = useMemo(() => layoutCompositionClips(clips, editorLayoutMode(composition)), [clips, composition]);
@@ -136,8 +142,9 @@ export function CompositionTimelineEditor(props: CompositionTimelineEditorProps)
   }, [clips, selectedId]);
 
   // Pending saves end once the composition shows their timing (or the clip is gone).
+  const setPending = saves.setPending;
   useEffect(() => {
-    saves.setPending((map) => {
+    setPending((map) => {
       let changed = false;
       const next = new Map(map);
       for (const [clipId, entry] of map) {
@@ -150,7 +157,7 @@ export function CompositionTimelineEditor(props: CompositionTimelineEditorProps)
       }
       return changed ? next : map;
     });
-  }, [clips, leadFromComposition, saves]);
+  }, [clips, leadFromComposition, setPending]);
 
   // The first mix: once the editor has come into view (or at once where that cannot be seen).
   const [seen, setSeen] = useState(typeof IntersectionObserver === 'undefined');
@@ -489,6 +496,7 @@ export function CompositionTimelineEditor(props: CompositionTimelineEditorProps)
             onClipFocus={(_event, clip) => {
               if (clip.id !== selectedId) setRefine(null);
               setSelectedId(clip.id);
+              onHover(clip, true);
             }}
             onHover={onHover}
           />
