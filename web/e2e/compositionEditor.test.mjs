@@ -139,7 +139,7 @@ describe('composition timeline editor in Chromium', { timeout: 240000 }, () => {
     const c1Before = await clipBox('c1');
     const c2Before = await clipBox('c2');
     // Far enough left to pass 0 but not the 2 s lead: a quarter of the lane is 1.4 s.
-    const lane = await box('.ct-lane');
+    const lane = await box('.ct-lane[data-lane="0"]');
     await drag('[data-clip-id="c1"] .ct-clip-move', -lane.width / 8);
     const draftBox = await clipBox('c1');
     const saved = await afterRevision(before.revision);
@@ -178,7 +178,7 @@ describe('composition timeline editor in Chromium', { timeout: 240000 }, () => {
       body: JSON.stringify({ startMs: 900, sourceIn: 0, sourceOut: 1, expectedHeadRevisionId: before.headRevisionId }),
     });
     assert.equal(elsewhere.status, 200);
-    const lane = await box('.ct-lane');
+    const lane = await box('.ct-lane[data-lane="0"]');
     await drag('[data-clip-id="c1"] .ct-clip-move', lane.width / 10);
     const reloaded = await eventually(async () => {
       const now = await shown();
