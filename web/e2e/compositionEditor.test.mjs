@@ -98,7 +98,7 @@ describe('composition timeline editor in Chromium', { timeout: 240000 }, () => {
     if (folder) await rm(folder, { recursive: true, force: true });
   });
 
-  it('plays all through the player on the rendered mix, and shows the summary', async () => {
+  it('plays all through the player on the rendered mix, and shows the summary and the clip waveforms', async () => {
     assert.equal(await page.textContent('.ct-summary'), '2 sound layers are composed. Use the arrow buttons to replace a layer.');
     await settled();
     await page.getByRole('button', { name: 'Play all' }).click();
@@ -109,6 +109,7 @@ describe('composition timeline editor in Chromium', { timeout: 240000 }, () => {
     }, 'the player playing the mix');
     // c2 (1 s from 0.5 s) ends last: the mix is 1.5 s long.
     assert.ok(Math.abs(status.duration - 1.5) < 0.01, `mix of ${status.duration} s`);
+    await eventually(async () => ((await page.locator('.ct-clip-waveform[data-waveform="ready"] path').count()) === 2 ? true : null), 'both clip waveforms drawn');
     await page.screenshot({ path: join(webDir, 'test-results', 'composition-editor.png') }).catch(async () => {
       await mkdir(join(webDir, 'test-results'), { recursive: true });
       await page.screenshot({ path: join(webDir, 'test-results', 'composition-editor.png') });
