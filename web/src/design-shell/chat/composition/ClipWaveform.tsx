@@ -41,7 +41,7 @@ export function ClipWaveform({ clip, sourceDuration }: { clip: CompositionClip; 
     let current = true;
     setDrawn({ state: 'loading' });
     loadClipWaveform(source, points).then(
-      (waveform) => current && alive.current && setDrawn({ state: 'ready', path: waveformSvgPath(waveform.peaks, 50, 42, waveformPathWidth) }),
+      (waveform) => current && alive.current && setDrawn({ state: 'ready', path: waveformSvgPath(waveform.peaks, 50, 42) }),
       () => current && alive.current && setDrawn({ state: 'unavailable' }),
     );
     return () => {

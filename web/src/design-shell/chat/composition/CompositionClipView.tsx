@@ -1,6 +1,7 @@
 // One clip on its lane: the waveform of its used part, a trim handle at each edge and the move
 // area between them.
-import type { FocusEvent, KeyboardEvent, PointerEvent as ReactPointerEvent } from 'react';
+import { memo, type FocusEvent, type KeyboardEvent, type PointerEvent as ReactPointerEvent } from 'react';
+import type { CompositionClip } from '../chatTypes';
 import type { TimingEditMode } from './clipTiming';
 import { ClipWaveform } from './ClipWaveform';
 import { compositionText, type CompositionLanguage } from './compositionTexts';
@@ -15,23 +16,35 @@ export interface ClipViewState {
   editing: boolean;
 }
 
+/** Handlers shared by every clip (stable, so a zoom or another clip's change redraws no clip). */
+export interface ClipHandlers {
+  onPress: (event: ReactPointerEvent<HTMLElement>, clip: CompositionClip, mode: TimingEditMode) => void;
+  onKey: (event: KeyboardEvent<HTMLElement>, clip: CompositionClip, mode: TimingEditMode) => void;
+  onFocus: (event: FocusEvent<HTMLElement>, clip: CompositionClip) => void;
+  onHover: (clip: CompositionClip, hovering: boolean) => void;
+}
+
 export interface CompositionClipViewProps {
   laid: LaidOutClip;
   leadSeconds: number;
   viewport: number;
   sourceDuration: number;
-  state: ClipViewState;
+  selected: boolean;
+  playing: boolean;
+  muted: boolean;
+  editing: boolean;
   lang: CompositionLanguage;
-  onPress: (event: ReactPointerEvent<HTMLElement>, mode: TimingEditMode) => void;
-  onKey: (event: KeyboardEvent<HTMLElement>, mode: TimingEditMode) => void;
-  onFocus: (event: FocusEvent<HTMLElement>) => void;
-  onHover: (hovering: boolean) => void;
+  handlers: ClipHandlers;
 }
 
 export const clipTooltip = (name: string, start: number, length: number): string => `${name} @ ${start.toFixed(2)}s · ${length.toFixed(2)}s`;
 
-export function CompositionClipView({ laid, leadSeconds, viewport, sourceDuration, state, lang, onPress, onKey, onFocus, onHover }: CompositionClipViewProps) {
+export const CompositionClipView = memo(function CompositionClipView({ laid, leadSeconds, viewport, sourceDuration, lang, handlers, ...state }: CompositionClipViewProps) {
   const { clip } = laid;
+  const onPress = (event: ReactPointerEvent<HTMLElement>, mode: TimingEditMode) => handlers.onPress(event, clip, mode);
+  const onKey = (event: KeyboardEvent<HTMLElement>, mode: TimingEditMode) => handlers.onKey(event, clip, mode);
+  const onFocus = (event: FocusEvent<HTMLElement>) => handlers.onFocus(event, clip);
+  const onHover = (hovering: boolean) => handlers.onHover(clip, hovering);
   const box = clipBoxPercent(laid.start, laid.length, leadSeconds, viewport);
   const name = clip.name ?? `#${clip.assetId}`;
   const sourceIn = clip.sourceIn ?? 0;
@@ -79,4 +92,4 @@ export function CompositionClipView({ laid, leadSeconds, viewport, sourceDuratio
       {handle('trim-end')}
     </div>
   );
-}
+});

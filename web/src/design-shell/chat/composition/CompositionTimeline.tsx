@@ -1,8 +1,8 @@
 // The scrolling timeline: one lane per layout lane with its clips, and the scale row below.
-import { forwardRef, type FocusEvent, type KeyboardEvent, type PointerEvent as ReactPointerEvent } from 'react';
+import { forwardRef } from 'react';
 import type { CompositionClip } from '../chatTypes';
-import { clipSourceDuration, type TimingEditMode } from './clipTiming';
-import { CompositionClipView, type ClipViewState } from './CompositionClipView';
+import { clipSourceDuration } from './clipTiming';
+import { CompositionClipView, type ClipHandlers, type ClipViewState } from './CompositionClipView';
 import { compositionText, type CompositionLanguage } from './compositionTexts';
 import type { CompositionLayout } from './layoutCompositionClips';
 import { contentWidthPercent, scaleMarks } from './timelineViewport';
@@ -17,10 +17,7 @@ export interface CompositionTimelineProps {
   lang: CompositionLanguage;
   zoomShortcut: string;
   clipState: (clip: CompositionClip) => ClipViewState;
-  onPress: (event: ReactPointerEvent<HTMLElement>, clip: CompositionClip, mode: TimingEditMode) => void;
-  onKey: (event: KeyboardEvent<HTMLElement>, clip: CompositionClip, mode: TimingEditMode) => void;
-  onClipFocus: (event: FocusEvent<HTMLElement>, clip: CompositionClip) => void;
-  onHover: (clip: CompositionClip, hovering: boolean) => void;
+  handlers: ClipHandlers;
 }
 
 export const CompositionTimeline = forwardRef<HTMLDivElement, CompositionTimelineProps>(function CompositionTimeline(props, scrollRef) {
@@ -41,12 +38,9 @@ export const CompositionTimeline = forwardRef<HTMLDivElement, CompositionTimelin
                 leadSeconds={leadSeconds}
                 viewport={viewport}
                 sourceDuration={clipSourceDuration(laid.clip)}
-                state={props.clipState(laid.clip)}
+                {...props.clipState(laid.clip)}
                 lang={lang}
-                onPress={(event, mode) => props.onPress(event, laid.clip, mode)}
-                onKey={(event, mode) => props.onKey(event, laid.clip, mode)}
-                onFocus={(event) => props.onClipFocus(event, laid.clip)}
-                onHover={(hovering) => props.onHover(laid.clip, hovering)}
+                handlers={props.handlers}
               />
             ))}
           </div>

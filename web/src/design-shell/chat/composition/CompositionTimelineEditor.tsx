@@ -8,6 +8,7 @@ import { bridgeErrorMessage, suspendAudioPreview } from '../../sound';
 import type { ChatComposition, ClipTiming, CompositionClip, CompositionOperation, CompositionPreviewMix } from '../chatTypes';
 import { cycledCandidate, rankedCandidates, replaceClipWithCandidate } from './candidateCycling';
 import { applyTimingEdit, clipSourceDuration, clipTiming, compositionLeadMs, normalizeClipTiming, sameTiming, startOnLead, type TimingEditMode } from './clipTiming';
+import type { ClipHandlers } from './CompositionClipView';
 import { CompositionTimeline } from './CompositionTimeline';
 import { compositionSummary } from './compositionSummary';
 import { compositionText, type CompositionLanguage } from './compositionTexts';
@@ -335,6 +336,27 @@ export function CompositionTimelineEditor(props: CompositionTimelineEditorProps)
   };
   useEffect(() => () => clearTimeout(hoverTimer.current), []);
 
+  const latestClipHandlers = useRef<ClipHandlers | null>(null);
+  latestClipHandlers.current = {
+    onPress,
+    onKey,
+    onFocus: (_event, clip) => {
+      if (clip.id !== selectedId) setRefine(null);
+      setSelectedId(clip.id);
+      onHover(clip, true);
+    },
+    onHover,
+  };
+  const clipHandlers = useMemo<ClipHandlers>(
+    () => ({
+      onPress: (event, clip, editMode) => latestClipHandlers.current?.onPress(event, clip, editMode),
+      onKey: (event, clip, editMode) => latestClipHandlers.current?.onKey(event, clip, editMode),
+      onFocus: (event, clip) => latestClipHandlers.current?.onFocus(event, clip),
+      onHover: (clip, hovering) => latestClipHandlers.current?.onHover(clip, hovering),
+    }),
+    [],
+  );
+
   // Editing actions.
   const toggleMute = (clipId: string) => {
     const next = new Set(muted);
@@ -491,14 +513,7 @@ export function CompositionTimelineEditor(props: CompositionTimelineEditorProps)
             lang={lang}
             zoomShortcut=""
             clipState={(clip) => ({ selected: clip.id === selectedId, playing: playingClip(clip), muted: muted.has(clip.id), editing: overlays.has(clip.id) })}
-            onPress={onPress}
-            onKey={onKey}
-            onClipFocus={(_event, clip) => {
-              if (clip.id !== selectedId) setRefine(null);
-              setSelectedId(clip.id);
-              onHover(clip, true);
-            }}
-            onHover={onHover}
+            handlers={clipHandlers}
           />
           {selected ? (
             <SelectedClipCard
