@@ -1,7 +1,7 @@
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { useEffect, useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { listenPageEvent, pageEvents } from '../../../desktopShell/pageEvents';
+import { emitPageEvent, listenPageEvent, pageEvents } from '../../../desktopShell/pageEvents';
 import { CommandProvider, useCommandSystem } from '../../commands/CommandProvider';
 import type { ChatComposition, ClipTiming, CompositionPreviewMix } from '../chatTypes';
 
@@ -123,6 +123,20 @@ describe('CompositionTimelineEditor', () => {
     fireEvent.click(playAll());
     await screen.findByRole('button', { name: 'Stop' });
     expect(player.play).toHaveBeenCalledWith(expect.objectContaining({ owner: 'chat', path: '/mix.wav', startSeconds: 0.2, endSeconds: 2.5, volumeGain: 1, playbackRate: 1 }));
+  });
+
+  it('stops what the player started when the editor was stopped while it was starting', async () => {
+    let started: (status: unknown) => void = () => undefined;
+    player.play.mockImplementationOnce(() => new Promise((resolve) => (started = resolve)));
+    renderEditor();
+    await waitFor(() => expect(playAll().disabled).toBe(false));
+    fireEvent.click(playAll());
+    await waitFor(() => expect(player.play).toHaveBeenCalledTimes(1));
+    act(() => emitPageEvent(pageEvents.suspendAudioPreview));
+    const stopsBefore = player.stop.mock.calls.length;
+    await act(async () => started({ state: 'playing', position: 0, rangeEnd: 2.5, rate: 1 }));
+    await waitFor(() => expect(player.stop.mock.calls.length).toBe(stopsBefore + 1));
+    expect(playAll().getAttribute('aria-pressed')).toBe('false');
   });
 
   it('refuses a mix louder than -1 dBFS', async () => {

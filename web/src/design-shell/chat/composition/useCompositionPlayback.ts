@@ -21,6 +21,8 @@ export function useCompositionPlayback(compositionId: string) {
   const owns = useRef(false);
   const commandSlot = useRef(0);
   const endTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+  /** Another composition took the chat's previews over since the last start. */
+  const claimedAway = useRef(false);
 
   const stopLocal = useCallback(() => {
     generation.current += 1;
@@ -44,6 +46,7 @@ export function useCompositionPlayback(compositionId: string) {
   const start = useCallback(
     async (what: Exclude<CompositionPlaying, null>, range: PlayRange): Promise<boolean> => {
       stopLocal();
+      claimedAway.current = false;
       const run = generation.current;
       emitPageEvent(pageEvents.chatAudioPreviewClaim, { compositionId });
       await stopPreview('chat', nextPreviewCommandId(commandSlot)).catch(() => undefined);
@@ -58,21 +61,26 @@ export function useCompositionPlayback(compositionId: string) {
         volumeGain: 1,
         commandId: nextPreviewCommandId(commandSlot),
       });
-      owns.current = true;
-      if (run !== generation.current) return false;
+      owns.current = !claimedAway.current;
+      if (run !== generation.current) {
+        // Stopped while starting: what the player started is stale (unless another composition has the player now).
+        stopPlayer();
+        return false;
+      }
       setPlaying(what);
       endTimer.current = setTimeout(() => {
         if (run === generation.current) setPlaying(null);
       }, playbackEndDelayMs(status, { start: range.position, end: range.end }));
       return true;
     },
-    [compositionId, stopLocal],
+    [compositionId, stopLocal, stopPlayer],
   );
 
   useEffect(() => {
     const offClaim = listenPageEvent(pageEvents.chatAudioPreviewClaim, (detail) => {
       if (detail.compositionId === compositionId) return;
       owns.current = false;
+      claimedAway.current = true;
       stopLocal();
     });
     const offSuspend = listenPageEvent(pageEvents.suspendAudioPreview, () => {
