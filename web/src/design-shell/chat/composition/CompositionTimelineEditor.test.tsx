@@ -99,9 +99,11 @@ const savedRect = Element.prototype.getBoundingClientRect;
 beforeEach(() => {
   // Without an intersection observer the editor counts as seen at once.
   Reflect.deleteProperty(globalThis, 'IntersectionObserver');
-  // Lanes 1000 px wide: 1 s of a 5 s viewport is 200 px.
+  // Lanes 1000 px wide; the clip card well inside the window (floating panels close outside it).
   Element.prototype.getBoundingClientRect = function rect(this: Element) {
-    return this.classList.contains('ct-lane') ? new DOMRect(0, 0, 1000, 34) : savedRect.call(this);
+    if (this.classList.contains('ct-lane')) return new DOMRect(0, 0, 1000, 34);
+    if (this.classList.contains('ct-card')) return new DOMRect(20, 100, 600, 40);
+    return savedRect.call(this);
   };
   player.play.mockReset().mockImplementation((request: { startSeconds: number; endSeconds: number }) =>
     Promise.resolve({ state: 'playing', position: request.startSeconds, rangeEnd: request.endSeconds, rate: 1 }),
@@ -212,6 +214,26 @@ describe('CompositionTimelineEditor', () => {
     expect(operation).toEqual({ type: 'replace_clip', clipId: 'a', assetId: 1 });
     expect(clips[0]).toMatchObject({ assetId: 1, name: 'Slam', path: '/s/slam.wav', sourceIn: 0, sourceOut: 1 });
     expect(props.onCandidateExposure).toHaveBeenCalledWith('a', 1);
+  });
+
+  it('refines the selected clip from the prompt, which Escape closes', async () => {
+    const { props } = renderEditor();
+    const open = () => fireEvent.click(screen.getByRole('button', { name: 'Refine this sound' }));
+    open();
+    const prompt = await screen.findByPlaceholderText('e.g. shorter and brighter, less low end, no ambience');
+    expect(document.activeElement).toBe(prompt);
+    const findAgain = screen.getByRole<HTMLButtonElement>('button', { name: 'Find again' });
+    fireEvent.change(prompt, { target: { value: '   ' } });
+    expect(findAgain.disabled).toBe(true);
+    fireEvent.change(prompt, { target: { value: '  brighter  ' } });
+    fireEvent.click(findAgain);
+    await waitFor(() => expect(props.onRefine).toHaveBeenCalledWith('a', 'brighter'));
+    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+
+    open();
+    await screen.findByRole('dialog');
+    fireEvent.keyDown(document, { key: 'Escape' });
+    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
   });
 
   it('zooms by quarter steps between 1 and 4 while it is the current editor', async () => {
