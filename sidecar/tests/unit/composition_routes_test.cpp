@@ -184,7 +184,6 @@ TEST_F(CompositionRoutes, EveryWriteOnAMovedHeadIsRefusedWithTheCurrentHead) {
         EXPECT_EQ(body["error"]["code"], "composition_head_moved");
         EXPECT_EQ(body["error"]["detail"]["headRevisionId"], head_);
     }
-    auto [status, body] = call(http::verb::get, "/chat/sessions/1/compositions");
     EXPECT_EQ(library_.store().with([](Database& db) {
         auto count = db.prepare("SELECT count(*) FROM chat_composition_revisions");
         count.step();
@@ -303,7 +302,6 @@ TEST_F(CompositionRoutes, BadClipListsAndTimingsAreRefusedWithTheirPlaces) {
         ASSERT_FALSE(body["detail"].empty());
         EXPECT_EQ(body["detail"][0]["loc"], entry.loc) << body.dump();
     }
-    auto [status, body] = call(http::verb::get, "/chat/sessions/1/compositions");
     EXPECT_EQ(head_, library_.store().with([](Database& db) {
         auto select = db.prepare("SELECT head_revision_id FROM chat_compositions");
         select.step();
