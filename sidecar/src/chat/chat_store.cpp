@@ -49,7 +49,8 @@ json composition_json(Database& db, const std::string& id, std::int64_t chat_id,
     json revisions = json::array();
     json clips = json::array();
     std::int64_t head_revision = 0;
-    auto select = db.prepare("SELECT id, revision, clips_json FROM chat_composition_revisions"
+    auto select = db.prepare("SELECT id, revision, clips_json, timeline_lead_ms"
+                             " FROM chat_composition_revisions"
                              " WHERE composition_id = ?1 ORDER BY revision, seq");
     select.bind(1, id);
     while (select.step()) {
@@ -58,6 +59,9 @@ json composition_json(Database& db, const std::string& id, std::int64_t chat_id,
         if (revision_id == head_revision_id) {
             head_revision = select.column_int64(1);
             clips = stored_json(select.column_text(2), json::array());
+            if (!select.is_null(3)) {
+                composition["timelineVisualLeadMs"] = select.column_double(3);
+            }
         }
     }
     composition["id"] = id;
@@ -146,6 +150,20 @@ std::optional<json> ChatStore::compositions(std::int64_t chat_id) {
                 select.column_double(3), select.column_double(4)));
         }
         return json{{"compositions", std::move(compositions)}};
+    });
+}
+
+std::optional<json> ChatStore::composition(const std::string& id) {
+    return store_.with([&](Database& db) -> std::optional<json> {
+        auto select = db.prepare("SELECT chat_id, head_revision_id, fields_json, created_at,"
+                                 " updated_at FROM chat_compositions WHERE id = ?1");
+        select.bind(1, id);
+        if (!select.step()) {
+            return std::nullopt;
+        }
+        return composition_json(db, id, select.column_int64(0), select.column_text(1),
+                                select.column_text(2), select.column_double(3),
+                                select.column_double(4));
     });
 }
 

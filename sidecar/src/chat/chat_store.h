@@ -32,6 +32,8 @@ public:
     std::optional<nlohmann::json> messages(std::int64_t chat_id);
     /// The compositions of one chat in creation order; nothing when the chat does not exist.
     std::optional<nlohmann::json> compositions(std::int64_t chat_id);
+    /// One composition as the pages read it; nothing when there is no such composition.
+    std::optional<nlohmann::json> composition(const std::string& id);
 
     std::int64_t create_chat(std::optional<std::string_view> title);
     /// Appends a message (role "user" or "assistant"); `metadata_json` is stored as given.

@@ -47,6 +47,10 @@ constexpr std::array kMigrations = {
               ");"
               "CREATE INDEX chat_skill_profiles_by_preset"
               " ON chat_skill_profile_revisions (skill_id, preset_id, seq);"},
+    // A revision may carry its own timeline lead (an edit that re-based the clips lowers it, and
+    // undo must bring the old lead back with the old starts); NULL keeps the composition's.
+    Migration{"chat-store-0002-revision-timeline-lead",
+              "ALTER TABLE chat_composition_revisions ADD COLUMN timeline_lead_ms REAL;"},
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "assets/assets_schema.h"
 #include "chat/chat_schema.h"
 #include "chat/chat_store_schema.h"
+#include "compositions/composition_routes.h"
 #include "projects/project_library.h"
 #include "render/bridge_simulation.h"
 #include "routes/assets.h"
@@ -47,6 +48,7 @@ std::vector<Migration> all_migrations() {
     append(all, sound_file_edit_migrations());
     append(all, chat_schema_migrations());
     append(all, chat_store_migrations());
+    append(all, composition_route_migrations());
     append(all, preference_event_migrations());
     append(all, tools_route_migrations());
     append(all, assets_migrations());
@@ -67,6 +69,7 @@ void register_all_routes(RouteContext& context) {
     auto bridge = std::make_shared<BridgeSimulation>();
     auto projects = std::make_shared<ProjectLibrary>(
         context.store, context.config.project_library_dirs, kProjectExportDelay);
+    register_composition_routes(context, bridge);
     register_transfer_routes(context, bridge, projects);
     register_project_library_routes(context.router, projects, bridge);
     register_reverse_preview_routes(context);
