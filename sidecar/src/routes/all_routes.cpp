@@ -13,6 +13,7 @@
 #include "routes/health.h"
 #include "routes/preference_events.h"
 #include "routes/personalization.h"
+#include "routes/plugins.h"
 #include "routes/project_library.h"
 #include "routes/record.h"
 #include "routes/reverse_preview.h"
@@ -52,6 +53,7 @@ std::vector<Migration> all_migrations() {
     append(all, personalization_route_migrations());
     append(all, project_library_route_migrations());
     append(all, descriptor_migrations());
+    append(all, plugins_route_migrations());
     return all;
 }
 
@@ -73,6 +75,7 @@ void register_all_routes(RouteContext& context) {
     register_tools_routes(context);
     register_assets_routes(context);
     register_personalization_routes(context);
+    register_plugins_routes(context);
     if (context.config.test_streams) {
         register_echo_stream(context);
     }
