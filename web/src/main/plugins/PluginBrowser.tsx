@@ -21,6 +21,7 @@ import { PluginChipBar } from './PluginChipBar';
 import { PluginFilterPanel } from './PluginFilterPanel';
 import { PluginFolderMenu } from './PluginFolderMenu';
 import { PluginGallery } from './PluginGallery';
+import { PluginIcon } from './PluginIcons';
 import { PluginImportDialog } from './PluginImportDialog';
 import { PluginPreviewDialog } from './PluginPreviewDialog';
 import { capturePluginScreenshot, setPluginCategories, setPluginDescriptions, setPluginFavorite, startPluginDragImport, uploadPluginImage } from './pluginsApi';
@@ -481,7 +482,7 @@ export function PluginBrowser({ active = true }: { active?: boolean }) {
         <div className="plugin-summary">
           <span>{fill(pick(lang, browserTexts.count), { count: results.length })}</span>
           <button type="button" aria-label={pick(lang, browserTexts.randomLabel)} title={pick(lang, browserTexts.randomTitle)} disabled={randomDisabled} onClick={randomLoad}>
-            🎲
+            <PluginIcon name="die" />
           </button>
           <PluginChipBar
             chips={chipViews}

@@ -1,5 +1,6 @@
 // One plug-in card: the picture button, its overlays and the name row.
 import type { KeyboardEvent, MouseEvent, PointerEvent as ReactPointerEvent } from 'react';
+import { PluginIcon } from './PluginIcons';
 import { useLang } from '../../desktopShell';
 import type { PluginCard } from './pluginCards';
 import { PluginChannelChooser } from './PluginChannelChooser';
@@ -83,7 +84,7 @@ export function PluginCardView({ card, selected, width, height, order, actions }
             title={pick(lang, card.hidden ? cardTexts.restoreTitle : cardTexts.hideTitle)}
             onClick={(event) => (event.stopPropagation(), actions.toggleHidden(card))}
           >
-            {card.hidden ? '↺' : '🗑'}
+            <PluginIcon name={card.hidden ? 'restore' : 'trash'} />
           </button>
           <PluginChannelChooser name={card.name} variants={card.variants} selectedId={card.id} defaultId={card.defaultVariantId} onChange={(id) => actions.chooseChannel(card, id)} />
           {card.screenshot?.freshness === 'stale' ? (
@@ -104,7 +105,7 @@ export function PluginCardView({ card, selected, width, height, order, actions }
             title={pick(lang, cardTexts.previewTitle)}
             onClick={(event) => (event.stopPropagation(), actions.preview(card))}
           >
-            ⤢
+            <PluginIcon name="expand" />
           </button>
         </div>
       </div>

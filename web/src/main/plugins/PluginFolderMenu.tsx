@@ -1,6 +1,7 @@
 // The folder button and its menu: all plug-ins, unfiled, each folder with its count, new folder,
 // rename in place and delete.
 import { useEffect, useRef, useState } from 'react';
+import { PluginIcon } from './PluginIcons';
 import { useLang } from '../../desktopShell';
 import { allFoldersId, folderNameLimit, unfiledFolderId } from './pluginFolders';
 import type { PluginFolder } from './pluginStorage';
@@ -77,7 +78,7 @@ export function PluginFolderMenu(props: PluginFolderMenuProps) {
         aria-expanded={open}
         onClick={() => setOpen(!open)}
       >
-        📁 {shownName}
+        <PluginIcon name="folder" /> {shownName}
       </button>
       {open ? (
         <div className="plugin-folder-menu" role="menu" aria-label={pick(lang, folderTexts.button)}>
@@ -109,10 +110,10 @@ export function PluginFolderMenu(props: PluginFolderMenuProps) {
               <div key={folder.id} className="plugin-folder-row">
                 {entry(folder.id, folder.name, counts.get(folder.id) ?? 0)}
                 <button type="button" aria-label={fill(pick(lang, folderTexts.rename), { name: folder.name })} onClick={() => setRenamingId(folder.id)}>
-                  ✎
+                  <PluginIcon name="pencil" />
                 </button>
                 <button type="button" aria-label={fill(pick(lang, folderTexts.remove), { name: folder.name })} onClick={() => props.onDelete(folder)}>
-                  🗑
+                  <PluginIcon name="trash" />
                 </button>
               </div>
             ),

@@ -46,8 +46,13 @@ export function PluginScreenshot({ plugin, original = false }: { plugin: PluginC
   }, [near, original]);
 
   useEffect(() => {
-    setState('loading');
     setObjectUrl(null);
+    // A picture that is neither the sidecar's nor a blob or data URL is never fetched.
+    if (source && !isDirectSource(source) && !source.startsWith('/plugins/')) {
+      setState('failed');
+      return undefined;
+    }
+    setState('loading');
     if (!source || !near) return undefined;
     const abort = new AbortController();
     const timer = window.setTimeout(() => {
@@ -57,7 +62,7 @@ export function PluginScreenshot({ plugin, original = false }: { plugin: PluginC
     let created: string | null = null;
     if (isDirectSource(source)) {
       setObjectUrl(source);
-    } else if (source.startsWith('/plugins/')) {
+    } else {
       sidecarFetch(source, { signal: abort.signal })
         .then((answer) => answer.blob())
         .then((blob) => {
@@ -66,8 +71,6 @@ export function PluginScreenshot({ plugin, original = false }: { plugin: PluginC
           setObjectUrl(created);
         })
         .catch(() => !abort.signal.aborted && setState('failed'));
-    } else {
-      setState('failed');
     }
     return () => {
       window.clearTimeout(timer);
