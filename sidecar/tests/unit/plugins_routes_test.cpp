@@ -37,8 +37,8 @@ protected:
     }
 
     json plugin(const std::string& id) {
-        for (const auto& each :
-             call(http::verb::get, "/plugins?includeHidden=true").second["plugins"]) {
+        const auto library = call(http::verb::get, "/plugins?includeHidden=true").second;
+        for (const auto& each : library["plugins"]) {
             if (each["id"] == id) {
                 return each;
             }
