@@ -1,5 +1,5 @@
 // Benchmark: the plug-in browser's justified gallery over 5,000 generated plug-ins in headless
-// Chromium, all cards shown. Prints the layout time of each window width change (from the change
+// Chromium, all cards in the gallery (rows near the visible part rendered). Prints the layout time of each window width change (from the change
 // to the next painted frame) and the frame times while scrolling, in ms. The probe page is built
 // from source. Usage: node bench/plugin_gallery.mjs [count]
 import { buildTestPages, launchChromium, pageOrigin, servePages } from '../e2e/harness/index.mjs';
@@ -17,9 +17,9 @@ try {
   console.log(`gallery of ${count} plug-ins (${cards} cards)`);
   const layouts = [];
   for (const width of widths) {
-    const { ms, rows } = await page.evaluate((w) => window.pluginProbe.resize(w), width);
+    const { ms, rendered } = await page.evaluate((w) => window.pluginProbe.resize(w), width);
     layouts.push(ms);
-    console.log(`  resize to ${width} px: ${ms.toFixed(0)} ms (${rows} rows)`);
+    console.log(`  resize to ${width} px: ${ms.toFixed(0)} ms (${rendered} cards rendered)`);
   }
   console.log(`  layout per resize: mean ${(layouts.reduce((a, b) => a + b, 0) / layouts.length).toFixed(0)} ms, max ${Math.max(...layouts).toFixed(0)} ms`);
   const frames = await page.evaluate(() => window.pluginProbe.scroll(240, 60));

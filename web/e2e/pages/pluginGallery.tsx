@@ -41,7 +41,7 @@ declare global {
   interface Window {
     pluginProbe?: {
       cards: number;
-      resize: (width: number) => Promise<{ ms: number; rows: number }>;
+      resize: (width: number) => Promise<{ ms: number; rendered: number }>;
       scroll: (frames: number, step: number) => Promise<number[]>;
     };
   }
@@ -79,7 +79,7 @@ function Probe() {
           const from = performance.now();
           flushSync(() => setWidth(next));
           const to = await nextFrame();
-          return { ms: to - from, rows: document.querySelectorAll('.plugin-gallery-row').length };
+          return { ms: to - from, rendered: document.querySelectorAll('.plugin-gallery-slot').length };
         },
         scroll: async (frames, step) => {
           const element = scroller.current;
@@ -100,7 +100,7 @@ function Probe() {
   return (
     <div ref={scroller} style={{ height: '100%', overflow: 'auto' }}>
       <div style={{ width }}>
-        <PluginGallery cards={cards} view="grid" width={width} targetHeight={targetRowHeight(width, 900)} selectedGroupId={null} actions={actions} />
+        <PluginGallery cards={cards} view="grid" width={width} targetHeight={targetRowHeight(width, 900)} selectedGroupId={null} actions={actions} scroller={scroller} />
       </div>
     </div>
   );

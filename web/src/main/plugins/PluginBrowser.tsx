@@ -498,7 +498,7 @@ export function PluginBrowser({ active = true }: { active?: boolean }) {
           ) : null}
         </div>
         <div ref={galleryBox}>
-          <PluginGallery cards={cards} view={workspace.view} width={gallerySize.width} targetHeight={targetRowHeight(gallerySize.width, scrollerSize.height)} selectedGroupId={selectedGroupId} actions={actions} />
+          <PluginGallery cards={cards} view={workspace.view} width={gallerySize.width} targetHeight={targetRowHeight(gallerySize.width, scrollerSize.height)} selectedGroupId={selectedGroupId} actions={actions} scroller={scroller} />
         </div>
         {hasMore ? <div ref={sentinel} className="plugin-sentinel" /> : null}
         {emptyState ? <div className="plugin-empty">{emptyState}</div> : null}
