@@ -43,6 +43,13 @@ const sentinelMarginPx = 300;
 const messageOf = (error: unknown): string => (error instanceof Error ? error.message : String(error));
 const scopes: PluginScope[] = ['all', 'favorites', 'recent', 'hidden'];
 
+/** Scrolls without relying on `scrollTo`, which not every element implementation has. */
+function scrollElement(element: HTMLElement | null, to: { top?: number; left?: number }): void {
+  if (!element) return;
+  if (to.top !== undefined) element.scrollTop = to.top;
+  if (to.left !== undefined) element.scrollLeft = to.left;
+}
+
 function recaptureFailure(error: unknown, lang: 'en' | 'zh'): string {
   if (error instanceof TransportError) return pick(lang, browserTexts.recaptureTransport);
   if (error instanceof ApiError && error.status < 500) return error.message;
@@ -121,7 +128,7 @@ export function PluginBrowser({ active = true }: { active?: boolean }) {
   const filterKey = JSON.stringify([search, scope, chips.entries.filter((entry) => entry.enabled), folderFilter]);
   useEffect(() => setShownCount(pageSize), [filterKey]);
   useEffect(() => {
-    scroller.current?.scrollTo({ top: 0 });
+    scrollElement(scroller.current, { top: 0 });
   }, [folderFilter]);
   const hasMore = results.length > shownCount;
   useEffect(() => {
@@ -210,7 +217,7 @@ export function PluginBrowser({ active = true }: { active?: boolean }) {
       return;
     }
     updateWorkspace((current) => ({ ...current, chain: change.chain }));
-    if (position === undefined) window.requestAnimationFrame(() => chainList.current?.scrollTo({ left: chainList.current.scrollWidth }));
+    if (position === undefined) window.requestAnimationFrame(() => scrollElement(chainList.current, { left: chainList.current?.scrollWidth ?? 0 }));
   };
   const dropOnChain = (source: DragSource, position: number) => {
     if (source.kind === 'card') addToChain(source.id, position);
@@ -362,7 +369,7 @@ export function PluginBrowser({ active = true }: { active?: boolean }) {
     if (filtersOpen) setFiltersOpen(false);
     else {
       setFiltersOpen(true);
-      scroller.current?.scrollTo({ top: 0 });
+      scrollElement(scroller.current, { top: 0 });
     }
   };
   const clearFilters = () => {
