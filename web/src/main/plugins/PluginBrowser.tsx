@@ -32,6 +32,7 @@ import { applyShuffle, drawShuffle } from './shuffleOrder';
 import { useBrowserToast } from './useBrowserToast';
 import { useCaptureJob } from './useCaptureJob';
 import { useElementSize } from './useElementSize';
+import { useRecallBar } from './useRecallBar';
 import { usePluginCatalogue } from './usePluginCatalogue';
 import { usePluginCollections } from './usePluginCollections';
 import { usePluginImports } from './usePluginImports';
@@ -85,7 +86,9 @@ export function PluginBrowser({ active = true }: { active?: boolean }) {
   const galleryBox = useRef<HTMLDivElement>(null);
   const sentinel = useRef<HTMLDivElement>(null);
   const chainList = useRef<HTMLOListElement>(null);
+  const filterPanel = useRef<HTMLDivElement>(null);
   const scrollerSize = useElementSize(scroller);
+  const recallShown = useRecallBar(scroller, filterPanel, filtersOpen);
   const gallerySize = useElementSize(galleryBox);
 
   useEffect(() => {
@@ -366,11 +369,18 @@ export function PluginBrowser({ active = true }: { active?: boolean }) {
   useCommandHandler('plugins.selected.import', { ...whenActive, run: () => selectedCard && void imports.importOne(selectedCard.id) });
 
   const toggleFilters = () => {
-    if (filtersOpen) setFiltersOpen(false);
+    if (filtersOpen && !recallShown) setFiltersOpen(false);
     else {
       setFiltersOpen(true);
       scrollElement(scroller.current, { top: 0 });
     }
+  };
+  const backToFilters = () => {
+    setFiltersOpen(true);
+    const element = scroller.current;
+    const reduced = window.matchMedia?.('(prefers-reduced-motion: reduce)').matches ?? false;
+    if (element && typeof element.scrollTo === 'function') element.scrollTo({ top: 0, behavior: reduced ? 'auto' : 'smooth' });
+    else scrollElement(element, { top: 0 });
   };
   const clearFilters = () => {
     setChips((current) => clearedChips(current));
@@ -484,8 +494,15 @@ export function PluginBrowser({ active = true }: { active?: boolean }) {
       {capture.job && capture.shown ? (
         <PluginCaptureProgress job={capture.job} starting={capture.starting} onStop={() => void capture.stop()} onResume={() => void capture.resume()} onDismiss={capture.dismiss} />
       ) : null}
+      {recallShown ? (
+        <button type="button" className="plugin-recall" aria-label={pick(lang, browserTexts.backToTopLabel)} onClick={backToFilters}>
+          <strong>{pick(lang, browserTexts.filters)}</strong>
+          <span>{chipViews.filter((chip) => chip.on).map((chip) => chip.name).join(' · ') || pick(lang, browserTexts.allPlugins)}</span>
+          <span>{`${pick(lang, browserTexts.backToTop)} ↑`}</span>
+        </button>
+      ) : null}
       <div className="plugin-scroll" ref={scroller}>
-        {filtersOpen ? <PluginFilterPanel sections={sections} groupedChipIds={groupedIds} onChoose={(key: FacetKey, value) => setChips((current) => chooseFacetValue(current, key, value))} /> : null}
+        {filtersOpen ? <PluginFilterPanel ref={filterPanel} sections={sections} groupedChipIds={groupedIds} onChoose={(key: FacetKey, value) => setChips((current) => chooseFacetValue(current, key, value))} /> : null}
         <div className="plugin-summary">
           <span>{fill(pick(lang, browserTexts.count), { count: results.length })}</span>
           <button type="button" aria-label={pick(lang, browserTexts.randomLabel)} title={pick(lang, browserTexts.randomTitle)} disabled={randomDisabled} onClick={randomLoad}>

@@ -1,4 +1,5 @@
 // One collapsible section per facet, with a toggle button per value.
+import { forwardRef } from 'react';
 import { useLang } from '../../desktopShell';
 import { facetTitles, type FacetKey } from './pluginCategories';
 import type { FacetValueView } from './pluginFilters';
@@ -10,10 +11,10 @@ export interface PluginFilterPanelProps {
   onChoose: (key: FacetKey, value: string) => void;
 }
 
-export function PluginFilterPanel({ sections, groupedChipIds, onChoose }: PluginFilterPanelProps) {
+export const PluginFilterPanel = forwardRef<HTMLDivElement, PluginFilterPanelProps>(function PluginFilterPanel({ sections, groupedChipIds, onChoose }, ref) {
   const { lang } = useLang();
   return (
-    <div className="plugin-filter-panel">
+    <div ref={ref} className="plugin-filter-panel">
       {sections.map(({ key, values }) => (
         <details key={key} open className="plugin-facet">
           <summary>
@@ -37,4 +38,4 @@ export function PluginFilterPanel({ sections, groupedChipIds, onChoose }: Plugin
       ))}
     </div>
   );
-}
+});
