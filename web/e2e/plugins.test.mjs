@@ -70,6 +70,22 @@ describe('plug-in browser in Chromium', { timeout: 240000 }, () => {
     assert.equal(await count(), '2 plugins', 'values of one facet are alternatives');
     await page.getByRole('button', { name: 'Toggle filter Reverb' }).click();
     assert.equal(await count(), '1 plugins');
+
+    // Dropping the Reverb chip on the middle of the Delay chip makes a single-selection group.
+    const from = await page.getByRole('button', { name: 'Toggle filter Reverb' }).boundingBox();
+    const to = await page.getByRole('button', { name: 'Toggle filter Delay' }).boundingBox();
+    await page.mouse.move(from.x + from.width / 2, from.y + from.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(from.x + from.width / 2 + 10, from.y + from.height / 2, { steps: 3 });
+    await page.mouse.move(to.x + to.width / 2, to.y + to.height / 2, { steps: 6 });
+    await page.mouse.up();
+    const group = page.getByRole('group', { name: 'Single-selection filter group' });
+    await group.waitFor();
+    assert.equal(await group.locator('button[aria-pressed="true"]').count(), 1);
+    await group.getByRole('button', { name: 'Toggle filter Reverb' }).click();
+    assert.equal(await count(), '1 plugins');
+    assert.equal(await group.getByRole('button', { name: 'Toggle filter Reverb' }).getAttribute('aria-pressed'), 'true');
+    await group.getByRole('button', { name: 'Ungroup filters' }).click();
     await page.getByRole('button', { name: 'Clear filters' }).click();
     assert.equal(await count(), '8 plugins');
     await page.getByRole('searchbox', { name: 'Search plugins' }).fill('  HOLLOW ');

@@ -4,7 +4,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { ApiError, TransportError, isDesktopHost, useLang } from '../../desktopShell';
 import { Toast } from '../../design-shell/Toast';
 import { useCommandHandler } from '../../design-shell/commands/CommandProvider';
-import { chipIds, chooseFacetValue, clearedChips, entryChipId, folderChipId, isChipOn, orderedChipIds, removeChip, toggleChip, ungroupChips } from './filterChips';
+import { chipIds, chooseFacetValue, clearedChips, dropChip, entryChipId, folderChipId, isChipOn, orderedChipIds, removeChip, toggleChip, ungroupChips } from './filterChips';
 import { EffectChainStrip, type ChainEntryView } from './EffectChainStrip';
 import { insertIntoChain, moveInChain, removeFromChain, withRecent } from './effectChain';
 import { targetRowHeight } from './galleryRows';
@@ -514,6 +514,7 @@ export function PluginBrowser({ active = true }: { active?: boolean }) {
             onToggle={(id) => setChips((current) => toggleChip(current, id))}
             onRemove={(id) => setChips((current) => removeChip(current, id))}
             onUngroup={(id) => setChips((current) => ungroupChips(current, id))}
+            onDrop={(dragged, target, mode, side) => setChips((current) => dropChip(current, dragged, target, mode, side))}
           />
           {canClear ? (
             <button type="button" onClick={clearFilters}>

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { chooseFacetValue, entryChipId, folderChipId, isChipOn, joinChips, normaliseChips, orderedChipIds, removeChip, toggleChip, type ChipState } from './filterChips';
+import { chooseFacetValue, dropChip, entryChipId, folderChipId, isChipOn, joinChips, normaliseChips, orderedChipIds, removeChip, toggleChip, type ChipState } from './filterChips';
 
 const delay = entryChipId('category', '延迟');
 const reverb = entryChipId('category', '混响');
@@ -58,5 +58,36 @@ describe('filter chips', () => {
     const state = normaliseChips({ ...withThree, groups: [[delay, 'gone'], [reverb, vst3]] });
     expect(state.groups).toEqual([[reverb, vst3]]);
     expect(onChips(state)).toEqual([delay, reverb]);
+  });
+});
+
+describe('dropping a dragged chip', () => {
+  const base = { ...withThree, order: [delay, reverb, vst3] };
+  const clap = entryChipId('format', 'CLAP');
+  const four = chooseFacetValue(base, 'format', 'CLAP');
+
+  it('moves a chip before or after another', () => {
+    expect(orderedChipIds(dropChip(base, vst3, delay, 'before', 'before'))).toEqual([vst3, delay, reverb]);
+    expect(orderedChipIds(dropChip(base, delay, vst3, 'after', 'after'))).toEqual([reverb, vst3, delay]);
+  });
+
+  it('groups an ungrouped chip dropped on the middle of another, keeping exactly one on', () => {
+    const grouped = dropChip(base, vst3, delay, 'group', 'after');
+    expect(grouped.groups).toEqual([[delay, vst3]]);
+    expect(orderedChipIds(grouped)).toEqual([delay, vst3, reverb]);
+    expect([delay, vst3].filter((id) => isChipOn(grouped, id))).toHaveLength(1);
+  });
+
+  it('moves a whole group when a grouped chip leaves it', () => {
+    const grouped = joinChips(four, reverb, delay);
+    const moved = dropChip(grouped, reverb, clap, 'after', 'after');
+    expect(orderedChipIds(moved)).toEqual([vst3, clap, delay, reverb]);
+    expect(moved.groups).toEqual(grouped.groups);
+  });
+
+  it('keeps groups together when a chip is dropped beside a grouped chip', () => {
+    const grouped = joinChips(four, reverb, delay);
+    expect(orderedChipIds(dropChip(grouped, clap, reverb, 'before', 'before'))).toEqual([clap, delay, reverb, vst3]);
+    expect(orderedChipIds(dropChip(grouped, clap, delay, 'after', 'after'))).toEqual([delay, reverb, clap, vst3]);
   });
 });

@@ -96,3 +96,29 @@ export function ungroupChips(state: ChipState, anyMember: string): ChipState {
 }
 
 export const clearedChips = (state: ChipState): ChipState => ({ ...state, entries: [], folder: null, groups: [] });
+
+export type ChipDropMode = 'before' | 'after' | 'group';
+
+/**
+ * Releases a dragged chip over a target. The whole group moves when a grouped chip leaves its
+ * group; a block dropped beside another group's chip goes before or after that group, so groups
+ * stay together; in "group" mode the dragged chip joins the target's group on the pointer's side.
+ */
+export function dropChip(state: ChipState, dragged: string, target: string, mode: ChipDropMode, side: 'before' | 'after'): ChipState {
+  const order = orderedChipIds(state);
+  if (dragged === target || !order.includes(dragged) || !order.includes(target)) return state;
+  const draggedGroup = groupOf(state, dragged);
+  const targetGroup = groupOf(state, target);
+  const block = draggedGroup && !draggedGroup.includes(target) ? order.filter((id) => draggedGroup.includes(id)) : [dragged];
+  const rest = order.filter((id) => !block.includes(id));
+  let anchor = target;
+  let after = mode === 'group' ? side === 'after' : mode === 'after';
+  if (mode !== 'group' && targetGroup && targetGroup !== draggedGroup) {
+    const members = rest.filter((id) => targetGroup.includes(id));
+    anchor = (after ? members.at(-1) : members[0]) ?? target;
+  }
+  if (block.includes(anchor)) return state;
+  const at = rest.indexOf(anchor) + (after ? 1 : 0);
+  const moved: ChipState = { ...state, order: [...rest.slice(0, at), ...block, ...rest.slice(at)] };
+  return mode === 'group' ? joinChips(moved, dragged, target) : moved;
+}
