@@ -195,4 +195,24 @@ describe('plug-in browser in Chromium', { timeout: 240000 }, () => {
     assert.equal(after.filter((row) => row.requestId === pending.id).length, 2);
     await dialog().locator('footer').getByRole('button', { name: 'Close', exact: true }).click();
   });
+
+  it('notices new builds after a scan and captures missing pictures with progress', async () => {
+    await page.getByRole('button', { name: 'Scan plugins' }).first().click();
+    await page.getByText('1 new plugins added').waitFor();
+    await card('Granular Pad').waitFor();
+    await page.getByRole('button', { name: 'Dismiss new plugins' }).click();
+    assert.equal(await page.getByText('1 new plugins added').count(), 0);
+
+    await page.getByText('1 plugins are missing screenshots').waitFor();
+    await page.getByRole('button', { name: 'Capture screenshots', exact: true }).click();
+    await eventually(async () => (await record('vst3:granular-pad')).image?.source === 'capture', 'the missing picture captured');
+    const jobs = (await api('GET', '/plugins/captures')).body;
+    assert.deepEqual(
+      jobs.latest.items.map((item) => item.pluginId),
+      ['vst3:granular-pad'],
+      'failed and skipped builds are not captured again',
+    );
+    await eventually(async () => (await card('Granular Pad').locator('img').count()) === 1, 'the card shows the captured picture');
+    assert.equal(await page.evaluate(() => sessionStorage.getItem('quillarby.plugins.captureJob.v1')), null, 'a finished job is not followed');
+  });
 });
