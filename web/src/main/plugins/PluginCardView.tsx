@@ -2,6 +2,7 @@
 import type { KeyboardEvent, MouseEvent, PointerEvent as ReactPointerEvent } from 'react';
 import { PluginIcon } from './PluginIcons';
 import { useLang } from '../../desktopShell';
+import { applyHoverTilt, resetHoverTilt } from '../hoverTilt';
 import type { PluginCard } from './pluginCards';
 import { PluginChannelChooser } from './PluginChannelChooser';
 import { PluginScreenshot } from './PluginScreenshot';
@@ -56,7 +57,12 @@ export function PluginCardView({ card, selected, width, height, order, actions }
       onKeyDown={onKeyDown}
       onPointerDown={(event) => actions.pointerDown(event, card)}
     >
-      <div className="plugin-card-picture" style={height !== undefined ? { height } : undefined}>
+      <div
+        className="plugin-card-picture"
+        style={height !== undefined ? { height } : undefined}
+        onPointerMove={card.screenshot ? (event) => applyHoverTilt(event.currentTarget, event) : undefined}
+        onPointerLeave={card.screenshot ? (event) => resetHoverTilt(event.currentTarget) : undefined}
+      >
         <button
           type="button"
           className="plugin-card-shot"
