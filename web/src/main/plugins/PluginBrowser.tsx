@@ -146,6 +146,17 @@ export function PluginBrowser({ active = true }: { active?: boolean }) {
     return () => observer.disconnect();
   }, [hasMore, shownCount]);
 
+  // Reveal: each change of what is shown alternates the cards' entrance animation.
+  const [reveal, setReveal] = useState(0);
+  const revealKey = JSON.stringify([scope, folderFilter, chips.entries.filter((entry) => entry.enabled), workspace.view]);
+  const revealWhen = useRef(revealKey);
+  useEffect(() => {
+    if (revealWhen.current === revealKey) return;
+    revealWhen.current = revealKey;
+    const reduced = window.matchMedia?.('(prefers-reduced-motion: reduce)').matches ?? false;
+    if (active && workspace.view === 'grid' && results.length > 0 && !reduced) setReveal((count) => count + 1);
+  }, [revealKey, active, workspace.view, results.length]);
+
   // Notices.
   const missingGroups = useMemo(
     () =>
@@ -523,7 +534,9 @@ export function PluginBrowser({ active = true }: { active?: boolean }) {
           ) : null}
         </div>
         <div ref={galleryBox}>
-          <PluginGallery cards={cards} view={workspace.view} width={gallerySize.width} targetHeight={targetRowHeight(gallerySize.width, scrollerSize.height)} selectedGroupId={selectedGroupId} actions={actions} scroller={scroller} />
+          <div className="plugin-reveal" data-reveal={reveal % 2 === 0 ? 'even' : 'odd'} key={`reveal-${reveal}`}>
+            <PluginGallery cards={cards} view={workspace.view} width={gallerySize.width} targetHeight={targetRowHeight(gallerySize.width, scrollerSize.height)} selectedGroupId={selectedGroupId} actions={actions} scroller={scroller} />
+          </div>
         </div>
         {hasMore ? <div ref={sentinel} className="plugin-sentinel" /> : null}
         {emptyState ? <div className="plugin-empty">{emptyState}</div> : null}
