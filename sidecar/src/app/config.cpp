@@ -103,6 +103,7 @@ SidecarConfig load_config(const EnvLookup& env) {
     config.tools_data_dir = path_of("QUILLARBY_TOOLS_DATA_DIR");
     config.tools_migration_dir = path_of("QUILLARBY_TOOLS_MIGRATION_DIR");
     config.tools_catalog_dir = path_of("QUILLARBY_TOOLS_CATALOG_DIR");
+    config.plugins_catalog_dir = path_of("QUILLARBY_PLUGINS_CATALOG_DIR");
     config.resource_dir = path_of("QUILLARBY_RESOURCE_DIR");
     config.worker_library_dir = path_of("SOUND_LIBRARY_WORKER_DLL_DIR");
     config.test_fail_save_flag = path_of("QUILLARBY_TEST_FAIL_SAVE_FLAG");
@@ -176,6 +177,8 @@ std::optional<std::string> apply_arguments(const std::vector<std::string_view>& 
             config.test_bridge = true;
         } else if (arg == "--test-tools-steps") {
             config.test_tools_steps = true;
+        } else if (arg == "--test-plugins") {
+            config.test_plugins = true;
         } else if (arg.starts_with(crash_at) && arg.size() > crash_at.size()) {
             config.test_crash_at = std::string(arg.substr(crash_at.size()));
         } else if (arg.starts_with(record_input) && arg.size() > record_input.size()) {

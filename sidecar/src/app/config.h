@@ -36,6 +36,9 @@ struct SidecarConfig {
     /// The tool package catalogue: a local folder with `manifest.json`
     /// (`QUILLARBY_TOOLS_CATALOG_DIR`); empty: no packages.
     std::filesystem::path tools_catalog_dir;
+    /// The plug-in catalogue: a local folder with `plugins.json` and its pictures
+    /// (`QUILLARBY_PLUGINS_CATALOG_DIR`); empty: no plug-ins.
+    std::filesystem::path plugins_catalog_dir;
     /// The sound library's folders, one sound database each (`QUILLARBY_SOUND_LIBRARY_DIRS`:
     /// absolute paths separated by ':'); empty when not given.
     std::vector<std::filesystem::path> sound_library_dirs;
@@ -75,6 +78,9 @@ struct SidecarConfig {
     /// `--test-tools-steps`: each chunk a tool job copies waits for a step granted through
     /// POST /test/tools/steps, so tests decide how far a copy gets.
     bool test_tools_steps = false;
+    /// `--test-plugins`: serve /test/plugins, where a test sets what the simulated REAPER answers
+    /// to plug-in imports and reads what it inserted.
+    bool test_plugins = false;
     /// `--test-tools-chunk-bytes=<n>`: bytes a tool job copies per chunk (0: the default).
     std::uint64_t test_tools_chunk_bytes = 0;
     /// `--test-tools-quota=<bytes>`: room for tool installations and staged files.

@@ -14,6 +14,7 @@
 #include "routes/health.h"
 #include "routes/personalization.h"
 #include "routes/preference_events.h"
+#include "routes/plugins.h"
 #include "routes/project_library.h"
 #include "routes/record.h"
 #include "routes/reverse_preview.h"
@@ -56,6 +57,7 @@ std::vector<Migration> all_migrations() {
     append(all, project_library_route_migrations());
     append(all, descriptor_migrations());
     append(all, ucs_route_migrations());
+    append(all, plugins_route_migrations());
     return all;
 }
 
@@ -78,6 +80,7 @@ void register_all_routes(RouteContext& context) {
     register_tools_routes(context);
     register_assets_routes(context);
     register_personalization_routes(context);
+    register_plugins_routes(context);
     if (context.config.test_streams) {
         register_echo_stream(context);
     }

@@ -1,0 +1,61 @@
+#pragma once
+// Screenshot capture jobs of the stand-in: each job finishes one item per step of a clock, while
+// the simulated REAPER is connected; without it the job stops as interrupted.
+
+#include <chrono>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillarby::sidecar {
+
+struct CaptureItem {
+    std::string plugin_id;
+    /// What the capture of this plug-in ends in: "ready", "failed" or "skipped".
+    std::string outcome;
+    std::string reason;
+    /// "" while not done, else "ready", "failed", "skipped" or "waiting_daw".
+    std::string status;
+};
+
+struct CaptureJob {
+    std::string id;
+    std::string status; // queued, running, completed, cancelled, failed, interrupted
+    std::vector<CaptureItem> items;
+    std::chrono::steady_clock::time_point next_due;
+
+    bool live() const { return status == "queued" || status == "running"; }
+    std::size_t completed() const;
+    nlohmann::json to_json() const;
+};
+
+class CaptureJobs {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    explicit CaptureJobs(std::chrono::milliseconds step) : step_(step) {}
+
+    /// Starts a job; nothing when one is live already.
+    std::optional<std::string> start(std::vector<CaptureItem> items, Clock::time_point now);
+    /// Finishes the items whose time has come; answers the plug-ins captured ("ready") by it.
+    std::vector<std::string> advance(Clock::time_point now, bool bridge_ready);
+    CaptureJob* find(const std::string& id);
+    const CaptureJob* live() const;
+    const CaptureJob* latest() const;
+    bool resume(CaptureJob& job, Clock::time_point now);
+    void cancel(CaptureJob& job);
+    /// "queued" or "capturing" while a live job still has the plug-in to do, else "".
+    std::string pending_status(const std::string& plugin_id) const;
+    /// The last finished item of the plug-in, if any.
+    const CaptureItem* last_result(const std::string& plugin_id) const;
+
+private:
+    std::chrono::milliseconds step_;
+    std::map<std::string, CaptureJob> jobs_;
+    std::vector<std::string> order_;
+    int next_number_ = 1;
+};
+
+} // namespace quillarby::sidecar

@@ -1,0 +1,96 @@
+#pragma once
+// The stand-in's plug-in library: the catalogue folder's records with the user's edits (kept in
+// the database), uploaded and captured pictures, capture jobs that progress on a clock, and
+// imports into a simulated REAPER whose outcome a test chooses.
+
+#include "plugins/capture_jobs.h"
+#include "plugins/plugin_catalog.h"
+#include "store/store.h"
+
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillarby::sidecar {
+
+/// What the simulated REAPER does, as a test sets it.
+struct PluginTestSettings {
+    bool bridge_ready = true;
+    /// "completed", "partial", "unknown" or "not_dispatched".
+    std::string import_outcome = "completed";
+    nlohmann::json target = {{"kind", "track"},
+                             {"trackGuid", "{7D1E0C52-1B2A-4C3D-9E8F-0A1B2C3D4E5F}"},
+                             {"trackName", "Track 1"},
+                             {"itemName", ""},
+                             {"projectName", "Demo.rpp"}};
+    /// The suggested description, or an error code ("ai_not_configured", …) when empty.
+    std::string suggestion;
+    std::string suggestion_error = "ai_not_configured";
+};
+
+struct ServedPicture {
+    std::string media_type;
+    std::string bytes;
+};
+
+using PluginClock = std::function<std::chrono::steady_clock::time_point()>;
+
+class PluginLibraryService {
+public:
+    /// Largest uploaded picture.
+    static constexpr std::size_t kMaxPictureBytes = 8u * 1024u * 1024u;
+    static constexpr std::size_t kMaxDescriptionLength = 2000;
+
+    PluginLibraryService(Store& store, PluginCatalogue catalogue, PluginClock clock,
+                         std::chrono::milliseconds capture_step);
+
+    nlohmann::json library(bool include_hidden);
+    nlohmann::json scan();
+    nlohmann::json hardware() const;
+    nlohmann::json set_favorite(const std::string& id, bool favorite);
+    nlohmann::json set_categories(const std::vector<std::string>& ids,
+                                  const std::optional<std::vector<std::string>>& categories);
+    nlohmann::json set_descriptions(const std::vector<std::string>& ids,
+                                    const std::string& description);
+    nlohmann::json upload_picture(const std::string& id, const std::string& bytes);
+    std::optional<ServedPicture> picture(const std::string& id);
+    nlohmann::json recapture(const std::string& id);
+    nlohmann::json suggest_description(const std::string& id);
+
+    nlohmann::json import_target(const std::vector<std::string>& ids);
+    nlohmann::json import_plugins(const std::string& request_id, const nlohmann::json& target,
+                                  const std::vector<std::string>& ids);
+    nlohmann::json insertions();
+
+    nlohmann::json start_capture(const std::vector<std::string>& ids);
+    nlohmann::json capture_job(const std::string& job_id);
+    nlohmann::json capture_jobs();
+    nlohmann::json resume_capture(const std::string& job_id);
+    nlohmann::json cancel_capture(const std::string& job_id);
+
+    nlohmann::json test_settings();
+    nlohmann::json update_test_settings(const nlohmann::json& changes);
+
+private:
+    const CatalogueEntry& entry(const std::string& id) const;
+    void require_known(const std::vector<std::string>& ids) const;
+    bool visible(const CatalogueEntry& entry, bool include_hidden);
+    bool scanned();
+    nlohmann::json record(const CatalogueEntry& entry);
+    nlohmann::json records(const std::vector<std::string>& ids);
+    void advance_captures();
+    void store_capture_picture(const std::string& id);
+
+    Store& store_;
+    PluginCatalogue catalogue_;
+    PluginClock clock_;
+    std::mutex mutex_;
+    CaptureJobs jobs_;
+    PluginTestSettings settings_;
+};
+
+} // namespace quillarby::sidecar

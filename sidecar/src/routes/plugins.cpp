@@ -1,0 +1,192 @@
+#include "routes/plugins.h"
+
+#include "http/response.h"
+#include "http/validation.h"
+#include "plugins/plugin_library_service.h"
+#include "plugins/plugins_schema.h"
+
+#include <iostream>
+
+namespace quillarby::sidecar {
+
+namespace {
+
+using nlohmann::json;
+
+/// How long the stand-in takes to capture one plug-in's editor.
+constexpr std::chrono::milliseconds kCaptureStep{400};
+/// Most plug-ins one import or capture request may name.
+constexpr std::size_t kMaxIdsPerRequest = 5000;
+constexpr std::size_t kMaxRequestIdLength = 128;
+
+std::vector<std::string> id_list(const json& body, std::string_view key) {
+    const auto& list = required_member(body, key, JsonKind::Array);
+    if (list.size() > kMaxIdsPerRequest) {
+        throw ValidationError("List should have at most 5000 items", {"body", key}, "too_long");
+    }
+    std::vector<std::string> ids;
+    for (std::size_t index = 0; index < list.size(); ++index) {
+        if (!list[index].is_string() || list[index].get<std::string>().empty()) {
+            throw ValidationError("Input should be a non-empty string", {"body", key, index},
+                                  "string_type");
+        }
+        ids.push_back(list[index].get<std::string>());
+    }
+    return ids;
+}
+
+std::string request_id_of(const json& body) {
+    const auto& value = required_member(body, "requestId", JsonKind::String).get<std::string>();
+    if (value.empty() || value.size() > kMaxRequestIdLength) {
+        throw ValidationError("String should have 1 to 128 characters", {"body", "requestId"},
+                              "string_too_long");
+    }
+    return value;
+}
+
+json object_body(const Request& request) {
+    json body = request.json();
+    require_object(body);
+    return body;
+}
+
+HttpResponse picture_response(const ServedPicture& picture) {
+    HttpResponse response{http::status::ok, 11};
+    response.set(http::field::content_type, picture.media_type);
+    response.set(http::field::cache_control, "no-cache");
+    response.body() = picture.bytes;
+    return response;
+}
+
+void register_catalogue_routes(Router& router, const std::shared_ptr<PluginLibraryService>& s) {
+    router.add(http::verb::get, "/plugins", [s](const Request& request) {
+        return json_response(s->library(request.query("includeHidden") == "true"));
+    });
+    router.add(http::verb::get, "/plugins/hardware",
+               [s](const Request&) { return json_response(s->hardware()); });
+    router.add(http::verb::post, "/plugins/scan",
+               [s](const Request&) { return json_response(s->scan()); });
+    router.add(http::verb::patch, "/plugins/{id}", [s](const Request& request) {
+        const auto body = object_body(request);
+        const bool favorite = required_member(body, "favorite", JsonKind::Boolean).get<bool>();
+        return json_response(s->set_favorite(request.param("id"), favorite));
+    });
+    router.add(http::verb::post, "/plugins/categories", [s](const Request& request) {
+        const auto body = object_body(request);
+        const auto ids = id_list(body, "pluginIds");
+        std::optional<std::vector<std::string>> categories;
+        if (optional_member(body, "categories", JsonKind::Array) != nullptr) {
+            categories = id_list(body, "categories");
+        }
+        return json_response(s->set_categories(ids, categories));
+    });
+    router.add(http::verb::post, "/plugins/descriptions", [s](const Request& request) {
+        const auto body = object_body(request);
+        const auto ids = id_list(body, "pluginIds");
+        const auto description =
+            required_member(body, "description", JsonKind::String).get<std::string>();
+        return json_response(s->set_descriptions(ids, description));
+    });
+    router.add(http::verb::post, "/plugins/{id}/description-suggestion",
+               [s](const Request& request) {
+                   const auto body = object_body(request);
+                   const auto* language = optional_member(body, "language", JsonKind::String);
+                   if (language != nullptr && *language != "zh" && *language != "en") {
+                       throw ValidationError("Input should be 'zh' or 'en'", {"body", "language"},
+                                             "literal_error");
+                   }
+                   return json_response(s->suggest_description(request.param("id")));
+               });
+}
+
+void register_picture_routes(Router& router, const std::shared_ptr<PluginLibraryService>& s) {
+    router.add(http::verb::put, "/plugins/{id}/image", [s](const Request& request) {
+        return json_response(s->upload_picture(request.param("id"), request.body()));
+    });
+    router.add(http::verb::get, "/plugins/{id}/image", [s](const Request& request) {
+        const auto picture = s->picture(request.param("id"));
+        if (!picture) {
+            throw ApiError(http::status::not_found, "not_found", "This plug-in has no picture.");
+        }
+        return picture_response(*picture);
+    });
+    router.add(http::verb::post, "/plugins/{id}/capture", [s](const Request& request) {
+        return json_response(s->recapture(request.param("id")));
+    });
+    router.add(http::verb::post, "/plugins/captures", [s](const Request& request) {
+        const auto body = object_body(request);
+        return json_response(s->start_capture(id_list(body, "pluginIds")));
+    });
+    router.add(http::verb::get, "/plugins/captures",
+               [s](const Request&) { return json_response(s->capture_jobs()); });
+    router.add(http::verb::get, "/plugins/captures/{jobId}", [s](const Request& request) {
+        return json_response(s->capture_job(request.param("jobId")));
+    });
+    router.add(http::verb::post, "/plugins/captures/{jobId}/resume", [s](const Request& request) {
+        return json_response(s->resume_capture(request.param("jobId")));
+    });
+    router.add(http::verb::post, "/plugins/captures/{jobId}/cancel", [s](const Request& request) {
+        return json_response(s->cancel_capture(request.param("jobId")));
+    });
+}
+
+void register_import_routes(Router& router, const std::shared_ptr<PluginLibraryService>& s) {
+    router.add(http::verb::get, "/plugins/target", [s](const Request& request) {
+        return json_response(s->import_target(request.query_all("pluginId")));
+    });
+    router.add(http::verb::post, "/plugins/import", [s](const Request& request) {
+        const auto body = object_body(request);
+        const auto request_id = request_id_of(body);
+        const auto& target = required_member(body, "target", JsonKind::Object);
+        required_member(target, "trackGuid", JsonKind::String);
+        const auto ids = id_list(body, "pluginIds");
+        if (ids.empty()) {
+            throw ValidationError("List should have at least 1 item", {"body", "pluginIds"},
+                                  "too_short");
+        }
+        return json_response(s->import_plugins(request_id, target, ids));
+    });
+    // The stand-in has no REAPER to drop onto: nothing is ever imported by a drag.
+    router.add(http::verb::post, "/plugins/drag-import", [](const Request& request) {
+        const auto body = object_body(request);
+        required_member(body, "pluginId", JsonKind::String);
+        request_id_of(body);
+        return json_response(nullptr);
+    });
+}
+
+} // namespace
+
+std::span<const Migration> plugins_route_migrations() {
+    return plugins_migrations();
+}
+
+void register_plugins_routes(Router& router, std::shared_ptr<PluginLibraryService> service,
+                             bool test_routes) {
+    register_catalogue_routes(router, service);
+    register_picture_routes(router, service);
+    register_import_routes(router, service);
+    if (test_routes) {
+        router.add(http::verb::get, "/test/plugins",
+                   [service](const Request&) { return json_response(service->test_settings()); });
+        router.add(http::verb::post, "/test/plugins", [service](const Request& request) {
+            return json_response(service->update_test_settings(object_body(request)));
+        });
+        router.add(http::verb::get, "/test/plugins/insertions",
+                   [service](const Request&) { return json_response(service->insertions()); });
+    }
+}
+
+void register_plugins_routes(RouteContext& context) {
+    std::vector<std::string> notices;
+    auto catalogue = read_plugin_catalogue(context.config.plugins_catalog_dir, notices);
+    for (const auto& notice : notices) {
+        std::cerr << "quillarby-sidecar: " << notice << std::endl;
+    }
+    auto service = std::make_shared<PluginLibraryService>(
+        context.store, std::move(catalogue), [] { return std::chrono::steady_clock::now(); },
+        kCaptureStep);
+    register_plugins_routes(context.router, std::move(service), context.config.test_plugins);
+}
+
+} // namespace quillarby::sidecar

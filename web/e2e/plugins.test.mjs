@@ -1,0 +1,218 @@
+// The plug-ins module of the shipped main page against the stand-in sidecar with the committed
+// catalogue folder: browsing and filtering, pictures, the effect chain and its imports, whose
+// outcome the test chooses through /test/plugins.
+import assert from 'node:assert/strict';
+import { mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { pngBytes } from './fixtures/pngFiles.mjs';
+import { eventually, launchWithEndpoint, openWorkbench, startSidecar, switchableEndpoint, webDir } from './harness/index.mjs';
+
+const catalogDir = join(webDir, '..', 'sidecar', 'tests', 'fixtures', 'plugin_catalog');
+const screenshotDir = join(webDir, 'test-results');
+
+describe('plug-in browser in Chromium', { timeout: 240000 }, () => {
+  let workDir;
+  let sidecar;
+  let browser;
+  let page;
+  const endpoint = switchableEndpoint();
+
+  const api = async (method, path, body) => {
+    const answer = await fetch(`http://127.0.0.1:${sidecar.port}${path}`, {
+      method,
+      headers: { Authorization: `Bearer ${sidecar.token}`, 'Content-Type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    return { status: answer.status, body: await answer.json() };
+  };
+  const record = async (id) => (await api('GET', '/plugins')).body.plugins.find((each) => each.id === id);
+  const count = () => page.locator('.plugin-summary > span').first().innerText();
+  const card = (name) => page.locator('article.plugin-card').filter({ has: page.locator('.plugin-card-name', { hasText: new RegExp(`^${name}$`) }) });
+  const chainNames = () => page.locator('.plugin-chain-entry .plugin-chain-name').allInnerTexts();
+  const dialog = () => page.getByRole('dialog', { name: 'Import effect chain' });
+  const insertions = async () => (await api('GET', '/test/plugins/insertions')).body;
+  const setOutcome = async (importOutcome) => assert.equal((await api('POST', '/test/plugins', { importOutcome })).status, 200);
+
+  before(async () => {
+    workDir = await mkdtemp(join(tmpdir(), 'quillarby-plugins-'));
+    sidecar = await startSidecar({ library: null, env: { QUILLARBY_PLUGINS_CATALOG_DIR: catalogDir }, args: ['--test-plugins'] });
+    endpoint.set(sidecar);
+    browser = await launchWithEndpoint(endpoint);
+    await browser.context.addInitScript(() => localStorage.getItem('quillarby.designShell.lang') ?? localStorage.setItem('quillarby.designShell.lang', 'en'));
+    page = await openWorkbench(browser.context, '/index.html?module=plugins');
+    await page.setViewportSize({ width: 1280, height: 860 });
+    await mkdir(screenshotDir, { recursive: true });
+  });
+
+  after(async () => {
+    await browser?.close();
+    await sidecar?.stop();
+    if (workDir) await rm(workDir, { recursive: true, force: true });
+  });
+
+  it('browses the catalogue: channel builds joined, borrowed copies left out, filters and search', async () => {
+    await card('Tape Echo').waitFor();
+    assert.equal(await count(), '8 plugins');
+    assert.equal(await card('Tape Echo').count(), 1, 'the CLAP copies with borrowed pictures are left out');
+    assert.equal(await card('Tape Echo').getByRole('button', { name: /Choose channel version: Stereo/ }).count(), 1);
+    await eventually(async () => (await card('Plate Reverb').locator('img').count()) === 1, 'a picture fetched from the stand-in');
+    assert.match(await card('Broken EQ').innerText(), /The editor did not open\./);
+    assert.match(await card('Grand Piano Keys').innerText(), /Outdated/);
+    assert.match(await card('Grand Piano Keys').innerText(), /Piano \/ Keys/);
+    await page.screenshot({ path: join(screenshotDir, 'plugins-gallery.png') });
+
+    await page.getByRole('button', { name: 'Filters', exact: true }).click();
+    await page.locator('.plugin-facet').first().getByRole('button', { name: 'Reverb', exact: true }).click();
+    assert.equal(await count(), '1 plugins');
+    await page.locator('.plugin-facet').first().getByRole('button', { name: 'Delay', exact: true }).click();
+    assert.equal(await count(), '2 plugins', 'values of one facet are alternatives');
+    await page.getByRole('button', { name: 'Toggle filter Reverb' }).click();
+    assert.equal(await count(), '1 plugins');
+
+    // Dropping the Reverb chip on the middle of the Delay chip makes a single-selection group.
+    const from = await page.getByRole('button', { name: 'Toggle filter Reverb' }).boundingBox();
+    const to = await page.getByRole('button', { name: 'Toggle filter Delay' }).boundingBox();
+    await page.mouse.move(from.x + from.width / 2, from.y + from.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(from.x + from.width / 2 + 10, from.y + from.height / 2, { steps: 3 });
+    await page.mouse.move(to.x + to.width / 2, to.y + to.height / 2, { steps: 6 });
+    await page.mouse.up();
+    const group = page.getByRole('group', { name: 'Single-selection filter group' });
+    await group.waitFor();
+    assert.equal(await group.locator('button[aria-pressed="true"]').count(), 1);
+    await group.getByRole('button', { name: 'Toggle filter Reverb' }).click();
+    assert.equal(await count(), '1 plugins');
+    assert.equal(await group.getByRole('button', { name: 'Toggle filter Reverb' }).getAttribute('aria-pressed'), 'true');
+    await group.getByRole('button', { name: 'Ungroup filters' }).click();
+    await page.getByRole('button', { name: 'Clear filters' }).click();
+    assert.equal(await count(), '8 plugins');
+    await page.getByRole('searchbox', { name: 'Search plugins' }).fill('  HOLLOW ');
+    assert.equal(await count(), '3 plugins');
+    await page.getByRole('searchbox', { name: 'Search plugins' }).fill('');
+    await page.getByRole('button', { name: 'Filters', exact: true }).click();
+  });
+
+  it('uploads a picture, refuses a file that is no picture, and recaptures', async () => {
+    await card('Spectrum Meter').getByRole('button', { name: 'Preview Spectrum Meter' }).click();
+    const preview = page.getByRole('dialog', { name: 'Spectrum Meter' });
+    const upload = async (name, bytes) => {
+      const file = join(workDir, name);
+      await writeFile(file, bytes);
+      const chooser = page.waitForEvent('filechooser');
+      await preview.getByRole('button', { name: 'Upload screenshot' }).click();
+      await (await chooser).setFiles(file);
+    };
+    await upload('picture.png', pngBytes([10, 200, 30], 40));
+    await eventually(async () => (await record('js:spectrum')).image?.source === 'manual', 'the uploaded picture stored');
+    await page.getByText('Screenshot updated').waitFor();
+    const kept = (await record('js:spectrum')).image;
+    assert.equal(kept.width, 40);
+
+    await upload('notes.png', Buffer.from('these are notes, not a picture'));
+    await page.locator('.plugin-notice').filter({ hasText: 'PNG, JPEG or WebP' }).waitFor();
+    assert.deepEqual((await record('js:spectrum')).image, kept, 'the old picture is kept');
+    assert.match(await preview.innerText(), /Your manual image is preserved/);
+    await preview.getByRole('button', { name: 'Close preview' }).click();
+
+    await card('Lo-Fi Drive').getByRole('button', { name: 'Add screenshot for Lo-Fi Drive' }).click();
+    const drive = page.getByRole('dialog', { name: 'Lo-Fi Drive' });
+    await drive.getByRole('button', { name: 'Capture screenshot' }).click();
+    await eventually(async () => (await record('vst3:lofi-drive')).image?.source === 'capture', 'the recaptured picture stored');
+    await drive.getByRole('button', { name: 'Recapture' }).waitFor();
+    await drive.getByRole('button', { name: 'Close preview' }).click();
+    await eventually(async () => (await card('Lo-Fi Drive').locator('img').count()) === 1, 'the card shows the new picture');
+  });
+
+  it('builds a chain and imports it for each outcome', async () => {
+    await card('Plate Reverb').getByRole('button', { name: 'Add Plate Reverb to chain' }).click();
+    await card('Bus Compressor').getByRole('button', { name: 'Add Bus Compressor to chain' }).click();
+    assert.deepEqual(await chainNames(), ['Plate Reverb', 'Bus Compressor']);
+
+    // Drag the second entry before the first.
+    const entries = page.locator('.plugin-chain-entry');
+    const from = await entries.nth(1).locator('.plugin-chain-name').boundingBox();
+    const to = await entries.nth(0).boundingBox();
+    await page.mouse.move(from.x + 5, from.y + 5);
+    await page.mouse.down();
+    await page.mouse.move(from.x - 20, from.y + 5, { steps: 4 });
+    await page.mouse.move(to.x + 4, to.y + 10, { steps: 6 });
+    await page.mouse.up();
+    await eventually(async () => JSON.stringify(await chainNames()) === JSON.stringify(['Bus Compressor', 'Plate Reverb']), 'the entry moved');
+
+    const importChain = async () => {
+      await page.locator('.plugin-chain').getByRole('button', { name: 'Import', exact: true }).click();
+      await dialog().getByText('Demo.rpp').waitFor();
+      await dialog().getByRole('button', { name: 'Import 2 plugins' }).click();
+    };
+    const closeDialog = () => dialog().locator('footer').getByRole('button', { name: 'Close', exact: true }).click();
+
+    await importChain();
+    await eventually(async () => (await dialog().getByText('Inserted', { exact: true }).count()) === 2, 'both entries inserted');
+    assert.equal((await insertions()).length, 2);
+    await closeDialog();
+
+    await setOutcome('partial');
+    await importChain();
+    await dialog().getByText('REAPER refused it.').waitFor();
+    assert.equal(await dialog().getByText('Inserted', { exact: true }).count(), 1);
+    assert.equal((await insertions()).length, 3);
+    await closeDialog();
+
+    await setOutcome('not_dispatched');
+    await importChain();
+    await dialog().getByRole('alert').filter({ hasText: 'did not reach REAPER' }).waitFor();
+    assert.equal(await page.evaluate(() => localStorage.getItem('quillarby.plugins.pendingImport.v1')), null, 'nothing pending');
+    assert.equal((await insertions()).length, 3);
+    await closeDialog();
+    await page.screenshot({ path: join(screenshotDir, 'plugins-chain.png') });
+  });
+
+  it('keeps an unconfirmed import across a reload and checks it with the same request id', async () => {
+    await setOutcome('unknown');
+    await page.locator('.plugin-chain').getByRole('button', { name: 'Import', exact: true }).click();
+    await dialog().getByRole('button', { name: 'Import 2 plugins' }).click();
+    await dialog().getByRole('button', { name: 'Check this import' }).waitFor();
+    const pending = JSON.parse(await page.evaluate(() => localStorage.getItem('quillarby.plugins.pendingImport.v1')));
+    assert.equal(pending.ids.length, 2);
+    const inserted = (await insertions()).length;
+
+    await page.reload();
+    await card('Plate Reverb').waitFor();
+    await card('Plate Reverb').getByRole('button', { name: 'Double-click to import Plate Reverb' }).dblclick();
+    await dialog().getByText('The previous import is unconfirmed. Check its result before adding again.').waitFor();
+    await dialog().locator('footer').getByRole('button', { name: 'Close', exact: true }).click();
+    await page.locator('.plugin-chain').getByRole('button', { name: 'Import', exact: true }).click();
+    await dialog().getByText('The previous import is unconfirmed.', { exact: false }).waitFor();
+
+    await setOutcome('completed');
+    await dialog().getByRole('button', { name: 'Check this import' }).click();
+    await eventually(async () => (await dialog().getByText('Inserted', { exact: true }).count()) === 2, 'the outcome learned');
+    assert.equal(await page.evaluate(() => localStorage.getItem('quillarby.plugins.pendingImport.v1')), null);
+    const after = await insertions();
+    assert.equal(after.length, inserted, 'checking inserted nothing twice');
+    assert.equal(after.filter((row) => row.requestId === pending.id).length, 2);
+    await dialog().locator('footer').getByRole('button', { name: 'Close', exact: true }).click();
+  });
+
+  it('notices new builds after a scan and captures missing pictures with progress', async () => {
+    await page.getByRole('button', { name: 'Scan plugins' }).first().click();
+    await page.getByText('1 new plugins added').waitFor();
+    await card('Granular Pad').waitFor();
+    await page.getByRole('button', { name: 'Dismiss new plugins' }).click();
+    assert.equal(await page.getByText('1 new plugins added').count(), 0);
+
+    await page.getByText('1 plugins are missing screenshots').waitFor();
+    await page.getByRole('button', { name: 'Capture screenshots', exact: true }).click();
+    await eventually(async () => (await record('vst3:granular-pad')).image?.source === 'capture', 'the missing picture captured');
+    const jobs = (await api('GET', '/plugins/captures')).body;
+    assert.deepEqual(
+      jobs.latest.items.map((item) => item.pluginId),
+      ['vst3:granular-pad'],
+      'failed and skipped builds are not captured again',
+    );
+    await eventually(async () => (await card('Granular Pad').locator('img').count()) === 1, 'the card shows the captured picture');
+    assert.equal(await page.evaluate(() => sessionStorage.getItem('quillarby.plugins.captureJob.v1')), null, 'a finished job is not followed');
+  });
+});

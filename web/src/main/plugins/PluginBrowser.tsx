@@ -1,0 +1,650 @@
+// The plug-in browser: the catalogue as a justified gallery or a list, with search, scopes,
+// filters, chips and folders; captures and their progress; the effect chain and imports.
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { ApiError, TransportError, isDesktopHost, useLang } from '../../desktopShell';
+import { Toast } from '../../design-shell/Toast';
+import { useCommandHandler } from '../../design-shell/commands/CommandProvider';
+import { chipIds, chooseFacetValue, clearedChips, dropChip, entryChipId, folderChipId, isChipOn, orderedChipIds, removeChip, toggleChip, ungroupChips } from './filterChips';
+import { EffectChainStrip, type ChainEntryView } from './EffectChainStrip';
+import { insertIntoChain, moveInChain, removeFromChain, withRecent } from './effectChain';
+import { targetRowHeight } from './galleryRows';
+import { importTexts } from './importOutcome';
+import { buildCategories, facetValueLabel, type FacetKey } from './pluginCategories';
+import { pluginCard, type PluginCard } from './pluginCards';
+import { groupPlugins, shownBuild } from './pluginChannels';
+import { facetSections, filterGroups, buildMatches, type FilterInput, type PluginScope } from './pluginFilters';
+import { assignGroup, createFolder, deleteFolder, folderOfGroup, renameFolder, sortedFolders, allFoldersId, folderNameRefusal } from './pluginFolders';
+import { PluginCaptureProgress } from './PluginCaptureProgress';
+import { PluginCardMenu } from './PluginCardMenu';
+import type { PluginCardActions } from './PluginCardView';
+import { PluginChipBar } from './PluginChipBar';
+import { PluginFilterPanel } from './PluginFilterPanel';
+import { PluginFolderMenu } from './PluginFolderMenu';
+import { PluginGallery } from './PluginGallery';
+import { PluginIcon } from './PluginIcons';
+import { PluginImportDialog } from './PluginImportDialog';
+import { PluginPreviewDialog } from './PluginPreviewDialog';
+import { capturePluginScreenshot, setPluginCategories, setPluginDescriptions, setPluginFavorite, startPluginDragImport, uploadPluginImage } from './pluginsApi';
+import type { PluginFolder } from './pluginStorage';
+import { browserTexts, fill, folderTexts, pick } from './pluginTexts';
+import type { PluginGroup, PluginRecord } from './pluginTypes';
+import { applyShuffle, drawShuffle } from './shuffleOrder';
+import { useBrowserToast } from './useBrowserToast';
+import { useCaptureJob } from './useCaptureJob';
+import { useElementSize } from './useElementSize';
+import { useRecallBar } from './useRecallBar';
+import { usePluginCatalogue } from './usePluginCatalogue';
+import { usePluginCollections } from './usePluginCollections';
+import { usePluginImports } from './usePluginImports';
+import { usePluginPointerDrag, type DragSource } from './usePluginPointerDrag';
+import './PluginBrowser.css';
+
+export const pageSize = 120;
+const sentinelMarginPx = 300;
+const messageOf = (error: unknown): string => (error instanceof Error ? error.message : String(error));
+const scopes: PluginScope[] = ['all', 'favorites', 'recent', 'hidden'];
+
+/** Scrolls without relying on `scrollTo`, which not every element implementation has. */
+function scrollElement(element: HTMLElement | null, to: { top?: number; left?: number }): void {
+  if (!element) return;
+  if (to.top !== undefined) element.scrollTop = to.top;
+  if (to.left !== undefined) element.scrollLeft = to.left;
+}
+
+function recaptureFailure(error: unknown, lang: 'en' | 'zh'): string {
+  if (error instanceof TransportError) return pick(lang, browserTexts.recaptureTransport);
+  if (error instanceof ApiError && error.status < 500) return error.message;
+  return pick(lang, browserTexts.recaptureFailed);
+}
+
+export function PluginBrowser({ active = true }: { active?: boolean }) {
+  const { lang } = useLang();
+  const { toast, show: showToast } = useBrowserToast();
+  const { workspace, updateWorkspace, folderStore, saveFolders, chips, setChips } = usePluginCollections();
+  const captureRef = useRef<(showFailure: boolean) => Promise<void>>(async () => undefined);
+  const catalogue = usePluginCatalogue(active, () => void captureRef.current(false));
+  const { library, loading, notice, setNotice, load } = catalogue;
+  const capture = useCaptureJob(active, load, setNotice);
+  captureRef.current = capture.refreshFromList;
+
+  const [scope, setScope] = useState<PluginScope>('all');
+  const [search, setSearch] = useState('');
+  const [selectedGroupId, setSelectedGroupId] = useState<string | null>(null);
+  const [previewId, setPreviewId] = useState<string | null>(null);
+  const [shownCount, setShownCount] = useState(pageSize);
+  const [shuffle, setShuffle] = useState<Map<string, number> | null>(null);
+  const [filtersOpen, setFiltersOpen] = useState(false);
+  const [folderMenuOpen, setFolderMenuOpen] = useState(false);
+  const [renamingId, setRenamingId] = useState<string | null>(null);
+  const [cardMenu, setCardMenu] = useState<{ groupId: string; x: number; y: number } | null>(null);
+  const [dismissedMissing, setDismissedMissing] = useState<string | null>(null);
+  const [nativeDrop, setNativeDrop] = useState<number | null>(null);
+  const [recapturing, setRecapturing] = useState<ReadonlySet<string>>(new Set());
+  const uploadFor = useRef<string | null>(null);
+  const fileInput = useRef<HTMLInputElement>(null);
+  const scroller = useRef<HTMLDivElement>(null);
+  const galleryBox = useRef<HTMLDivElement>(null);
+  const sentinel = useRef<HTMLDivElement>(null);
+  const chainList = useRef<HTMLOListElement>(null);
+  const filterPanel = useRef<HTMLDivElement>(null);
+  const scrollerSize = useElementSize(scroller);
+  const recallShown = useRecallBar(scroller, filterPanel, filtersOpen);
+  const gallerySize = useElementSize(galleryBox);
+
+  useEffect(() => {
+    if (active) void capture.refreshFromList(true);
+    // Each activation asks once for the jobs.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [active]);
+
+  // Catalogue model.
+  const records = useMemo(() => library?.plugins ?? [], [library]);
+  const recordById = useMemo(() => new Map(records.map((record) => [record.id, record])), [records]);
+  const groups = useMemo(() => groupPlugins(records), [records]);
+  const groupOfBuild = useMemo(() => {
+    const map = new Map<string, PluginGroup>();
+    for (const group of groups) for (const build of group.variants) map.set(build.id, group);
+    return map;
+  }, [groups]);
+  const hidden = useMemo(() => new Set(workspace.hidden), [workspace.hidden]);
+  const recent = useMemo(() => new Set(workspace.recent), [workspace.recent]);
+  const folderFilter = chips.folder?.enabled ? chips.folder.id : null;
+  const folderOf = useCallback((group: PluginGroup) => folderOfGroup(group, folderStore), [folderStore]);
+  const baseInput: FilterInput = useMemo(
+    () => ({ scope, hidden, recent, folder: folderFilter, folderOf, search, entries: chips.entries, lang }),
+    [scope, hidden, recent, folderFilter, folderOf, search, chips.entries, lang],
+  );
+  const filtered = useMemo(() => filterGroups(groups, baseInput), [groups, baseInput]);
+  const results = useMemo(() => applyShuffle(filtered, shuffle), [filtered, shuffle]);
+  const toCard = useCallback((group: PluginGroup) => pluginCard(group, workspace.channels, scope === 'hidden', lang), [workspace.channels, scope, lang]);
+  const cards = useMemo(() => results.slice(0, shownCount).map(toCard), [results, shownCount, toCard]);
+  const sections = useMemo(() => (filtersOpen ? facetSections(groups, baseInput) : []), [filtersOpen, groups, baseInput]);
+  const folderCounts = useMemo(() => {
+    const unfoldered = filterGroups(groups, { ...baseInput, folder: null });
+    const counts = new Map<string, number>();
+    for (const group of unfoldered) counts.set(folderOf(group), (counts.get(folderOf(group)) ?? 0) + 1);
+    return { counts, all: unfoldered.length };
+  }, [groups, baseInput, folderOf]);
+  const folders = useMemo(() => sortedFolders(folderStore.folders, lang), [folderStore.folders, lang]);
+
+  // Paging: back to the first page when the search, scope, filters or folder change.
+  const filterKey = JSON.stringify([search, scope, chips.entries.filter((entry) => entry.enabled), folderFilter]);
+  useEffect(() => setShownCount(pageSize), [filterKey]);
+  useEffect(() => {
+    scrollElement(scroller.current, { top: 0 });
+  }, [folderFilter]);
+  const hasMore = results.length > shownCount;
+  useEffect(() => {
+    const target = sentinel.current;
+    const root = scroller.current;
+    if (!target || !root || typeof IntersectionObserver === 'undefined') return undefined;
+    const observer = new IntersectionObserver((entries) => entries.some((entry) => entry.isIntersecting) && setShownCount((count) => count + pageSize), {
+      root,
+      rootMargin: `0px 0px ${sentinelMarginPx}px 0px`,
+    });
+    observer.observe(target);
+    return () => observer.disconnect();
+  }, [hasMore, shownCount]);
+
+  // Reveal: each change of what is shown alternates the cards' entrance animation.
+  const [reveal, setReveal] = useState(0);
+  const revealKey = JSON.stringify([scope, folderFilter, chips.entries.filter((entry) => entry.enabled), workspace.view]);
+  const revealWhen = useRef(revealKey);
+  useEffect(() => {
+    if (revealWhen.current === revealKey) return;
+    revealWhen.current = revealKey;
+    const reduced = window.matchMedia?.('(prefers-reduced-motion: reduce)').matches ?? false;
+    if (active && workspace.view === 'grid' && results.length > 0 && !reduced) setReveal((count) => count + 1);
+  }, [revealKey, active, workspace.view, results.length]);
+
+  // Notices.
+  const missingGroups = useMemo(
+    () =>
+      results.filter(
+        (group) => group.variants.every((build) => !build.image) && group.variants.some((build) => build.captureStatus !== 'failed' && build.captureStatus !== 'skipped'),
+      ),
+    [results],
+  );
+  const missingKey = missingGroups.map((group) => group.id).join('\n');
+  const newIdSet = useMemo(() => new Set(catalogue.newIds), [catalogue.newIds]);
+  const newCount = useMemo(() => results.filter((group) => group.variants.some((build) => newIdSet.has(build.id))).length, [results, newIdSet]);
+
+  // Changes to builds.
+  const groupForCard = (card: PluginCard): PluginGroup | undefined => groupOfBuild.get(card.id);
+  const toggleFavorite = async (card: PluginCard) => {
+    const group = groupForCard(card);
+    if (!group) return;
+    const value = !group.variants.some((build) => build.favorite);
+    await Promise.all(
+      group.variants.map((build) =>
+        setPluginFavorite(build.id, value)
+          .then((record) => catalogue.replaceRecords([record]))
+          .catch((error: unknown) => setNotice(messageOf(error))),
+      ),
+    );
+  };
+  const toggleHidden = (card: PluginCard) => {
+    const group = groupForCard(card);
+    if (!group) return;
+    const ids = group.variants.map((build) => build.id);
+    updateWorkspace((current) => {
+      const anyHidden = ids.some((id) => current.hidden.includes(id));
+      return { ...current, hidden: anyHidden ? current.hidden.filter((id) => !ids.includes(id)) : [...new Set([...current.hidden, ...ids])] };
+    });
+  };
+
+  // Imports and the chain.
+  const drag = usePluginPointerDrag({
+    listRef: chainList,
+    blocked: () => imports.busy || imports.dialog.open,
+    onDrop: (source, position) => dropOnChain(source, position),
+    onPress: (source, dragState) => {
+      if (source.kind !== 'card' || !isDesktopHost() || !library?.bridgeReady) return;
+      startPluginDragImport(source.id)
+        .then((answer) => {
+          if (answer) {
+            showToast({ kind: 'info', text: answer.message });
+            void load();
+          } else {
+            const state = dragState();
+            if (state.started && !state.cancelled && !state.overChain) showToast({ kind: 'info', text: pick(lang, browserTexts.noImport) });
+          }
+        })
+        .catch((error: unknown) => dragState().started && setNotice(messageOf(error)));
+    },
+  });
+  const abortDrag = drag.abort;
+  const imports = usePluginImports({
+    lang,
+    library,
+    chain: workspace.chain,
+    reload: load,
+    showToast,
+    addRecent: (ids) => updateWorkspace((current) => ({ ...current, recent: withRecent(current.recent, ids) })),
+    lastDragEndAt: drag.lastDragEndAt,
+  });
+  const addToChain = (id: string, position?: number) => {
+    if (imports.busy) return;
+    const change = insertIntoChain(workspace.chain, id, position);
+    if ('refused' in change) {
+      showToast({ kind: 'warning', text: pick(lang, importTexts.chainFull) });
+      return;
+    }
+    updateWorkspace((current) => ({ ...current, chain: change.chain }));
+    if (position === undefined) window.requestAnimationFrame(() => scrollElement(chainList.current, { left: chainList.current?.scrollWidth ?? 0 }));
+  };
+  const dropOnChain = (source: DragSource, position: number) => {
+    if (source.kind === 'card') addToChain(source.id, position);
+    else updateWorkspace((current) => ({ ...current, chain: moveInChain(current.chain, source.index, position, source.id) }));
+  };
+  const chainEntries: ChainEntryView[] = workspace.chain.map((id) => {
+    const group = groupOfBuild.get(id);
+    return { id, card: group ? pluginCard(group, { [group.id]: id }, false, lang) : null, fallbackName: recordById.get(id)?.name ?? null };
+  });
+
+  // Folders.
+  const writeFolders = (next: typeof folderStore): boolean => {
+    if (saveFolders(next)) return true;
+    setNotice(pick(lang, folderTexts.saveFailed));
+    return false;
+  };
+  const chooseFolder = (id: string) => {
+    setChips((current) => (id === allFoldersId ? { ...current, folder: null } : { ...current, folder: { id, enabled: true } }));
+    setFolderMenuOpen(false);
+  };
+  const newFolder = async (group?: PluginGroup) => {
+    const next = await createFolder(folderStore, lang, crypto.randomUUID(), group);
+    if (!writeFolders(next)) return;
+    setFolderMenuOpen(true);
+    setRenamingId(next.folders.at(-1)?.id ?? null);
+  };
+  const renameTo = (id: string, name: string) => {
+    setRenamingId(null);
+    const outcome = renameFolder(folderStore, id, name);
+    if ('refused' in outcome) setNotice(pick(lang, folderNameRefusal));
+    else if (outcome.store !== folderStore) writeFolders(outcome.store);
+  };
+  const removeFolder = (folder: PluginFolder) => {
+    if (!window.confirm(fill(pick(lang, folderTexts.confirmDelete), { name: folder.name }))) return;
+    if (!writeFolders(deleteFolder(folderStore, folder.id))) return;
+    if (chips.folder?.id === folder.id) setChips((current) => ({ ...current, folder: null }));
+  };
+
+  // Pictures.
+  const uploadPicture = async (file: File) => {
+    const id = uploadFor.current;
+    if (!id) return;
+    try {
+      catalogue.replaceRecords([await uploadPluginImage(id, file)]);
+      showToast({ kind: 'success', text: pick(lang, browserTexts.screenshotUpdated) });
+    } catch (error) {
+      setNotice(messageOf(error));
+    } finally {
+      uploadFor.current = null;
+      if (fileInput.current) fileInput.current.value = '';
+    }
+  };
+  const recapture = async (id: string) => {
+    if (recapturing.has(id)) return;
+    setRecapturing((current) => new Set(current).add(id));
+    showToast({ kind: 'info', text: pick(lang, browserTexts.recapturing) });
+    try {
+      catalogue.replaceRecords([await capturePluginScreenshot(id)]);
+      showToast({ kind: 'success', text: pick(lang, browserTexts.screenshotUpdated) });
+    } catch (error) {
+      showToast(null);
+      setNotice(recaptureFailure(error, lang));
+    } finally {
+      setRecapturing((current) => {
+        const next = new Set(current);
+        next.delete(id);
+        return next;
+      });
+    }
+  };
+  const captureMissing = async () => {
+    if (capture.starting || capture.job) return;
+    const scanned = await load(true);
+    if (!scanned) return;
+    const ids = scanned.plugins.filter((record) => !record.image && record.captureStatus !== 'failed' && record.captureStatus !== 'skipped').map((record) => record.id);
+    if (ids.length === 0) setNotice(pick(lang, browserTexts.noCapturable));
+    else await capture.start(ids);
+  };
+  const captureStale = () =>
+    void capture.start(records.filter((record) => record.image?.freshness === 'stale' && record.image.source !== 'manual').map((record) => record.id));
+
+  // The preview follows its build while open and keeps its last data.
+  const lastPreview = useRef<PluginCard | null>(null);
+  const previewCard = useMemo(() => {
+    if (!previewId) return null;
+    const group = groupOfBuild.get(previewId);
+    return group ? pluginCard(group, { [group.id]: previewId }, scope === 'hidden', lang) : lastPreview.current;
+  }, [previewId, groupOfBuild, scope, lang]);
+  lastPreview.current = previewCard;
+
+  const randomLoad = () => {
+    if (results.length === 0 || loading || imports.busy || imports.dialog.open || imports.preparing) return;
+    const group = results[Math.floor(Math.random() * results.length)] as PluginGroup;
+    const shown = shownBuild(group, workspace.channels);
+    const build = buildMatches(shown, baseInput) ? shown : (group.variants.find((each) => buildMatches(each, baseInput)) ?? shown);
+    void imports.importOne(build.id);
+  };
+
+  const selectedCard = cards.find((card) => card.groupId === selectedGroupId) ?? null;
+  const actions: PluginCardActions = {
+    select: (card) => setSelectedGroupId(card.groupId),
+    importCard: (card) => void imports.importOne(card.id),
+    preview: (card) => setPreviewId(card.id),
+    toggleHidden,
+    toggleFavorite: (card) => void toggleFavorite(card),
+    addToChain: (card) => addToChain(card.id),
+    chooseChannel: (card, id) => updateWorkspace((current) => ({ ...current, channels: { ...current.channels, [card.groupId]: id } })),
+    openMenu: (card, x, y) => setCardMenu({ groupId: card.groupId, x, y }),
+    pointerDown: (event, card) => {
+      const target = event.target as HTMLElement;
+      const button = target.closest('button');
+      if (button && !button.classList.contains('plugin-card-shot')) return;
+      drag.begin(event, { kind: 'card', id: card.id, name: card.name });
+    },
+  };
+
+  useEffect(() => {
+    if (active) return;
+    setFolderMenuOpen(false);
+    setRenamingId(null);
+    setCardMenu(null);
+    abortDrag();
+  }, [active, abortDrag]);
+
+  // Commands.
+  const whenActive = { active: () => active };
+  useCommandHandler('plugins.shuffle', { ...whenActive, run: () => setShuffle(drawShuffle(filtered.map((group) => group.id))) });
+  useCommandHandler('plugins.scope.all', { ...whenActive, run: () => setScope('all') });
+  useCommandHandler('plugins.scope.favorites', { ...whenActive, run: () => setScope('favorites') });
+  useCommandHandler('plugins.scope.recent', { ...whenActive, run: () => setScope('recent') });
+  useCommandHandler('plugins.scope.hidden', { ...whenActive, run: () => setScope('hidden') });
+  useCommandHandler('plugins.filters.toggle', { ...whenActive, run: () => toggleFilters() });
+  useCommandHandler('plugins.filters.clear', { ...whenActive, run: () => clearFilters() });
+  useCommandHandler('plugins.view.toggle', { ...whenActive, run: () => updateWorkspace((current) => ({ ...current, view: current.view === 'grid' ? 'list' : 'grid' })) });
+  useCommandHandler('plugins.scan', { ...whenActive, run: () => void load(true) });
+  useCommandHandler('plugins.capture.missing', { ...whenActive, run: () => void captureMissing() });
+  useCommandHandler('plugins.capture.stale', { ...whenActive, run: captureStale });
+  useCommandHandler('plugins.capture.stop', { ...whenActive, run: () => void capture.stop() });
+  useCommandHandler('plugins.capture.resume', { ...whenActive, run: () => void capture.resume() });
+  useCommandHandler('plugins.import.random', { ...whenActive, run: randomLoad });
+  useCommandHandler('plugins.chain.clear', { ...whenActive, run: () => !imports.busy && updateWorkspace((current) => ({ ...current, chain: [] })) });
+  useCommandHandler('plugins.chain.import', { ...whenActive, run: () => void imports.openChainImport() });
+  useCommandHandler('plugins.selected.favorite', { ...whenActive, run: () => selectedCard && void toggleFavorite(selectedCard) });
+  useCommandHandler('plugins.selected.hide', { ...whenActive, run: () => selectedCard && toggleHidden(selectedCard) });
+  useCommandHandler('plugins.selected.addToChain', { ...whenActive, run: () => selectedCard && addToChain(selectedCard.id) });
+  useCommandHandler('plugins.selected.import', { ...whenActive, run: () => selectedCard && void imports.importOne(selectedCard.id) });
+
+  const toggleFilters = () => {
+    if (filtersOpen && !recallShown) setFiltersOpen(false);
+    else {
+      setFiltersOpen(true);
+      scrollElement(scroller.current, { top: 0 });
+    }
+  };
+  const backToFilters = () => {
+    setFiltersOpen(true);
+    const element = scroller.current;
+    const reduced = window.matchMedia?.('(prefers-reduced-motion: reduce)').matches ?? false;
+    if (element && typeof element.scrollTo === 'function') element.scrollTo({ top: 0, behavior: reduced ? 'auto' : 'smooth' });
+    else scrollElement(element, { top: 0 });
+  };
+  const clearFilters = () => {
+    setChips((current) => clearedChips(current));
+    setSearch('');
+  };
+
+  const chipViews = orderedChipIds(chips).map((id) => {
+    if (id === folderChipId) {
+      const folderId = chips.folder?.id;
+      const name = folderId === 'unfiled' ? pick(lang, folderTexts.unfiled) : (folderStore.folders.find((folder) => folder.id === folderId)?.name ?? '');
+      return { id, name, on: isChipOn(chips, id) };
+    }
+    const entry = chips.entries.find((each) => entryChipId(each.key, each.value) === id);
+    return { id, name: entry ? facetValueLabel(entry.key, entry.value, lang) : id, on: isChipOn(chips, id) };
+  });
+  const canClear = chipIds(chips).length > 0 || search !== '';
+  const groupedIds = new Set(chips.groups.flat());
+  const randomDisabled = results.length === 0 || loading || imports.busy || imports.dialog.open || imports.preparing;
+  const importDialogEntries = (imports.dialog.result?.items.map((item) => ({ id: item.pluginId, name: recordById.get(item.pluginId)?.name ?? item.name ?? item.pluginId, status: item.status, error: item.error ?? null })) ??
+    (imports.pending?.ids ?? workspace.chain).map((id) => ({ id, name: recordById.get(id)?.name ?? id }))) as Array<{ id: string; name: string; status?: string; error?: string | null }>;
+  const cardMenuGroup = cardMenu ? groups.find((group) => group.id === cardMenu.groupId) : undefined;
+
+  const emptyState = (() => {
+    if (results.length > 0 || (loading && !library)) return null;
+    if (loading) return <h3>{pick(lang, browserTexts.loading)}</h3>;
+    if (scope === 'hidden' && !groups.some((group) => group.variants.some((build) => hidden.has(build.id))))
+      return (
+        <>
+          <h3>{pick(lang, browserTexts.noHidden)}</h3>
+          <p>{pick(lang, browserTexts.noHiddenHint)}</p>
+        </>
+      );
+    if (records.length > 0)
+      return (
+        <>
+          <h3>{pick(lang, browserTexts.noMatch)}</h3>
+          <p>{pick(lang, browserTexts.noMatchHint)}</p>
+        </>
+      );
+    return (
+      <>
+        <h3>{pick(lang, browserTexts.emptyTitle)}</h3>
+        <p>{pick(lang, browserTexts.emptyHint)}</p>
+        <button type="button" disabled={loading} onClick={() => void load(true)}>
+          {pick(lang, browserTexts.scan)}
+        </button>
+      </>
+    );
+  })();
+
+  return (
+    <div className="ds-module-page plugin-browser" data-active={active ? 'true' : 'false'}>
+      <header className="plugin-toolbar">
+        <input className="plugin-search" type="search" aria-label={pick(lang, browserTexts.searchLabel)} placeholder={pick(lang, browserTexts.searchLabel)} value={search} onChange={(event) => setSearch(event.target.value)} />
+        <div role="tablist" className="plugin-scopes">
+          {scopes.map((each) => (
+            <button key={each} type="button" role="tab" aria-selected={scope === each} onClick={() => setScope(each)}>
+              {pick(lang, browserTexts.scopes[each])}
+            </button>
+          ))}
+        </div>
+        <PluginFolderMenu
+          folders={folders}
+          counts={folderCounts.counts}
+          allCount={folderCounts.all}
+          selected={chips.folder?.id ?? null}
+          open={folderMenuOpen}
+          renamingId={renamingId}
+          setOpen={setFolderMenuOpen}
+          setRenamingId={setRenamingId}
+          onChoose={chooseFolder}
+          onCreate={() => void newFolder()}
+          onRename={renameTo}
+          onDelete={removeFolder}
+        />
+        <button type="button" aria-pressed={filtersOpen} onClick={toggleFilters}>
+          {pick(lang, browserTexts.filters)}
+        </button>
+        <button type="button" aria-pressed={workspace.view === 'list'} onClick={() => updateWorkspace((current) => ({ ...current, view: current.view === 'grid' ? 'list' : 'grid' }))}>
+          {pick(lang, workspace.view === 'grid' ? browserTexts.listView : browserTexts.gridView)}
+        </button>
+        <button type="button" disabled={loading} onClick={() => void load(true)}>
+          {pick(lang, browserTexts.scan)}
+        </button>
+      </header>
+      {notice ? (
+        <p className="plugin-notice" role="alert">
+          {notice}
+        </p>
+      ) : null}
+      {catalogue.scanning ? <p className="plugin-notice-info">{pick(lang, browserTexts.scanning)}</p> : null}
+      {newCount > 0 ? (
+        <p className="plugin-notice-info">
+          {fill(pick(lang, browserTexts.newPlugins), { count: newCount })}
+          <button type="button" aria-label={pick(lang, browserTexts.dismissNew)} onClick={catalogue.dismissNew}>
+            ×
+          </button>
+        </p>
+      ) : null}
+      {missingGroups.length > 0 && dismissedMissing !== missingKey ? (
+        <p className="plugin-notice-info">
+          {fill(pick(lang, browserTexts.missing), { count: missingGroups.length })}
+          <button type="button" disabled={loading || capture.starting || capture.job !== null} onClick={() => void captureMissing()}>
+            {pick(lang, browserTexts.captureMissing)}
+          </button>
+          <button type="button" aria-label={pick(lang, browserTexts.dismissMissing)} onClick={() => setDismissedMissing(missingKey)}>
+            ×
+          </button>
+        </p>
+      ) : null}
+      {capture.job && capture.shown ? (
+        <PluginCaptureProgress job={capture.job} starting={capture.starting} onStop={() => void capture.stop()} onResume={() => void capture.resume()} onDismiss={capture.dismiss} />
+      ) : null}
+      {recallShown ? (
+        <button type="button" className="plugin-recall" aria-label={pick(lang, browserTexts.backToTopLabel)} onClick={backToFilters}>
+          <strong>{pick(lang, browserTexts.filters)}</strong>
+          <span>{chipViews.filter((chip) => chip.on).map((chip) => chip.name).join(' · ') || pick(lang, browserTexts.allPlugins)}</span>
+          <span>{`${pick(lang, browserTexts.backToTop)} ↑`}</span>
+        </button>
+      ) : null}
+      <div className="plugin-scroll" ref={scroller}>
+        {filtersOpen ? <PluginFilterPanel ref={filterPanel} sections={sections} groupedChipIds={groupedIds} onChoose={(key: FacetKey, value) => setChips((current) => chooseFacetValue(current, key, value))} /> : null}
+        <div className="plugin-summary">
+          <span>{fill(pick(lang, browserTexts.count), { count: results.length })}</span>
+          <button type="button" aria-label={pick(lang, browserTexts.randomLabel)} title={pick(lang, browserTexts.randomTitle)} disabled={randomDisabled} onClick={randomLoad}>
+            <PluginIcon name="die" />
+          </button>
+          <PluginChipBar
+            chips={chipViews}
+            groups={chips.groups}
+            onToggle={(id) => setChips((current) => toggleChip(current, id))}
+            onRemove={(id) => setChips((current) => removeChip(current, id))}
+            onUngroup={(id) => setChips((current) => ungroupChips(current, id))}
+            onDrop={(dragged, target, mode, side) => setChips((current) => dropChip(current, dragged, target, mode, side))}
+          />
+          {canClear ? (
+            <button type="button" onClick={clearFilters}>
+              {pick(lang, browserTexts.clearFilters)}
+            </button>
+          ) : null}
+        </div>
+        <div ref={galleryBox}>
+          <div className="plugin-reveal" data-reveal={reveal % 2 === 0 ? 'even' : 'odd'} key={`reveal-${reveal}`}>
+            <PluginGallery cards={cards} view={workspace.view} width={gallerySize.width} targetHeight={targetRowHeight(gallerySize.width, scrollerSize.height)} selectedGroupId={selectedGroupId} actions={actions} scroller={scroller} />
+          </div>
+        </div>
+        {hasMore ? <div ref={sentinel} className="plugin-sentinel" /> : null}
+        {emptyState ? <div className="plugin-empty">{emptyState}</div> : null}
+      </div>
+      <EffectChainStrip
+        ref={chainList}
+        entries={chainEntries}
+        dropPosition={drag.dropPosition ?? nativeDrop}
+        importBusy={imports.busy}
+        choosersDisabled={imports.busy || imports.dialog.open || imports.pending !== null}
+        canImport={workspace.chain.length > 0 || imports.pending !== null}
+        onRemove={(index) => updateWorkspace((current) => ({ ...current, chain: removeFromChain(current.chain, index) }))}
+        onClear={() => updateWorkspace((current) => ({ ...current, chain: [] }))}
+        onImport={() => void imports.openChainImport()}
+        onChooseChannel={(index, id) => updateWorkspace((current) => ({ ...current, chain: current.chain.map((each, at) => (at === index ? id : each)) }))}
+        onEntryPointerDown={(event, index) => {
+          const id = workspace.chain[index];
+          if (id === undefined || !recordById.has(id) || (event.target as HTMLElement).closest('button')) return;
+          drag.begin(event, { kind: 'chain', index, id, name: chainEntries[index]?.card?.name ?? id });
+        }}
+        onNativeDrop={(kind, value, position) => {
+          if (kind === 'plugin') {
+            if (value) addToChain(value, position);
+          } else {
+            const from = Number.parseInt(value, 10);
+            const id = workspace.chain[from];
+            if (id !== undefined) updateWorkspace((current) => ({ ...current, chain: moveInChain(current.chain, from, position, id) }));
+          }
+        }}
+        onNativeHover={setNativeDrop}
+      />
+      {drag.label ? (
+        <div className="plugin-drag-label" style={{ left: drag.label.x, top: drag.label.y }}>
+          {drag.label.name}
+        </div>
+      ) : null}
+      {cardMenu && cardMenuGroup ? (
+        <PluginCardMenu
+          name={cardMenuGroup.name}
+          x={cardMenu.x}
+          y={cardMenu.y}
+          folders={folders}
+          currentFolder={folderOf(cardMenuGroup)}
+          onMove={(folderId) => {
+            writeFolders(assignGroup(folderStore, cardMenuGroup, folderId));
+            setCardMenu(null);
+          }}
+          onCreateAndMove={() => {
+            setCardMenu(null);
+            void newFolder(cardMenuGroup);
+          }}
+          onClose={() => setCardMenu(null)}
+        />
+      ) : null}
+      <input
+        ref={fileInput}
+        type="file"
+        hidden
+        accept="image/png,image/jpeg,image/webp"
+        data-testid="plugin-picture-file"
+        onChange={(event) => {
+          const file = event.target.files?.[0];
+          if (file) void uploadPicture(file);
+        }}
+      />
+      {toast ? (
+        <div className="plugin-toast">
+          <Toast kind={toast.kind}>{toast.text}</Toast>
+        </div>
+      ) : null}
+      {previewCard ? (
+        <PluginPreviewDialog
+          plugin={previewCard}
+          onClose={() => setPreviewId(null)}
+          onInsert={() => addToChain(previewCard.id)}
+          onUpload={() => {
+            uploadFor.current = previewCard.id;
+            fileInput.current?.click();
+          }}
+          onCapture={() => void recapture(previewCard.id)}
+          onDescription={async (text) => {
+            const ids = groupOfBuild.get(previewCard.id)?.variants.map((build) => build.id) ?? [previewCard.id];
+            const answered = await setPluginDescriptions(ids, text);
+            catalogue.replaceRecords(answered);
+            return answered.find((record) => record.id === previewCard.id)?.description ?? '';
+          }}
+          onCategories={async (categories) => {
+            const ids = groupOfBuild.get(previewCard.id)?.variants.map((build) => build.id) ?? [previewCard.id];
+            const answered = await setPluginCategories(ids, categories);
+            catalogue.replaceRecords(answered);
+            const shown = answered.find((record) => record.id === previewCard.id) as PluginRecord | undefined;
+            return shown ? buildCategories(shown) : [];
+          }}
+        />
+      ) : null}
+      {imports.dialog.open ? (
+        <PluginImportDialog
+          target={imports.dialog.target}
+          error={imports.dialog.error}
+          result={imports.dialog.result}
+          entries={importDialogEntries}
+          busy={imports.busy}
+          hasPending={imports.pending !== null}
+          onClose={imports.closeDialog}
+          onConfirm={imports.confirmDialog}
+          onConfirmTargetAgain={() => void imports.openChainImport()}
+        />
+      ) : null}
+    </div>
+  );
+}

@@ -1,0 +1,128 @@
+// Following one screenshot capture job: its id kept in session storage while it is live, polled
+// while the module is active, and the starts, resumes and stops of the browser.
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { afterPollAnswer, afterPollFailure, jobFromList, jobToFollow } from './captureTracking';
+import { cancelPluginCapture, fetchPluginCaptureJob, fetchPluginCaptureJobs, resumePluginCapture, startPluginCapture } from './pluginsApi';
+import { readFollowedCaptureJob, writeFollowedCaptureJob } from './pluginStorage';
+import { isLiveCaptureJob, type PluginCaptureJob } from './pluginTypes';
+
+const messageOf = (error: unknown): string => (error instanceof Error ? error.message : String(error));
+
+export interface CaptureJobControl {
+  job: PluginCaptureJob | null;
+  shown: boolean;
+  starting: boolean;
+  follow: (job: PluginCaptureJob | null) => void;
+  start: (ids: string[]) => Promise<void>;
+  resume: () => Promise<void>;
+  stop: () => Promise<void>;
+  dismiss: () => void;
+  refreshFromList: (showFailure: boolean) => Promise<void>;
+}
+
+export function useCaptureJob(active: boolean, reload: () => Promise<unknown>, setNotice: (text: string | null) => void): CaptureJobControl {
+  const [job, setJob] = useState<PluginCaptureJob | null>(null);
+  const [followedId, setFollowedId] = useState<string | null>(() => readFollowedCaptureJob());
+  const [shown, setShown] = useState(true);
+  const [starting, setStarting] = useState(false);
+  const pollMessage = useRef<string | null>(null);
+
+  const follow = useCallback((next: PluginCaptureJob | null) => {
+    const kept = jobToFollow(next);
+    setJob(kept);
+    setShown(true);
+    setFollowedId(kept?.id ?? null);
+    writeFollowedCaptureJob(kept && isLiveCaptureJob(kept) ? kept.id : null);
+  }, []);
+
+  useEffect(() => {
+    if (!active || !followedId) return undefined;
+    let cancelled = false;
+    let timer: number | undefined;
+    let previous: PluginCaptureJob | null = null;
+    const poll = async () => {
+      try {
+        const answer = await fetchPluginCaptureJob(followedId);
+        if (cancelled) return;
+        if (pollMessage.current) {
+          setNotice(null);
+          pollMessage.current = null;
+        }
+        const decision = afterPollAnswer(previous, answer);
+        previous = answer;
+        if (decision.reload) void reload();
+        setJob(decision.follow);
+        writeFollowedCaptureJob(decision.follow && isLiveCaptureJob(decision.follow) ? decision.follow.id : null);
+        if (!decision.follow) setFollowedId(null);
+        if (decision.nextPollMs !== null) timer = window.setTimeout(() => void poll(), decision.nextPollMs);
+      } catch (error) {
+        if (cancelled) return;
+        const decision = afterPollFailure(previous, error);
+        pollMessage.current = decision.message;
+        setNotice(decision.message);
+        if (decision.nextPollMs === null) {
+          setJob(null);
+          setFollowedId(null);
+          writeFollowedCaptureJob(null);
+        } else {
+          timer = window.setTimeout(() => void poll(), decision.nextPollMs);
+        }
+      }
+    };
+    void poll();
+    return () => {
+      cancelled = true;
+      window.clearTimeout(timer);
+    };
+  }, [active, followedId, reload, setNotice]);
+
+  const refreshFromList = useCallback(
+    async (showFailure: boolean) => {
+      try {
+        const jobs = await fetchPluginCaptureJobs();
+        const next = jobFromList(jobs);
+        if (next || !showFailure) follow(next);
+      } catch (error) {
+        if (showFailure) setNotice(messageOf(error));
+      }
+    },
+    [follow, setNotice],
+  );
+
+  const start = useCallback(
+    async (ids: string[]) => {
+      if (starting || isLiveCaptureJob(job) || ids.length === 0) return;
+      setStarting(true);
+      try {
+        const answer = await startPluginCapture(ids);
+        follow(answer);
+        if (!isLiveCaptureJob(answer)) void reload();
+      } catch (error) {
+        setNotice(messageOf(error));
+      } finally {
+        setStarting(false);
+      }
+    },
+    [follow, job, reload, setNotice, starting],
+  );
+
+  const resume = useCallback(async () => {
+    if (!job || starting || isLiveCaptureJob(job)) return;
+    try {
+      follow(await resumePluginCapture(job.id));
+    } catch (error) {
+      setNotice(messageOf(error));
+    }
+  }, [follow, job, setNotice, starting]);
+
+  const stop = useCallback(async () => {
+    if (!job) return;
+    try {
+      follow(await cancelPluginCapture(job.id));
+    } catch (error) {
+      setNotice(messageOf(error));
+    }
+  }, [follow, job, setNotice]);
+
+  return { job, shown, starting, follow, start, resume, stop, dismiss: () => setShown(false), refreshFromList };
+}
