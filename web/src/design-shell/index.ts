@@ -30,3 +30,4 @@ export * from './navigation';
 export { useNavigationScope } from './useNavigationScope';
 export { autoPlayStorageKey, getAutoPlay, setAutoPlay } from './autoPlaySetting';
 export * from './sound';
+export * from './preferencesHost';

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { openFileDialog, saveFileDialog } from '../design-shell/fileDialogs';
-import { copyFilesToDirectory, writeTextFile } from '../main/hostFileCommands';
+import { copyFilesToDirectory, writeTextFile } from './hostFileCommands';
 import {
   closeCurrentWindow,
   emitToWindowByLabel,

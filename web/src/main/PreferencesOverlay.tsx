@@ -1,8 +1,9 @@
 // The preferences panel over the workbench, loaded on first use. In first-run mode it keeps the
 // keyboard focus inside.
 import { lazy, Suspense, useRef, type ComponentType, type CSSProperties, type KeyboardEvent } from 'react';
-import { accentCssVariables, type Theme } from '../design-shell';
+import { accentCssVariables, PreferencesHostProvider, type Theme } from '../design-shell';
 import { emitPageEvent, pageEvents, useLang } from '../desktopShell';
+import { workbenchPreferencesHost } from './workbenchPreferencesHost';
 
 export const preferencesTabs = ['general', 'bridge', 'ai', 'learning', 'library', 'audio', 'plugins', 'pet', 'shortcuts'] as const;
 export type PreferencesTab = (typeof preferencesTabs)[number];
@@ -59,9 +60,11 @@ export function PreferencesOverlay({ theme, accent, tab, onTabChange, firstRun }
       }}
       onKeyDown={trapFocus}
     >
-      <Suspense fallback={null}>
-        <DesignSettingsPanel tab={tab} onTabChange={onTabChange} firstRun={firstRun} />
-      </Suspense>
+      <PreferencesHostProvider value={workbenchPreferencesHost}>
+        <Suspense fallback={null}>
+          <DesignSettingsPanel tab={tab} onTabChange={onTabChange} firstRun={firstRun} />
+        </Suspense>
+      </PreferencesHostProvider>
     </div>
   );
 }

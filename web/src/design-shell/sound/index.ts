@@ -10,6 +10,7 @@ export * from './previewVolume';
 export * from './waveformDecode';
 export * from './serverTiming';
 export * from './waveformFetch';
+export * from './projectWaveform';
 export * from './audibleRegions';
 export * from './waveformSvgPath';
 export * from './bridgeErrorMessage';

@@ -10,12 +10,8 @@ import type { PreferencesTab } from '../../main/PreferencesOverlay';
 import { applyPreferences } from './applyPreferences';
 import { buildBaseline, dirtyTabs, type PreferencesModel } from './preferencesModel';
 import { useProjectLibrarySource } from './projectLibrarySource';
-import { pluginsTabEditable } from './tabs/PluginsTabSlot';
 
-/**
- * The tabs whose editors are in this build. A section counts towards the dirty set only once its
- * tab can edit it; the plug-ins section joins when its hosted editor is in the build.
- */
+/** The tabs whose sections count towards the dirty set. */
 export const trackedPreferencesTabs: ReadonlySet<PreferencesTab> = new Set<PreferencesTab>([
   'general',
   'bridge',
@@ -23,9 +19,9 @@ export const trackedPreferencesTabs: ReadonlySet<PreferencesTab> = new Set<Prefe
   'learning',
   'library',
   'audio',
+  'plugins',
   'pet',
   'shortcuts',
-  ...(pluginsTabEditable ? (['plugins'] as const) : []),
 ]);
 
 export type LearningLoad = 'loading' | 'ready' | 'failed';

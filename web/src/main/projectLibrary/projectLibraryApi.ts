@@ -1,7 +1,7 @@
 // The requests of the project library under /project-library/. Folder ids in a path are
 // URL-encoded so that they stay one path segment.
 import { sidecarFetch, sidecarJson } from '../../desktopShell';
-import { decodeWaveformResponse, defaultWaveformPoints, setQueryParam, type DecodedWaveform } from '../../design-shell/sound';
+import { fetchProjectWaveform, setQueryParam } from '../../design-shell/sound';
 import type {
   ProjectAnswer,
   ProjectFolderAnswer,
@@ -66,10 +66,7 @@ export const moveProjectToFolder = (path: string, folderId: string | null): Prom
 
 export const openProject = (path: string): Promise<ProjectAnswer> => sidecarJson('/project-library/projects/open', jsonBody('POST', { path }));
 
-export async function fetchProjectWaveform(path: string, maxPoints: number = defaultWaveformPoints, signal?: AbortSignal): Promise<DecodedWaveform> {
-  const response = await sidecarFetch('/project-library/projects/waveform', { ...jsonBody('POST', { path, maxPoints }), ...withSignal(signal) });
-  return decodeWaveformResponse(response.headers, await response.arrayBuffer());
-}
+export { fetchProjectWaveform };
 
 export const exportProjectPreview = (path: string): Promise<ProjectAnswer> =>
   sidecarJson('/project-library/projects/preview/export', jsonBody('POST', { path, boundsMode: 'time_sel' }));

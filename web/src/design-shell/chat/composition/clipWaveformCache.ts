@@ -1,9 +1,8 @@
 // Clip waveforms, fetched once per source and point count for the whole page and shared by
 // every editor. A failed load is tried once more after a short pause; a second failure stays
 // failed for the page's life (a new editor tries again).
-import { fetchProjectWaveform } from '../../../main/projectLibrary/projectLibraryApi';
 import type { DecodedWaveform } from '../../sound';
-import { fetchSoundWaveform } from '../../sound';
+import { fetchProjectWaveform, fetchSoundWaveform } from '../../sound';
 import { compositionTimelineConstants as limits } from './compositionTimelineConstants';
 
 export type ClipWaveformSource = { kind: 'project'; path: string } | { kind: 'asset'; assetId: number };

@@ -12,7 +12,7 @@ import {
   type PersonalizationState,
 } from '../../../design-shell/chat/personalizationApi';
 import { openFileDialog, saveFileDialog } from '../../../design-shell/fileDialogs';
-import { writeTextFile } from '../../../main/hostFileCommands';
+import { writeTextFile } from '../../../desktopShell/hostFileCommands';
 import type { LearningImporter } from './learningImporter';
 import { exportFileName } from './learningMetrics';
 

@@ -1,9 +1,6 @@
-// The place of the hosted plug-in settings editor. The editor is built with the plug-in browser;
-// until it is in this build the tab shows only its heading and its section stays out of the
-// dirty set. Pointing this file at the editor (and `pluginsTabEditable` at true) mounts it.
-import type { PluginPreferences } from '../../../design-shell';
-
-export const pluginsTabEditable = false;
+// The plug-ins tab: the plug-in browser's own settings editor, lent by the workbench the panel opens
+// in. Without one (the panel alone) the tab shows only its heading.
+import { usePreferencesHost, type PluginPreferences } from '../../../design-shell';
 
 export interface PluginsTabSlotProps {
   value: PluginPreferences;
@@ -11,7 +8,9 @@ export interface PluginsTabSlotProps {
   title: string;
 }
 
-export function PluginsTabSlot({ title }: PluginsTabSlotProps) {
+export function PluginsTabSlot({ value, onChange, title }: PluginsTabSlotProps) {
+  const { PluginSettingsEditor } = usePreferencesHost();
+  if (PluginSettingsEditor) return <PluginSettingsEditor value={value} onChange={onChange} />;
   return (
     <section className="pref-section">
       <div className="pref-section-head">

@@ -1,5 +1,5 @@
 // Send to folder: pick a folder, render the sounds when a variant is asked for, then copy the files.
-import type { CopyFilesResult } from '../../hostFileCommands';
+import type { CopyFilesResult } from '../../../desktopShell/hostFileCommands';
 import { errorText, nothingSentMessage, sentToFolderMessage } from './soundActionMessages';
 
 export interface SendRow {

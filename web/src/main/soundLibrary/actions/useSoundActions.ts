@@ -7,7 +7,7 @@ import { openFileDialog } from '../../../design-shell/fileDialogs';
 import { bridgeErrorMessage, suspendAudioPreview } from '../../../design-shell/sound';
 import { renderSoundForTransfer, useDawTransfer } from '../../../design-shell/transfer';
 import { isDesktopHost, revealInFileManager } from '../../../desktopShell';
-import { copyFilesToDirectory } from '../../hostFileCommands';
+import { copyFilesToDirectory } from '../../../desktopShell/hostFileCommands';
 import { addPlaylistAudio, createPlaylist, removePlaylistAudio } from '../../sidebar/assetsApi';
 import { assetsKeys } from '../../sidebar/assetsQueries';
 import { parentFolderCrumb, type PathCrumb } from '../selection/pathCrumbs';

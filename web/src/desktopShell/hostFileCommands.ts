@@ -1,5 +1,5 @@
 // Wrappers of the host's file commands. The command's plain error text passes through unchanged.
-import { invoke } from '../desktopShell';
+import { invoke } from './hostBridge';
 
 /** Creates or empties the file and writes `contents` as UTF-8. */
 export const writeTextFile = (path: string, contents: string): Promise<null> =>
