@@ -1,4 +1,4 @@
-import { useEffect, useRef, type PointerEvent as ReactPointerEvent } from 'react';
+import { useEffect, useRef, type PointerEvent as ReactPointerEvent, type ReactNode } from 'react';
 import { Icon } from '../design-shell';
 import { useLang, type MessageKey } from '../desktopShell';
 import { recordTrayRecent } from '../trayMenuData';
@@ -28,9 +28,12 @@ export interface SidebarProps {
   onQuickChat: () => void;
   runCommand: (id: string) => void;
   selectModule: (id: ModuleId) => void;
+  onCreateDatabase?: () => void;
+  /** The footer's background-task area (empty: not shown). */
+  backgroundTasks?: ReactNode;
 }
 
-export function Sidebar({ open, width, onResize, activeModule, health, showQuickChatHint, onQuickChat, runCommand, selectModule }: SidebarProps) {
+export function Sidebar({ open, width, onResize, activeModule, health, showQuickChatHint, onQuickChat, runCommand, selectModule, onCreateDatabase, backgroundTasks }: SidebarProps) {
   const { t } = useLang();
   const stopDrag = useRef<(() => void) | null>(null);
   useEffect(() => () => stopDrag.current?.(), []);
@@ -70,9 +73,9 @@ export function Sidebar({ open, width, onResize, activeModule, health, showQuick
         ))}
       </nav>
       <div className="ds-content-block">
-        <SidebarAssetTree onSelectModule={selectModule} />
+        <SidebarAssetTree onSelectModule={selectModule} onCreateDatabase={onCreateDatabase} />
       </div>
-      <StatusFooter health={health} />
+      <StatusFooter health={health} backgroundTasks={backgroundTasks} />
     </aside>
   );
 }

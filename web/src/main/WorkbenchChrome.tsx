@@ -1,10 +1,13 @@
 // The frame of the main window around the modules: titlebar and app menu, the resizable sidebar
 // with navigation and status footer, the toast, the feedback dialog and the "app." commands.
 import { useCallback, useRef, useState, type CSSProperties, type ReactNode } from 'react';
-import { AppFrame, SuppressNativeContextMenu, Toast, useAppliedAppearance, useCommandSystem } from '../design-shell';
+import { AppFrame, SuppressNativeContextMenu, Toast, useAppliedAppearance, useCommandHandler, useCommandSystem } from '../design-shell';
 import { isUpdateBusy, useUpdateStatus } from '../trayMenuData';
 import { FeedbackDialog } from './FeedbackDialog';
 import { ModuleCommands } from './ModuleCommands';
+import { CreateDatabaseDialog } from './soundLibrary/imports/CreateDatabaseDialog';
+import { hasImportLine, RuntimeImportStatus } from './soundLibrary/imports/RuntimeImportStatus';
+import { useWorkbenchImportState } from './soundLibrary/imports/useWorkbenchImportState';
 import { Sidebar } from './Sidebar';
 import type { SidecarHealthState } from './sidecarHealthMonitor';
 import { startNewChat } from './startNewChat';
@@ -38,6 +41,12 @@ export function WorkbenchChrome({ activeModule, selectModule, history, health, c
   const [menuOpen, setMenuOpen] = useState(false);
   const [feedbackOpen, setFeedbackOpen] = useState(false);
   const workspaceRef = useRef<HTMLDivElement>(null);
+  const imports = useWorkbenchImportState(selectModule);
+  const openCreateDatabase = useCallback(() => {
+    setMenuOpen(false);
+    imports.setCreateDatabaseOpen(true);
+  }, [imports]);
+  useCommandHandler('app.sidebar.newDatabase', { run: openCreateDatabase });
 
   const runCommand = useCallback((id: string) => void executeCommand(id), [executeCommand]);
   const newChat = useCallback(() => startNewChat(selectModule), [selectModule]);
@@ -91,11 +100,18 @@ export function WorkbenchChrome({ activeModule, selectModule, history, health, c
           onQuickChat={() => void quickChat()}
           runCommand={runCommand}
           selectModule={selectModule}
+          onCreateDatabase={openCreateDatabase}
+          backgroundTasks={
+            hasImportLine(imports.soundImport, imports.soundImports) ? <RuntimeImportStatus soundImport={imports.soundImport} soundImports={imports.soundImports} /> : null
+          }
         />
         <div className="ds-workspace" ref={workspaceRef}>
           {children}
         </div>
       </div>
+      {imports.createDatabaseOpen && (
+        <CreateDatabaseDialog creating={imports.createDatabase.isPending} onConfirm={imports.confirmCreateDatabase} onClose={() => imports.setCreateDatabaseOpen(false)} />
+      )}
       {feedbackOpen && <FeedbackDialog onClose={() => setFeedbackOpen(false)} />}
       {toast !== null && <Toast kind="info">{toast}</Toast>}
       <SuppressNativeContextMenu />

@@ -47,6 +47,7 @@ import { TakeRecorderWidget } from './recorder/TakeRecorderWidget';
 import { useTakeRecorder } from './recorder/useTakeRecorder';
 import type { SoundTransportSeam } from './actions/soundTransportSeam';
 import { FindSimilarControl } from './findSimilar/FindSimilarControl';
+import { SoundImportHost } from './imports/SoundImportHost';
 import { useFindSimilarActions } from './findSimilar/useFindSimilarActions';
 import './SoundLibraryModule.css';
 
@@ -65,8 +66,12 @@ export function SoundLibraryModule({ active = true }: { active?: boolean }) {
   useEffect(() => {
     if (active) setShown(true);
   }, [active]);
-  if (!shown && !active) return <div className="ds-module-page sound-page inspector-hidden" />;
-  return <SoundLibraryPage active={active} />;
+  return (
+    <>
+      {!shown && !active ? <div className="ds-module-page sound-page inspector-hidden" /> : <SoundLibraryPage active={active} />}
+      <SoundImportHost />
+    </>
+  );
 }
 
 function SoundLibraryPage({ active }: { active: boolean }) {
