@@ -138,6 +138,7 @@ std::optional<std::string> apply_arguments(const std::vector<std::string_view>& 
     constexpr std::string_view record_input = "--test-record-input=";
     constexpr std::string_view chunk_bytes = "--test-tools-chunk-bytes=";
     constexpr std::string_view quota = "--test-tools-quota=";
+    constexpr std::string_view scan_delay = "--test-scan-file-delay-ms=";
     for (const auto arg : args) {
         if (arg.starts_with(chunk_bytes)) {
             const auto value = parse_byte_count(arg.substr(chunk_bytes.size()));
@@ -155,6 +156,14 @@ std::optional<std::string> apply_arguments(const std::vector<std::string_view>& 
             config.test_tools_quota_bytes = *value;
             continue;
         }
+        if (arg.starts_with(scan_delay)) {
+            const auto value = parse_byte_count(arg.substr(scan_delay.size()));
+            if (!value) {
+                return "--test-scan-file-delay-ms needs a number of milliseconds";
+            }
+            config.test_scan_file_delay_ms = *value;
+            continue;
+        }
         if (arg == "--test-streams") {
             config.test_streams = true;
         } else if (arg == "--test-chat-script") {
@@ -163,6 +172,8 @@ std::optional<std::string> apply_arguments(const std::vector<std::string_view>& 
             config.test_silent_audio = true;
         } else if (arg == "--test-bridge") {
             config.test_bridge = true;
+        } else if (arg == "--test-scan-pipeline") {
+            config.test_scan_pipeline = true;
         } else if (arg == "--test-tools-steps") {
             config.test_tools_steps = true;
         } else if (arg.starts_with(crash_at) && arg.size() > crash_at.size()) {

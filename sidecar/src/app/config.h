@@ -71,6 +71,12 @@ struct SidecarConfig {
     std::uint64_t test_tools_chunk_bytes = 0;
     /// `--test-tools-quota=<bytes>`: room for tool installations and staged files.
     std::optional<std::uint64_t> test_tools_quota_bytes;
+    /// `--test-scan-pipeline`: imports are import-pipeline jobs, listed by GET
+    /// /sound-library/imports, instead of direct scans.
+    bool test_scan_pipeline = false;
+    /// `--test-scan-file-delay-ms=<n>`: an import pauses this long after each file, so tests
+    /// can pause and cancel it midway.
+    std::uint64_t test_scan_file_delay_ms = 0;
     /// Notes for standard error (defaults taken, values ignored).
     std::vector<std::string> notices;
 };

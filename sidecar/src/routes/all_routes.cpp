@@ -11,8 +11,8 @@
 #include "routes/chat_socket.h"
 #include "routes/echo_stream.h"
 #include "routes/health.h"
-#include "routes/preference_events.h"
 #include "routes/personalization.h"
+#include "routes/preference_events.h"
 #include "routes/project_library.h"
 #include "routes/record.h"
 #include "routes/reverse_preview.h"
@@ -22,6 +22,7 @@
 #include "routes/sound_library.h"
 #include "routes/tools.h"
 #include "routes/transfer.h"
+#include "scan/scan_routes.h"
 #include "similar/descriptor_store.h"
 #include "store/core_schema.h"
 
@@ -52,13 +53,14 @@ std::vector<Migration> all_migrations() {
     append(all, personalization_route_migrations());
     append(all, project_library_route_migrations());
     append(all, descriptor_migrations());
+    append(all, scan_migrations());
     return all;
 }
 
 void register_all_routes(RouteContext& context) {
     register_health_routes(context);
     register_settings_routes(context);
-    register_sound_library_routes(context);
+    register_scan_routes(context, register_sound_library_routes(context));
     register_audio_preview_routes(context);
     register_chat_routes(context);
     register_chat_socket(context);

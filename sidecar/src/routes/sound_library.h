@@ -1,6 +1,6 @@
 #pragma once
 // /sound-library/: the sound databases (one per library folder), search, facets, a sound's
-// record and its waveform, and the (empty) import list.
+// record and its waveform. Imports are added by the scan routes.
 
 #include "routes/route_context.h"
 
@@ -13,8 +13,9 @@ class SoundLibrary;
 
 std::span<const Migration> sound_library_migrations();
 
-/// Makes the library of the configured folders, starts indexing them and adds the routes.
-void register_sound_library_routes(RouteContext& context);
+/// Makes the library of the configured folders, starts indexing them and adds the routes;
+/// answers the library for the route families that work on it too.
+std::shared_ptr<SoundLibrary> register_sound_library_routes(RouteContext& context);
 
 /// Adds the routes over an existing library (tests).
 void register_sound_library_routes(Router& router, std::shared_ptr<SoundLibrary> library);

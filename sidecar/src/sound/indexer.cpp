@@ -147,6 +147,13 @@ private:
     }
 
     void consider(const fs::path& path) {
+        consider_file(path);
+        if (hooks_.file_done) {
+            hooks_.file_done(report_, path);
+        }
+    }
+
+    void consider_file(const fs::path& path) {
         ++report_.found;
         std::error_code error;
         Candidate candidate{path, 0, 0};
@@ -193,7 +200,8 @@ private:
             batch_started_ = Clock::now();
         }
         batch_.push_back(std::move(file));
-        if (batch_.size() >= kBatchFiles || Clock::now() - batch_started_ >= kBatchWait) {
+        if (hooks_.commit_each_file || batch_.size() >= kBatchFiles ||
+            Clock::now() - batch_started_ >= kBatchWait) {
             flush();
         }
     }
@@ -218,7 +226,8 @@ private:
     void drop_missing() {
         std::vector<std::int64_t> gone;
         for (const auto& [path, file] : known_) {
-            if (!seen_.contains(path)) {
+            // A database can hold files of several folders; only this folder's are judged.
+            if (!seen_.contains(path) && PathGuard::is_within(root_, fs::path(path))) {
                 gone.push_back(file.id);
             }
         }

@@ -93,7 +93,7 @@ export interface SoundImportWindowProps {
 /** The import window of a scan or of the analysis after it. */
 export function SoundImportWindow({ view, controlFailed, onPause, onAbort, onMinimize }: SoundImportWindowProps) {
   const { status } = view;
-  const stopped = status === 'paused' || status === 'cancelling';
+  const stopped = status !== 'running' && status !== 'pausing';
   const isAnalysis = view.kind === 'embedding';
   const left = `${status === 'cancelling' ? 'Stopping; imported files will be kept' : view.phaseLabel} · ${formatCompactCount(view.count)}${
     isAnalysis && view.totalKnown ? ` / ${formatCompactCount(view.total)}` : ''
