@@ -1,7 +1,7 @@
 // Benchmark: importing a folder of short generated sounds (hard links of one small WAV, 10,000 by
 // default) dropped on the main page into the stand-in sidecar. Prints files per second, the time
-// from the drop until the last file is found by a search, and the page's frame times while the
-// import runs (median, 95th percentile, longest). Needs `npm run build` and the stand-in built.
+// from the drop until every file is found by a search, and the page's frame times while the
+// import runs (median, 95th percentile, longest). The figures are taken by polling every 100 ms. Needs `npm run build` and the stand-in built.
 // Usage: node bench/sound_import.mjs [count]
 import { link, mkdir, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
@@ -23,17 +23,14 @@ try {
   const folder = join(library.dir, 'Import');
   await mkdir(folder);
   let source = '';
-  const names = [];
   for (let i = 0; i < count; i += 1) {
     if (i % 50000 === 0) {
       source = join(library.dir, `.source-${i}.bin`);
       await writeFile(source, wavBytes({ samples: 480 }));
     }
     const name = `Bench Import ${String(i).padStart(6, '0')}`;
-    names.push(name);
     await link(source, join(folder, `${name}.wav`));
   }
-  const last = names[names.length - 1];
 
   // Frame times from now until told to stop.
   await page.evaluate(() => {
@@ -56,25 +53,26 @@ try {
   await browser.host.emit(page, 'drag-drop', { paths: [folder], position: { x: 600, y: 400 } });
   let searchableMs = null;
   let importedMs = null;
+  let closedMs = null;
   const seed = (await api('/sound-library/databases')).databases[0];
-  while (searchableMs === null || importedMs === null) {
+  while (searchableMs === null || importedMs === null || closedMs === null) {
     if (performance.now() - started > 1800000) throw new Error('the import took longer than 30 minutes');
     if (searchableMs === null) {
-      const found = await api(`/sound-library/search?q=${encodeURIComponent(`"${last}"`)}&pageSize=5`);
-      const items = found.records ?? [];
-      if (Array.isArray(items) && items.some((item) => String(item.name ?? item.filename ?? '').startsWith(last))) searchableMs = performance.now() - started;
+      const found = await api(`/sound-library/search?q=${encodeURIComponent('Bench Import')}&pageSize=1`);
+      if (typeof found.total === 'number' && found.total >= count) searchableMs = performance.now() - started;
     }
     if (importedMs === null) {
       const { databases } = await api('/sound-library/databases');
       const database = databases.find((entry) => entry.id === seed.id);
-      if (database && database.asset_count >= count + 1 && (await page.locator('section.sound-import-window').count()) === 0) importedMs = performance.now() - started;
+      if (database && database.asset_count >= count + 1) importedMs = performance.now() - started;
     }
+    if (closedMs === null && importedMs !== null && (await page.locator('section.sound-import-window').count()) === 0) closedMs = performance.now() - started;
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
   const frames = (await page.evaluate(() => window.__benchFrames())).slice(1).sort((a, b) => a - b);
   const at = (fraction) => frames[Math.min(frames.length - 1, Math.floor(frames.length * fraction))] ?? Number.NaN;
-  console.log(`imported ${count} files in ${(importedMs / 1000).toFixed(1)} s: ${((count * 1000) / importedMs).toFixed(0)} files/s (drop to the window closing)`);
-  console.log(`last file searchable ${(searchableMs / 1000).toFixed(1)} s after the drop`);
+  console.log(`imported ${count} files in ${(importedMs / 1000).toFixed(1)} s after the drop: ${((count * 1000) / importedMs).toFixed(0)} files/s`);
+  console.log(`all ${count} found by a search ${(searchableMs / 1000).toFixed(1)} s after the drop; the import window closed after ${(closedMs / 1000).toFixed(1)} s`);
   console.log(`page frames meanwhile: ${frames.length}, median ${at(0.5).toFixed(1)} ms, 95th percentile ${at(0.95).toFixed(1)} ms, longest ${at(1).toFixed(1)} ms`);
 } finally {
   await browser?.close();
