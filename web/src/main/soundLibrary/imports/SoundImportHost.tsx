@@ -3,7 +3,7 @@
 import { useQueryClient } from '@tanstack/react-query';
 import { useCallback, useEffect, useMemo, useRef } from 'react';
 import { useSoundScope } from '../../../design-shell/sound';
-import { listenPageEvent, pageEvents } from '../../../desktopShell';
+import { listenPageEvent, pageEvents, type PageEventPayloads, type Received } from '../../../desktopShell';
 import { soundLibraryKeys } from '../soundLibraryKeys';
 import { useEmbeddingBackfillStatus, useSoundDatabases } from '../soundLibraryQueries';
 import type { AnalysisJob } from './analysisFollowUp';
@@ -14,7 +14,10 @@ import { SoundImportWindow } from './SoundImportWindow';
 import { useImportDrops } from './useImportDrops';
 import { useSoundImport, type ImportDatabase } from './useSoundImport';
 
-export function SoundImportHost() {
+export type SoundImportStart = Received<PageEventPayloads['quillarby:sound-import-start']>;
+
+/** `earlyImport`: a scan request that came before this host was mounted. */
+export function SoundImportHost({ earlyImport = null }: { earlyImport?: SoundImportStart | null }) {
   const queryClient = useQueryClient();
   const { selectedDatabaseIds } = useSoundScope();
   const { databases } = useSoundDatabases();
@@ -44,16 +47,23 @@ export function SoundImportHost() {
   offeredRef.current = offered;
   const { offerImport, beginSoundImport } = imports;
   useImportDrops((paths) => offerImport(paths, offeredRef.current));
-  useEffect(
-    () =>
-      listenPageEvent(pageEvents.soundImportStart, ({ paths, databaseId, databaseName, assetCount }) => {
-        const cleaned = cleanImportPaths(paths);
-        if (cleaned.length === 0 || typeof databaseId !== 'number') return;
-        const name = typeof databaseName === 'string' && databaseName !== '' ? databaseName : `Database ${databaseId}`;
-        void beginSoundImport(cleaned, { id: databaseId, name, assetCount: typeof assetCount === 'number' ? assetCount : 0 });
-      }),
+  const startRequested = useCallback(
+    ({ paths, databaseId, databaseName, assetCount }: SoundImportStart) => {
+      const cleaned = cleanImportPaths(paths);
+      if (cleaned.length === 0 || typeof databaseId !== 'number') return;
+      const name = typeof databaseName === 'string' && databaseName !== '' ? databaseName : `Database ${databaseId}`;
+      void beginSoundImport(cleaned, { id: databaseId, name, assetCount: typeof assetCount === 'number' ? assetCount : 0 });
+    },
     [beginSoundImport],
   );
+  useEffect(() => listenPageEvent(pageEvents.soundImportStart, startRequested), [startRequested]);
+  const earlyHandled = useRef(false);
+  useEffect(() => {
+    if (earlyImport && !earlyHandled.current) {
+      earlyHandled.current = true;
+      startRequested(earlyImport);
+    }
+  }, [earlyImport, startRequested]);
 
   return (
     <>
