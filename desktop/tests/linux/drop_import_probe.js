@@ -18,14 +18,24 @@ const endpoint = await until(() => host.invoke('get_sidecar_endpoint'));
 if (!endpoint) return JSON.stringify({ error: 'no sidecar endpoint' });
 const api = async (path) => (await fetch(`http://127.0.0.1:${endpoint.port}${path}`, { headers: { Authorization: `Bearer ${endpoint.token}` } })).json();
 
-const soundsButton = await until(() => document.querySelector('.ds-primary-nav button:nth-of-type(2)'));
-soundsButton?.click();
-await until(() => document.querySelector('.ds-module-cache')?.getAttribute('data-active-module') === 'sound_library');
+// The sound library button of the primary navigation, pressed until its module shows.
+await until(() => {
+  if (document.querySelector('.ds-module-cache')?.getAttribute('data-active-module') === 'sound_library') return true;
+  const buttons = [...document.querySelectorAll('.ds-primary-nav button')];
+  buttons.find((button) => /Sounds|声音/.test(button.textContent ?? ''))?.click();
+  return false;
+});
 await until(async () => ((await api('/sound-library/databases')).databases ?? []).length >= 2);
-const out = { activeModule: document.querySelector('.ds-module-cache')?.getAttribute('data-active-module') };
+const out = { activeModule: document.querySelector('.ds-module-cache')?.getAttribute('data-active-module'), drags: [] };
+host.listen('drag-enter', (payload) => out.drags.push(['enter', payload?.paths]));
+host.listen('drag-drop', (payload) => {
+  out.drags.push(['drop', payload?.paths]);
+  void stage(`dropped ${JSON.stringify(payload?.paths)}`);
+});
 await stage('ready');
 
-const choice = await until(() => document.querySelector('[aria-label="Choose import database"]'), 480);
+const choice = await until(() => document.querySelector('[aria-label="Choose import database"]'), 240);
+if (!choice) out.toast = document.querySelector('.ds-toast')?.textContent ?? null;
 out.choiceShown = Boolean(choice);
 if (choice) {
   const buttons = [...choice.querySelectorAll('.sound-import-choice-list button')];
@@ -33,7 +43,7 @@ if (choice) {
   buttons.find((button) => button.querySelector('span')?.textContent === config.chosen)?.click();
 }
 out.importTitle = (await until(() => document.querySelector('section.sound-import-window .sound-import-title')))?.textContent ?? null;
-const chosen = await until(async () => {
+const chosen = !choice ? null : await until(async () => {
   const { databases } = await api('/sound-library/databases');
   const database = databases.find((entry) => entry.name === config.chosen);
   return database && database.asset_count >= config.expectedFiles ? database : null;

@@ -63,7 +63,7 @@ done
 sleep 0.5
 xdotool mouseup 1
 
-e2e_wait_for 90 test -f "$E2E_PROBE_RESULT" || e2e_fail "the page probe did not finish (stage: $(cat "$stage_file" 2>/dev/null))"
+e2e_wait_for 120 test -f "$E2E_PROBE_RESULT" || e2e_fail "the page probe did not finish (stage: $(cat "$stage_file" 2>/dev/null))"
 
 python3 - "$E2E_PROBE_RESULT" <<'PY'
 import json, sys
