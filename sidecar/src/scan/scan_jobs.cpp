@@ -452,6 +452,7 @@ void ScanJobs::run_root(std::int64_t id, std::size_t number, const std::stop_tok
 
     IndexerHooks hooks;
     hooks.commit_each_file = true;
+    hooks.take_files_of_other_databases = true;
     hooks.should_stop = [&] { return hold(id, stop); };
     hooks.file_done = [&](const IndexReport& report, const fs::path& path) {
         library_->note_index_changed();

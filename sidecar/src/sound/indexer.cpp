@@ -52,6 +52,11 @@ public:
     IndexReport run() {
         const auto started = Clock::now();
         known_ = store_.with([&](Database& db) { return known_files(db, report_.database_id); });
+        if (!hooks_.take_files_of_other_databases) {
+            others_ = store_.with([&](Database& db) {
+                return files_of_other_databases(db, report_.database_id, root_);
+            });
+        }
         const bool complete = walk();
         flush();
         if (complete && !report_.stopped) {
@@ -147,6 +152,9 @@ private:
     }
 
     void consider(const fs::path& path) {
+        if (others_.contains(path.string())) {
+            return;
+        }
         consider_file(path);
         if (hooks_.file_done) {
             hooks_.file_done(report_, path);
@@ -248,6 +256,8 @@ private:
     IndexReport report_;
     std::unordered_map<std::string, KnownFile> known_;
     std::unordered_set<std::string> seen_;
+    /// Files of this folder that other databases hold.
+    std::unordered_set<std::string> others_;
     std::vector<IndexedFile> batch_;
     FolderImages images_;
     Clock::time_point batch_started_;

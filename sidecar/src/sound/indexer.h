@@ -43,6 +43,9 @@ struct IndexerHooks {
     /// Writes every file (with its peaks) as soon as it is read, so that an indexing that is
     /// cut short keeps every file it read.
     bool commit_each_file = false;
+    /// Files of the folder that another database holds are left to it, unless this is set: an
+    /// import the user asked for moves them into this database.
+    bool take_files_of_other_databases = false;
 };
 
 /// Indexes `root` (an existing, resolved folder) into database `database_id`. Of the files the

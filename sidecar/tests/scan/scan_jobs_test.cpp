@@ -94,6 +94,11 @@ public:
         return std::filesystem::canonical(library() / name).string();
     }
     ScanJobs& jobs() { return *jobs_; }
+    void index_library() {
+        library_->start_indexing();
+        library_->wait_until_indexed();
+    }
+    std::int64_t library_database() const { return library_->databases().at(0).row.id; }
 
     HttpResponse call(http::verb method, const std::string& target, const json& body = nullptr) {
         HttpRequest request{method, target, 11};
@@ -215,6 +220,11 @@ TEST(SidecarScanJobs, ImportsOfSeveralFoldersIntoOneDatabaseKeepEachOther) {
     EXPECT_EQ(single["terminal"]["payload"]["files"], 1);
     EXPECT_EQ(single["terminal"]["payload"]["failed"], 1);
     EXPECT_EQ(fixture.sounds_in(database), 18);
+
+    // The library folder's own indexing at the next start leaves them where they were imported.
+    fixture.index_library();
+    EXPECT_EQ(fixture.sounds_in(database), 18);
+    EXPECT_EQ(fixture.sounds_in(fixture.library_database()), 0);
 }
 
 TEST(SidecarScanJobs, RefusesBadStartsAndIndexesNothing) {
