@@ -142,6 +142,7 @@ std::optional<std::string> apply_arguments(const std::vector<std::string_view>& 
     constexpr std::string_view chunk_bytes = "--test-tools-chunk-bytes=";
     constexpr std::string_view quota = "--test-tools-quota=";
     constexpr std::string_view ucs_pace = "--test-ucs-pace-ms=";
+    constexpr std::string_view scan_delay = "--test-scan-file-delay-ms=";
     for (const auto arg : args) {
         if (arg.starts_with(ucs_pace)) {
             const auto value = parse_byte_count(arg.substr(ucs_pace.size()));
@@ -167,6 +168,14 @@ std::optional<std::string> apply_arguments(const std::vector<std::string_view>& 
             config.test_tools_quota_bytes = *value;
             continue;
         }
+        if (arg.starts_with(scan_delay)) {
+            const auto value = parse_byte_count(arg.substr(scan_delay.size()));
+            if (!value) {
+                return "--test-scan-file-delay-ms needs a number of milliseconds";
+            }
+            config.test_scan_file_delay_ms = *value;
+            continue;
+        }
         if (arg == "--test-streams") {
             config.test_streams = true;
         } else if (arg == "--test-chat-script") {
@@ -175,6 +184,8 @@ std::optional<std::string> apply_arguments(const std::vector<std::string_view>& 
             config.test_silent_audio = true;
         } else if (arg == "--test-bridge") {
             config.test_bridge = true;
+        } else if (arg == "--test-scan-pipeline") {
+            config.test_scan_pipeline = true;
         } else if (arg == "--test-tools-steps") {
             config.test_tools_steps = true;
         } else if (arg == "--test-plugins") {

@@ -87,6 +87,12 @@ struct SidecarConfig {
     std::optional<std::uint64_t> test_tools_quota_bytes;
     /// `--test-ucs-pace-ms=<n>`: a UCS classification job waits this long before each sound.
     std::chrono::milliseconds test_ucs_pace{0};
+    /// `--test-scan-pipeline`: imports are import-pipeline jobs, listed by GET
+    /// /sound-library/imports, instead of direct scans.
+    bool test_scan_pipeline = false;
+    /// `--test-scan-file-delay-ms=<n>`: an import pauses this long after each file, so tests
+    /// can pause and cancel it midway.
+    std::uint64_t test_scan_file_delay_ms = 0;
     /// Notes for standard error (defaults taken, values ignored).
     std::vector<std::string> notices;
 };

@@ -25,6 +25,7 @@
 #include "routes/tools.h"
 #include "routes/transfer.h"
 #include "routes/ucs.h"
+#include "scan/scan_routes.h"
 #include "similar/descriptor_store.h"
 #include "store/core_schema.h"
 
@@ -58,13 +59,16 @@ std::vector<Migration> all_migrations() {
     append(all, descriptor_migrations());
     append(all, ucs_route_migrations());
     append(all, plugins_route_migrations());
+    append(all, scan_migrations());
     return all;
 }
 
 void register_all_routes(RouteContext& context) {
     register_health_routes(context);
     register_settings_routes(context);
-    register_ucs_routes(context, register_sound_library_routes(context));
+    const auto library = register_sound_library_routes(context);
+    register_ucs_routes(context, library);
+    register_scan_routes(context, library);
     register_audio_preview_routes(context);
     register_chat_routes(context);
     register_chat_socket(context);

@@ -225,11 +225,12 @@ void register_sound_library_routes(Router& router, std::shared_ptr<SoundLibrary>
         const auto only = query_integer(request, "databaseId");
         json roots = json::array();
         for (const auto& state : library->databases()) {
-            if (!only || *only == state.row.id) {
+            // A database made by a page has no folder of its own.
+            if ((!only || *only == state.row.id) && !state.row.root.empty()) {
                 roots.push_back(state.row.root);
             }
         }
-        if (only && roots.empty()) {
+        if (only && !library->database(*only)) {
             throw ApiError(http::status::not_found, "not_found", "Sound database not found.");
         }
         return json_response({{"roots", std::move(roots)}});
@@ -261,12 +262,6 @@ void register_sound_library_routes(Router& router, std::shared_ptr<SoundLibrary>
 
     router.add(http::verb::get, "/sound-library/assets/{id}/waveform",
                [library](const Request& request) { return waveform(*library, request); });
-
-    // Imports through the page are not offered by this sidecar: the library folders are given
-    // at start and indexed then.
-    router.add(http::verb::get, "/sound-library/imports", [](const Request&) {
-        return json_response({{"enabled", false}, {"revision", 0}, {"jobs", json::array()}});
-    });
 
     register_sound_image_routes(router, library);
     register_sound_file_edit_routes(router, library);

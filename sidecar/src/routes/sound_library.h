@@ -1,6 +1,6 @@
 #pragma once
 // /sound-library/: the sound databases (one per library folder), search, facets, a sound's
-// record and its waveform, and the (empty) import list.
+// record and its waveform. Imports are added by the scan routes.
 
 #include "routes/route_context.h"
 

@@ -68,6 +68,23 @@ std::unordered_map<std::string, KnownFile> known_files(Database& db, std::int64_
     return files;
 }
 
+std::unordered_set<std::string> files_of_other_databases(Database& db, std::int64_t database_id,
+                                                         const std::filesystem::path& folder) {
+    std::string prefix = folder.string();
+    if (!prefix.ends_with('/')) {
+        prefix += '/';
+    }
+    std::unordered_set<std::string> paths;
+    auto select = db.prepare("SELECT path FROM sound_assets WHERE database_id <> ?1"
+                             " AND substr(path, 1, length(?2)) = ?2");
+    select.bind(1, database_id);
+    select.bind(2, std::string_view(prefix));
+    while (select.step()) {
+        paths.insert(select.column_text(0));
+    }
+    return paths;
+}
+
 void store_indexed_files(Database& db, std::int64_t database_id, std::span<const IndexedFile> files,
                          std::string_view now) {
     auto insert_peaks =

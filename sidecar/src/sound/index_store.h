@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace quillarby::sidecar {
@@ -43,6 +44,10 @@ struct IndexedFile {
     std::int64_t mtime_ns = 0;
     AudioAnalysis analysis;
 };
+
+/// The paths below `folder` (a resolved folder) that other databases than `database_id` hold.
+std::unordered_set<std::string> files_of_other_databases(Database& db, std::int64_t database_id,
+                                                         const std::filesystem::path& folder);
 
 /// Adds the files or updates the ones already indexed (same path: same id, first date kept).
 void store_indexed_files(Database& db, std::int64_t database_id, std::span<const IndexedFile> files,

@@ -52,6 +52,11 @@ public:
     IndexReport run() {
         const auto started = Clock::now();
         known_ = store_.with([&](Database& db) { return known_files(db, report_.database_id); });
+        if (!hooks_.take_files_of_other_databases) {
+            others_ = store_.with([&](Database& db) {
+                return files_of_other_databases(db, report_.database_id, root_);
+            });
+        }
         const bool complete = walk();
         flush();
         if (complete && !report_.stopped) {
@@ -147,6 +152,16 @@ private:
     }
 
     void consider(const fs::path& path) {
+        if (others_.contains(path.string())) {
+            return;
+        }
+        consider_file(path);
+        if (hooks_.file_done) {
+            hooks_.file_done(report_, path);
+        }
+    }
+
+    void consider_file(const fs::path& path) {
         ++report_.found;
         std::error_code error;
         Candidate candidate{path, 0, 0};
@@ -193,7 +208,8 @@ private:
             batch_started_ = Clock::now();
         }
         batch_.push_back(std::move(file));
-        if (batch_.size() >= kBatchFiles || Clock::now() - batch_started_ >= kBatchWait) {
+        if (hooks_.commit_each_file || batch_.size() >= kBatchFiles ||
+            Clock::now() - batch_started_ >= kBatchWait) {
             flush();
         }
     }
@@ -218,7 +234,8 @@ private:
     void drop_missing() {
         std::vector<std::int64_t> gone;
         for (const auto& [path, file] : known_) {
-            if (!seen_.contains(path)) {
+            // A database can hold files of several folders; only this folder's are judged.
+            if (!seen_.contains(path) && PathGuard::is_within(root_, fs::path(path))) {
                 gone.push_back(file.id);
             }
         }
@@ -239,6 +256,8 @@ private:
     IndexReport report_;
     std::unordered_map<std::string, KnownFile> known_;
     std::unordered_set<std::string> seen_;
+    /// Files of this folder that other databases hold.
+    std::unordered_set<std::string> others_;
     std::vector<IndexedFile> batch_;
     FolderImages images_;
     Clock::time_point batch_started_;

@@ -38,9 +38,18 @@ struct IndexerHooks {
     std::function<bool()> should_stop;
     /// Told after every batch written.
     std::function<void(const IndexReport&)> progress;
+    /// Told after each audio file has been dealt with (stored, unchanged or skipped).
+    std::function<void(const IndexReport&, const std::filesystem::path&)> file_done;
+    /// Writes every file (with its peaks) as soon as it is read, so that an indexing that is
+    /// cut short keeps every file it read.
+    bool commit_each_file = false;
+    /// Files of the folder that another database holds are left to it, unless this is set: an
+    /// import the user asked for moves them into this database.
+    bool take_files_of_other_databases = false;
 };
 
-/// Indexes `root` (an existing, resolved folder) into database `database_id`.
+/// Indexes `root` (an existing, resolved folder) into database `database_id`. Of the files the
+/// database already holds, only those below `root` are dropped when they are gone.
 IndexReport index_library_folder(Store& store, std::int64_t database_id,
                                  const std::filesystem::path& root, const IndexerHooks& hooks = {});
 

@@ -7,6 +7,13 @@ namespace quillarby::sidecar {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+/// The `root` of a database made by a page: unique, and never a path.
+constexpr std::string_view kCreatedRootPrefix = "created-database:";
+
+} // namespace
+
 SoundLibrary::SoundLibrary(Store& store, const std::vector<fs::path>& folders,
                            std::vector<std::string>& notices)
     : store_(store) {
@@ -25,6 +32,7 @@ SoundLibrary::SoundLibrary(Store& store, const std::vector<fs::path>& folders,
                 store_.with([&](Database& db) { return ensure_sound_database(db, root); }));
         }
     }
+    load_created_databases();
     const auto total = store_.with([](Database& db) {
         auto count = db.prepare("SELECT count(*) FROM sound_databases");
         count.step();
@@ -34,6 +42,37 @@ SoundLibrary::SoundLibrary(Store& store, const std::vector<fs::path>& folders,
     for (const auto& row : rows_) {
         states_.push_back({row, false, std::nullopt});
     }
+}
+
+void SoundLibrary::load_created_databases() {
+    store_.with([&](Database& db) {
+        auto select = db.prepare("SELECT id, name FROM sound_databases WHERE root LIKE ?1"
+                                 " ORDER BY id");
+        select.bind(1, std::string(kCreatedRootPrefix) + "%");
+        while (select.step()) {
+            rows_.push_back({select.column_int64(0), select.column_text(1), ""});
+        }
+    });
+}
+
+SoundDatabaseRow SoundLibrary::create_database(const std::string& name) {
+    SoundDatabaseRow row = store_.with([&](Database& db) {
+        auto next = db.prepare("SELECT coalesce(max(id), 0) + 1 FROM sound_databases");
+        next.step();
+        const std::int64_t id = next.column_int64(0);
+        db.prepare("INSERT INTO sound_databases (id, name, root, created_at)"
+                   " VALUES (?1, ?2, ?3, ?4)")
+            .bind(1, id)
+            .bind(2, std::string_view(name))
+            .bind(3, std::string(kCreatedRootPrefix) + std::to_string(id))
+            .bind(4, std::string_view(utc_now_text()))
+            .run();
+        return SoundDatabaseRow{id, name, ""};
+    });
+    std::lock_guard lock(mutex_);
+    rows_.push_back(row);
+    states_.push_back({row, false, std::nullopt});
+    return row;
 }
 
 SoundLibrary::~SoundLibrary() {
@@ -51,7 +90,7 @@ void SoundLibrary::start_indexing() {
         }
         indexing_done_ = false;
         for (auto& state : states_) {
-            state.indexing = true;
+            state.indexing = !state.row.root.empty();
         }
     }
     indexer_ = std::jthread([this](std::stop_token stop) { index_all(stop); });
@@ -63,8 +102,16 @@ void SoundLibrary::wait_until_indexed() {
 }
 
 void SoundLibrary::index_all(const std::stop_token& stop) {
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        const auto& row = rows_[i];
+    std::vector<SoundDatabaseRow> rows;
+    {
+        std::lock_guard lock(mutex_);
+        rows = rows_;
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto& row = rows[i];
+        if (row.root.empty()) {
+            continue;
+        }
         IndexerHooks hooks;
         hooks.should_stop = [&stop] { return stop.stop_requested(); };
         hooks.progress = [&](const IndexReport& progress) {
@@ -120,6 +167,7 @@ std::optional<SoundLibrary::DatabaseState> SoundLibrary::database(std::int64_t i
 }
 
 SearchTarget SoundLibrary::target_of(const SearchScope& scope) const {
+    std::lock_guard lock(mutex_);
     SearchTarget target;
     for (const auto& row : rows_) {
         const bool listed =

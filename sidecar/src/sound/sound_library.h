@@ -44,6 +44,10 @@ public:
     std::vector<DatabaseState> databases() const;
     std::optional<DatabaseState> database(std::int64_t id) const;
 
+    /// Makes a database that no library folder backs (sounds come to it by imports); it stays
+    /// in service across restarts.
+    SoundDatabaseRow create_database(const std::string& name);
+
     /// The databases a request's scope names, among those in service.
     SearchTarget target_of(const SearchScope& scope) const;
 
@@ -56,11 +60,13 @@ public:
 
 private:
     void index_all(const std::stop_token& stop);
+    void load_created_databases();
 
     Store& store_;
     SmartRefinement refinement_;
     RankingCache rankings_;
     std::atomic<std::uint64_t> generation_{0};
+    /// Guarded by mutex_ once the library is shared; a created database has no root.
     std::vector<SoundDatabaseRow> rows_;
     /// Every database in the index is one of ours (none left from folders no longer given).
     bool all_in_service_ = true;

@@ -80,6 +80,19 @@ TEST(SidecarConfig, ReadsTheUcsPace) {
     }
 }
 
+TEST(SidecarConfig, ReadsTheScanTestSwitches) {
+    SidecarConfig config;
+    EXPECT_EQ(apply_arguments({"--test-scan-pipeline", "--test-scan-file-delay-ms=25"}, config),
+              std::nullopt);
+    EXPECT_TRUE(config.test_scan_pipeline);
+    EXPECT_EQ(config.test_scan_file_delay_ms, 25u);
+    for (const auto bad : {"--test-scan-file-delay-ms=", "--test-scan-file-delay-ms=-1",
+                           "--test-scan-file-delay-ms=2s", "--test-scan-pipeline=on"}) {
+        SidecarConfig other;
+        EXPECT_NE(apply_arguments({bad}, other), std::nullopt) << bad;
+    }
+}
+
 TEST(SidecarConfig, FallsBackToThePerUserDataDirectoryAndSaysSo) {
     struct Case {
         std::map<std::string, std::string> env;

@@ -5,6 +5,8 @@
 #include "http/router.h"
 #include "routes/all_routes.h"
 #include "routes/sound_library.h"
+#include "scan/scan_jobs.h"
+#include "scan/scan_routes.h"
 #include "sound/sound_library.h"
 #include "sound/sound_schema.h"
 #include "sound_fixtures.h"
@@ -59,6 +61,9 @@ public:
         library_->start_indexing();
         library_->wait_until_indexed();
         register_sound_library_routes(router_, library_);
+        scans_ = std::make_shared<ScanJobs>(*store_, library_, ImportRoots({root()}),
+                                            ScanJobs::Options{});
+        register_scan_routes(router_, streams_, scans_, library_);
     }
 
     std::filesystem::path root() const { return dir_.path() / "library"; }
@@ -91,6 +96,8 @@ private:
     std::unique_ptr<Store> store_;
     std::shared_ptr<SoundLibrary> library_;
     Router router_;
+    WsRegistry streams_;
+    std::shared_ptr<ScanJobs> scans_;
     Dispatcher dispatcher_{kLibraryToken, router_};
 };
 

@@ -37,6 +37,13 @@ export interface PageEventPayloads {
   'quillarby:chat-session-deleted': { chatId: number };
   'quillarby:chat-output-state': { chatId: number; active: boolean };
   'quillarby:sound-import-start': { paths: string[]; databaseId: number; databaseName: string; assetCount: number };
+  /** From the footer and the import task popover to the import windows. */
+  'quillarby:sound-import-control': { action: 'pause' | 'resume' | 'cancel' | 'restore'; jobId?: string | number };
+  /** The import view the windows show now (an `ImportJobView`), or null. */
+  'quillarby:sound-import-state': object | null;
+  /** The views of every unfinished import-pipeline job. */
+  'quillarby:sound-import-tasks': object[];
+  'quillarby:open-import-tasks': undefined;
   /** A composition editor started playing; the chat's other previews stop their local state. */
   'quillarby:chat-audio-preview-claim': { compositionId: string };
 }
@@ -72,6 +79,10 @@ export const pageEvents = {
   chatSessionDeleted: 'quillarby:chat-session-deleted',
   chatOutputState: 'quillarby:chat-output-state',
   soundImportStart: 'quillarby:sound-import-start',
+  soundImportControl: 'quillarby:sound-import-control',
+  soundImportState: 'quillarby:sound-import-state',
+  soundImportTasks: 'quillarby:sound-import-tasks',
+  openImportTasks: 'quillarby:open-import-tasks',
   chatAudioPreviewClaim: 'quillarby:chat-audio-preview-claim',
 } as const satisfies Record<string, PageEventName>;
 

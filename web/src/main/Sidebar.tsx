@@ -1,4 +1,4 @@
-import { useEffect, useRef, type PointerEvent as ReactPointerEvent, type Ref } from 'react';
+import { useEffect, useRef, type PointerEvent as ReactPointerEvent, type ReactNode } from 'react';
 import { Icon } from '../design-shell';
 import { useLang, type MessageKey } from '../desktopShell';
 import { recordTrayRecent } from '../trayMenuData';
@@ -31,11 +31,15 @@ export interface SidebarProps {
   selectModule: (id: ModuleId) => void;
   /** Opens the UCS classification of a database. */
   onClassifyDatabase?: (database: SoundDatabase) => void;
+  /** Opens the new-database dialog. */
+  onCreateDatabase?: () => void;
+  /** The footer's import line (empty: not shown). */
+  backgroundTasks?: ReactNode;
   /** Receives the footer's background-task area. */
-  tasksAreaRef?: Ref<HTMLDivElement>;
+  tasksAreaRef?: (element: HTMLElement | null) => void;
 }
 
-export function Sidebar({ open, width, onResize, activeModule, health, showQuickChatHint, onQuickChat, runCommand, selectModule, onClassifyDatabase, tasksAreaRef }: SidebarProps) {
+export function Sidebar({ open, width, onResize, activeModule, health, showQuickChatHint, onQuickChat, runCommand, selectModule, onClassifyDatabase, onCreateDatabase, backgroundTasks, tasksAreaRef }: SidebarProps) {
   const { t } = useLang();
   const stopDrag = useRef<(() => void) | null>(null);
   useEffect(() => () => stopDrag.current?.(), []);
@@ -75,9 +79,9 @@ export function Sidebar({ open, width, onResize, activeModule, health, showQuick
         ))}
       </nav>
       <div className="ds-content-block">
-        <SidebarAssetTree onSelectModule={selectModule} onClassifyDatabase={onClassifyDatabase} />
+        <SidebarAssetTree onSelectModule={selectModule} onClassifyDatabase={onClassifyDatabase} onCreateDatabase={onCreateDatabase} />
       </div>
-      <StatusFooter health={health} tasksAreaRef={tasksAreaRef} />
+      <StatusFooter health={health} backgroundTasks={backgroundTasks} tasksAreaRef={tasksAreaRef} />
     </aside>
   );
 }

@@ -1,15 +1,17 @@
-import type { Ref } from 'react';
+import type { ReactNode } from 'react';
 import { useLang } from '../desktopShell';
 import type { SidecarHealthState } from './sidecarHealthMonitor';
 
 export interface StatusFooterProps {
   health: SidecarHealthState;
-  /** Receives the background-task area, where background jobs place their indicators. */
-  tasksAreaRef?: Ref<HTMLDivElement>;
+  /** The import line, while imports run or wait (empty: none). */
+  backgroundTasks?: ReactNode;
+  /** Receives the background-task area, where other background jobs place their indicators. */
+  tasksAreaRef?: (element: HTMLElement | null) => void;
 }
 
 /** The Bridge and API dots at the foot of the sidebar, and the background tasks below them. */
-export function StatusFooter({ health, tasksAreaRef }: StatusFooterProps) {
+export function StatusFooter({ health, backgroundTasks, tasksAreaRef }: StatusFooterProps) {
   const { t, lang } = useLang();
   return (
     <footer className="ds-runtime-status">
@@ -19,7 +21,10 @@ export function StatusFooter({ health, tasksAreaRef }: StatusFooterProps) {
         <span className={`ds-runtime-dot ${health.api}`} title={`API: ${health.apiStatus}`} data-light="api" />
         <span>{t('api')}</span>
       </div>
-      <div className="ds-runtime-tasks" role="group" aria-label={lang === 'zh' ? '后台任务' : 'Background tasks'} ref={tasksAreaRef} />
+      <div className="ds-runtime-tasks" role="group" aria-label={lang === 'zh' ? '后台任务' : 'Background tasks'}>
+        {backgroundTasks}
+        <div className="ds-runtime-task-slot" ref={tasksAreaRef} />
+      </div>
     </footer>
   );
 }

@@ -1,10 +1,13 @@
 // The frame of the main window around the modules: titlebar and app menu, the resizable sidebar
 // with navigation and status footer, the toast, the feedback dialog and the "app." commands.
-import { useCallback, useEffect, useRef, useState, type CSSProperties, type ReactNode } from 'react';
-import { AppFrame, SuppressNativeContextMenu, Toast, useAppliedAppearance, useCommandSystem } from '../design-shell';
+import { useCallback, useRef, useState, type CSSProperties, type ReactNode } from 'react';
+import { AppFrame, SuppressNativeContextMenu, Toast, useAppliedAppearance, useCommandHandler, useCommandSystem } from '../design-shell';
 import { isUpdateBusy, useUpdateStatus } from '../trayMenuData';
 import { FeedbackDialog } from './FeedbackDialog';
 import { ModuleCommands } from './ModuleCommands';
+import { CreateDatabaseDialog } from './soundLibrary/imports/CreateDatabaseDialog';
+import { hasImportLine, RuntimeImportStatus } from './soundLibrary/imports/RuntimeImportStatus';
+import { useWorkbenchImportState } from './soundLibrary/imports/useWorkbenchImportState';
 import { Sidebar } from './Sidebar';
 import type { SidecarHealthState } from './sidecarHealthMonitor';
 import { startNewChat } from './startNewChat';
@@ -40,12 +43,15 @@ export function WorkbenchChrome({ activeModule, selectModule, history, health, c
   const [menuOpen, setMenuOpen] = useState(false);
   const [feedbackOpen, setFeedbackOpen] = useState(false);
   const workspaceRef = useRef<HTMLDivElement>(null);
-  // The footer's background-task area (taken after the first paint, so that the first render
-  // stays one commit) and the database handed over for UCS classification.
-  const tasksAreaRef = useRef<HTMLDivElement>(null);
+  // The footer's background-task area and the database handed over for UCS classification.
   const [tasksArea, setTasksArea] = useState<HTMLElement | null>(null);
-  useEffect(() => setTasksArea(tasksAreaRef.current), []);
   const [ucsDatabase, setUcsDatabase] = useState<SoundDatabase | null>(null);
+  const imports = useWorkbenchImportState(selectModule);
+  const openCreateDatabase = useCallback(() => {
+    setMenuOpen(false);
+    imports.setCreateDatabaseOpen(true);
+  }, [imports]);
+  useCommandHandler('app.sidebar.newDatabase', { run: openCreateDatabase });
 
   const runCommand = useCallback((id: string) => void executeCommand(id), [executeCommand]);
   const newChat = useCallback(() => startNewChat(selectModule), [selectModule]);
@@ -100,13 +106,20 @@ export function WorkbenchChrome({ activeModule, selectModule, history, health, c
           runCommand={runCommand}
           selectModule={selectModule}
           onClassifyDatabase={setUcsDatabase}
-          tasksAreaRef={tasksAreaRef}
+          tasksAreaRef={setTasksArea}
+          onCreateDatabase={openCreateDatabase}
+          backgroundTasks={
+            hasImportLine(imports.soundImport, imports.soundImports) ? <RuntimeImportStatus soundImport={imports.soundImport} soundImports={imports.soundImports} /> : null
+          }
         />
         <div className="ds-workspace" ref={workspaceRef}>
           {children}
         </div>
       </div>
       <UcsJobPanel database={ucsDatabase} collapsedContainer={tasksArea} onClose={() => setUcsDatabase(null)} />
+      {imports.createDatabaseOpen && (
+        <CreateDatabaseDialog creating={imports.createDatabase.isPending} onConfirm={imports.confirmCreateDatabase} onClose={() => imports.setCreateDatabaseOpen(false)} />
+      )}
       {feedbackOpen && <FeedbackDialog onClose={() => setFeedbackOpen(false)} />}
       {toast !== null && <Toast kind="info">{toast}</Toast>}
       <SuppressNativeContextMenu />

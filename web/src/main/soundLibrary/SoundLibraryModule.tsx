@@ -47,6 +47,7 @@ import { TakeRecorderWidget } from './recorder/TakeRecorderWidget';
 import { useTakeRecorder } from './recorder/useTakeRecorder';
 import type { SoundTransportSeam } from './actions/soundTransportSeam';
 import { FindSimilarControl } from './findSimilar/FindSimilarControl';
+import { SoundImportHost, type SoundImportStart } from './imports/SoundImportHost';
 import { useFindSimilarActions } from './findSimilar/useFindSimilarActions';
 import { UcsBrowser } from '../ucs/UcsBrowser';
 import { ucsDisplayLabel } from '../ucs/ucsLabels';
@@ -67,8 +68,22 @@ export function SoundLibraryModule({ active = true }: { active?: boolean }) {
   useEffect(() => {
     if (active) setShown(true);
   }, [active]);
+  // A scan asked for before the page was first shown brings the page (and its imports) up.
+  const [earlyImport, setEarlyImport] = useState<SoundImportStart | null>(null);
+  useEffect(() => {
+    if (shown) return undefined;
+    return listenPageEvent(pageEvents.soundImportStart, (detail) => {
+      setEarlyImport(detail);
+      setShown(true);
+    });
+  }, [shown]);
   if (!shown && !active) return <div className="ds-module-page sound-page inspector-hidden" />;
-  return <SoundLibraryPage active={active} />;
+  return (
+    <>
+      <SoundLibraryPage active={active} />
+      <SoundImportHost earlyImport={earlyImport} />
+    </>
+  );
 }
 
 function SoundLibraryPage({ active }: { active: boolean }) {

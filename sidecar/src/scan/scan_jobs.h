@@ -1,0 +1,113 @@
+#pragma once
+// The import jobs of this sidecar: folders (or single files) given by a page are indexed into a
+// sound database one job after the other on a worker thread, with pause, resume and cancel
+// between two files. Every file is written with its peaks as soon as it is read, and jobs are
+// kept in the store, so a sidecar stopped mid-import keeps what it indexed and takes the job up
+// again at its next start (files already read are found unchanged and not read again).
+
+#include "scan/import_roots.h"
+#include "scan/scan_job.h"
+#include "sound/sound_library.h"
+#include "store/migrations.h"
+#include "store/store.h"
+#include "ws/stream.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+namespace quillarby::sidecar {
+
+std::span<const Migration> scan_job_migrations();
+
+struct ScanRefusal {
+    enum class Kind { NotFound, Outside, Conflict };
+    Kind kind;
+    std::string message;
+};
+
+template <class T> using ScanAnswer = std::variant<T, ScanRefusal>;
+
+/// What a page learns of the analysis that follows a direct scan.
+struct BackfillJob {
+    std::string job_id;
+    std::size_t files = 0;
+};
+
+class ScanJobs {
+public:
+    struct Options {
+        /// New jobs are import-pipeline jobs (listed by the import job list).
+        bool pipeline = false;
+        /// Test switch: each file is followed by this pause.
+        std::chrono::milliseconds file_delay{0};
+    };
+
+    /// `allowed` holds the folders imports may read from. Jobs the store still has running are
+    /// taken up again.
+    ScanJobs(Store& store, std::shared_ptr<SoundLibrary> library, ImportRoots allowed,
+             Options options);
+    /// Stops the current job between two files (it stays resumable) and waits for it.
+    ~ScanJobs();
+    ScanJobs(const ScanJobs&) = delete;
+    ScanJobs& operator=(const ScanJobs&) = delete;
+
+    /// Starts an import, or answers the job an earlier request with the same id started.
+    ScanAnswer<ScanJob> start(const std::vector<std::string>& roots, std::int64_t database_id,
+                              const std::string& request_id);
+    std::optional<ScanJob> job(std::int64_t id) const;
+    /// "pause", "resume" or "cancel".
+    ScanAnswer<ScanJob> control(std::int64_t id, const std::string& action);
+    /// Reads the failed files of a finished job again.
+    ScanAnswer<ScanJob> retry(std::int64_t id);
+
+    /// The import-pipeline jobs, newest first, and the revision of the list.
+    std::pair<std::vector<ScanJob>, std::int64_t> pipeline_jobs() const;
+    bool pipeline() const { return options_.pipeline; }
+    std::optional<BackfillJob> backfill(const std::optional<std::string>& job_id) const;
+
+    /// Sends the stream what runs now (`scan.started` and its progress), or `scan.idle`, and
+    /// every later event.
+    void attach(std::shared_ptr<StreamChannel> channel);
+
+private:
+    void load();
+    void work(const std::stop_token& stop);
+    void run(std::int64_t id, const std::stop_token& stop);
+    void run_root(std::int64_t id, std::size_t root_number, const std::stop_token& stop);
+    /// Between two files: waits while paused; true when the job is to stop.
+    bool hold(std::int64_t id, const std::stop_token& stop);
+    void finish(ScanJob& job, std::string status);
+    void changed(ScanJob& job);
+    void persist(const ScanJob& job);
+    void broadcast(const nlohmann::json& frame);
+    ScanJob& at(std::int64_t id) { return jobs_.at(id); }
+
+    Store& store_;
+    std::shared_ptr<SoundLibrary> library_;
+    ImportRoots allowed_;
+    Options options_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable_any wake_;
+    std::map<std::int64_t, ScanJob> jobs_;
+    std::deque<std::int64_t> queue_;
+    std::int64_t list_revision_ = 0;
+    std::map<std::int64_t, BackfillJob> backfills_;
+    std::vector<std::shared_ptr<StreamChannel>> channels_;
+    std::chrono::steady_clock::time_point last_progress_{};
+    /// The job the worker runs now (0: none).
+    std::int64_t current_ = 0;
+    std::jthread worker_;
+};
+
+} // namespace quillarby::sidecar

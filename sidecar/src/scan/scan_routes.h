@@ -1,0 +1,29 @@
+#pragma once
+// Imports through the pages: /sound-library/scan/* (direct scan jobs and their controls, which
+// take import-pipeline job ids too), /sound-library/embedding-backfill/* (the analysis that
+// follows a scan), /sound-library/imports (the import-pipeline job list, its retries and failure
+// pages), POST /sound-library/databases (a new, empty database) and the scan stream
+// /ws/sound-library/scan.
+
+#include "routes/route_context.h"
+#include "store/migrations.h"
+
+#include <memory>
+#include <span>
+
+namespace quillarby::sidecar {
+
+class SoundLibrary;
+class ScanJobs;
+
+std::span<const Migration> scan_migrations();
+
+/// Adds the routes over `library`; imports may read inside the sound library folders only.
+std::shared_ptr<ScanJobs> register_scan_routes(RouteContext& context,
+                                               std::shared_ptr<SoundLibrary> library);
+
+/// Adds the routes over existing jobs (tests).
+void register_scan_routes(Router& router, WsRegistry& streams, std::shared_ptr<ScanJobs> jobs,
+                          std::shared_ptr<SoundLibrary> library);
+
+} // namespace quillarby::sidecar

@@ -1,0 +1,356 @@
+// Imports through the scan routes: jobs over the real indexer, their controls, the import
+// pipeline's list and failure pages, and the scan stream's events.
+
+#include "http/dispatcher.h"
+#include "http/router.h"
+#include "routes/all_routes.h"
+#include "routes/sound_library.h"
+#include "scan/scan_jobs.h"
+#include "scan/scan_routes.h"
+#include "sound/sound_library.h"
+#include "sound_fixtures.h"
+#include "store/store.h"
+#include "temp_dir.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+namespace quillarby::sidecar {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+using testing::TempDir;
+using testing::write_sound;
+using testing::write_text_file;
+
+constexpr const char* kToken = "scan-token";
+
+void write_tones(const std::filesystem::path& folder, int count) {
+    for (int i = 0; i < count; ++i) {
+        write_sound(folder / ("Tone " + std::to_string(i) + ".wav"),
+                    {1, 8000, 800, SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+                     [](long frame, int) { return frame % 2 == 0 ? 0.25 : -0.25; }});
+    }
+}
+
+/// Stream frames as a connection would get them.
+class RecordingChannel : public StreamChannel {
+public:
+    void send(const json& frame) override {
+        std::lock_guard lock(mutex_);
+        frames_.push_back(frame);
+    }
+    void close() override {}
+    bool is_open() const override { return true; }
+    std::vector<std::string> events() const {
+        std::lock_guard lock(mutex_);
+        std::vector<std::string> names;
+        for (const auto& frame : frames_) {
+            names.push_back(frame.value("event", ""));
+        }
+        return names;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<json> frames_;
+};
+
+class ScanFixture {
+public:
+    explicit ScanFixture(ScanJobs::Options options = {}) {
+        std::filesystem::create_directories(library());
+        write_tones(library() / "Tones", 6);
+        write_text_file(library() / "Tones" / "broken.wav", "not a sound");
+        write_tones(library() / "Slow", 12);
+        store_ = std::make_unique<Store>(dir_.path() / "sidecar.sqlite3", all_migrations());
+        std::vector<std::string> notices;
+        library_ = std::make_shared<SoundLibrary>(*store_, std::vector{library()}, notices);
+        start_jobs(options);
+    }
+
+    void start_jobs(ScanJobs::Options options) {
+        router_ = std::make_unique<Router>();
+        streams_ = std::make_unique<WsRegistry>();
+        jobs_ = std::make_shared<ScanJobs>(*store_, library_, ImportRoots({library()}), options);
+        register_sound_library_routes(*router_, library_);
+        register_scan_routes(*router_, *streams_, jobs_, library_);
+        dispatcher_ = std::make_unique<Dispatcher>(kToken, *router_);
+    }
+    /// Ends the jobs as a stopping sidecar does (the router holds them too).
+    void stop_jobs() {
+        dispatcher_.reset();
+        router_.reset();
+        streams_.reset();
+        jobs_.reset();
+    }
+
+    std::filesystem::path library() const { return dir_.path() / "library"; }
+    std::string folder(const std::string& name) const {
+        return std::filesystem::canonical(library() / name).string();
+    }
+    ScanJobs& jobs() { return *jobs_; }
+    void index_library() {
+        library_->start_indexing();
+        library_->wait_until_indexed();
+    }
+    std::int64_t library_database() const { return library_->databases().at(0).row.id; }
+
+    HttpResponse call(http::verb method, const std::string& target, const json& body = nullptr) {
+        HttpRequest request{method, target, 11};
+        request.set(http::field::authorization, std::string("Bearer ") + kToken);
+        if (!body.is_null()) {
+            request.set(http::field::content_type, "application/json");
+            request.body() = body.dump();
+        }
+        request.prepare_payload();
+        return dispatcher_->handle(request);
+    }
+    json post(const std::string& target, const json& body = nullptr, int status = 200) {
+        const auto response = call(http::verb::post, target, body);
+        EXPECT_EQ(response.result_int(), status) << target << ": " << response.body();
+        return json::parse(response.body(), nullptr, false);
+    }
+    json get(const std::string& target) {
+        const auto response = call(http::verb::get, target);
+        EXPECT_EQ(response.result_int(), 200) << target << ": " << response.body();
+        return json::parse(response.body(), nullptr, false);
+    }
+
+    std::int64_t create_database(const std::string& name) {
+        return post("/sound-library/databases", {{"name", name}})["database"]["id"];
+    }
+    json start(const std::vector<std::string>& roots, std::int64_t database,
+               const std::string& id) {
+        return post("/sound-library/scan/start",
+                    {{"roots", roots}, {"databaseId", database}, {"requestId", id}});
+    }
+    /// Polls the job until `done` holds for its answer (10 s at most).
+    json wait_for(std::int64_t job, const std::function<bool(const json&)>& done) {
+        json answer;
+        for (int i = 0; i < 1000; ++i) {
+            answer = get("/sound-library/scan/jobs/" + std::to_string(job));
+            if (done(answer)) {
+                return answer;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        ADD_FAILURE() << "job " << job << " stayed " << answer.dump();
+        return answer;
+    }
+    json wait_terminal(std::int64_t job) {
+        return wait_for(job, [](const json& answer) { return !answer["terminal"].is_null(); });
+    }
+    std::int64_t sounds_in(std::int64_t database) {
+        return store_->with([&](Database& db) {
+            auto count = db.prepare("SELECT count(*) FROM sound_assets WHERE database_id = ?1");
+            count.bind(1, database);
+            count.step();
+            return count.column_int64(0);
+        });
+    }
+
+private:
+    TempDir dir_;
+    std::unique_ptr<Store> store_;
+    std::shared_ptr<SoundLibrary> library_;
+    std::unique_ptr<Router> router_;
+    std::unique_ptr<WsRegistry> streams_;
+    std::shared_ptr<ScanJobs> jobs_;
+    std::unique_ptr<Dispatcher> dispatcher_;
+};
+
+TEST(SidecarScanJobs, ImportsAFolderIntoANewDatabaseWithItsFailures) {
+    ScanFixture fixture;
+    const auto database = fixture.create_database("  Field Tones ");
+    EXPECT_EQ(fixture.get("/sound-library/sources?databaseId=" + std::to_string(database))["roots"],
+              json::array());
+    const auto channel = std::make_shared<RecordingChannel>();
+    fixture.jobs().attach(channel);
+
+    const json started = fixture.start({fixture.folder("Tones")}, database, "request-1");
+    EXPECT_EQ(started["pipelineEnabled"], false);
+    // The same request id sent again is the same request.
+    EXPECT_EQ(fixture.start({fixture.folder("Tones")}, database, "request-1")["jobId"],
+              started["jobId"]);
+
+    const json answer = fixture.wait_terminal(started["jobId"]);
+    EXPECT_EQ(answer["status"], "completed");
+    const json& done = answer["terminal"];
+    EXPECT_EQ(done["event"], "scan.done");
+    EXPECT_EQ(done["payload"]["files"], 6);
+    EXPECT_EQ(done["payload"]["failed"], 1);
+    EXPECT_EQ(done["payload"]["failures"][0]["file"], "broken.wav");
+    EXPECT_FALSE(done["payload"]["failures"][0]["reason"].get<std::string>().empty());
+    EXPECT_EQ(fixture.sounds_in(database), 6);
+    EXPECT_EQ(answer["progress"]["stats"]["files"], 6);
+    EXPECT_EQ(answer["progress"]["total_known"], true);
+
+    const auto events = channel->events();
+    ASSERT_GE(events.size(), 4U);
+    EXPECT_EQ(events.front(), "scan.idle");
+    EXPECT_EQ(events[1], "scan.started");
+    EXPECT_EQ(events[2], "scan.progress");
+    EXPECT_EQ(events.back(), "scan.done");
+
+    // The analysis after it is over at once; another job's id finds none.
+    const json backfill = fixture.get("/sound-library/embedding-backfill/status?job_id=" +
+                                      std::to_string(started["jobId"].get<int>()));
+    EXPECT_EQ(backfill["job"]["state"], "completed");
+    EXPECT_EQ(backfill["job"]["running"], false);
+    EXPECT_TRUE(
+        fixture.get("/sound-library/embedding-backfill/status?job_id=999")["job"].is_null());
+    EXPECT_TRUE(fixture.get("/sound-library/imports")["jobs"].empty());
+}
+
+TEST(SidecarScanJobs, ImportsOfSeveralFoldersIntoOneDatabaseKeepEachOther) {
+    ScanFixture fixture;
+    const auto database = fixture.create_database("Both");
+    fixture.wait_terminal(fixture.start({fixture.folder("Tones")}, database, "one")["jobId"]);
+    fixture.wait_terminal(fixture.start({fixture.folder("Slow")}, database, "two")["jobId"]);
+    EXPECT_EQ(fixture.sounds_in(database), 18);
+    // A single file is imported too; read again, an unchanged file is not counted twice.
+    const json single = fixture.wait_terminal(fixture.start(
+        {fixture.folder("Tones") + "/Tone 0.wav", fixture.folder("Tones") + "/broken.wav"},
+        database, "three")["jobId"]);
+    EXPECT_EQ(single["terminal"]["payload"]["files"], 1);
+    EXPECT_EQ(single["terminal"]["payload"]["failed"], 1);
+    EXPECT_EQ(fixture.sounds_in(database), 18);
+
+    // The library folder's own indexing at the next start leaves them where they were imported.
+    fixture.index_library();
+    EXPECT_EQ(fixture.sounds_in(database), 18);
+    EXPECT_EQ(fixture.sounds_in(fixture.library_database()), 0);
+}
+
+TEST(SidecarScanJobs, RefusesBadStartsAndIndexesNothing) {
+    ScanFixture fixture;
+    const auto database = fixture.create_database("Target");
+    const json outside = {{"roots", {"/etc"}}, {"databaseId", database}, {"requestId", "a"}};
+    const json dotted = {{"roots", {fixture.folder("Tones") + "/../../.."}},
+                         {"databaseId", database},
+                         {"requestId", "b"}};
+    const json missing = {{"roots", {fixture.folder("Tones") + "/none"}},
+                          {"databaseId", database},
+                          {"requestId", "c"}};
+    const json unknown_database = {
+        {"roots", {fixture.folder("Tones")}}, {"databaseId", 999}, {"requestId", "d"}};
+    const json blank_roots = {{"roots", {" ", ""}}, {"databaseId", database}, {"requestId", "e"}};
+    const json no_request = {{"roots", {fixture.folder("Tones")}}, {"databaseId", database}};
+    const std::vector<std::pair<json, int>> cases = {
+        {outside, 403},          {dotted, 403},      {missing, 404},
+        {unknown_database, 404}, {blank_roots, 422}, {no_request, 422},
+    };
+    for (const auto& [body, status] : cases) {
+        EXPECT_EQ(fixture.call(http::verb::post, "/sound-library/scan/start", body).result_int(),
+                  status)
+            << body.dump();
+    }
+    EXPECT_EQ(fixture.call(http::verb::get, "/sound-library/scan/jobs/1").result_int(), 404);
+    EXPECT_EQ(fixture.call(http::verb::post, "/sound-library/scan/jobs/1/explode").result_int(),
+              422);
+    EXPECT_EQ(
+        fixture.call(http::verb::post, "/sound-library/databases", {{"name", "  "}}).result_int(),
+        422);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(fixture.sounds_in(database), 0);
+}
+
+TEST(SidecarScanJobs, PausesWithEveryReadFileStoredThenResumesToTheEnd) {
+    ScanFixture fixture({false, 20ms});
+    const auto database = fixture.create_database("Slow");
+    const auto job = fixture.start({fixture.folder("Slow")}, database, "slow")["jobId"];
+    const std::string path = "/sound-library/scan/jobs/" + std::to_string(job.get<int>());
+    fixture.wait_for(job, [](const json& answer) { return answer["progress"]["index"] >= 2; });
+    EXPECT_TRUE(fixture.post(path + "/pause")["terminal"].is_null());
+    const json paused =
+        fixture.wait_for(job, [](const json& answer) { return answer["status"] == "paused"; });
+    // Every file read so far is in the index while the job waits.
+    const auto files = paused["progress"]["stats"]["files"].get<std::int64_t>();
+    EXPECT_GT(files, 0);
+    EXPECT_LT(files, 12);
+    EXPECT_EQ(fixture.sounds_in(database), files);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(fixture.get(path)["progress"]["stats"]["files"], files);
+
+    fixture.post(path + "/resume");
+    const json done = fixture.wait_terminal(job);
+    EXPECT_EQ(done["terminal"]["payload"]["files"], 12);
+    EXPECT_EQ(fixture.sounds_in(database), 12);
+    // A control of a finished job answers how it ended.
+    EXPECT_EQ(fixture.post(path + "/cancel")["terminal"]["event"], "scan.done");
+}
+
+TEST(SidecarScanJobs, CancelKeepsWhatWasIndexed) {
+    ScanFixture fixture({false, 20ms});
+    const auto database = fixture.create_database("Cancelled");
+    const auto job = fixture.start({fixture.folder("Slow")}, database, "cancel")["jobId"];
+    fixture.wait_for(job, [](const json& answer) { return answer["progress"]["index"] >= 2; });
+    fixture.post("/sound-library/scan/jobs/" + std::to_string(job.get<int>()) + "/cancel");
+    const json answer = fixture.wait_terminal(job);
+    EXPECT_EQ(answer["terminal"]["event"], "scan.cancelled");
+    const auto kept = fixture.sounds_in(database);
+    EXPECT_GT(kept, 0);
+    EXPECT_LT(kept, 12);
+}
+
+TEST(SidecarScanJobs, AnImportCutShortGoesOnAtTheNextStart) {
+    ScanFixture fixture({false, 20ms});
+    const auto database = fixture.create_database("Interrupted");
+    const auto job = fixture.start({fixture.folder("Slow")}, database, "stop")["jobId"];
+    fixture.wait_for(job, [](const json& answer) { return answer["progress"]["index"] >= 3; });
+    fixture.stop_jobs();
+    const auto kept = fixture.sounds_in(database);
+    EXPECT_GT(kept, 0);
+    EXPECT_LT(kept, 12);
+
+    fixture.start_jobs({});
+    const auto channel = std::make_shared<RecordingChannel>();
+    const json done = fixture.wait_terminal(job);
+    EXPECT_EQ(done["terminal"]["payload"]["files"], 12);
+    EXPECT_EQ(fixture.sounds_in(database), 12);
+}
+
+TEST(SidecarScanJobs, PipelineJobsAreListedWithStagesAndFailurePages) {
+    ScanFixture fixture({true, 0ms});
+    const auto database = fixture.create_database("Pipeline");
+    const json started = fixture.start({fixture.folder("Tones")}, database, "pipe");
+    EXPECT_EQ(started["pipelineEnabled"], true);
+    const auto id = started["jobId"].get<std::int64_t>();
+    fixture.wait_terminal(id);
+
+    const json list = fixture.get("/sound-library/imports");
+    EXPECT_EQ(list["enabled"], true);
+    ASSERT_EQ(list["jobs"].size(), 1U);
+    const json& job = list["jobs"][0];
+    EXPECT_EQ(job["status"], "completed_with_errors");
+    EXPECT_EQ(job["databaseName"], "Pipeline");
+    EXPECT_EQ(job["pipeline"]["scan_complete"], true);
+    EXPECT_EQ(job["pipeline"]["stages"]["dsp"]["ready"], 6);
+    EXPECT_EQ(job["pipeline"]["stages"]["dsp"]["blocked"], 1);
+    EXPECT_GE(list["revision"].get<std::int64_t>(), job["revision"].get<std::int64_t>());
+
+    const std::string errors = "/sound-library/imports/" + std::to_string(id) + "/errors";
+    const json page = fixture.get(errors + "?cursor=0&limit=50");
+    ASSERT_EQ(page["records"].size(), 1U);
+    EXPECT_EQ(page["records"][0]["state"], "blocked");
+    EXPECT_TRUE(page["nextCursor"].is_null());
+    EXPECT_TRUE(fixture.get(errors + "?cursor=1&limit=50")["records"].empty());
+    EXPECT_EQ(fixture.call(http::verb::get, errors + "?limit=0").result_int(), 422);
+
+    // A retry reads the failed file again (it still fails), and the job ends as before.
+    const auto revision = list["revision"].get<std::int64_t>();
+    fixture.post("/sound-library/imports/" + std::to_string(id) + "/retry");
+    fixture.wait_terminal(id);
+    const json again = fixture.get("/sound-library/imports");
+    EXPECT_GT(again["revision"].get<std::int64_t>(), revision);
+    EXPECT_EQ(again["jobs"][0]["status"], "completed_with_errors");
+    EXPECT_EQ(fixture.sounds_in(database), 6);
+}
+
+} // namespace
+} // namespace quillarby::sidecar

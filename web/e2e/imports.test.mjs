@@ -1,0 +1,196 @@
+// Sound imports in Chromium against the stand-in sidecar: a database made in the new-database
+// dialog takes a folder dropped on the main window; the import window streams progress, pauses,
+// resumes and completes, and the sounds become searchable; a cancel stops an import; with the
+// import pipeline on, the task window pages through a job's failures and a closed job stays
+// dismissed after a reload. Screenshots go to web/test-results/.
+import assert from 'node:assert/strict';
+import { mkdir, writeFile } from 'node:fs/promises';
+import { basename, join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { eventually, launchWithEndpoint, openWorkbench, startSidecar, switchableEndpoint, webDir } from './harness/index.mjs';
+import { wavBytes, writeSoundFolder } from './fixtures/wavFiles.mjs';
+
+const screenshotDir = join(webDir, 'test-results');
+const searchInput = 'input[data-workbench-search="true"]';
+const importWindow = (page) => page.locator('section.sound-import-window');
+
+/** Writes `count` generated sounds named "<prefix> NNN" (and `broken` unreadable ones) into a new folder. */
+async function writeImportFolder(folder, prefix, count, broken = 0) {
+  await mkdir(folder, { recursive: true });
+  const bytes = wavBytes({ samples: 2400 });
+  for (let i = 1; i <= count; i += 1) await writeFile(join(folder, `${prefix} ${String(i).padStart(3, '0')}.wav`), bytes);
+  for (let i = 1; i <= broken; i += 1) await writeFile(join(folder, `Broken ${String(i).padStart(3, '0')}.wav`), 'not a sound');
+  return folder;
+}
+
+async function createDatabase(page, name) {
+  await page.locator('.ds-create-row').getByRole('button', { name: 'Create a Database', exact: true }).click();
+  const dialog = page.getByRole('dialog', { name: 'Create a Database' });
+  await dialog.locator('input').fill(name);
+  await dialog.getByRole('button', { name: 'OK', exact: true }).click();
+  await page.locator('.ds-toast', { hasText: `Database created: ${name}` }).waitFor({ timeout: 10000 });
+}
+
+function apiOf(sidecar) {
+  return async (path) => {
+    const answer = await fetch(`http://127.0.0.1:${sidecar.port}${path}`, { headers: { Authorization: `Bearer ${sidecar.token}` } });
+    return answer.json();
+  };
+}
+
+describe('sound imports in Chromium', { timeout: 240000 }, () => {
+  let library;
+  let sidecar;
+  let browser;
+  let page;
+  let api;
+
+  before(async () => {
+    await mkdir(screenshotDir, { recursive: true });
+    library = await writeSoundFolder(['Existing Sound']);
+    sidecar = await startSidecar({ library: [library.dir], args: ['--test-scan-file-delay-ms=120'] });
+    api = apiOf(sidecar);
+    browser = await launchWithEndpoint(switchableEndpoint(sidecar), { viewport: { width: 1280, height: 820 } });
+    page = await openWorkbench(browser.context, '/index.html?module=sound_library');
+    await page.waitForSelector('#startup-loader', { state: 'detached', timeout: 10000 });
+  });
+
+  after(async () => {
+    await browser?.close();
+    await sidecar?.stop();
+    await library?.remove();
+  });
+
+  it('imports a dropped folder into a new database with progress, pause and resume, and its sounds are found', async () => {
+    // Written after the start-up indexing, so only the import brings these sounds in.
+    const folder = await writeImportFolder(join(library.dir, 'Incoming'), 'Import Tone', 16);
+    await createDatabase(page, 'Imports');
+    const { databases } = await api('/sound-library/databases');
+    const created = databases.find((database) => database.name === 'Imports');
+    assert.ok(created, 'the new database is listed');
+
+    // Both databases are in scope now: a drop asks which one; Cancel starts nothing.
+    const choice = page.getByRole('dialog', { name: 'Choose import database' });
+    const drop = (paths) => browser.host.emit(page, 'drag-drop', { paths, position: { x: 400, y: 300 } });
+    await drop([folder]);
+    await choice.waitFor({ timeout: 10000 });
+    assert.equal(await choice.locator('h2').textContent(), 'Import "Incoming" to database');
+    const offered = await choice.locator('.sound-import-choice-list button > span:first-child').allTextContents();
+    assert.deepEqual(offered.sort(), ['Imports', basename(library.dir)].sort());
+    await choice.getByRole('button', { name: 'Cancel', exact: true }).click();
+    await eventually(async () => (await choice.count()) === 0, 'the choice closes');
+    assert.equal(await importWindow(page).count(), 0);
+
+    // One folder given twice and a blank path: imported once, into the chosen database.
+    await drop([folder, ` ${folder} `, '  ']);
+    await choice.waitFor({ timeout: 10000 });
+    assert.equal(await choice.locator('h2').textContent(), 'Import "Incoming" to database');
+    await choice.getByRole('button', { name: /^Imports/ }).click();
+    await importWindow(page).waitFor({ timeout: 10000 });
+    assert.match(await importWindow(page).locator('.sound-import-title').textContent(), /^Indexing: "Incoming"$/);
+    const pct = () => importWindow(page).locator('.sound-import-pct').textContent();
+    await eventually(async () => /^([1-9]\d?)%$/.test(await pct()), 'progress between 1 and 99 %');
+    await page.locator('.ds-runtime-tasks', { hasText: 'Database · ' }).waitFor();
+    await page.screenshot({ path: join(screenshotDir, 'import-running.png') });
+
+    await importWindow(page).getByRole('button', { name: 'Pause', exact: true }).click();
+    await importWindow(page).getByRole('button', { name: 'Resume', exact: true }).waitFor({ timeout: 10000 });
+    await page.locator('.ds-runtime-tasks', { hasText: 'Paused · ' }).waitFor({ timeout: 10000 });
+    const jobs = await eventually(async () => {
+      const { jobs: list } = await api('/sound-library/imports');
+      return list;
+    }, 'the import list');
+    assert.deepEqual(jobs, [], 'direct scans are not pipeline jobs');
+    const pausedAt = await pct();
+    await new Promise((resolve) => setTimeout(resolve, 600));
+    assert.equal(await pct(), pausedAt, 'a paused import stands still');
+    await page.screenshot({ path: join(screenshotDir, 'import-paused.png') });
+
+    await importWindow(page).getByRole('button', { name: 'Resume', exact: true }).click();
+    await eventually(async () => (await importWindow(page).count()) === 0, 'the completed import window closes by itself');
+    const after = await api('/sound-library/databases');
+    assert.equal(after.databases.find((database) => database.id === created.id).asset_count, 16);
+
+    await page.fill(searchInput, 'Import Tone');
+    await page.press(searchInput, 'Enter');
+    await page.waitForFunction(
+      () => [...document.querySelectorAll('tr.sound-asset-drag-source td[data-column="name"]')].filter((cell) => cell.textContent.startsWith('Import Tone')).length >= 10,
+      null,
+      { timeout: 20000 },
+    );
+  });
+
+  it('stops an import on Cancel, keeping nothing running', async () => {
+    const folder = await writeImportFolder(join(library.dir, 'Cancelled'), 'Cancel Tone', 40);
+    await browser.host.emit(page, 'drag-drop', { paths: [folder], position: { x: 400, y: 300 } });
+    await page.getByRole('dialog', { name: 'Choose import database' }).getByRole('button', { name: /^Imports/ }).click();
+    await importWindow(page).waitFor({ timeout: 10000 });
+    await eventually(async () => /^[1-9]\d?%$/.test(await importWindow(page).locator('.sound-import-pct').textContent()), 'the import under way');
+    await importWindow(page).getByRole('button', { name: 'Cancel', exact: true }).click();
+    await eventually(async () => (await importWindow(page).count()) === 0, 'the cancelled import window goes away');
+    assert.equal(await page.locator('.ds-runtime-tasks').count(), 0, 'the footer line is gone');
+    const { databases } = await api('/sound-library/databases');
+    const imports = databases.find((database) => database.name === 'Imports');
+    assert.ok(imports.asset_count > 16 && imports.asset_count < 56, `what was read stays (${imports.asset_count})`);
+  });
+
+  it('refuses a folder outside the library folders and shows why', async () => {
+    const outside = await writeSoundFolder(['Outside One']);
+    try {
+      await browser.host.emit(page, 'drag-drop', { paths: [outside.dir], position: { x: 400, y: 300 } });
+      await page.getByRole('dialog', { name: 'Choose import database' }).getByRole('button', { name: /^Imports/ }).click();
+      await importWindow(page).locator('.sound-import-error', { hasText: 'outside the sound library folders' }).waitFor({ timeout: 10000 });
+      assert.match(await importWindow(page).locator('.sound-import-title').textContent(), /^Indexing failed: /);
+      await importWindow(page).getByRole('button', { name: 'Close', exact: true }).click();
+      await eventually(async () => (await importWindow(page).count()) === 0, 'the window closes');
+    } finally {
+      await outside.remove();
+    }
+  });
+});
+
+describe('import pipeline task window in Chromium', { timeout: 240000 }, () => {
+  let library;
+  let sidecar;
+  let browser;
+  let page;
+
+  before(async () => {
+    library = await writeSoundFolder(['Existing Sound']);
+    sidecar = await startSidecar({ library: [library.dir], args: ['--test-scan-pipeline'] });
+    browser = await launchWithEndpoint(switchableEndpoint(sidecar), { viewport: { width: 1280, height: 820 } });
+    page = await openWorkbench(browser.context, '/index.html?module=sound_library');
+    await page.waitForSelector('#startup-loader', { state: 'detached', timeout: 10000 });
+  });
+
+  after(async () => {
+    await browser?.close();
+    await sidecar?.stop();
+    await library?.remove();
+  });
+
+  it('pages through the failures of a finished job and keeps it dismissed after a reload', async () => {
+    const folder = await writeImportFolder(join(library.dir, 'Mixed'), 'Good Tone', 3, 60);
+    await browser.host.emit(page, 'drag-drop', { paths: [folder], position: { x: 400, y: 300 } });
+    const window = page.locator('section.import-task-window');
+    await window.locator('h3', { hasText: '导入失败详情' }).waitFor({ timeout: 20000 });
+    assert.match(await window.locator('.sound-import-title').textContent(), /^完成，有失败项: "Existing Sound|quillarby-sounds-/);
+    const records = window.locator('.import-error-pager li');
+    await eventually(async () => (await records.count()) === 50, 'the first page of 50 failures');
+    assert.ok(await window.getByRole('button', { name: '上一页' }).isDisabled());
+    await window.getByRole('button', { name: '下一页' }).click();
+    await eventually(async () => (await records.count()) === 10, 'the second page of 10');
+    assert.ok(await window.getByRole('button', { name: '下一页' }).isDisabled());
+    await page.screenshot({ path: join(screenshotDir, 'import-pipeline-failures.png') });
+    await window.getByRole('button', { name: '上一页' }).click();
+    await eventually(async () => (await records.count()) === 50, 'back on the first page');
+
+    await window.getByRole('button', { name: '关闭', exact: true }).click();
+    await eventually(async () => (await window.count()) === 0, 'the closed job window');
+    await page.reload();
+    await page.waitForSelector('#startup-loader', { state: 'detached', timeout: 10000 });
+    await page.evaluate(() => window.dispatchEvent(new Event('quillarby:open-import-tasks')));
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    assert.equal(await window.count(), 0, 'a dismissed finished job is not shown again');
+  });
+});
