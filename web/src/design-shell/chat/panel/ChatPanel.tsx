@@ -103,18 +103,15 @@ export function ChatPanel({ variant = 'workbench', active = true }: ChatPanelPro
   useCommandHandler('chat.session.next', { active: () => active, enabled: () => sessions.length > 1 && !controller.isBusy, run: () => stepSession(1) });
   const { executeCommand } = useCommandSystem();
 
+  // The scope's value is the shown chat's id, or null for a new chat.
   useNavigationScope(
     variant === 'quick' ? 'chat.session:quick' : 'chat.session',
-    { chatId: controller.activeChatId },
+    controller.activeChatId,
     (value) => {
-      const chatId = (value as { chatId?: unknown } | null)?.chatId;
-      if (typeof chatId === 'number' && chatId > 0) controller.openSession(chatId);
+      if (typeof value === 'number' && value > 0) controller.openSession(value);
       else controller.startNewChat();
     },
-    (value) => {
-      const chatId = (value as { chatId?: unknown } | null)?.chatId;
-      return chatId === null || (typeof chatId === 'number' && Number.isInteger(chatId) && chatId > 0 && sessions.some((session) => session.id === chatId));
-    },
+    (value) => value === null || (typeof value === 'number' && Number.isInteger(value) && value > 0 && sessions.some((session) => session.id === value)),
   );
 
   const shownSession = sessions.find((session) => session.id === controller.activeChatId) ?? null;
