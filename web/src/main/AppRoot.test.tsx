@@ -187,7 +187,8 @@ describe('app root', () => {
       await act(async () => bridge.emit('tray-menu-action', { action: 'feedback', itemId: null, itemLabel: null }));
       expect(screen.getByRole('dialog', { name: 'Send Feedback' })).toBeDefined();
       await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Minimize window' })));
-      expect(bridge.calls.at(-1)).toEqual({ command: 'plugin:window|minimize', args: { label: 'main' } });
+      // The chat module reads the sidecar in the background, so other calls may come after it.
+      expect(bridge.calls.filter((call) => call.command === 'plugin:window|minimize')).toEqual([{ command: 'plugin:window|minimize', args: { label: 'main' } }]);
       cleanup();
       expect(bridge.listenerCount('tray-menu-action')).toBe(0);
     } finally {
