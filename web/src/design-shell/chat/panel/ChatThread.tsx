@@ -1,7 +1,7 @@
 // The thread: the intro while the chat is empty, else every turn, the streamed answer, the
 // workflow's interruption and continuation notes and the compositions of no turn. Scrolls to its
 // end whenever something is added.
-import { forwardRef, useCallback, useLayoutEffect, useState, type ForwardedRef } from 'react';
+import { forwardRef, useCallback, useEffect, useLayoutEffect, useState, type ForwardedRef } from 'react';
 import type { Lang } from '../../../desktopShell/LanguageProvider';
 import type { ChatController } from '../useChatController';
 import { AssistantAnswer, ChatTurnView } from './ChatTurnView';
@@ -43,6 +43,27 @@ function WorkflowNotes({ controller }: { controller: ChatController }) {
   );
 }
 
+/** Turns a newly shown chat paints first; the earlier ones follow in the next frame. */
+export const firstPaintTurns = 40;
+
+/** True once the earlier turns of the shown chat may be rendered (a frame after it was shown). */
+function useAllTurnsShown(chatId: number | null): boolean {
+  const [shownFor, setShownFor] = useState<{ chatId: number | null } | null>(null);
+  const allShown = shownFor !== null && shownFor.chatId === chatId;
+  useEffect(() => {
+    if (allShown) return;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const frame = requestAnimationFrame(() => {
+      timer = setTimeout(() => setShownFor({ chatId }), 0);
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
+  }, [chatId, allShown]);
+  return allShown;
+}
+
 export const ChatThread = forwardRef(function ChatThread(
   { controller, lang, variant, assistantName, intro, showTokenUsage, allSelected }: ChatThreadProps,
   ref: ForwardedRef<HTMLDivElement>,
@@ -62,10 +83,13 @@ export const ChatThread = forwardRef(function ChatThread(
     [controller.activeTurnId],
   );
   const stepCount = controller.turns.reduce((count, turn) => count + turn.timeline.length, 0);
+  // A long chat shows its end first: its last turns paint at once, the earlier ones a frame later.
+  const allTurnsShown = useAllTurnsShown(controller.activeChatId);
+  const shownTurns = allTurnsShown ? controller.turns : controller.turns.slice(-firstPaintTurns);
 
   useLayoutEffect(() => {
     if (element) element.scrollTop = element.scrollHeight;
-  }, [element, controller.activeChatId, controller.compositions.length, controller.messages.length, controller.streamText, stepCount, controller.workflow?.status]);
+  }, [element, controller.activeChatId, controller.compositions.length, controller.messages.length, controller.streamText, stepCount, controller.workflow?.status, shownTurns.length]);
 
   const empty = controller.messages.length === 0 && controller.streamText === '' && controller.turns.length === 0 && controller.unassignedCompositions.length === 0 && !controller.workflow;
   return (
@@ -75,7 +99,7 @@ export const ChatThread = forwardRef(function ChatThread(
           variant === 'quick' && controller.activeChatId === null ? null : <AssistantAnswer name={assistantName} text={intro} />
         ) : (
           <>
-            {controller.turns.map((turn) => (
+            {shownTurns.map((turn) => (
               <ChatTurnView
                 key={turn.turnId}
                 turn={turn}
