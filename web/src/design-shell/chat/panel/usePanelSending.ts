@@ -18,7 +18,7 @@ export function usePanelSending(
   controller: ChatController,
   conversation: ConversationState,
   binding: SkillBinding | null,
-  consumeOneShot: (binding: SkillBinding) => void,
+  consumeOneShot: (binding: SkillBinding, conversationKey: string) => void,
   canSend: boolean,
 ): () => Promise<void> {
   const pending = useRef<PendingAcceptance | null>(null);
@@ -59,7 +59,7 @@ export function usePanelSending(
       originKey,
       cleanUp: () => {
         conversation.clearSent(originKey, sentRevision, sentIds);
-        if (sentBinding && sentBinding.mode === 'oneShot') consumeOneShot(sentBinding);
+        if (sentBinding && sentBinding.mode === 'oneShot') consumeOneShot(sentBinding, originKey);
       },
     };
     // The acceptance may already have arrived while `send` resolved.

@@ -20,7 +20,7 @@ export interface SkillChoice extends SkillStatus {
   choose: (skill: SkillCatalogEntry) => Promise<void>;
   clear: () => void;
   toggleLock: () => void;
-  consumeOneShot: (binding: SkillBinding) => void;
+  consumeOneShot: (binding: SkillBinding, conversationKey?: string) => void;
   /** Replaces the loaded detail (an applied preset) and, when bound to it, the binding's revision. */
   applyDetail: (detail: SkillDetail) => void;
 }
