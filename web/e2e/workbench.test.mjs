@@ -89,7 +89,8 @@ describe('workbench in Chromium', { timeout: 180000 }, () => {
     host.setCommand('send_feedback', () => {
       throw new Error('FEEDBACK_UNAVAILABLE');
     });
-    await page.getByRole('button', { name: 'Send', exact: true }).click();
+    // The chat composer under the dialog has a "Send" button of its own.
+    await page.getByRole('dialog', { name: 'Send Feedback' }).getByRole('button', { name: 'Send', exact: true }).click();
     assert.equal(await page.getByRole('alert').innerText(), 'Feedback service is not configured yet.');
     await page.screenshot({ path: join(screenshotDir, 'workbench-feedback.png') });
     await page.keyboard.press('Escape');

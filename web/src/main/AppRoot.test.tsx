@@ -187,10 +187,9 @@ describe('app root', () => {
       await act(async () => bridge.emit('tray-menu-action', { action: 'feedback', itemId: null, itemLabel: null }));
       expect(screen.getByRole('dialog', { name: 'Send Feedback' })).toBeDefined();
       await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Minimize window' })));
-      // The page's sidecar client may still be looking for the sidecar (the UCS panel asks for its
-      // active job on mount, the sound library polls in the background); those endpoint questions
-      // can land at any time.
-      expect(bridge.calls.filter((call) => call.command !== 'get_sidecar_endpoint').at(-1)).toEqual({ command: 'plugin:window|minimize', args: { label: 'main' } });
+      // The chat module, the UCS panel and the sound library read the sidecar in the background, so
+      // other calls may come after the minimize.
+      expect(bridge.calls.filter((call) => call.command === 'plugin:window|minimize')).toEqual([{ command: 'plugin:window|minimize', args: { label: 'main' } }]);
       cleanup();
       expect(bridge.listenerCount('tray-menu-action')).toBe(0);
     } finally {

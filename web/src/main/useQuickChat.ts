@@ -1,7 +1,8 @@
 // The quick chat window, opened from the sidebar or by its command; the sidebar hints at it until
 // the user has opened it once.
 import { useCallback, useState } from 'react';
-import { openChatWindowCommand, readLocalStorage, writeLocalStorage } from '../desktopShell';
+import { readLocalStorage, writeLocalStorage } from '../desktopShell';
+import { openChatWindow } from '../design-shell/chat/panel/chatWindowLinks';
 
 export const quickChatDiscoveredStorageKey = 'quillarby.designShell.quickChatDiscovered';
 
@@ -9,13 +10,10 @@ export function useQuickChat(): { showQuickChatHint: boolean; quickChat: () => P
   const [showQuickChatHint, setShowQuickChatHint] = useState(() => readLocalStorage(quickChatDiscoveredStorageKey) !== 'true');
 
   const quickChat = useCallback(async () => {
-    try {
-      await openChatWindowCommand();
-      setShowQuickChatHint(false);
-      writeLocalStorage(quickChatDiscoveredStorageKey, 'true');
-    } catch {
-      // Outside the desktop host there is no chat window to open.
-    }
+    // A failure inside the host is toasted by `openChatWindow`.
+    if (!(await openChatWindow())) return;
+    setShowQuickChatHint(false);
+    writeLocalStorage(quickChatDiscoveredStorageKey, 'true');
   }, []);
 
   return { showQuickChatHint, quickChat };

@@ -2,6 +2,7 @@
 // the module's own view is built into it.
 import { memo, type ComponentType } from 'react';
 import { readLocalStorage } from '../desktopShell';
+import { ChatModule } from './ChatModule';
 import { PluginBrowser } from './plugins/PluginBrowser';
 import { ProjectLibrary } from './projectLibrary/ProjectLibrary';
 import { SoundLibraryModule } from './soundLibrary/SoundLibraryModule';
@@ -38,13 +39,15 @@ const EmptyModulePanel = memo(function EmptyModulePanel({ active }: WorkbenchMod
 export const workbenchModules: ReadonlyArray<{ id: ModuleId; component: ComponentType<WorkbenchModuleProps> }> = moduleIds.map((id) => ({
   id,
   component:
-    id === 'sound_library'
-      ? SoundLibraryModule
-      : id === 'project_library'
-        ? ProjectLibrary
-        : id === 'plugins'
-          ? PluginBrowser
-          : id === 'tools'
-            ? ToolsPanel
-            : EmptyModulePanel,
+    id === 'chat'
+      ? ChatModule
+      : id === 'sound_library'
+        ? SoundLibraryModule
+        : id === 'project_library'
+          ? ProjectLibrary
+          : id === 'plugins'
+            ? PluginBrowser
+            : id === 'tools'
+              ? ToolsPanel
+              : EmptyModulePanel,
 }));

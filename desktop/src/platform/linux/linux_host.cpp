@@ -2,6 +2,7 @@
 
 #include "app_context.h"
 #include "asset_scheme.h"
+#include "chat_window/open_chat_window.h"
 #include "assets/embedded_assets.h"
 #include "default_services.h"
 #include "drag_out.h"
@@ -104,6 +105,7 @@ public:
         core_.seams().tray = &tray_menu_;
         register_tray_menu_action(core_, tray_menu_);
         register_copy_files_command(core_, copy_files_);
+        register_open_chat_window_command(core_);
         register_drag_out_operation(core_, drag_out_);
         updater::register_updater_operations(
             core_, events_,

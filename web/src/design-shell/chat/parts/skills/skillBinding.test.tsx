@@ -85,4 +85,13 @@ describe('useSkillBinding', () => {
     act(() => result.current.consumeOneShot({ ...oneShot }));
     expect(result.current.binding).toBeNull();
   });
+
+  it('consumes the one-shot of the conversation a turn was sent from, after the shown one changed', () => {
+    const { result, rerender } = renderHook(({ conversation }) => useSkillBinding('pane', conversation), { initialProps: { conversation: 'new:0' } });
+    act(() => result.current.setBinding(oneShot));
+    rerender({ conversation: 'chat:7' });
+    act(() => result.current.consumeOneShot({ ...oneShot }, 'new:0'));
+    rerender({ conversation: 'new:0' });
+    expect(result.current.binding).toBeNull();
+  });
 });

@@ -9,8 +9,8 @@ export interface SkillBindingControls {
   /** The locked binding, else the conversation's one-shot binding, else null. */
   binding: SkillBinding | null;
   setBinding: (update: SkillBindingUpdate) => void;
-  /** Drops the conversation's one-shot binding when it is still `binding`. */
-  consumeOneShot: (binding: SkillBinding) => void;
+  /** Drops the one-shot binding of `conversationKey` (default: the current conversation) when it is still `binding`. */
+  consumeOneShot: (binding: SkillBinding, conversationKey?: string) => void;
 }
 
 interface PaneBindings {
@@ -54,11 +54,11 @@ export function useSkillBinding(paneId: string, conversationKey: string): SkillB
   );
 
   const consumeOneShot = useCallback(
-    (binding: SkillBinding) => {
+    (binding: SkillBinding, key: string = conversationKey) => {
       const bindings = state.current as PaneBindings;
-      const oneShot = bindings.oneShots.get(conversationKey);
+      const oneShot = bindings.oneShots.get(key);
       if (!oneShot || !sameBinding(oneShot, binding)) return;
-      bindings.oneShots.delete(conversationKey);
+      bindings.oneShots.delete(key);
       changed();
     },
     [conversationKey, changed],

@@ -1,0 +1,8 @@
+// The workbench's chat module: the chat panel in its workbench form.
+import { memo } from 'react';
+import { ChatPanel } from '../design-shell/chat/panel/ChatPanel';
+import type { WorkbenchModuleProps } from './workbenchModules';
+
+export const ChatModule = memo(function ChatModule({ active }: WorkbenchModuleProps) {
+  return <ChatPanel variant="workbench" active={active} />;
+});
