@@ -1,11 +1,12 @@
 // The thread: the intro while the chat is empty, else every turn, the streamed answer, the
 // workflow's interruption and continuation notes and the compositions of no turn. Scrolls to its
 // end whenever something is added.
-import { forwardRef, useCallback, useEffect, useLayoutEffect, useState, type ForwardedRef } from 'react';
+import { forwardRef, useCallback, useEffect, useLayoutEffect, useMemo, useState, type ForwardedRef } from 'react';
 import type { Lang } from '../../../desktopShell/LanguageProvider';
 import type { ChatController } from '../useChatController';
 import { AssistantAnswer, ChatTurnView } from './ChatTurnView';
 import { CompositionSlot } from './CompositionSlot';
+import { CompositionSlotHostContext, type CompositionSlotHost } from './compositionSlotHost';
 
 export interface ChatThreadProps {
   controller: ChatController;
@@ -91,35 +92,46 @@ export const ChatThread = forwardRef(function ChatThread(
     if (element) element.scrollTop = element.scrollHeight;
   }, [element, controller.activeChatId, controller.compositions.length, controller.messages.length, controller.streamText, stepCount, controller.workflow?.status, shownTurns.length]);
 
+  const { editComposition, editCompositionClipTiming, changeCompositionRevision, sendComposition, previewCompositionMix, refineComposition, exposeCompositionCandidates, previewCompositionCandidate, compositionBusy } = controller;
+  const compositionHost = useMemo<CompositionSlotHost>(
+    () => ({
+      actions: { editComposition, editCompositionClipTiming, changeCompositionRevision, sendComposition, previewCompositionMix, refineComposition, exposeCompositionCandidates, previewCompositionCandidate },
+      busy: compositionBusy,
+    }),
+    [editComposition, editCompositionClipTiming, changeCompositionRevision, sendComposition, previewCompositionMix, refineComposition, exposeCompositionCandidates, previewCompositionCandidate, compositionBusy],
+  );
+
   const empty = controller.messages.length === 0 && controller.streamText === '' && controller.turns.length === 0 && controller.unassignedCompositions.length === 0 && !controller.workflow;
   return (
-    <div className="chat-thread" ref={setRefs} data-chat-all-selected={allSelected ? 'true' : undefined} onDragStart={(event) => event.preventDefault()}>
-      <div className="chat-thread-items">
-        {empty ? (
-          variant === 'quick' && controller.activeChatId === null ? null : <AssistantAnswer name={assistantName} text={intro} />
-        ) : (
-          <>
-            {shownTurns.map((turn) => (
-              <ChatTurnView
-                key={turn.turnId}
-                turn={turn}
-                chatId={controller.activeChatId}
-                lang={lang}
-                assistantName={assistantName}
-                live={turn.turnId === controller.activeTurnId && controller.isBusy}
-                stepsOpen={toggled[turn.turnId] ?? turn.turnId === controller.activeTurnId}
-                onToggleSteps={onToggleSteps}
-                showTokenUsage={showTokenUsage}
-              />
-            ))}
-            {controller.streamText !== '' && <AssistantAnswer name={assistantName} text={controller.streamText} />}
-            <WorkflowNotes controller={controller} />
-            {controller.unassignedCompositions.map((composition) => (
-              <CompositionSlot key={composition.id} composition={composition} chatId={controller.activeChatId} lang={lang} />
-            ))}
-          </>
-        )}
-      </div>
+    <div className="chat-thread" data-chat-thread="" ref={setRefs} data-chat-all-selected={allSelected ? 'true' : undefined} onDragStart={(event) => event.preventDefault()}>
+      <CompositionSlotHostContext.Provider value={compositionHost}>
+        <div className="chat-thread-items">
+          {empty ? (
+            variant === 'quick' && controller.activeChatId === null ? null : <AssistantAnswer name={assistantName} text={intro} />
+          ) : (
+            <>
+              {shownTurns.map((turn) => (
+                <ChatTurnView
+                  key={turn.turnId}
+                  turn={turn}
+                  chatId={controller.activeChatId}
+                  lang={lang}
+                  assistantName={assistantName}
+                  live={turn.turnId === controller.activeTurnId && controller.isBusy}
+                  stepsOpen={toggled[turn.turnId] ?? turn.turnId === controller.activeTurnId}
+                  onToggleSteps={onToggleSteps}
+                  showTokenUsage={showTokenUsage}
+                />
+              ))}
+              {controller.streamText !== '' && <AssistantAnswer name={assistantName} text={controller.streamText} />}
+              <WorkflowNotes controller={controller} />
+              {controller.unassignedCompositions.map((composition) => (
+                <CompositionSlot key={composition.id} composition={composition} chatId={controller.activeChatId} lang={lang} />
+              ))}
+            </>
+          )}
+        </div>
+      </CompositionSlotHostContext.Provider>
     </div>
   );
 });
