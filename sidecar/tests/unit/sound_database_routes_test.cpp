@@ -53,7 +53,8 @@ public:
     /// Database name by id, as listed.
     std::map<std::int64_t, std::string> names() const {
         std::map<std::int64_t, std::string> listed;
-        for (const auto& database : get_json("/sound-library/databases")["databases"]) {
+        const json answer = get_json("/sound-library/databases");
+        for (const auto& database : answer["databases"]) {
             listed[database["id"].get<std::int64_t>()] = database["name"].get<std::string>();
         }
         return listed;
@@ -61,7 +62,8 @@ public:
 
     std::set<std::string> sound_names() const {
         std::set<std::string> shown;
-        for (const auto& record : get_json("/sound-library/search?pageSize=100")["records"]) {
+        const json page = get_json("/sound-library/search?pageSize=100");
+        for (const auto& record : page["records"]) {
             shown.insert(record["name"].get<std::string>());
         }
         return shown;
@@ -148,7 +150,7 @@ TEST_F(SoundDatabaseRoutes, RefusedRenamesAnswerAnErrorAndChangeNothing) {
         std::string id;
         std::string body;
         int status;
-        std::string text; // in the error envelope's message, or the validation message
+        std::string text; // in the answer (the envelope's or the validation message), if given
     };
     const std::vector<Case> cases = {
         {"blank name", alpha_id, R"({"name": " \t "})", 422, "The name cannot be empty."},
@@ -169,7 +171,9 @@ TEST_F(SoundDatabaseRoutes, RefusedRenamesAnswerAnErrorAndChangeNothing) {
         SCOPED_TRACE(c.label);
         const auto response = rename(c.id, c.body);
         EXPECT_EQ(response.result_int(), c.status) << response.body();
-        EXPECT_NE(response.body().find(c.text), std::string::npos) << response.body();
+        if (!c.text.empty()) {
+            EXPECT_NE(response.body().find(c.text), std::string::npos) << response.body();
+        }
         EXPECT_EQ(lib().names(), before);
     }
 }
