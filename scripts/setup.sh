@@ -11,7 +11,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev libbrotli-dev libgcrypt20-dev libgcrypt-mingw-w64-dev minisign
   libboost1.81-dev libsqlite3-dev libsndfile1-dev libebur128-dev libaubio-dev portaudio19-dev
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools
-  wine64 xvfb xauth openbox xdotool x11-utils imagemagick python3 openssl trayer
+  wine64 xvfb xauth openbox xdotool x11-utils imagemagick python3 openssl trayer dbus-daemon
   chromium nsis fonts-dejavu-core fonts-wqy-microhei
   nodejs npm
 )

@@ -1,10 +1,11 @@
 // The sidebar's asset tree in Chromium against the stand-in sidecar: the database check boxes
 // drive the sound library's scope (none checked included) and keep it across a reload; folders
 // and playlists are created, renamed, pinned, reordered, moved and deleted; sounds dropped on a
-// playlist are added one by one with one failing. Drags arrive as the page's pointer-drag events,
+// playlist are added one by one with one failing; a database is renamed and removed from its menu
+// (its files stay on disk). Drags arrive as the page's pointer-drag events,
 // as the sound rows send them. Screenshots go to web/test-results/.
 import assert from 'node:assert/strict';
-import { mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
+import { mkdir, mkdtemp, readdir, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { basename, join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
@@ -232,5 +233,36 @@ describe('sidebar asset tree in Chromium', { timeout: 240000 }, () => {
     assert.equal(names.length, 2);
     assert.ok(names.every((name) => name.startsWith('Door Slam')), names.join());
     await page.screenshot({ path: join(screenshotDir, 'sidebar-playlist.png') });
+  });
+
+  it('renames a database from its menu, refuses a taken name, and removes it leaving its files', async () => {
+    const databaseNames = async () => (await api('/sound-library/databases')).databases.map((database) => database.name).sort();
+    const databaseRow = (label) => page.locator('.ds-database-row', { hasText: label });
+    const openMenu = async (label, item) => {
+      await databaseRow(label).click({ button: 'right' });
+      await page.getByRole('menuitem', { name: item, exact: true }).click();
+    };
+
+    await openMenu(basename(rain.dir), 'Rename');
+    await renameTo(page, 'Rain Takes');
+    await databaseRow('Rain Takes').waitFor();
+    assert.deepEqual(await databaseNames(), [basename(doors.dir), 'Rain Takes'].sort());
+
+    // Another database's name, in another letter case: refused with the sidecar's text.
+    await openMenu(basename(doors.dir), 'Rename');
+    await renameTo(page, 'rain takes');
+    await toastText(page, 'A database named "rain takes" already exists.');
+    await databaseRow(basename(doors.dir)).waitFor();
+    assert.deepEqual(await databaseNames(), [basename(doors.dir), 'Rain Takes'].sort());
+
+    const filesBefore = (await readdir(rain.dir)).sort();
+    await openMenu('Rain Takes', 'Remove');
+    await toastText(page, 'Database removed: Rain Takes');
+    await databaseRow('Rain Takes').waitFor({ state: 'detached' });
+    assert.deepEqual(await databaseNames(), [basename(doors.dir)]);
+    assert.equal((await api('/sound-library/search?q=rain&pageSize=10')).total, 0);
+    assert.deepEqual((await readdir(rain.dir)).sort(), filesBefore);
+    assert.equal(filesBefore.length, 2);
+    await shot(page, 'sidebar-database-removed.png');
   });
 });

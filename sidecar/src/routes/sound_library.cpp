@@ -2,6 +2,7 @@
 
 #include "http/response.h"
 #include "http/validation.h"
+#include "routes/sound_databases.h"
 #include "routes/sound_file_edits.h"
 #include "routes/sound_images.h"
 #include "sound/asset_record.h"
@@ -265,6 +266,7 @@ void register_sound_library_routes(Router& router, std::shared_ptr<SoundLibrary>
 
     register_sound_image_routes(router, library);
     register_sound_file_edit_routes(router, library);
+    register_sound_database_routes(router, library);
 }
 
 std::shared_ptr<SoundLibrary> register_sound_library_routes(RouteContext& context) {

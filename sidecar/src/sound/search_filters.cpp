@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 namespace quillarby::sidecar {
 
@@ -147,13 +148,14 @@ SqlClause filter_clause(const ColumnFilter& filter, std::string_view score_sql) 
         }
         break;
     case ColumnFilter::Kind::Range:
+        // Built in place: moving a temporary value in makes GCC warn about its text alternative.
         if (filter.min) {
             clause.sql = target + " >= ?";
-            clause.values.push_back(*filter.min);
+            clause.values.emplace_back(std::in_place_type<double>, *filter.min);
         }
         if (filter.max) {
             clause.sql += (clause.sql.empty() ? "" : " AND ") + target + " <= ?";
-            clause.values.push_back(*filter.max);
+            clause.values.emplace_back(std::in_place_type<double>, *filter.max);
         }
         break;
     }

@@ -1,5 +1,7 @@
 #include "sound/sound_library.h"
 
+#include "sound/database_edits.h"
+
 #include <algorithm>
 #include <iostream>
 
@@ -27,6 +29,11 @@ SoundLibrary::SoundLibrary(Store& store, const std::vector<fs::path>& folders,
         }
         const bool known = std::any_of(rows_.begin(), rows_.end(),
                                        [&](const auto& row) { return row.root == root.string(); });
+        if (store_.with([&](Database& db) { return sound_database_removed(db, root.string()); })) {
+            notices.push_back("the sound database of " + folder.string() +
+                              " was removed; folder left out");
+            continue;
+        }
         if (!known) {
             rows_.push_back(
                 store_.with([&](Database& db) { return ensure_sound_database(db, root); }));
@@ -109,11 +116,11 @@ void SoundLibrary::index_all(const std::stop_token& stop) {
     }
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const auto& row = rows[i];
-        if (row.root.empty()) {
+        if (row.root.empty() || removed(i)) {
             continue;
         }
         IndexerHooks hooks;
-        hooks.should_stop = [&stop] { return stop.stop_requested(); };
+        hooks.should_stop = [&stop, this, i] { return stop.stop_requested() || removed(i); };
         hooks.progress = [&](const IndexReport& progress) {
             ++generation_;
             std::lock_guard lock(mutex_);
@@ -151,34 +158,88 @@ void SoundLibrary::index_all(const std::stop_token& stop) {
     indexed_.notify_all();
 }
 
+bool SoundLibrary::removed(std::size_t index) const {
+    std::lock_guard lock(mutex_);
+    return states_[index].removed;
+}
+
 std::vector<SoundLibrary::DatabaseState> SoundLibrary::databases() const {
     std::lock_guard lock(mutex_);
-    return states_;
+    std::vector<DatabaseState> listed;
+    for (const auto& state : states_) {
+        if (!state.removed) {
+            listed.push_back(state);
+        }
+    }
+    return listed;
 }
 
 std::optional<SoundLibrary::DatabaseState> SoundLibrary::database(std::int64_t id) const {
     std::lock_guard lock(mutex_);
     for (const auto& state : states_) {
-        if (state.row.id == id) {
+        if (state.row.id == id && !state.removed) {
             return state;
         }
     }
     return std::nullopt;
 }
 
-SearchTarget SoundLibrary::target_of(const SearchScope& scope) const {
+void SoundLibrary::note_database_renamed(std::int64_t id, const std::string& name) {
     std::lock_guard lock(mutex_);
-    SearchTarget target;
-    for (const auto& row : rows_) {
-        const bool listed =
-            !scope.database_ids || std::find(scope.database_ids->begin(), scope.database_ids->end(),
-                                             row.id) != scope.database_ids->end();
-        const bool named = !scope.database_id || *scope.database_id == row.id;
-        if (listed && named) {
-            target.database_ids.push_back(row.id);
+    for (auto& state : states_) {
+        if (state.row.id == id) {
+            state.row.name = name;
         }
     }
-    target.every_database = all_in_service_ && target.database_ids.size() == rows_.size();
+}
+
+bool SoundLibrary::take_out_of_service(std::int64_t id) {
+    {
+        std::lock_guard lock(mutex_);
+        const auto found = std::find_if(states_.begin(), states_.end(), [&](const auto& state) {
+            return state.row.id == id && !state.removed;
+        });
+        if (found == states_.end()) {
+            return false;
+        }
+        found->removed = true;
+    }
+    ++generation_;
+    return true;
+}
+
+void SoundLibrary::return_to_service(std::int64_t id) {
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& state : states_) {
+            if (state.row.id == id) {
+                state.removed = false;
+            }
+        }
+    }
+    ++generation_;
+}
+
+SearchTarget SoundLibrary::target_of(const SearchScope& scope) const {
+    SearchTarget target;
+    std::size_t in_service = 0;
+    std::lock_guard lock(mutex_);
+    for (const auto& state : states_) {
+        if (state.removed) {
+            continue;
+        }
+        ++in_service;
+        const std::int64_t id = state.row.id;
+        const bool listed = !scope.database_ids ||
+                            std::find(scope.database_ids->begin(), scope.database_ids->end(), id) !=
+                                scope.database_ids->end();
+        const bool named = !scope.database_id || *scope.database_id == id;
+        if (listed && named) {
+            target.database_ids.push_back(id);
+        }
+    }
+    // A removed database's sounds leave the index with it, so the rest is still everything.
+    target.every_database = all_in_service_ && target.database_ids.size() == in_service;
     return target;
 }
 

@@ -21,8 +21,9 @@ namespace quillarby::sidecar {
 
 class SoundLibrary {
 public:
-    /// Makes (or finds) the database of every folder that exists; `notices` gets a line for
-    /// each folder left out. Indexing starts with start_indexing().
+    /// Makes (or finds) the database of every folder that exists and whose database was not
+    /// removed; `notices` gets a line for each folder left out. Indexing starts with
+    /// start_indexing().
     SoundLibrary(Store& store, const std::vector<std::filesystem::path>& folders,
                  std::vector<std::string>& notices);
     /// Stops the indexing (between two files) and waits for it.
@@ -40,6 +41,8 @@ public:
         bool indexing = false;
         /// The latest indexing (while indexing: the progress so far).
         std::optional<IndexReport> report;
+        /// Removed while this sidecar runs: kept only so that indexes into the list hold.
+        bool removed = false;
     };
     std::vector<DatabaseState> databases() const;
     std::optional<DatabaseState> database(std::int64_t id) const;
@@ -58,8 +61,17 @@ public:
     /// A route changed the index (a rename, edited texts): cached rankings no longer hold.
     void note_index_changed() { ++generation_; }
 
+    /// The database was renamed in the index; its listing follows.
+    void note_database_renamed(std::int64_t id, const std::string& name);
+    /// Takes a database out of service: it is listed and searched no more and its indexing
+    /// stops. False when no database in service has this id.
+    bool take_out_of_service(std::int64_t id);
+    /// Undoes take_out_of_service when dropping the database from the index failed.
+    void return_to_service(std::int64_t id);
+
 private:
     void index_all(const std::stop_token& stop);
+    bool removed(std::size_t index) const;
     void load_created_databases();
 
     Store& store_;

@@ -135,6 +135,10 @@ constexpr std::array kMigrations = {
         " artwork_key TEXT NOT NULL,"
         " image_path TEXT NOT NULL);"
         "CREATE INDEX sound_asset_artwork_key ON sound_asset_artwork(artwork_key, asset_id);"},
+    // Library folders whose database was removed: they are not indexed again at the next start.
+    Migration{"sound-0003-database-removals", "CREATE TABLE sound_database_removals ("
+                                              " root TEXT PRIMARY KEY,"
+                                              " removed_at TEXT NOT NULL);"},
 };
 
 #undef QUILLARBY_SOUND_OTHER_TEXT

@@ -287,6 +287,7 @@ function SoundLibraryPage({ active }: { active: boolean }) {
     tabId: tab.id,
     displayedRows,
     fetching: imageGroup ? imageGroupQuery.isFetching : searchQuery.isFetching,
+    scopeKey,
     selectedSound,
     selectedKeys,
     anchorIndex,

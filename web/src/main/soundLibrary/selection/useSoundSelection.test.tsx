@@ -9,7 +9,7 @@ import { useSoundSelection } from './useSoundSelection';
 const row = (id: string, name = `Sound ${id}`) => ({ id, name, path: `/lib/${name}.wav` }) as SoundRow;
 const rowsA = [row('1'), row('2'), row('3'), row('4')];
 
-function useHarness(initial: { rows: SoundRow[]; fetching: boolean }) {
+function useHarness(initial: { rows: SoundRow[]; fetching: boolean; scopeKey?: string }) {
   const [selectedSound, setSelectedSound] = useState<SoundRow | null>(null);
   const [selectedKeys, setSelectedKeys] = useState<Set<string>>(new Set());
   const [anchorIndex, setAnchorIndex] = useState(0);
@@ -17,6 +17,7 @@ function useHarness(initial: { rows: SoundRow[]; fetching: boolean }) {
     tabId: 1,
     displayedRows: initial.rows,
     fetching: initial.fetching,
+    scopeKey: initial.scopeKey ?? 'all',
     selectedSound,
     selectedKeys,
     anchorIndex,
@@ -27,7 +28,8 @@ function useHarness(initial: { rows: SoundRow[]; fetching: boolean }) {
   return { selection, selectedSound, selectedKeys, anchorIndex };
 }
 
-const render = (rows: SoundRow[], fetching = false) => renderHook((props: { rows: SoundRow[]; fetching: boolean }) => useHarness(props), { initialProps: { rows, fetching } });
+type HarnessProps = { rows: SoundRow[]; fetching: boolean; scopeKey?: string };
+const render = (rows: SoundRow[], fetching = false) => renderHook((props: HarnessProps) => useHarness(props), { initialProps: { rows, fetching } as HarnessProps });
 
 describe('useSoundSelection', () => {
   afterEach(cleanup);
@@ -52,6 +54,25 @@ describe('useSoundSelection', () => {
     hook.rerender({ rows: [], fetching: false });
     expect(hook.result.current.selectedSound).toBeNull();
     expect(hook.result.current.selectedKeys.size).toBe(0);
+  });
+
+  it('after a scope change takes the first row of the new results, not of the old rows still shown while they load', () => {
+    const rowsB = [row('7'), row('8')];
+    const hook = render(rowsA);
+    act(() => hook.result.current.selection.onRowClick(rowsA[2] as SoundRow, 2, {}));
+    hook.rerender({ rows: rowsA, fetching: true, scopeKey: '2' });
+    expect(hook.result.current.selectedSound).toBeNull();
+    expect(hook.result.current.selectedKeys.size).toBe(0);
+    hook.rerender({ rows: rowsB, fetching: false, scopeKey: '2' });
+    expect(hook.result.current.selectedSound).toBe(rowsB[0]);
+    expect([...hook.result.current.selectedKeys]).toEqual(['7']);
+  });
+
+  it('waits for the results query before selecting the first row', () => {
+    const hook = render(rowsA, true);
+    expect(hook.result.current.selectedSound).toBeNull();
+    hook.rerender({ rows: rowsA, fetching: false });
+    expect(hook.result.current.selectedSound).toBe(rowsA[0]);
   });
 
   it('records clicks and key moves, and puts a recorded selection back', () => {

@@ -25,6 +25,8 @@ export interface SoundSelectionOptions {
   displayedRows: readonly SoundRow[];
   /** The results query is fetching: an empty list then keeps the selection. */
   fetching: boolean;
+  /** The database scope of the results: a new scope starts a new selection. */
+  scopeKey: string;
   selectedSound: SoundRow | null;
   selectedKeys: ReadonlySet<string>;
   anchorIndex: number;
@@ -141,15 +143,25 @@ export function useSoundSelection(options: SoundSelectionOptions) {
     [apply],
   );
 
-  // Results change: no rows clears (unless still fetching); no sound takes the first row; a newer
-  // row object with the same id replaces the selected one.
-  const { fetching } = options;
+  // A new scope drops the selection; its first row is taken once the new results are in (not the
+  // first of the rows still shown from the old scope while they load).
+  const { fetching, scopeKey } = options;
+  const scopeKeyRef = useRef(scopeKey);
+  useEffect(() => {
+    if (scopeKeyRef.current === scopeKey) return;
+    scopeKeyRef.current = scopeKey;
+    apply({ selectedSound: null, selectedKeys: new Set(), anchorIndex: 0 });
+  }, [scopeKey, apply]);
+
+  // Results change: no rows clears (unless still fetching); no sound takes the first row once the
+  // results are in; a newer row object with the same id replaces the selected one.
   useEffect(() => {
     if (displayedRows.length === 0) {
       if (!fetching && (selectedSound !== null || selectedKeys.size > 0)) apply({ selectedSound: null, selectedKeys: new Set(), anchorIndex: 0 });
       return;
     }
     if (selectedSound === null) {
+      if (fetching) return;
       const first = displayedRows[0] as SoundRow;
       apply({ selectedSound: first, selectedKeys: new Set([first.id]), anchorIndex: 0 });
       return;
