@@ -82,6 +82,8 @@ describe('UCS classification in Chromium', { timeout: 240000 }, () => {
     const rowNames = () => page.$$eval('tr.sound-asset-drag-source td[data-column="name"]', (cells) => cells.map((cell) => cell.textContent));
     await eventually(async () => JSON.stringify(await rowNames()) === JSON.stringify(['Door Wood Slam.wav']), 'the subcategory search');
     assert.match(await page.locator('.source-tab.active').textContent(), /UCS · DOORS \/ WOOD/);
+    // The count is the filtered search's, not the sum over the databases.
+    await eventually(async () => (await page.locator('.sound-scope-count').textContent()) === '1 results', 'the subcategory count');
 
     // Dismissed, the job stays away after a reload.
     await card().getByRole('button', { name: 'Dismiss' }).click();

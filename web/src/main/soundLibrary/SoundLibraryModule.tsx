@@ -610,7 +610,9 @@ function SoundLibraryPage({ active }: { active: boolean }) {
   else {
     const firstTotal = imageGroup ? imageGroupQuery.data?.pages[0]?.total : firstPage?.total;
     let n = tab.resultRows ? tab.resultRows.length : (firstTotal ?? rows.length);
-    if (!tab.resultRows && !imageGroup && tab.folderPrefix === null && tab.playlistId === null && settledQuery === '' && listLoaded) {
+    // A tab with filters (a UCS category tab, say) lists fewer sounds than its databases hold, so
+    // the databases' sum stands only for an unfiltered tab.
+    if (!tab.resultRows && !imageGroup && tab.folderPrefix === null && tab.playlistId === null && Object.keys(tab.filters).length === 0 && settledQuery === '' && listLoaded) {
       const sum = databases
         .filter((database) => scopedIds === null || scopedIds.includes(database.id))
         .reduce((total, database) => total + Math.max(0, database.asset_count || 0), 0);
