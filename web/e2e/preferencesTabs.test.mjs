@@ -229,10 +229,14 @@ describe('preferences tabs in Chromium', { timeout: 240000 }, () => {
     assert.ok(!(await toasts()).some((message) => String(message).includes('sk-secret-key')), 'the key never reaches a toast');
   });
 
-  it('shows the Plugins seam and the Shortcuts tab', async () => {
+  it("shows the plug-in browser's settings in the Plugins tab, saved on Apply, and the Shortcuts tab", async () => {
     await tab('Plugins').click();
-    await section().locator('h3', { hasText: 'Plugins' }).waitFor();
+    const destination = section().getByLabel('Instrument destination');
+    await destination.waitFor();
     await shoot('plugins');
+    await destination.selectOption('new-track');
+    await page.getByRole('button', { name: 'Apply' }).click();
+    await eventually(async () => (await api('/settings/preferences')).plugins?.instrumentTarget === 'new-track', 'the saved plug-in destination');
     await tab('Shortcuts').click();
     await section().getByText('Click a shortcut, then press the new key combination.').waitFor();
     await shoot('shortcuts');
