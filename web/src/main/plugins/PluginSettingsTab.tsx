@@ -7,6 +7,7 @@ import { cancelPluginCapture, fetchPluginCaptureJobs, fetchPluginLibrary, scanPl
 import { distinctFormats, incompleteStatuses, itemsByStatus, pictureCoverage } from './pluginSettingsModel';
 import { fill, pick } from './pluginTexts';
 import type { PluginPreferences } from './pluginTypes';
+import './PluginSettingsTab.css';
 
 export const pluginQueryKeys = {
   all: ['plugins'],
