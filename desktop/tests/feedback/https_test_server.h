@@ -4,11 +4,11 @@
 // recording the requests it received.
 
 #include "../fakes.h"
+#include "../test_server_process.h"
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace quillarby::desktop::feedback::testing {
@@ -17,7 +17,6 @@ class HttpsTestServer {
 public:
     /// `answer`: see `answer_with`.
     explicit HttpsTestServer(const std::string& answer);
-    ~HttpsTestServer();
     HttpsTestServer(const HttpsTestServer&) = delete;
     HttpsTestServer& operator=(const HttpsTestServer&) = delete;
 
@@ -31,10 +30,8 @@ public:
     std::vector<nlohmann::json> requests() const;
 
 private:
-    void stop();
     desktop::testing::TempDir folder_;
-    pid_t pid_ = -1;
-    int input_ = -1;
+    desktop::testing::TestServerProcess process_;
     int port_ = 0;
 };
 

@@ -3,17 +3,16 @@
 // authority made for the run, serving the files the test puts in `serve_dir()`.
 
 #include "../fakes.h"
+#include "../test_server_process.h"
 
 #include <filesystem>
 #include <string>
-#include <sys/types.h>
 
 namespace quillarby::desktop::updater::testing {
 
 class UpdateTestServer {
 public:
     UpdateTestServer();
-    ~UpdateTestServer();
     UpdateTestServer(const UpdateTestServer&) = delete;
     UpdateTestServer& operator=(const UpdateTestServer&) = delete;
 
@@ -24,11 +23,9 @@ public:
     std::filesystem::path serve_dir() const { return served_.path(); }
 
 private:
-    void stop();
     desktop::testing::TempDir certificates_;
     desktop::testing::TempDir served_;
-    pid_t pid_ = -1;
-    int input_ = -1;
+    desktop::testing::TestServerProcess process_;
     nlohmann::json ports_;
 };
 
