@@ -31,3 +31,4 @@ export { useNavigationScope } from './useNavigationScope';
 export { autoPlayStorageKey, getAutoPlay, setAutoPlay } from './autoPlaySetting';
 export * from './sound';
 export * from './preferencesHost';
+export { useLatestToast } from './useLatestToast';
