@@ -128,7 +128,8 @@ describe('sound imports in Chromium', { timeout: 240000 }, () => {
     await eventually(async () => /^[1-9]\d?%$/.test(await importWindow(page).locator('.sound-import-pct').textContent()), 'the import under way');
     await importWindow(page).getByRole('button', { name: 'Cancel', exact: true }).click();
     await eventually(async () => (await importWindow(page).count()) === 0, 'the cancelled import window goes away');
-    assert.equal(await page.locator('.ds-runtime-tasks').count(), 0, 'the footer line is gone');
+    assert.equal(await page.locator('.ds-runtime-tasks', { hasText: 'Database · ' }).count(), 0, 'the footer line is gone');
+    assert.equal(await page.locator('.ds-runtime-tasks').isVisible(), false, 'the empty task area is hidden');
     const { databases } = await api('/sound-library/databases');
     const imports = databases.find((database) => database.name === 'Imports');
     assert.ok(imports.asset_count > 16 && imports.asset_count < 56, `what was read stays (${imports.asset_count})`);
