@@ -35,14 +35,15 @@ add_library(quillarby_mingw_brotlidec STATIC
 target_include_directories(quillarby_mingw_brotlidec SYSTEM
   PUBLIC "${QUILLARBY_BROTLI_SOURCE}/c/include")
 
-# quillarby_wine_gtest(name sources...): a GoogleTest program run by CTest under wine64 (the
-# toolchain's emulator), one CTest test for the whole program.
+# quillarby_wine_gtest(name sources...): a GoogleTest program run by CTest under wine64, one
+# CTest test for the whole program (scripts/wine-test-run.sh: output through a file).
 function(quillarby_wine_gtest name)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE quillarby_mingw_gtest)
   target_compile_definitions(${name} PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
   quillarby_warnings(${name})
-  add_test(NAME ${name} COMMAND ${name})
+  add_test(NAME ${name}
+    COMMAND "${CMAKE_SOURCE_DIR}/scripts/wine-test-run.sh" "$<TARGET_FILE:${name}>")
   set_tests_properties(${name} PROPERTIES TIMEOUT 120)
   quillarby_wine_test(${name})
 endfunction()
