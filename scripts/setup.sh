@@ -43,3 +43,8 @@ if [[ ! -f "$stamp" ]] || ! cmp -s package-lock.json "$stamp"; then
   npm ci --no-audit --no-fund
   cp package-lock.json "$stamp"
 fi
+
+# The brotli decoder's sources for the Windows builds (Debian packages no mingw-w64 brotli): the
+# source package of the Linux library's version, unpacked once into build/deps. A private source
+# list and lists folder leave the system's apt configuration untouched.
+"$root/scripts/fetch-brotli-source.sh"

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 #include <openssl/evp.h>
+#include <string_view>
 
 namespace quillarby::desktop::packing {
 namespace {
@@ -78,6 +79,29 @@ std::string sha256_hash_source(std::span<const std::uint8_t> bytes) {
     return "'sha256-" + base64 + "'";
 }
 
+std::string sha256_hex(std::span<const std::uint8_t> bytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int digest_size = 0;
+    if (EVP_Digest(bytes.data(), bytes.size(), digest, &digest_size, EVP_sha256(), nullptr) != 1) {
+        throw PackingError("SHA-256 failed");
+    }
+    constexpr std::string_view hex_digits = "0123456789abcdef";
+    std::string hex;
+    for (unsigned int i = 0; i < digest_size; ++i) {
+        hex += hex_digits[digest[i] >> 4];
+        hex += hex_digits[digest[i] & 0x0F];
+    }
+    return hex;
+}
+
+std::string manifest_text(const PackedAssets& assets) {
+    std::string text;
+    for (const PackedFile& file : assets.files) {
+        text += file.sha256_hex + "  " + file.path + "\n";
+    }
+    return text;
+}
+
 SlotLayout lay_out_perfect_hash(std::span<const std::string> keys) {
     constexpr std::uint64_t seeds_per_size = 1u << 16;
     std::size_t slot_count = 1;
@@ -125,7 +149,8 @@ PackedAssets pack_dist_folder(const fs::path& dist, int quality) {
         if (is_page(path)) {
             assets.pages.push_back(path);
         }
-        assets.files.push_back({path, brotli_pack(bytes, quality), bytes.size()});
+        assets.files.push_back(
+            {path, brotli_pack(bytes, quality), bytes.size(), sha256_hex(bytes)});
     }
     std::vector<std::string> paths;
     for (const PackedFile& file : assets.files) {

@@ -22,6 +22,7 @@ struct PackedFile {
     std::string path; ///< "/"-rooted, "/" between folders
     std::vector<std::uint8_t> packed;
     std::size_t unpacked_size = 0;
+    std::string sha256_hex; ///< of the unpacked bytes, 64 lower-case hex digits
 };
 
 /// Slot `i` holds the index of the key placed there, or nothing.
@@ -50,6 +51,13 @@ std::vector<std::uint8_t> brotli_pack(std::span<const std::uint8_t> bytes, int q
 
 /// "'sha256-" + the base64 of the SHA-256 of `bytes` + "'".
 std::string sha256_hash_source(std::span<const std::uint8_t> bytes);
+
+/// The SHA-256 of `bytes` as 64 lower-case hex digits.
+std::string sha256_hex(std::span<const std::uint8_t> bytes);
+
+/// The table's manifest: one line per file, in the files' order, "<sha256_hex>  <path>\n" (the
+/// digest of the file's unpacked bytes, two spaces, its "/"-rooted path).
+std::string manifest_text(const PackedAssets& assets);
 
 /// A seed and a power-of-two slot count under which every key has a slot of its own.
 SlotLayout lay_out_perfect_hash(std::span<const std::string> keys);

@@ -106,6 +106,15 @@ TEST(AssetPacking, HashSourceIsTheBase64OfTheSha256) {
               "'sha256-ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0='");
 }
 
+TEST(AssetPacking, ManifestNamesEachFilesUnpackedSha256InPathOrder) {
+    const testing::TempDir dist;
+    testing::write_dist(dist.path(), {{"/index.html", "abc"}, {"/assets/empty.js", ""}});
+    const packing::PackedAssets assets = packing::pack_dist_folder(dist.path());
+    EXPECT_EQ(packing::manifest_text(assets),
+              "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855  /assets/empty.js\n"
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad  /index.html\n");
+}
+
 TEST(AssetPacking, RefusesAFolderWithoutIndexHtml) {
     const testing::TempDir dist;
     testing::write_dist(dist.path(), {{"/chat.html", "<html></html>"}});

@@ -1,0 +1,109 @@
+#include "win32_hotkeys.h"
+
+#include "accelerator.h"
+#include "virtual_key_table.h"
+#include "win32_error_text.h"
+
+#include <cstdio>
+#include <exception>
+
+namespace quillarby::desktop::windows_host {
+namespace {
+
+constexpr wchar_t window_class_name[] = L"QuillarbyHotkeys";
+
+UINT modifiers_of(const AcceleratorChord& chord) {
+    return MOD_NOREPEAT | (chord.control ? MOD_CONTROL : 0U) | (chord.alt ? MOD_ALT : 0U) |
+           (chord.shift ? MOD_SHIFT : 0U) | (chord.super ? MOD_WIN : 0U);
+}
+
+} // namespace
+
+Result<std::unique_ptr<Win32Hotkeys>> Win32Hotkeys::create() {
+    WNDCLASSEXW window_class{};
+    window_class.cbSize = sizeof window_class;
+    window_class.lpfnWndProc = &Win32Hotkeys::window_procedure;
+    window_class.hInstance = GetModuleHandleW(nullptr);
+    window_class.lpszClassName = window_class_name;
+    if (RegisterClassExW(&window_class) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+        return failure("cannot register the hot keys' window class: " + last_error_text());
+    }
+    HWND window = CreateWindowExW(0, window_class_name, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    if (window == nullptr) {
+        return failure("cannot create the hot keys' window: " + last_error_text());
+    }
+    std::unique_ptr<Win32Hotkeys> hotkeys(new Win32Hotkeys(window));
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(hotkeys.get()));
+    return hotkeys;
+}
+
+Win32Hotkeys::~Win32Hotkeys() {
+    for (const auto& [accelerator, registration] : registrations_) {
+        UnregisterHotKey(window_, registration.id);
+    }
+    SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+    DestroyWindow(window_);
+}
+
+Result<> Win32Hotkeys::register_hotkey(const std::string& accelerator, HotkeyHandler handler) {
+    auto chord = parse_accelerator(accelerator);
+    if (!chord) {
+        return failure(chord.error());
+    }
+    const std::optional<std::uint32_t> virtual_key = virtual_key_of(chord->key);
+    if (!virtual_key) {
+        return failure("unknown key \"" + chord->key + "\"");
+    }
+    if (registrations_.contains(accelerator)) {
+        return failure("\"" + accelerator + "\" is already registered");
+    }
+    const int id = next_id_++;
+    if (!RegisterHotKey(window_, id, modifiers_of(*chord), *virtual_key)) {
+        return failure("\"" + accelerator + "\" cannot be registered: " + last_error_text());
+    }
+    registrations_.emplace(accelerator, Registration{id, std::move(handler)});
+    return {};
+}
+
+Result<> Win32Hotkeys::unregister_hotkey(const std::string& accelerator) {
+    const auto found = registrations_.find(accelerator);
+    if (found == registrations_.end()) {
+        return failure("\"" + accelerator + "\" is not registered");
+    }
+    const bool released = UnregisterHotKey(window_, found->second.id) != 0;
+    const std::string error = released ? std::string() : last_error_text();
+    registrations_.erase(found);
+    if (!released) {
+        return failure("\"" + accelerator + "\" cannot be unregistered: " + error);
+    }
+    return {};
+}
+
+void Win32Hotkeys::on_hotkey(int id) noexcept {
+    for (const auto& [accelerator, registration] : registrations_) {
+        if (registration.id == id) {
+            try {
+                // Windows reports presses only.
+                registration.handler(HotkeyEventKind::Press);
+            } catch (const std::exception& error) {
+                std::fprintf(stderr, "quillarby: the hot key's handler failed: %s\n", error.what());
+            } catch (...) {
+                std::fprintf(stderr, "quillarby: the hot key's handler failed\n");
+            }
+            return;
+        }
+    }
+}
+
+LRESULT CALLBACK Win32Hotkeys::window_procedure(HWND window, UINT message, WPARAM wparam,
+                                                LPARAM lparam) {
+    auto* self = reinterpret_cast<Win32Hotkeys*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (self != nullptr && message == WM_HOTKEY) {
+        self->on_hotkey(static_cast<int>(wparam));
+        return 0;
+    }
+    return DefWindowProcW(window, message, wparam, lparam);
+}
+
+} // namespace quillarby::desktop::windows_host

@@ -1,0 +1,43 @@
+#pragma once
+// System-wide hot keys on Windows: `RegisterHotKey` on the UI thread, delivered to a
+// message-only window of their own, without auto-repeat (a held key presses once).
+
+#include "global_shortcut.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <windows.h>
+
+namespace quillarby::desktop::windows_host {
+
+class Win32Hotkeys final : public HotkeyBackend {
+public:
+    /// Call on the UI thread; answers the system's error text when the window cannot be made.
+    static Result<std::unique_ptr<Win32Hotkeys>> create();
+    ~Win32Hotkeys() override;
+    Win32Hotkeys(const Win32Hotkeys&) = delete;
+    Win32Hotkeys& operator=(const Win32Hotkeys&) = delete;
+
+    Result<> register_hotkey(const std::string& accelerator, HotkeyHandler handler) override;
+    Result<> unregister_hotkey(const std::string& accelerator) override;
+
+    /// The window that receives the hot keys' messages (for tests).
+    HWND window() const noexcept { return window_; }
+
+private:
+    struct Registration {
+        int id = 0;
+        HotkeyHandler handler;
+    };
+    explicit Win32Hotkeys(HWND window) noexcept : window_(window) {}
+    static LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam,
+                                             LPARAM lparam);
+    void on_hotkey(int id) noexcept;
+
+    HWND window_;
+    std::map<std::string, Registration> registrations_;
+    int next_id_ = 1;
+};
+
+} // namespace quillarby::desktop::windows_host

@@ -1,0 +1,110 @@
+// System-wide hot keys: the accelerator table, presses delivered to the handler, chords without
+// a key code refused, and a key that someone else holds refused with the previous one kept.
+
+#include "virtual_key_table.h"
+#include "win32_hotkeys.h"
+
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace quillarby::desktop::windows_host {
+namespace {
+
+TEST(VirtualKeyTable, MapsTheAcceleratorTokens) {
+    struct Case {
+        std::string_view token;
+        std::optional<std::uint32_t> expected;
+    };
+    const Case cases[] = {
+        {"KeyA", 'A'},           {"KeyZ", 'Z'},
+        {"Digit0", '0'},         {"Digit9", '9'},
+        {"Numpad7", VK_NUMPAD7}, {"F1", VK_F1},
+        {"F24", VK_F24},         {"Space", VK_SPACE},
+        {"ArrowLeft", VK_LEFT},  {"Minus", VK_OEM_MINUS},
+        {"Quote", VK_OEM_7},     {"F25", std::nullopt},
+        {"F0", std::nullopt},    {"F01", std::nullopt},
+        {"Keya", std::nullopt},  {"MediaPlay", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(virtual_key_of(c.token), c.expected) << c.token;
+    }
+}
+
+std::unique_ptr<Win32Hotkeys> make_hotkeys() {
+    auto hotkeys = Win32Hotkeys::create();
+    EXPECT_TRUE(hotkeys.has_value()) << hotkeys.error();
+    return std::move(*hotkeys);
+}
+
+TEST(Win32Hotkeys, APressReachesTheHandlerOfItsChord) {
+    const auto hotkeys = make_hotkeys();
+    int first = 0;
+    int second = 0;
+    ASSERT_TRUE(hotkeys->register_hotkey("Control+Alt+Shift+F7", [&](HotkeyEventKind kind) {
+        EXPECT_EQ(kind, HotkeyEventKind::Press);
+        ++first;
+    }));
+    ASSERT_TRUE(
+        hotkeys->register_hotkey("Control+Alt+Shift+F8", [&](HotkeyEventKind) { ++second; }));
+    // The second registration got id 2: the system's message for it.
+    SendMessageW(hotkeys->window(), WM_HOTKEY, 2, 0);
+    SendMessageW(hotkeys->window(), WM_HOTKEY, 2, 0);
+    SendMessageW(hotkeys->window(), WM_HOTKEY, 99, 0); // not ours: nothing
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 2);
+    EXPECT_TRUE(hotkeys->unregister_hotkey("Control+Alt+Shift+F8"));
+    SendMessageW(hotkeys->window(), WM_HOTKEY, 2, 0);
+    EXPECT_EQ(second, 2);
+    EXPECT_FALSE(hotkeys->unregister_hotkey("Control+Alt+Shift+F8"));
+}
+
+TEST(Win32Hotkeys, AChordWithoutAKeyCodeIsRefusedWithTheRegistrationError) {
+    const auto hotkeys = make_hotkeys();
+    GlobalShortcutState state;
+    GlobalShortcutService service(state, *hotkeys, [](HotkeyEventKind) {});
+    const Result<> refused = service.set_toggle_shortcut("Control+MediaPlay");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "Unable to register global shortcut: unknown key \"MediaPlay\"");
+}
+
+TEST(Win32Hotkeys, AKeyHeldElsewhereIsRefusedAndThePreviousOneStays) {
+    const auto hotkeys = make_hotkeys();
+    GlobalShortcutState state;
+    int presses = 0;
+    GlobalShortcutService service(state, *hotkeys, [&](HotkeyEventKind) { ++presses; });
+    ASSERT_TRUE(service.set_toggle_shortcut("Control+Shift+F9"));
+
+    // Another thread, as another program would, holds Control+Alt+F10 for the rest of the test.
+    HANDLE held = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread holder([&] {
+        RegisterHotKey(nullptr, 1, MOD_CONTROL | MOD_ALT, VK_F10);
+        SetEvent(held);
+        WaitForSingleObject(done, INFINITE);
+        UnregisterHotKey(nullptr, 1);
+    });
+    WaitForSingleObject(held, INFINITE);
+
+    const Result<> refused = service.set_toggle_shortcut("Control+Alt+F10");
+    SetEvent(done);
+    holder.join();
+    CloseHandle(held);
+    CloseHandle(done);
+
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(refused.error().starts_with("Unable to register global shortcut: "))
+        << refused.error();
+    EXPECT_NE(refused.error().find("(os error 1409)"), std::string::npos) << refused.error();
+    const auto registered = state.lock();
+    ASSERT_TRUE(registered.has_value());
+    const std::optional<RegisteredShortcut>& shortcut = **registered;
+    ASSERT_TRUE(shortcut.has_value());
+    EXPECT_EQ(shortcut->normalized_chord, "Control+Shift+F9");
+    // The previous key still works.
+    SendMessageW(hotkeys->window(), WM_HOTKEY, 1, 0);
+    EXPECT_EQ(presses, 1);
+}
+
+} // namespace
+} // namespace quillarby::desktop::windows_host
