@@ -6,7 +6,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 packages=(
   cmake ninja-build g++ pkg-config git procps ccache clang libclang-rt-dev
-  nlohmann-json3-dev libexpected-dev libgtest-dev libgmock-dev libbenchmark-dev
+  nlohmann-json3-dev libexpected-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libxfixes-dev
   libcurl4-openssl-dev libssl-dev libbrotli-dev libgcrypt20-dev libgcrypt-mingw-w64-dev minisign
   libboost1.81-dev libsqlite3-dev libsndfile1-dev libebur128-dev libaubio-dev portaudio19-dev

@@ -5,6 +5,7 @@
 #include "monitors.h"
 #include "page_bridge/command_names.h"
 #include "page_bridge/page_message.h"
+#include "page_bridge/web_message.h"
 #include "setup.h"
 #include "stop_program.h"
 #include "system_operations.h"
@@ -45,6 +46,25 @@ void HostCore::on_page_message(CommandCaller caller, std::string_view message,
     }
     invoke(std::move(caller), operation_name(call->command), std::move(call->args),
            std::move(reply));
+}
+
+void HostCore::on_web_message(std::string_view label, std::string_view text,
+                              const WebMessageSender& sender,
+                              std::function<void(std::string)> post_reply) {
+    auto outcome = read_web_message(text, sender);
+    if (const auto* refusal = std::get_if<WebMessageRefusal>(&outcome)) {
+        post_reply(web_message_reply(refusal->call_id, failure(refusal->error)));
+        return;
+    }
+    auto* call = std::get_if<WebMessageCall>(&outcome);
+    if (call == nullptr) {
+        return;
+    }
+    invoke(CommandCaller{std::string(label), true}, operation_name(call->call.command),
+           std::move(call->call.args),
+           [id = call->call_id, post = std::move(post_reply)](CommandOutcome answer) {
+               post(web_message_reply(id, answer));
+           });
 }
 
 void HostCore::request_exit(int code) {

@@ -23,10 +23,12 @@
 #include "file_drop.h"
 #include "global_shortcut.h"
 #include "host_services.h"
+#include "page_bridge/web_message.h"
 #include "shell_status.h"
 #include "window_events.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,6 +67,14 @@ public:
     /// from the page's wire name, then as `invoke`. A message that does not decode is answered
     /// with its error.
     void on_page_message(CommandCaller caller, std::string_view message, ReplyCallback reply);
+    /// A framed web message (page_bridge/web_message.h) from a page of the window `label`: a
+    /// call from the program's own top-level page goes on as `invoke` with its answer framed;
+    /// a refusal (another origin, a subframe, a message that does not decode) is answered at
+    /// once; a message without a call id is dropped. `post_reply` takes each reply frame, once,
+    /// possibly later on a task thread.
+    void on_web_message(std::string_view label, std::string_view text,
+                        const WebMessageSender& sender,
+                        std::function<void(std::string)> post_reply);
 
     /// Creates the configured windows that exist from the start, in order (a failure stops the
     /// program with `window_creation_failure_message`), then runs `setup_or_stop`. Call on the
