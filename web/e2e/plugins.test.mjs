@@ -61,6 +61,7 @@ describe('plug-in browser in Chromium', { timeout: 240000 }, () => {
     assert.match(await card('Broken EQ').innerText(), /The editor did not open\./);
     assert.match(await card('Grand Piano Keys').innerText(), /Outdated/);
     assert.match(await card('Grand Piano Keys').innerText(), /Piano \/ Keys/);
+    await page.waitForSelector('#startup-loader', { state: 'detached', timeout: 10000 });
     await page.screenshot({ path: join(screenshotDir, 'plugins-gallery.png') });
 
     await page.getByRole('button', { name: 'Filters', exact: true }).click();
