@@ -6,6 +6,7 @@
 #include "win32_displays.h"
 #include "win32_frame_window.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace quillarby::desktop::windows_host {
@@ -39,7 +40,19 @@ TEST_F(StateFile, GeometryRoundTripsThroughTheWindowState) {
         PhysicalPosition position;
         PhysicalSize size;
     };
-    const Case cases[] = {{{100, 120}, {1200, 700}}, {{40, 30}, {1120, 640}}};
+    // Windows keeps a window within its screen, so the cases fit the first monitor's work area
+    // whatever the test display's size.
+    const auto monitors = displays.monitors();
+    ASSERT_FALSE(monitors.empty());
+    const MonitorBounds area = monitors.front().work_area;
+    const auto fit = [&](PhysicalPosition offset, PhysicalSize wanted) {
+        const auto room_width = static_cast<std::uint32_t>(std::max(1, area.width - offset.x - 40));
+        const auto room_height =
+            static_cast<std::uint32_t>(std::max(1, area.height - offset.y - 40));
+        return Case{{area.left + offset.x, area.top + offset.y},
+                    {std::min(wanted.width, room_width), std::min(wanted.height, room_height)}};
+    };
+    const Case cases[] = {fit({100, 120}, {1200, 700}), fit({40, 30}, {1120, 640})};
     for (const Case& c : cases) {
         const auto saved = make_window();
         ASSERT_TRUE(saved->set_inner_size(c.size));
