@@ -45,7 +45,6 @@ echo "load after: $(uptime | sed 's/.*load average://')"
 echo "targets:    $(grep -c . "$work/build/linux/.ninja_log" || true) ninja log lines"
 # The slowest compile steps, from ninja's log (start and end in ms).
 [[ -n "${BUILD_TIME_NINJA_LOG:-}" ]] && cp "$work/build/linux/.ninja_log" "$BUILD_TIME_NINJA_LOG"
-echo "unusable precompiled headers: $(grep -c 'Winvalid-pch' "$work/build.log" || true) warnings"
 echo "slowest steps (s):"
 awk 'NR>1 {printf "%8.1f  %s\n", ($2-$1)/1000, $4}' "$work/build/linux/.ninja_log" |
   sort -rn | head -8
