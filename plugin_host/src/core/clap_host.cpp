@@ -9,7 +9,7 @@
 namespace quillarby::plugin_host {
 namespace {
 
-constexpr std::int64_t ns_per_ms = 1'000'000;
+constexpr std::int64_t clap_ns_per_ms = 1'000'000;
 
 ClapHostState* state_of(const clap::Host* host) {
     return host == nullptr ? nullptr : static_cast<ClapHostState*>(host->host_data);
@@ -125,7 +125,7 @@ bool clap_register_timer(const clap::Host* host, std::uint32_t period_ms, clap::
     const std::uint32_t period =
         period_ms < min_clap_timer_period_ms ? min_clap_timer_period_ms : period_ms;
     state->timers[id] =
-        ClapTimer{period, state->clock->now_ns() + std::int64_t{period} * ns_per_ms};
+        ClapTimer{period, state->clock->now_ns() + std::int64_t{period} * clap_ns_per_ms};
     return true;
 }
 
@@ -159,7 +159,7 @@ void clap_editor_tick(ClapHostState& state, const clap::Plugin& plugin, WindowHa
     for (auto& [id, timer] : state.timers) {
         if (now >= timer.due_ns) {
             due.push_back(id);
-            timer.due_ns = now + std::int64_t{timer.period_ms} * ns_per_ms;
+            timer.due_ns = now + std::int64_t{timer.period_ms} * clap_ns_per_ms;
         }
     }
     if (timer_support == nullptr || timer_support->on_timer == nullptr) {

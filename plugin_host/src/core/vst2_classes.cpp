@@ -9,7 +9,7 @@
 namespace quillarby::plugin_host {
 namespace {
 
-std::intptr_t dispatch(vst2::AEffect& effect, std::int32_t opcode, void* ptr) {
+std::intptr_t dispatch_classes(vst2::AEffect& effect, std::int32_t opcode, void* ptr) {
     return effect.dispatcher(&effect, opcode, 0, 0, ptr, 0.0f);
 }
 
@@ -29,7 +29,7 @@ std::string text_from_plugin_buffer(const char (&buffer)[vst2::string_buffer_byt
 
 std::string vst2_query_string(vst2::AEffect& effect, std::int32_t opcode) {
     char buffer[vst2::string_buffer_bytes] = {};
-    dispatch(effect, opcode, buffer);
+    dispatch_classes(effect, opcode, buffer);
     buffer[vst2::string_buffer_bytes - 1] = '\0';
     return text_from_plugin_buffer(buffer);
 }
@@ -57,7 +57,7 @@ std::string vst2_shell_classes(vst2::AEffect& effect, const std::string& vendor)
     for (std::uint32_t listed = 0;; ++listed) {
         char name[vst2::string_buffer_bytes] = {};
         const auto id =
-            static_cast<std::uint32_t>(dispatch(effect, vst2::effShellGetNextPlugin, name));
+            static_cast<std::uint32_t>(dispatch_classes(effect, vst2::effShellGetNextPlugin, name));
         if (id == 0) {
             break;
         }

@@ -14,8 +14,8 @@ namespace {
 using namespace vst3;
 
 constexpr char audio_module_category[] = "Audio Module Class";
-constexpr std::int32_t default_editor_width = 800;
-constexpr std::int32_t default_editor_height = 600;
+constexpr std::int32_t vst3_default_editor_width = 800;
+constexpr std::int32_t vst3_default_editor_height = 600;
 
 // A text field read up to its first NUL inside the field's own width.
 template <std::size_t N> std::string field_text(const char (&field)[N]) {
@@ -145,7 +145,7 @@ void open_editor(Vst3Session& session, Vst3Platform& platform, Host& host,
     session.view = session.controller->createView("editor");
     require_or_fail(session.view != nullptr, "no_editor");
     require_or_fail(session.view->isPlatformTypeSupported("HWND") == kResultOk, "no_editor");
-    session.rect = ViewRect{0, 0, default_editor_width, default_editor_height};
+    session.rect = ViewRect{0, 0, vst3_default_editor_width, vst3_default_editor_height};
     session.view->getSize(&session.rect);
     session.window =
         platform.create_editor_window(side_length(session.rect.left, session.rect.right),

@@ -13,7 +13,7 @@ namespace quillarby::plugin_host {
 namespace {
 
 // A VST2 module made of plain functions over one global record, as a real module would be.
-struct FakeModule {
+struct FakeVst2Module {
     vst2::AEffect effect{};
     bool entry_answers = true;
     vst2::HostCallback host = nullptr;
@@ -37,11 +37,11 @@ struct FakeModule {
     std::vector<std::string> calls;
 };
 
-FakeModule* fake = nullptr;
+FakeVst2Module* fake_vst2 = nullptr;
 
 void write_name(void* ptr, const std::string& text) {
     auto* out = static_cast<char*>(ptr);
-    if (fake->unterminated_name) {
+    if (fake_vst2->unterminated_name) {
         std::memset(out, 'n', vst2::string_buffer_bytes);
         return;
     }
@@ -50,7 +50,7 @@ void write_name(void* ptr, const std::string& text) {
 
 std::intptr_t fake_dispatcher(vst2::AEffect*, std::int32_t opcode, std::int32_t index,
                               std::intptr_t value, void* ptr, float opt) {
-    FakeModule& m = *fake;
+    FakeVst2Module& m = *fake_vst2;
     EXPECT_EQ(index, 0);
     switch (opcode) {
     case vst2::effOpen:
@@ -118,11 +118,11 @@ std::intptr_t fake_dispatcher(vst2::AEffect*, std::int32_t opcode, std::int32_t 
 }
 
 vst2::AEffect* fake_entry(vst2::HostCallback host) {
-    ++fake->entry_calls;
-    fake->host = host;
-    fake->current_id_at_entry =
+    ++fake_vst2->entry_calls;
+    fake_vst2->host = host;
+    fake_vst2->current_id_at_entry =
         static_cast<std::int32_t>(host(nullptr, vst2::audioMasterCurrentId, 0, 0, nullptr, 0.0f));
-    return fake->entry_answers ? &fake->effect : nullptr;
+    return fake_vst2->entry_answers ? &fake_vst2->effect : nullptr;
 }
 
 vst2::AEffect* wrong_entry(vst2::HostCallback) {
@@ -130,7 +130,7 @@ vst2::AEffect* wrong_entry(vst2::HostCallback) {
     return nullptr;
 }
 
-class FakeLoaderPlatform : public LoaderPlatform {
+class FakeVst2LoaderPlatform : public LoaderPlatform {
 public:
     void* find_export(ModuleHandle, const char* name) override {
         const bool plugin_main = std::strcmp(name, "VSTPluginMain") == 0;
@@ -147,11 +147,11 @@ public:
                         "invalid_dimensions");
         return &window_token;
     }
-    void show_window_no_activate(WindowHandle) override { fake->calls.push_back("show"); }
+    void show_window_no_activate(WindowHandle) override { fake_vst2->calls.push_back("show"); }
     void set_window_size(WindowHandle, std::int32_t w, std::int32_t h) override {
         resizes.emplace_back(w, h);
     }
-    void destroy_window(WindowHandle) override { fake->calls.push_back("destroy window"); }
+    void destroy_window(WindowHandle) override { fake_vst2->calls.push_back("destroy window"); }
 
     bool exports_plugin_main = true;
     bool exports_main = false;
@@ -165,7 +165,7 @@ using Sizes = std::vector<std::pair<std::int32_t, std::int32_t>>;
 class Vst2Run : public ::testing::Test, protected testing::LoaderRunRecord {
 protected:
     void SetUp() override {
-        fake = &module;
+        fake_vst2 = &module;
         module.effect.magic = vst2::kEffectMagic;
         module.effect.dispatcher = fake_dispatcher;
         module.effect.flags = vst2::effFlagsHasEditor;
@@ -173,7 +173,7 @@ protected:
         vst2_host_state().current_class_id = 0;
         vst2_host_state().pending_size = 0;
     }
-    void TearDown() override { fake = nullptr; }
+    void TearDown() override { fake_vst2 = nullptr; }
 
     std::string run(bool capture, const std::string& class_id = "") {
         try {
@@ -184,8 +184,8 @@ protected:
         }
     }
 
-    FakeModule module;
-    FakeLoaderPlatform platform;
+    FakeVst2Module module;
+    FakeVst2LoaderPlatform platform;
 };
 
 const std::vector<std::string> listing_stages = {"component_create", "component_initialize"};

@@ -8,7 +8,7 @@ namespace {
 
 // Pins and order rows name their item by type and id, so they are removed by the routes that
 // delete the item. A removed folder leaves its playlists (and subfolders) at the top level.
-constexpr std::array kMigrations = {
+constexpr std::array kAssetsSchemaMigrations = {
     Migration{"assets-0001-folders-playlists-pins-order",
               "CREATE TABLE asset_folders ("
               " id INTEGER PRIMARY KEY AUTOINCREMENT,"
@@ -43,7 +43,7 @@ constexpr std::array kMigrations = {
 } // namespace
 
 std::span<const Migration> assets_migrations() {
-    return kMigrations;
+    return kAssetsSchemaMigrations;
 }
 
 } // namespace quillarby::sidecar

@@ -8,7 +8,7 @@ namespace {
 
 // `folder_id` points into the sidebar's folders, which arrive with the asset tables; the asset
 // routes clear it when a folder goes, so no foreign key ties the two families together.
-constexpr std::array kMigrations = {
+constexpr std::array kChatSchemaMigrations = {
     Migration{"chat-0001-chats-messages",
               "CREATE TABLE chats ("
               " id INTEGER PRIMARY KEY AUTOINCREMENT,"
@@ -32,7 +32,7 @@ constexpr std::array kMigrations = {
 } // namespace
 
 std::span<const Migration> chat_schema_migrations() {
-    return kMigrations;
+    return kChatSchemaMigrations;
 }
 
 } // namespace quillarby::sidecar

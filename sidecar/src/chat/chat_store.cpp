@@ -1,5 +1,6 @@
 #include "chat/chat_store.h"
 
+#include "app/wall_clock.h"
 #include "http/json_body.h"
 #include "security/token.h"
 
@@ -25,11 +26,6 @@ bool chat_exists(Database& db, std::int64_t chat_id) {
     auto select = db.prepare("SELECT 1 FROM chats WHERE id = ?1");
     select.bind(1, chat_id);
     return select.step();
-}
-
-double now_seconds() {
-    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
 }
 
 void touch_chat(Database& db, std::int64_t chat_id) {

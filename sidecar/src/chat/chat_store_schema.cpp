@@ -8,7 +8,7 @@ namespace {
 
 // Rows keep an INTEGER PRIMARY KEY for their order (a VACUUM may renumber plain rowids); the
 // text ids the pages see are unique beside it. A composition's head names one of its revisions.
-constexpr std::array kMigrations = {
+constexpr std::array kChatStoreSchemaMigrations = {
     Migration{"chat-store-0001-workflows-compositions-presets",
               "CREATE TABLE chat_workflows ("
               " chat_id INTEGER PRIMARY KEY REFERENCES chats(id) ON DELETE CASCADE,"
@@ -56,7 +56,7 @@ constexpr std::array kMigrations = {
 } // namespace
 
 std::span<const Migration> chat_store_migrations() {
-    return kMigrations;
+    return kChatStoreSchemaMigrations;
 }
 
 } // namespace quillarby::sidecar

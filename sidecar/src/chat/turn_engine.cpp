@@ -1,5 +1,6 @@
 #include "chat/turn_engine.h"
 
+#include "app/wall_clock.h"
 #include "security/token.h"
 #include "sound/sound_file.h"
 
@@ -23,11 +24,6 @@ constexpr int kCandidatesPerRole = 5;
 constexpr int kMaxRoles = 3;
 constexpr std::size_t kMaxOptions = 5;
 constexpr double kConfirmationSeconds = 600;
-
-double now_seconds() {
-    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
 
 /// The words of a text: runs of letters and digits (any byte of a multi-byte character counts
 /// as a letter), lower-cased.

@@ -17,10 +17,6 @@ namespace {
 constexpr double kAudibleLevel = 0.001; // -60 dBFS
 constexpr double kSilenceDbfs = -120.0;
 
-struct SndfileCloser {
-    void operator()(SNDFILE* file) const { sf_close(file); }
-};
-
 /// One source's used part, read as float frames.
 struct SourcePart {
     int rate = 0;

@@ -1,5 +1,6 @@
 #include "compositions/composition_revisions.h"
 
+#include "app/wall_clock.h"
 #include "compositions/composition_clips.h"
 #include "http/response.h"
 
@@ -11,11 +12,6 @@ namespace quillarby::sidecar {
 namespace {
 
 using nlohmann::json;
-
-double now_seconds() {
-    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
 
 [[noreturn]] void composition_not_found() {
     throw ApiError(http::status::not_found, "not_found", "Composition not found.");

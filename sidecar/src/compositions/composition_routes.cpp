@@ -23,7 +23,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::array kMigrations = {
+constexpr std::array kCompositionRoutesMigrations = {
     Migration{"compositions-0001-candidate-events",
               "CREATE TABLE composition_candidate_events ("
               " id INTEGER PRIMARY KEY AUTOINCREMENT,"
@@ -108,7 +108,7 @@ fs::path sound_file(Compositions& compositions, const json& clip) {
                        "\" is not found.");
 }
 
-double number_or(const json& clip, const char* key, double fallback) {
+double clip_number_or(const json& clip, const char* key, double fallback) {
     const auto found = clip.find(key);
     return found != clip.end() && found->is_number() ? found->get<double>() : fallback;
 }
@@ -134,10 +134,10 @@ RenderedMix render_mix(Compositions& compositions, const json& composition,
             continue;
         }
         key += '\0' + clip.value("id", std::string());
-        const double source_in = number_or(clip, "sourceIn", 0.0);
+        const double source_in = clip_number_or(clip, "sourceIn", 0.0);
         parts.push_back({sound_file(compositions, clip), starts[i], source_in,
-                         source_in + clip_length(clip), number_or(clip, "gainDb", 0.0),
-                         number_or(clip, "fadeInMs", 0.0), number_or(clip, "fadeOutMs", 0.0)});
+                         source_in + clip_length(clip), clip_number_or(clip, "gainDb", 0.0),
+                         clip_number_or(clip, "fadeInMs", 0.0), clip_number_or(clip, "fadeOutMs", 0.0)});
     }
     if (parts.empty()) {
         throw ValidationError("Every clip is muted", {"body", "mutedClipIds"}, "nothing_to_mix");
@@ -200,7 +200,7 @@ json refined_clip(json clip, const TurnSound& sound) {
     double worst_rank = 0.0;
     bool listed = false;
     for (const auto& candidate : candidates) {
-        worst_rank = std::max(worst_rank, number_or(candidate, "rank", 0.0));
+        worst_rank = std::max(worst_rank, clip_number_or(candidate, "rank", 0.0));
         listed = listed || (candidate.is_object() &&
                             candidate.value("assetId", std::int64_t{0}) == sound.asset_id);
     }
@@ -392,7 +392,7 @@ void register_outputs(Router& router, const std::shared_ptr<Compositions>& compo
 } // namespace
 
 std::span<const Migration> composition_route_migrations() {
-    return kMigrations;
+    return kCompositionRoutesMigrations;
 }
 
 void register_composition_routes(RouteContext& context, std::shared_ptr<BridgeSimulation> bridge) {

@@ -6,7 +6,7 @@ namespace quillarby::sidecar {
 
 namespace {
 
-constexpr std::array<Migration, 1> kMigrations = {{
+constexpr std::array<Migration, 1> kPluginsSchemaMigrations = {{
     {"plugins-0001-edits-pictures-imports", R"sql(
 CREATE TABLE plugin_edits (
     plugin_id TEXT PRIMARY KEY,
@@ -45,7 +45,7 @@ CREATE TABLE plugin_meta (
 } // namespace
 
 std::span<const Migration> plugins_migrations() {
-    return kMigrations;
+    return kPluginsSchemaMigrations;
 }
 
 } // namespace quillarby::sidecar

@@ -12,7 +12,7 @@ namespace quillarby::sidecar {
 namespace {
 
 /// Output frames per write: about 10 ms at common rates, so a stop takes effect at once.
-constexpr std::size_t kBlockFrames = 512;
+constexpr std::size_t kPreviewBlockFrames = 512;
 /// Source frames decoded per read.
 constexpr sf_count_t kReadFrames = 4096;
 
@@ -153,13 +153,13 @@ private:
     }
 
     void run(const std::stop_token& stop) {
-        std::vector<float> block(kBlockFrames * 2);
+        std::vector<float> block(kPreviewBlockFrames * 2);
         double position = position_.load();
         while (!stop.stop_requested()) {
             const Mix mix = this->mix();
             std::size_t produced = 0;
             bool ended = false;
-            while (produced < kBlockFrames) {
+            while (produced < kPreviewBlockFrames) {
                 if (position >= range_end_) {
                     const double length = range_end_ - range_start_;
                     if (mix.loop && length > 0.0) {

@@ -6,7 +6,7 @@ namespace quillarby::sidecar {
 
 namespace {
 
-constexpr std::array kMigrations = {
+constexpr std::array kProjectSchemaMigrations = {
     Migration{"projects-0001-settings-folders-marks",
               "CREATE TABLE project_library_settings ("
               " id INTEGER PRIMARY KEY CHECK (id = 1),"
@@ -29,7 +29,7 @@ constexpr std::array kMigrations = {
 } // namespace
 
 std::span<const Migration> project_library_migrations() {
-    return kMigrations;
+    return kProjectSchemaMigrations;
 }
 
 } // namespace quillarby::sidecar

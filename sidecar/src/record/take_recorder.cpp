@@ -1,5 +1,8 @@
 #include "record/take_recorder.h"
 
+#include "app/wall_clock.h"
+#include "sound/sound_file.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -15,13 +18,10 @@ namespace {
 namespace fs = std::filesystem;
 
 /// Frames read per block: about 21 ms at 48 kHz, one peak of the live waveform each.
-constexpr std::size_t kBlockFrames = 1024;
+constexpr std::size_t kRecordBlockFrames = 1024;
 /// The live peaks are folded to at most this many points.
 constexpr std::size_t kMaxPeaks = 480;
 
-struct SndfileCloser {
-    void operator()(SNDFILE* file) const { sf_close(file); }
-};
 using WriteHandle = std::unique_ptr<SNDFILE, SndfileCloser>;
 
 std::string take_name() {
@@ -41,11 +41,6 @@ std::vector<double> folded(const std::vector<double>& peaks) {
         slot = std::max(slot, peaks[i]);
     }
     return out;
-}
-
-double seconds_since_epoch() {
-    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
 }
 
 } // namespace
@@ -88,7 +83,7 @@ std::optional<TakeRecorder::StartError> TakeRecorder::start(double max_seconds) 
     current_ = folder_ / take_name();
     status_ = RecordingStatus{};
     status_.active = true;
-    status_.started_at = seconds_since_epoch();
+    status_.started_at = now_seconds();
     stopping_ = false;
     write_error_.clear();
     thread_ = std::thread(&TakeRecorder::capture, this,
@@ -116,11 +111,11 @@ void TakeRecorder::capture(std::unique_ptr<AudioInput> input, double max_seconds
     }
     const auto max_frames = static_cast<std::int64_t>(std::ceil(max_seconds * rate));
     std::int64_t written = 0;
-    std::vector<float> block(kBlockFrames);
+    std::vector<float> block(kRecordBlockFrames);
     std::vector<double> peaks;
     while (!stopping_ && written < max_frames) {
-        const auto want =
-            static_cast<std::size_t>(std::min<std::int64_t>(kBlockFrames, max_frames - written));
+        const auto want = static_cast<std::size_t>(
+            std::min<std::int64_t>(kRecordBlockFrames, max_frames - written));
         if (!input->read(block.data(), want)) {
             break;
         }

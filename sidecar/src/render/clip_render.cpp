@@ -82,9 +82,6 @@ std::string clip_name(const fs::path& source, const std::vector<int>& channels,
     return name + "-" + random_hex(8) + ".wav";
 }
 
-struct SndfileCloser {
-    void operator()(SNDFILE* file) const { sf_close(file); }
-};
 using OutputFile = std::unique_ptr<SNDFILE, SndfileCloser>;
 
 /// Removes the temporary file unless it was kept.

@@ -13,7 +13,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::array kMigrations = {
+constexpr std::array kPreferenceEventsMigrations = {
     Migration{"preference-events-0001-table",
               "CREATE TABLE preference_events ("
               " id INTEGER PRIMARY KEY AUTOINCREMENT,"
@@ -34,7 +34,7 @@ constexpr std::size_t kMaxIds = 1000;
 constexpr std::size_t kMaxTextBytes = 2000;
 constexpr std::size_t kMaxOriginBytes = 64;
 
-[[noreturn]] void invalid(std::string_view key, const std::string& why, const char* type) {
+[[noreturn]] void invalid_event(std::string_view key, const std::string& why, const char* type) {
     throw ValidationError(why, {"body", key}, type);
 }
 
@@ -45,7 +45,7 @@ std::string client_event_id(const json& body) {
                                  return std::isalnum(c) || c == '-';
                              });
     if (!well_formed) {
-        invalid("clientEventId", "Input should be an id of letters, digits and hyphens",
+        invalid_event("clientEventId", "Input should be an id of letters, digits and hyphens",
                 "string_pattern_mismatch");
     }
     return id;
@@ -58,11 +58,11 @@ json id_list(const json& body, std::string_view key, bool required) {
         return nullptr;
     }
     if (list->size() > kMaxIds) {
-        invalid(key, "List should have at most " + std::to_string(kMaxIds) + " items", "too_long");
+        invalid_event(key, "List should have at most " + std::to_string(kMaxIds) + " items", "too_long");
     }
     for (const auto& item : *list) {
         if (!item.is_number_integer() || item.get<std::int64_t>() < 1) {
-            invalid(key, "Input should be a list of positive integers", "list_type");
+            invalid_event(key, "Input should be a list of positive integers", "list_type");
         }
     }
     return *list;
@@ -74,7 +74,7 @@ std::optional<std::string> short_text(const json& body, std::string_view key, st
         return std::nullopt;
     }
     if (value->get_ref<const std::string&>().size() > limit) {
-        invalid(key, "Text should have at most " + std::to_string(limit) + " bytes",
+        invalid_event(key, "Text should have at most " + std::to_string(limit) + " bytes",
                 "string_too_long");
     }
     return value->get<std::string>();
@@ -85,12 +85,12 @@ HttpResponse record_event(Store& store, const json& body) {
     const std::string event_id = client_event_id(body);
     const auto& action = required_member(body, "action", JsonKind::String).get<std::string>();
     if (std::find(kActions.begin(), kActions.end(), action) == kActions.end()) {
-        invalid("action", "Input should be 'drag_adopt', 'selection_drag' or 'similar_seed'",
+        invalid_event("action", "Input should be 'drag_adopt', 'selection_drag' or 'similar_seed'",
                 "literal_error");
     }
     const json asset_ids = id_list(body, "assetIds", true);
     if (asset_ids.empty()) {
-        invalid("assetIds", "List should have at least 1 item", "too_short");
+        invalid_event("assetIds", "List should have at least 1 item", "too_short");
     }
     const auto query = short_text(body, "query", kMaxTextBytes);
     const json above = id_list(body, "previewedAboveIds", false);
@@ -122,7 +122,7 @@ HttpResponse record_event(Store& store, const json& body) {
 } // namespace
 
 std::span<const Migration> preference_event_migrations() {
-    return kMigrations;
+    return kPreferenceEventsMigrations;
 }
 
 void register_preference_event_routes(RouteContext& context) {

@@ -19,8 +19,8 @@ namespace fs = std::filesystem;
 
 constexpr double kDefaultMaxSeconds = 10.0;
 constexpr double kLongestTake = 600.0;
-constexpr std::int64_t kDefaultTop = 100;
-constexpr std::int64_t kMaxTop = 500;
+constexpr std::int64_t kDefaultTakeSimilarTop = 100;
+constexpr std::int64_t kMaxTakeSimilarTop = 500;
 
 json status_json(const RecordingStatus& status) {
     return {{"active", status.active},        {"duration", status.duration},
@@ -74,11 +74,11 @@ std::optional<std::vector<std::int64_t>> read_database_ids(const json& body) {
 
 std::int64_t read_top(const json& body) {
     if (!body.contains("top") || body["top"].is_null()) {
-        return kDefaultTop;
+        return kDefaultTakeSimilarTop;
     }
     if (!body["top"].is_number_integer() || body["top"].get<std::int64_t>() < 1 ||
-        body["top"].get<std::int64_t>() > kMaxTop) {
-        throw ValidationError("Input should be between 1 and " + std::to_string(kMaxTop),
+        body["top"].get<std::int64_t>() > kMaxTakeSimilarTop) {
+        throw ValidationError("Input should be between 1 and " + std::to_string(kMaxTakeSimilarTop),
                               {"body", "top"}, "less_than_equal");
     }
     return body["top"].get<std::int64_t>();

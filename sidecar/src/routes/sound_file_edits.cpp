@@ -18,7 +18,7 @@ namespace {
 using nlohmann::json;
 namespace fs = std::filesystem;
 
-const std::array<Migration, 1> kMigrations{{
+const std::array<Migration, 1> kSoundFileEditsMigrations{{
     {"sound-edits-0001-metadata",
      "CREATE TABLE sound_metadata_edits ("
      " asset_id INTEGER PRIMARY KEY REFERENCES sound_assets(id) ON DELETE CASCADE,"
@@ -220,7 +220,7 @@ void save_edits(SoundLibrary& library, const Request& request) {
 } // namespace
 
 std::span<const Migration> sound_file_edit_migrations() {
-    return kMigrations;
+    return kSoundFileEditsMigrations;
 }
 
 json stored_metadata_edits(Database& db, std::int64_t asset_id) {

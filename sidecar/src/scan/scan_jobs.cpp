@@ -17,7 +17,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr std::array kMigrations = {
+constexpr std::array kScanJobsMigrations = {
     Migration{"scan-0001-jobs", "CREATE TABLE scan_jobs ("
                                 " id INTEGER PRIMARY KEY,"
                                 " request_id TEXT NOT NULL UNIQUE,"
@@ -67,7 +67,7 @@ bool is_paused(const std::string& status) {
 } // namespace
 
 std::span<const Migration> scan_job_migrations() {
-    return kMigrations;
+    return kScanJobsMigrations;
 }
 
 ScanJobs::ScanJobs(Store& store, std::shared_ptr<SoundLibrary> library, ImportRoots allowed,

@@ -15,7 +15,7 @@ namespace {
 using nlohmann::json;
 namespace fs = std::filesystem;
 
-constexpr std::array kMigrations = {
+constexpr std::array kBridgeDeploymentMigrations = {
     Migration{"settings-0003-bridge-deployment", "CREATE TABLE bridge_deployment ("
                                                  " id INTEGER PRIMARY KEY CHECK (id = 1),"
                                                  " bridge_dir TEXT NOT NULL,"
@@ -83,7 +83,7 @@ fs::path checked_folder(const std::string& requested) {
 } // namespace
 
 std::span<const Migration> bridge_deployment_migrations() {
-    return kMigrations;
+    return kBridgeDeploymentMigrations;
 }
 
 bool is_bridge_state(std::string_view state) {

@@ -9,7 +9,7 @@ namespace quillarby::sidecar {
 
 namespace {
 
-constexpr std::array kMigrations = {
+constexpr std::array kDescriptorStoreMigrations = {
     Migration{"similar-0001-descriptors",
               "CREATE TABLE sound_descriptors ("
               " asset_id INTEGER PRIMARY KEY REFERENCES sound_assets(id) ON DELETE CASCADE,"
@@ -58,7 +58,7 @@ std::optional<SoundDescriptors> parse_vector(const std::string& text) {
 } // namespace
 
 std::span<const Migration> descriptor_migrations() {
-    return kMigrations;
+    return kDescriptorStoreMigrations;
 }
 
 std::optional<SoundDescriptors> sound_descriptors(Store& store, std::int64_t asset_id,

@@ -15,7 +15,7 @@ namespace quillarby::sidecar {
 
 namespace {
 
-constexpr sf_count_t kBlockFrames = 8192;
+constexpr sf_count_t kAnalysisBlockFrames = 8192;
 
 struct Ebur128Closer {
     void operator()(ebur128_state* state) const { ebur128_destroy(&state); }
@@ -247,11 +247,11 @@ std::variant<AudioAnalysis, AnalysisFailure> analyse_audio_file(const std::files
     PeakCollector collector(
         info.channels, stored_peak_points(analysis.frames, analysis.sample_rate), analysis.frames);
     Ebur128Handle meter = loudness_meter(info.channels, info.samplerate);
-    std::vector<float> block(static_cast<std::size_t>(kBlockFrames) *
+    std::vector<float> block(static_cast<std::size_t>(kAnalysisBlockFrames) *
                              static_cast<std::size_t>(info.channels));
     std::int64_t frames_read = 0;
     while (true) {
-        const sf_count_t got = sf_readf_float(file.handle(), block.data(), kBlockFrames);
+        const sf_count_t got = sf_readf_float(file.handle(), block.data(), kAnalysisBlockFrames);
         if (got <= 0) {
             break;
         }

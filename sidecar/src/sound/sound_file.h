@@ -9,6 +9,11 @@
 
 namespace quillarby::sidecar {
 
+/// Closes a libsndfile handle (the deleter of its owning pointers).
+struct SndfileCloser {
+    void operator()(SNDFILE* file) const { sf_close(file); }
+};
+
 class SoundFile {
 public:
     /// Opens the file for reading; the reason as text when libsndfile cannot read it.
@@ -18,12 +23,9 @@ public:
     const SF_INFO& info() const { return info_; }
 
 private:
-    struct Closer {
-        void operator()(SNDFILE* file) const { sf_close(file); }
-    };
     SoundFile(SNDFILE* handle, const SF_INFO& info) : handle_(handle), info_(info) {}
 
-    std::unique_ptr<SNDFILE, Closer> handle_;
+    std::unique_ptr<SNDFILE, SndfileCloser> handle_;
     SF_INFO info_{};
 };
 

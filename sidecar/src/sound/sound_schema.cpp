@@ -27,7 +27,7 @@ namespace {
     "ifnull(" row ".ucs_vendorcategory, '') || ' ' || "                                            \
     "ifnull(" row ".file_format, '')"
 
-constexpr std::array kMigrations = {
+constexpr std::array kSoundSchemaMigrations = {
     Migration{
         "sound-0001-index",
         "CREATE TABLE sound_databases ("
@@ -146,7 +146,7 @@ constexpr std::array kMigrations = {
 } // namespace
 
 std::span<const Migration> sound_index_migrations() {
-    return kMigrations;
+    return kSoundSchemaMigrations;
 }
 
 } // namespace quillarby::sidecar

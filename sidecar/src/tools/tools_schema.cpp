@@ -6,7 +6,7 @@ namespace quillarby::sidecar {
 
 namespace {
 
-constexpr std::array<Migration, 2> kMigrations = {{
+constexpr std::array<Migration, 2> kToolsSchemaMigrations = {{
     {"tools-0001-installations", R"sql(
 CREATE TABLE tool_installations (
     installation_id TEXT PRIMARY KEY,
@@ -40,7 +40,7 @@ CREATE TABLE tool_jobs (
 } // namespace
 
 std::span<const Migration> tools_migrations() {
-    return kMigrations;
+    return kToolsSchemaMigrations;
 }
 
 } // namespace quillarby::sidecar

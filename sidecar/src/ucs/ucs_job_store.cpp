@@ -8,7 +8,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::array kMigrations = {
+constexpr std::array kUcsJobStoreMigrations = {
     Migration{"ucs-0001-jobs", "CREATE TABLE ucs_jobs ("
                                " id TEXT PRIMARY KEY,"
                                " record TEXT NOT NULL);"},
@@ -29,7 +29,7 @@ template <class T> T field(const json& value, const char* key, T fallback) {
 } // namespace
 
 std::span<const Migration> ucs_job_migrations() {
-    return kMigrations;
+    return kUcsJobStoreMigrations;
 }
 
 UcsJobRecord ucs_job_from_json(const json& value) {

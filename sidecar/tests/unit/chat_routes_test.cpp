@@ -17,9 +17,9 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* kToken = "chat-token";
+constexpr const char* kChatRoutesToken = "chat-token";
 
-std::vector<Migration> migrations() {
+std::vector<Migration> chat_routes_migrations() {
     return testing::joined_migrations(
         {core_migrations(), chat_schema_migrations(), chat_store_migrations()});
 }
@@ -34,17 +34,17 @@ protected:
         dispatcher_.reset();
         router_ = std::make_unique<Router>();
         store_.reset();
-        store_ = std::make_unique<Store>(dir_.path() / kDatabaseFileName, migrations());
+        store_ = std::make_unique<Store>(dir_.path() / kDatabaseFileName, chat_routes_migrations());
         config_.data_dir = dir_.path();
         RouteContext context{*router_, streams_, *store_, config_};
         register_chat_routes(context);
-        dispatcher_ = std::make_unique<Dispatcher>(kToken, *router_);
+        dispatcher_ = std::make_unique<Dispatcher>(kChatRoutesToken, *router_);
         chats_ = std::make_unique<ChatStore>(*store_);
     }
 
     std::pair<http::status, json> call(http::verb method, const std::string& target,
                                        const std::string& body = {}) {
-        return testing::dispatch_json(*dispatcher_, kToken, method, target, body);
+        return testing::dispatch_json(*dispatcher_, kChatRoutesToken, method, target, body);
     }
     json get_ok(const std::string& target) {
         auto [status, body] = call(http::verb::get, target);

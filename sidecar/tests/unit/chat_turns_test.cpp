@@ -128,7 +128,7 @@ public:
     bool connection_gone = false;
 };
 
-std::vector<Migration> migrations() {
+std::vector<Migration> chat_turns_migrations() {
     return testing::joined_migrations({core_migrations(), sound_index_migrations(),
                                        chat_schema_migrations(), chat_store_migrations()});
 }
@@ -136,7 +136,7 @@ std::vector<Migration> migrations() {
 class SidecarChatTurns : public ::testing::Test {
 protected:
     SidecarChatTurns()
-        : store_(dir_.path() / kDatabaseFileName, migrations()), chats_(store_),
+        : store_(dir_.path() / kDatabaseFileName, chat_turns_migrations()), chats_(store_),
           sounds_(store_, {}), engine_(chats_, sounds_, PathGuard({})) {}
 
     /// Stages a plan in a new chat; answers the workflow of its "plan" event.

@@ -7,7 +7,7 @@
 namespace quillarby::sidecar {
 namespace {
 
-constexpr const char* kToken = "s3cret-token";
+constexpr const char* kDispatcherToken = "s3cret-token";
 
 class SidecarDispatcher : public ::testing::Test {
 protected:
@@ -32,7 +32,7 @@ protected:
     }
 
     HttpResponse call(http::verb method, const std::string& target, const std::string& body = {},
-                      const std::string& authorization = std::string("Bearer ") + kToken,
+                      const std::string& authorization = std::string("Bearer ") + kDispatcherToken,
                       const std::string& origin = {}) {
         HttpRequest request{method, target, 11};
         if (!authorization.empty()) {
@@ -51,7 +51,7 @@ protected:
     }
 
     Router router_;
-    Dispatcher dispatcher_{kToken, router_};
+    Dispatcher dispatcher_{kDispatcherToken, router_};
 };
 
 TEST_F(SidecarDispatcher, ChecksTheBearerTokenOnEveryRoute) {
@@ -60,10 +60,10 @@ TEST_F(SidecarDispatcher, ChecksTheBearerTokenOnEveryRoute) {
         {"Bearer", http::status::unauthorized},
         {"Bearer ", http::status::unauthorized},
         {"Bearer wrong", http::status::unauthorized},
-        {std::string("Bearer ") + kToken + "x", http::status::unauthorized},
-        {std::string("Basic ") + kToken, http::status::unauthorized},
-        {std::string("Bearer ") + kToken, http::status::ok},
-        {std::string("bearer ") + kToken, http::status::ok},
+        {std::string("Bearer ") + kDispatcherToken + "x", http::status::unauthorized},
+        {std::string("Basic ") + kDispatcherToken, http::status::unauthorized},
+        {std::string("Bearer ") + kDispatcherToken, http::status::ok},
+        {std::string("bearer ") + kDispatcherToken, http::status::ok},
     };
     for (const auto& [authorization, status] : cases) {
         const auto response = call(http::verb::get, "/items/5", {}, authorization);
@@ -154,7 +154,7 @@ TEST_F(SidecarDispatcher, AddsCorsForPageOriginsOnly) {
     for (const auto& [origin, allowed] : cases) {
         // A real answer, an error answer and a preflight.
         for (const auto& response :
-             {call(http::verb::get, "/items/1", {}, std::string("Bearer ") + kToken, origin),
+             {call(http::verb::get, "/items/1", {}, std::string("Bearer ") + kDispatcherToken, origin),
               call(http::verb::get, "/items/1", {}, "", origin)}) {
             EXPECT_EQ(response[http::field::access_control_allow_origin], allowed ? origin : "")
                 << origin;
@@ -179,7 +179,7 @@ TEST_F(SidecarDispatcher, EchoesTheRequestId) {
     HttpRequest request{http::verb::get, "/nope", 11};
     request.set("X-Request-ID", "1734400000000-abc123");
     EXPECT_EQ(dispatcher_.handle(request)["X-Request-ID"], "1734400000000-abc123");
-    request.set(http::field::authorization, std::string("Bearer ") + kToken);
+    request.set(http::field::authorization, std::string("Bearer ") + kDispatcherToken);
     EXPECT_EQ(dispatcher_.handle(request)["X-Request-ID"], "1734400000000-abc123");
     request.erase("X-Request-ID");
     EXPECT_EQ(dispatcher_.handle(request).count("X-Request-ID"), 0u);

@@ -19,7 +19,7 @@ namespace {
 using nlohmann::json;
 using namespace std::chrono_literals;
 
-constexpr const char* kToken = "learning-token";
+constexpr const char* kLearningImportsToken = "learning-token";
 
 std::vector<Migration> learning_migrations() {
     return testing::joined_migrations(
@@ -63,12 +63,12 @@ protected:
         index_two_sounds(*store_);
         RouteContext context{router_, streams_, *store_, config_};
         register_personalization_routes(context);
-        dispatcher_ = std::make_unique<Dispatcher>(kToken, router_);
+        dispatcher_ = std::make_unique<Dispatcher>(kLearningImportsToken, router_);
     }
 
     std::pair<http::status, json> call(http::verb method, const std::string& target,
                                        const std::string& body = {}) {
-        return testing::dispatch_json(*dispatcher_, kToken, method, target, body);
+        return testing::dispatch_json(*dispatcher_, kLearningImportsToken, method, target, body);
     }
 
     json start(const std::string& bytes) {

@@ -12,7 +12,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* kToken = "learning-token";
+constexpr const char* kPersonalizationToken = "learning-token";
 
 class SidecarPersonalization : public ::testing::Test {
 protected:
@@ -26,12 +26,12 @@ protected:
         store_ = std::make_unique<Store>(dir_.path() / kDatabaseFileName, all);
         RouteContext context{*router_, streams_, *store_, config_};
         register_personalization_routes(context);
-        dispatcher_ = std::make_unique<Dispatcher>(kToken, *router_);
+        dispatcher_ = std::make_unique<Dispatcher>(kPersonalizationToken, *router_);
     }
 
     std::pair<http::status, json> call(http::verb method, const std::string& target,
                                        const std::string& body = {}) {
-        return testing::dispatch_json(*dispatcher_, kToken, method, target, body);
+        return testing::dispatch_json(*dispatcher_, kPersonalizationToken, method, target, body);
     }
 
     testing::TempDir dir_;

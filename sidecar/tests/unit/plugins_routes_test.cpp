@@ -14,7 +14,7 @@ namespace {
 using nlohmann::json;
 using namespace std::chrono_literals;
 
-constexpr const char* kToken = "plugins-token";
+constexpr const char* kPluginsRoutesToken = "plugins-token";
 /// The signature and header of a 300 × 150 PNG picture.
 const std::string kPng("\x89PNG\r\n\x1a\n\x00\x00\x00\x0DIHDR\x00\x00\x01\x2C\x00\x00\x00\x96"
                        "\x08\x02\x00\x00\x00",
@@ -33,7 +33,7 @@ protected:
 
     std::pair<http::status, json> call(http::verb method, const std::string& target,
                                        const std::string& body = {}) {
-        return testing::dispatch_json(dispatcher_, kToken, method, target, body);
+        return testing::dispatch_json(dispatcher_, kPluginsRoutesToken, method, target, body);
     }
 
     json plugin(const std::string& id) {
@@ -60,7 +60,7 @@ protected:
     std::chrono::steady_clock::time_point now_{};
     std::shared_ptr<PluginLibraryService> service_;
     Router router_;
-    Dispatcher dispatcher_{kToken, router_};
+    Dispatcher dispatcher_{kPluginsRoutesToken, router_};
 };
 
 TEST_F(SidecarPluginsRoutes, AnswersBadInputWithAStatusAndCode) {
@@ -132,7 +132,7 @@ TEST_F(SidecarPluginsRoutes, EncodedIdsReachTheirPluginAndPictureUrlsAreEncoded)
     EXPECT_EQ(record["image"]["url"], "/plugins/vst3%3Aplate%2Freverb%3F1/image?v=0");
 
     HttpRequest request{http::verb::get, record["image"]["url"].get<std::string>(), 11};
-    request.set(http::field::authorization, std::string("Bearer ") + kToken);
+    request.set(http::field::authorization, std::string("Bearer ") + kPluginsRoutesToken);
     const auto picture = dispatcher_.handle(request);
     EXPECT_EQ(picture.result(), http::status::ok);
     EXPECT_EQ(picture[http::field::content_type], "image/png");

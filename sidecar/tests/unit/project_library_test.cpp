@@ -21,7 +21,7 @@ using testing::encode;
 using testing::write_sound;
 using testing::write_text_file;
 
-constexpr const char* kToken = "projects-token";
+constexpr const char* kProjectLibraryToken = "projects-token";
 
 TEST(ProjectText, ReadsTracksMediaAndTitle) {
     const struct {
@@ -91,7 +91,7 @@ protected:
     };
     Answer call(http::verb method, const std::string& target, const json& body = nullptr) {
         HttpRequest request{method, target, 11};
-        request.set(http::field::authorization, std::string("Bearer ") + kToken);
+        request.set(http::field::authorization, std::string("Bearer ") + kProjectLibraryToken);
         if (!body.is_null()) {
             request.set(http::field::content_type, "application/json");
             request.body() = body.dump();
@@ -119,7 +119,7 @@ protected:
     std::shared_ptr<BridgeSimulation> bridge_ = std::make_shared<BridgeSimulation>();
     std::shared_ptr<ProjectLibrary> library_;
     Router router_;
-    Dispatcher dispatcher_{kToken, router_};
+    Dispatcher dispatcher_{kProjectLibraryToken, router_};
 };
 
 TEST_F(SidecarProjectLibrary, ListsProjectsWithTracksMediaAndHealth) {

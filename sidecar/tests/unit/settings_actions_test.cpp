@@ -16,7 +16,7 @@ namespace {
 using nlohmann::json;
 namespace fs = std::filesystem;
 
-constexpr const char* kToken = "settings-token";
+constexpr const char* kSettingsActionsToken = "settings-token";
 
 /// The settings routes that act at once (deploy, AI test, audio devices), with a standard REAPER
 /// folder that a test may leave out.
@@ -32,12 +32,12 @@ protected:
             testing::joined_migrations({core_migrations(), settings_migrations()}));
         RouteContext context{*router_, streams_, *store_, config_};
         register_settings_routes(context);
-        dispatcher_ = std::make_unique<Dispatcher>(kToken, *router_);
+        dispatcher_ = std::make_unique<Dispatcher>(kSettingsActionsToken, *router_);
     }
 
     std::pair<http::status, json> call(http::verb method, const std::string& target,
                                        const std::string& body = {}) {
-        return testing::dispatch_json(*dispatcher_, kToken, method, target, body);
+        return testing::dispatch_json(*dispatcher_, kSettingsActionsToken, method, target, body);
     }
 
     std::pair<http::status, json> deploy(const json& body) {

@@ -18,7 +18,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* kToken = "settings-token";
+constexpr const char* kSettingsPreferencesToken = "settings-token";
 
 json full_body() {
     return json::parse(R"({
@@ -31,7 +31,7 @@ json full_body() {
     })");
 }
 
-std::vector<Migration> migrations() {
+std::vector<Migration> settings_preferences_migrations() {
     return testing::joined_migrations({core_migrations(), settings_migrations()});
 }
 
@@ -44,15 +44,15 @@ protected:
         config_.data_dir = dir_.path();
         router_ = std::make_unique<Router>();
         store_.reset();
-        store_ = std::make_unique<Store>(dir_.path() / kDatabaseFileName, migrations());
+        store_ = std::make_unique<Store>(dir_.path() / kDatabaseFileName, settings_preferences_migrations());
         RouteContext context{*router_, streams_, *store_, config_};
         register_settings_routes(context);
-        dispatcher_ = std::make_unique<Dispatcher>(kToken, *router_);
+        dispatcher_ = std::make_unique<Dispatcher>(kSettingsPreferencesToken, *router_);
     }
 
     std::pair<http::status, json> call(http::verb method, const std::string& body = {},
                                        const std::string& target = "/settings/preferences") {
-        return testing::dispatch_json(*dispatcher_, kToken, method, target, body);
+        return testing::dispatch_json(*dispatcher_, kSettingsPreferencesToken, method, target, body);
     }
 
     json get() { return call(http::verb::get).second; }

@@ -21,7 +21,7 @@ using nlohmann::json;
 using testing::write_sound;
 using testing::write_text_file;
 
-constexpr const char* kToken = "artwork-token";
+constexpr const char* kSoundArtworkToken = "artwork-token";
 
 // The smallest files that open as each format (the leading bytes are what the sidecar reads).
 const std::string kPng = std::string("\x89PNG\r\n\x1a\n", 8) + "red picture";
@@ -61,7 +61,7 @@ protected:
 
     HttpResponse call(http::verb method, const std::string& target, const std::string& body = {}) {
         HttpRequest request{method, target, 11};
-        request.set(http::field::authorization, std::string("Bearer ") + kToken);
+        request.set(http::field::authorization, std::string("Bearer ") + kSoundArtworkToken);
         if (!body.empty()) {
             request.set(http::field::content_type, "application/json");
         }
@@ -92,7 +92,7 @@ protected:
     std::unique_ptr<Store> store_;
     std::shared_ptr<SoundLibrary> library_;
     Router router_;
-    Dispatcher dispatcher_{kToken, router_};
+    Dispatcher dispatcher_{kSoundArtworkToken, router_};
     std::map<std::string, json> records_;
 };
 

@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-constexpr const char* kToken = "database-token";
+constexpr const char* kSoundDatabaseRoutesToken = "database-token";
 
 /// A running sound library over the given folders, behind the real router and dispatcher.
 class RunningLibrary {
@@ -37,7 +37,7 @@ public:
     HttpResponse call(http::verb method, const std::string& target,
                       const std::string& body = {}) const {
         HttpRequest request{method, target, 11};
-        request.set(http::field::authorization, std::string("Bearer ") + kToken);
+        request.set(http::field::authorization, std::string("Bearer ") + kSoundDatabaseRoutesToken);
         if (!body.empty()) {
             request.set(http::field::content_type, "application/json");
             request.body() = body;
@@ -75,7 +75,7 @@ private:
     std::vector<std::string> notices_;
     std::shared_ptr<SoundLibrary> library_;
     Router router_;
-    Dispatcher dispatcher_{kToken, router_};
+    Dispatcher dispatcher_{kSoundDatabaseRoutesToken, router_};
 };
 
 class SoundDatabaseRoutes : public ::testing::Test {

@@ -8,7 +8,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* kToken = "tools-token";
+constexpr const char* kToolsRoutesToken = "tools-token";
 
 class SidecarToolsRoutes : public testing::ToolsManagerFixture {
 protected:
@@ -21,11 +21,11 @@ protected:
 
     std::pair<http::status, json> call(http::verb method, const std::string& target,
                                        const std::string& body = {}) {
-        return testing::dispatch_json(dispatcher_, kToken, method, target, body);
+        return testing::dispatch_json(dispatcher_, kToolsRoutesToken, method, target, body);
     }
 
     Router router_;
-    Dispatcher dispatcher_{kToken, router_};
+    Dispatcher dispatcher_{kToolsRoutesToken, router_};
 };
 
 TEST_F(SidecarToolsRoutes, AnswersBadInputWithTheEnvelopeOrAValidationError) {

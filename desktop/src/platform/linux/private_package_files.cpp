@@ -15,7 +15,7 @@ namespace {
 constexpr std::string_view kFolderPrefix = "package-";
 constexpr const char* kFileName = "package";
 
-std::string error_text(int error_number) {
+std::string errno_text(int error_number) {
     return std::string(std::strerror(error_number)) + " (os error " + std::to_string(error_number) +
            ")";
 }
@@ -49,7 +49,7 @@ public:
                 if (errno == EINTR) {
                     continue;
                 }
-                return failure(error_text(errno));
+                return failure(errno_text(errno));
             }
             bytes.remove_prefix(static_cast<std::size_t>(written));
         }
@@ -61,11 +61,11 @@ public:
             return failure("The update package is already complete.");
         }
         if (::fsync(writer_) != 0) {
-            return failure(error_text(errno));
+            return failure(errno_text(errno));
         }
         // A file still open for writing cannot be started.
         if (!close_writer()) {
-            return failure(error_text(errno));
+            return failure(errno_text(errno));
         }
         return {};
     }
@@ -110,14 +110,14 @@ PrivatePackageFiles::PrivatePackageFiles(std::filesystem::path folder)
 Result<std::unique_ptr<updater::PackageFile>> PrivatePackageFiles::create() {
     std::string pattern = (folder_ / (std::string(kFolderPrefix) + "XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr) { // mode 0700
-        return failure(error_text(errno));
+        return failure(errno_text(errno));
     }
     const std::filesystem::path folder = pattern;
     const int folder_descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder_descriptor < 0) {
         const int error_number = errno;
         ::rmdir(folder.c_str());
-        return failure(error_text(error_number));
+        return failure(errno_text(error_number));
     }
     const int writer = ::openat(folder_descriptor, kFileName,
                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
@@ -131,7 +131,7 @@ Result<std::unique_ptr<updater::PackageFile>> PrivatePackageFiles::create() {
         ::unlinkat(folder_descriptor, kFileName, 0);
         ::close(folder_descriptor);
         ::rmdir(folder.c_str());
-        return failure(error_text(error_number));
+        return failure(errno_text(error_number));
     }
     return std::unique_ptr<updater::PackageFile>(
         std::make_unique<PrivatePackageFile>(folder, folder_descriptor, writer, reader));
