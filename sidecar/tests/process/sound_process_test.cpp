@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 using nlohmann::json;
 namespace fs = std::filesystem;
 
-constexpr auto kStartTimeout = 30s;
+constexpr auto kSoundSidecarStartTimeout = 30s;
 constexpr auto kWaitLimit = 20s;
 constexpr const char* kPageOrigin = "quillarby://localhost";
 
@@ -35,7 +35,7 @@ public:
                    environment_with({"QUILLARBY_APP_DIR=" + (dir_.path() / "app").string(),
                                      "QUILLARBY_SOUND_LIBRARY_DIRS=" + library_.string()},
                                     {"QUILLARBY_HOST_PID"})) {
-        const auto line = process_.read_line(kStartTimeout);
+        const auto line = process_.read_line(kSoundSidecarStartTimeout);
         std::smatch match;
         const std::regex ready("^VX_SIDECAR_READY port=([0-9]+) token=(\\S+)$");
         if (!line || !std::regex_match(*line, match, ready)) {
