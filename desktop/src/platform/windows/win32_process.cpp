@@ -1,13 +1,13 @@
 #include "win32_process.h"
 
 #include "utf16_text.h"
+#include "win32_child_pipes.h"
 #include "win32_environment_block.h"
 #include "win32_error_text.h"
 #include "win32_handle.h"
+#include "win32_process_events.h"
 
 #include <array>
-#include <atomic>
-#include <deque>
 #include <limits>
 #include <string>
 #include <utility>
@@ -17,23 +17,12 @@
 namespace quillarby::desktop::windows_host {
 namespace {
 
-using sidecar::ExitRecord;
-
 /// The exit code of a process ended by `kill` or `kill_tree`.
 constexpr UINT killed_exit_code = 1;
-constexpr DWORD output_pipe_buffer = 65536;
-constexpr int pipe_name_attempts = 16;
 /// How often the tree kill looks for processes of the job that have not ended yet, and how long
 /// it waits for each of them per look.
 constexpr int job_end_checks = 100;
 constexpr DWORD job_member_wait_ms = 20;
-
-/// The child process and its job, shared by the child's handle and its event reader.
-struct ProcessRecord {
-    UniqueHandle process;
-    UniqueHandle job;
-    DWORD id = 0;
-};
 
 /// The ids of the processes in `job` that have not ended.
 std::vector<DWORD> job_members(HANDLE job) {
@@ -111,263 +100,6 @@ private:
     std::shared_ptr<ProcessRecord> record_;
     UniqueHandle stdin_write_;
 };
-
-/// One output pipe of the child, read with overlapped reads so that one thread can wait for
-/// both pipes and the child's end at once.
-class OutputStream {
-public:
-    OutputStream(UniqueHandle pipe, bool is_error_output)
-        : pipe_(std::move(pipe)), event_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
-          is_error_output_(is_error_output) {}
-    ~OutputStream() { close(); }
-    OutputStream(const OutputStream&) = delete;
-    OutputStream& operator=(const OutputStream&) = delete;
-
-    bool open() const { return static_cast<bool>(pipe_); }
-    bool reading() const { return reading_; }
-    HANDLE event() const { return event_.get(); }
-
-    /// Starts the next read; a pipe whose writers are all gone is finished.
-    void start_read(std::deque<sidecar::ProcessEvent>& events) {
-        if (!open() || reading_) {
-            return;
-        }
-        overlapped_ = OVERLAPPED{};
-        overlapped_.hEvent = event_.get();
-        if (ReadFile(pipe_.get(), buffer_.data(), static_cast<DWORD>(buffer_.size()), nullptr,
-                     &overlapped_)) {
-            reading_ = true;
-            return;
-        }
-        const DWORD error = GetLastError();
-        if (error == ERROR_IO_PENDING) {
-            reading_ = true;
-        } else {
-            end(events, error);
-        }
-    }
-
-    /// Takes the result of the read in flight; answers false while it has not completed.
-    bool complete_read(std::deque<sidecar::ProcessEvent>& events, bool wait) {
-        if (!reading_) {
-            return true;
-        }
-        DWORD count = 0;
-        if (GetOverlappedResult(pipe_.get(), &overlapped_, &count, wait ? TRUE : FALSE)) {
-            reading_ = false;
-            take_lines(events, std::string_view(buffer_.data(), count));
-            return true;
-        }
-        const DWORD error = GetLastError();
-        if (error == ERROR_IO_INCOMPLETE) {
-            return false;
-        }
-        reading_ = false;
-        if (error != ERROR_OPERATION_ABORTED) {
-            end(events, error);
-        }
-        return true;
-    }
-
-    /// The child has ended: everything it wrote is in the pipe. Take it and close the pipe,
-    /// also when a process the child started still holds the pipe's write end.
-    void drain(std::deque<sidecar::ProcessEvent>& events) {
-        if (!open()) {
-            return;
-        }
-        if (!complete_read(events, false)) {
-            CancelIoEx(pipe_.get(), &overlapped_);
-            complete_read(events, true);
-        }
-        DWORD available = 0;
-        while (open() && PeekNamedPipe(pipe_.get(), nullptr, 0, nullptr, &available, nullptr) &&
-               available > 0) {
-            start_read(events);
-            complete_read(events, true);
-        }
-        if (open()) {
-            flush_partial_line(events);
-            close();
-        }
-    }
-
-private:
-    void end(std::deque<sidecar::ProcessEvent>& events, DWORD error) {
-        if (error != ERROR_BROKEN_PIPE && error != ERROR_HANDLE_EOF) {
-            events.push_back(sidecar::ReadFailure{win32_error_text(error)});
-        }
-        flush_partial_line(events);
-        close();
-    }
-
-    void close() {
-        if (reading_) {
-            CancelIoEx(pipe_.get(), &overlapped_);
-            DWORD count = 0;
-            GetOverlappedResult(pipe_.get(), &overlapped_, &count, TRUE);
-            reading_ = false;
-        }
-        pipe_.reset();
-    }
-
-    void take_lines(std::deque<sidecar::ProcessEvent>& events, std::string_view bytes) {
-        partial_line_.append(bytes);
-        std::size_t line_end = 0;
-        while ((line_end = partial_line_.find('\n')) != std::string::npos) {
-            push_line(events, partial_line_.substr(0, line_end + 1));
-            partial_line_.erase(0, line_end + 1);
-        }
-    }
-
-    void flush_partial_line(std::deque<sidecar::ProcessEvent>& events) {
-        if (!partial_line_.empty()) {
-            push_line(events, std::exchange(partial_line_, std::string()));
-        }
-    }
-
-    void push_line(std::deque<sidecar::ProcessEvent>& events, std::string line) const {
-        if (is_error_output_) {
-            events.push_back(sidecar::ErrorOutput{std::move(line)});
-        } else {
-            events.push_back(sidecar::StandardOutput{std::move(line)});
-        }
-    }
-
-    UniqueHandle pipe_;
-    UniqueHandle event_;
-    OVERLAPPED overlapped_{};
-    std::array<char, 4096> buffer_{};
-    std::string partial_line_;
-    bool reading_ = false;
-    bool is_error_output_ = false;
-};
-
-/// Reads the child's two output pipes line by line and watches for its end, all on the thread
-/// that asks for the next event.
-class Win32ProcessEvents final : public sidecar::ProcessEvents {
-public:
-    Win32ProcessEvents(std::shared_ptr<ProcessRecord> record, UniqueHandle stdout_read,
-                       UniqueHandle stderr_read)
-        : record_(std::move(record)), output_(std::move(stdout_read), false),
-          errors_(std::move(stderr_read), true) {}
-
-    sidecar::ProcessEvent next() override {
-        while (pending_.empty()) {
-            if (exit_reported_) {
-                return sidecar::EndOfEvents{};
-            }
-            wait_for_activity();
-        }
-        sidecar::ProcessEvent event = std::move(pending_.front());
-        pending_.pop_front();
-        return event;
-    }
-
-private:
-    void wait_for_activity() {
-        std::array<HANDLE, 3> watched{};
-        DWORD count = 0;
-        for (OutputStream* stream : {&output_, &errors_}) {
-            stream->start_read(pending_);
-            if (stream->reading()) {
-                watched[count++] = stream->event();
-            }
-        }
-        watched[count++] = record_->process.get();
-        if (WaitForMultipleObjects(count, watched.data(), FALSE, INFINITE) == WAIT_FAILED) {
-            pending_.push_back(sidecar::ReadFailure{last_error_text()});
-            WaitForSingleObject(record_->process.get(), INFINITE);
-            finish();
-            return;
-        }
-        for (OutputStream* stream : {&output_, &errors_}) {
-            stream->complete_read(pending_, false);
-        }
-        if (WaitForSingleObject(record_->process.get(), 0) == WAIT_OBJECT_0) {
-            finish();
-        }
-    }
-
-    void finish() {
-        output_.drain(pending_);
-        errors_.drain(pending_);
-        DWORD code = 0;
-        ExitRecord exit;
-        if (GetExitCodeProcess(record_->process.get(), &code)) {
-            exit.code = static_cast<std::int32_t>(code);
-        } else {
-            pending_.push_back(sidecar::ReadFailure{last_error_text()});
-        }
-        pending_.push_back(exit);
-        exit_reported_ = true;
-    }
-
-    std::shared_ptr<ProcessRecord> record_;
-    OutputStream output_;
-    OutputStream errors_;
-    std::deque<sidecar::ProcessEvent> pending_;
-    bool exit_reported_ = false;
-};
-
-struct PipeEnds {
-    UniqueHandle parent_end;
-    UniqueHandle child_end; ///< inheritable
-};
-
-SECURITY_ATTRIBUTES inheritable_attributes() {
-    SECURITY_ATTRIBUTES attributes{};
-    attributes.nLength = sizeof attributes;
-    attributes.bInheritHandle = TRUE;
-    return attributes;
-}
-
-/// The child's standard input: the parent writes, the child reads.
-Result<PipeEnds> make_input_pipe() {
-    HANDLE read_end = nullptr;
-    HANDLE write_end = nullptr;
-    if (!CreatePipe(&read_end, &write_end, nullptr, 0)) {
-        return failure(last_error_text());
-    }
-    PipeEnds ends{UniqueHandle(write_end), UniqueHandle(read_end)};
-    if (!SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT)) {
-        return failure(last_error_text());
-    }
-    return ends;
-}
-
-/// An output pipe of the child: a pipe of a fresh name that only this process can have created
-/// (first instance, one instance, no remote clients), connected at once from here, so no other
-/// process can take either end. The parent's end reads with overlapped reads.
-Result<PipeEnds> make_output_pipe() {
-    static std::atomic<unsigned> pipe_counter{0};
-    DWORD error = ERROR_SUCCESS;
-    for (int attempt = 0; attempt < pipe_name_attempts; ++attempt) {
-        const std::wstring name =
-            L"\\\\.\\pipe\\quillarby-sidecar-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-            std::to_wstring(pipe_counter.fetch_add(1)) + L"-" + std::to_wstring(GetTickCount64());
-        UniqueHandle server(CreateNamedPipeW(
-            name.c_str(),
-            PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
-            PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 0,
-            output_pipe_buffer, 0, nullptr));
-        if (!server) {
-            error = GetLastError();
-            if (error == ERROR_ACCESS_DENIED || error == ERROR_PIPE_BUSY) {
-                continue; // the name is taken: try another
-            }
-            return failure(win32_error_text(error));
-        }
-        SECURITY_ATTRIBUTES attributes = inheritable_attributes();
-        UniqueHandle client(CreateFileW(name.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0,
-                                        &attributes, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                        nullptr));
-        if (!client) {
-            return failure(last_error_text());
-        }
-        return PipeEnds{std::move(server), std::move(client)};
-    }
-    return failure(win32_error_text(error));
-}
 
 /// The attribute list that limits what the child inherits to `handles`.
 class InheritedHandleList {
@@ -513,8 +245,8 @@ Win32ProcessLauncher::spawn(sidecar::ExecutableFile& file,
     record->id = created.dwProcessId;
     sidecar::SpawnedChild spawned;
     spawned.child = std::make_unique<Win32ChildProcess>(record, std::move(input->parent_end));
-    spawned.events = std::make_unique<Win32ProcessEvents>(record, std::move(output->parent_end),
-                                                          std::move(errors->parent_end));
+    spawned.events =
+        make_process_events(record, std::move(output->parent_end), std::move(errors->parent_end));
     return spawned;
 }
 
