@@ -73,6 +73,7 @@ inline constexpr std::array kMethodSlots{
     MethodSlot{"ICoreWebView2Controller", "get_CoreWebView2", 25},
     MethodSlot{"ICoreWebView2Controller2", "put_DefaultBackgroundColor", 27},
     MethodSlot{"ICoreWebView2", "get_Settings", 3},
+    MethodSlot{"ICoreWebView2", "get_Source", 4},
     MethodSlot{"ICoreWebView2", "Navigate", 5},
     MethodSlot{"ICoreWebView2", "add_NavigationCompleted", 15},
     MethodSlot{"ICoreWebView2", "AddScriptToExecuteOnDocumentCreated", 27},

@@ -99,6 +99,7 @@ const DeclaredSlot kDeclaredSlots[] = {
     DECLARED_SLOT(ICoreWebView2Controller, get_CoreWebView2),
     DECLARED_SLOT(ICoreWebView2Controller2, put_DefaultBackgroundColor),
     DECLARED_SLOT(ICoreWebView2, get_Settings),
+    DECLARED_SLOT(ICoreWebView2, get_Source),
     DECLARED_SLOT(ICoreWebView2, Navigate),
     DECLARED_SLOT(ICoreWebView2, add_NavigationCompleted),
     DECLARED_SLOT(ICoreWebView2, AddScriptToExecuteOnDocumentCreated),
