@@ -9,6 +9,7 @@
 #include "webview/co_task_text.h"
 #include "webview/completion_handler.h"
 #include "win32_error_text.h"
+#include "win32_file_drop_target.h"
 
 #include <cmath>
 #include <dwmapi.h>
@@ -102,6 +103,10 @@ Win32WebWindow::Win32WebWindow(HWND window, const WindowDefinition& definition, 
       transparent_(definition.transparent), events_(events), setup_(std::move(setup)),
       alive_(std::make_shared<Win32WebWindow*>(this)) {
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    if (definition.file_drop_enabled) {
+        drops_ = std::make_unique<FileDropRegistration>(
+            window, [this](const FileDropEvent& event) { events_.on_file_drop(*this, event); });
+    }
     if (styles_.frameless && (definition.shadow || transparent_)) {
         // A frame one pixel into the client area gives the frameless window the system's shadow;
         // a transparent window lets the whole client area show through.
@@ -116,6 +121,7 @@ Win32WebWindow::Win32WebWindow(HWND window, const WindowDefinition& definition, 
 
 Win32WebWindow::~Win32WebWindow() {
     *alive_ = nullptr;
+    drops_.reset();
     if (handle() != nullptr) {
         SetWindowLongPtrW(handle(), GWLP_USERDATA, 0);
     }
@@ -277,6 +283,36 @@ HRESULT Win32WebWindow::on_controller(HRESULT result, ICoreWebView2Controller* c
         });
     web_view_->add_NavigationCompleted(completed.get(), &token);
 
+    // The web view shows the program's own pages only, and opens no windows of its own.
+    const auto starting = make_handler<ICoreWebView2NavigationStartingEventHandler>(
+        [](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+            if (args == nullptr) {
+                return S_OK;
+            }
+            LPWSTR raw_uri = nullptr;
+            const bool read = SUCCEEDED(args->get_Uri(&raw_uri));
+            const std::string uri = take_co_task_text(raw_uri);
+            if (!read || !is_allowed_navigation(uri)) {
+                args->put_Cancel(TRUE);
+            }
+            return S_OK;
+        });
+    web_view_->add_NavigationStarting(starting.get(), &token);
+    const auto new_window = make_handler<ICoreWebView2NewWindowRequestedEventHandler>(
+        [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
+            if (args != nullptr) {
+                args->put_Handled(TRUE);
+            }
+            return S_OK;
+        });
+    web_view_->add_NewWindowRequested(new_window.get(), &token);
+    if (drops_) {
+        // Files dropped on the page go to the window's own drop target, which knows their paths.
+        if (const auto with_drops = controller_.query<ICoreWebView2Controller4>()) {
+            with_drops->put_AllowExternalDrop(FALSE);
+        }
+    }
+
     // The page loads once the bridge is in place for its first document.
     const auto injected =
         make_handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
@@ -403,6 +439,7 @@ LRESULT Win32WebWindow::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
         }
         return 0;
     case WM_DESTROY:
+        drops_.reset();
         if (controller_) {
             controller_->Close();
             controller_.reset();

@@ -91,6 +91,8 @@ private:
     webview::ComPtr<webview::ICoreWebView2> web_view_;
     /// Cleared when the window goes: callbacks of the runtime that come later do nothing.
     std::shared_ptr<Win32WebWindow*> alive_;
+    /// Present while the definition enables file drops and the thread has OLE.
+    std::unique_ptr<class FileDropRegistration> drops_;
 };
 
 } // namespace quillarby::desktop::windows_host
