@@ -63,6 +63,24 @@ int scaled(double logical, double scale) {
     return static_cast<int>(std::lround(logical * scale));
 }
 
+/// A solid brush, deleted when it goes.
+class SolidBrush {
+public:
+    explicit SolidBrush(COLORREF colour) noexcept : brush_(CreateSolidBrush(colour)) {}
+    ~SolidBrush() {
+        if (brush_ != nullptr) {
+            DeleteObject(brush_);
+        }
+    }
+    SolidBrush(const SolidBrush&) = delete;
+    SolidBrush& operator=(const SolidBrush&) = delete;
+    HBRUSH get() const noexcept { return brush_; }
+    explicit operator bool() const noexcept { return brush_ != nullptr; }
+
+private:
+    HBRUSH brush_;
+};
+
 COLORREF colour_ref(const Rgba& colour) {
     return RGB(colour.red, colour.green, colour.blue);
 }
@@ -392,9 +410,10 @@ LRESULT Win32WebWindow::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
         if (!transparent_) {
             RECT client{};
             GetClientRect(window, &client);
-            HBRUSH brush = CreateSolidBrush(colour_ref(background_.value_or(Rgba{255, 255, 255})));
-            FillRect(reinterpret_cast<HDC>(wparam), &client, brush);
-            DeleteObject(brush);
+            const SolidBrush brush(colour_ref(background_.value_or(Rgba{255, 255, 255})));
+            if (brush) {
+                FillRect(reinterpret_cast<HDC>(wparam), &client, brush.get());
+            }
         }
         return 1;
     case WM_GETMINMAXINFO:
