@@ -250,7 +250,9 @@ TEST_F(AppScheme, ServesThePagesWithTheirContentSecurityPolicy) {
         EXPECT_NE(response->headers.find(L"\r\nContent-Security-Policy: default-src 'self'"),
                   std::wstring::npos)
             << response->headers;
-        const AssetResponse expected = protocol.answer("/" + windows_host::utf8_from_wide(page));
+        // The same request by its path alone.
+        const AssetResponse expected =
+            protocol.answer(std::string("/").append(windows_host::utf8_from_wide(page)));
         EXPECT_EQ(response->body, std::string(expected.body.begin(), expected.body.end()));
         EXPECT_NE(response->body.find("<html"), std::string::npos);
     }
