@@ -154,6 +154,20 @@ TEST_F(WebWindow, KeepsItsMinimumSize) {
     EXPECT_EQ(size->height, static_cast<std::uint32_t>(std::lround(640 * scale)));
 }
 
+TEST_F(WebWindow, KeepsAMaximumSizeWhenItHasOne) {
+    WindowDefinition limited = definition("chat");
+    limited.max_size = LogicalSize{900, 700};
+    auto made = Win32WebWindow::create(limited, events, WebViewSetup{});
+    ASSERT_TRUE(made.has_value()) << made.error();
+    const auto& window = *made;
+    ASSERT_TRUE(window->set_inner_size({3000, 2000}));
+    const double scale = window->scale_factor().value_or(0);
+    const auto size = window->inner_size();
+    ASSERT_TRUE(size.has_value());
+    EXPECT_EQ(size->width, static_cast<std::uint32_t>(std::lround(900 * scale)));
+    EXPECT_EQ(size->height, static_cast<std::uint32_t>(std::lround(700 * scale)));
+}
+
 TEST_F(WebWindow, ResizesFromItsBorderOnlyWhenResizable) {
     struct Case {
         std::string_view label;

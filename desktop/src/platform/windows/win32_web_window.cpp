@@ -117,9 +117,9 @@ Result<std::unique_ptr<Win32WebWindow>> Win32WebWindow::create(const WindowDefin
 Win32WebWindow::Win32WebWindow(HWND window, const WindowDefinition& definition, WindowStyles styles,
                                WebWindowEvents& events, WebViewSetup setup)
     : Win32FrameWindow(window), label_(definition.label), page_uri_(app_page_uri(definition.page)),
-      styles_(styles), min_size_(definition.min_size), background_(definition.background_color),
-      transparent_(definition.transparent), events_(events), setup_(std::move(setup)),
-      alive_(std::make_shared<Win32WebWindow*>(this)) {
+      styles_(styles), min_size_(definition.min_size), max_size_(definition.max_size),
+      background_(definition.background_color), transparent_(definition.transparent),
+      events_(events), setup_(std::move(setup)), alive_(std::make_shared<Win32WebWindow*>(this)) {
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     if (definition.file_drop_enabled) {
         drops_ = std::make_unique<FileDropRegistration>(
@@ -417,14 +417,22 @@ LRESULT Win32WebWindow::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
         }
         return 1;
     case WM_GETMINMAXINFO:
-        if (min_size_) {
+        if (min_size_ || max_size_) {
             auto* limits = reinterpret_cast<MINMAXINFO*>(lparam);
-            RECT outer{0, 0, scaled(min_size_->width, scale()), scaled(min_size_->height, scale())};
-            if (!styles_.frameless) {
-                AdjustWindowRectExForDpi(&outer, styles_.style, FALSE, styles_.ex_style,
-                                         GetDpiForWindow(window));
+            const auto outer_of = [&](const LogicalSize& inner) {
+                RECT outer{0, 0, scaled(inner.width, scale()), scaled(inner.height, scale())};
+                if (!styles_.frameless) {
+                    AdjustWindowRectExForDpi(&outer, styles_.style, FALSE, styles_.ex_style,
+                                             GetDpiForWindow(window));
+                }
+                return POINT{outer.right - outer.left, outer.bottom - outer.top};
+            };
+            if (min_size_) {
+                limits->ptMinTrackSize = outer_of(*min_size_);
             }
-            limits->ptMinTrackSize = POINT{outer.right - outer.left, outer.bottom - outer.top};
+            if (max_size_) {
+                limits->ptMaxTrackSize = outer_of(*max_size_);
+            }
             return 0;
         }
         break;

@@ -83,6 +83,7 @@ private:
     std::string page_uri_;
     WindowStyles styles_;
     std::optional<LogicalSize> min_size_;
+    std::optional<LogicalSize> max_size_;
     std::optional<Rgba> background_;
     bool transparent_ = false;
     WebWindowEvents& events_;
