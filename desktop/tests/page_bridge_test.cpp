@@ -76,6 +76,16 @@ TEST(AppOrigin, OnlyTheProgramsOwnOrigin) {
     EXPECT_FALSE(is_app_origin_uri("about:blank"));
 }
 
+TEST(AppOrigin, NavigationStaysOnTheOwnOriginOrTheEmptyPage) {
+    EXPECT_TRUE(is_allowed_navigation("quillarby://localhost/chat.html"));
+    EXPECT_TRUE(is_allowed_navigation("about:blank"));
+    EXPECT_FALSE(is_allowed_navigation("about:blank#x"));
+    EXPECT_FALSE(is_allowed_navigation("https://example.test/"));
+    EXPECT_FALSE(is_allowed_navigation("quillarby://localhost.evil.example/"));
+    EXPECT_FALSE(is_allowed_navigation("file:///C:/Windows/win.ini"));
+    EXPECT_FALSE(is_allowed_navigation(""));
+}
+
 TEST(AppOrigin, PagesAndPattern) {
     EXPECT_EQ(app_page_uri("chat.html"), "quillarby://localhost/chat.html");
     EXPECT_EQ(app_origin_pattern(), "quillarby://localhost/*");

@@ -13,6 +13,10 @@ bool is_app_origin_uri(std::string_view uri) {
     return rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#';
 }
 
+bool is_allowed_navigation(std::string_view uri) {
+    return is_app_origin_uri(uri) || uri == "about:blank";
+}
+
 std::string app_page_uri(std::string_view page) {
     return std::string(kAppOrigin) + "/" + std::string(page);
 }

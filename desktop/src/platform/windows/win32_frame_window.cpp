@@ -73,7 +73,9 @@ Result<std::unique_ptr<Win32FrameWindow>> Win32FrameWindow::create(const std::st
 }
 
 Win32FrameWindow::~Win32FrameWindow() {
-    DestroyWindow(window_);
+    if (window_ != nullptr) {
+        DestroyWindow(window_);
+    }
 }
 
 std::optional<PhysicalPosition> Win32FrameWindow::outer_position() const {

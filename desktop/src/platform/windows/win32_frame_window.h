@@ -50,6 +50,8 @@ public:
 
 protected:
     explicit Win32FrameWindow(HWND window) noexcept : window_(window) {}
+    /// The system has destroyed the window: nothing is left to destroy or ask.
+    void forget_handle() noexcept { window_ = nullptr; }
 
 private:
     HWND window_;

@@ -1,14 +1,15 @@
 // Process entry of quillarby_desktop on Windows (a GUI-subsystem program): builds the application
-// context on the 8 MiB context thread, hands a second launch over to the running instance, and
-// then needs the web-view windows, which this build does not have yet.
+// context on the 8 MiB context thread, hands a second launch over to the running instance, finds
+// the web-view runtime (without it start-up ends before any window) and runs the host.
 
 #include "app_context.h"
 #include "assets/asset_provider.h"
 #include "assets/embedded_assets.h"
 #include "stop_program.h"
 #include "utf16_text.h"
-#include "web_view_placeholder.h"
+#include "webview/runtime_locator.h"
 #include "win32_single_instance.h"
+#include "windows_host.h"
 
 #include <filesystem>
 #include <memory>
@@ -55,11 +56,20 @@ int run() {
     if (std::holds_alternative<windows_host::Win32SingleInstance::HandedOver>(*claim)) {
         return 0;
     }
-    windows_host::fail_without_web_view();
+    // No window can show a page without the runtime: end start-up here, naming it.
+    auto runtime = webview::locate_webview_runtime();
+    if (!runtime) {
+        stop_program(runtime.error());
+    }
+    return windows_host::run_host(
+        std::move(context),
+        std::move(std::get<windows_host::Win32SingleInstance::Primary>(*claim).instance), *runtime);
 }
 
 } // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    // Sizes and positions are physical pixels of each monitor.
+    SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
     return run();
 }

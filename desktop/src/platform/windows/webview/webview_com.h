@@ -39,6 +39,8 @@ struct ICoreWebView2WebResourceRequest;
 struct ICoreWebView2WebMessageReceivedEventArgs;
 struct ICoreWebView2NavigationCompletedEventArgs;
 struct ICoreWebView2WebResourceRequestedEventArgs;
+struct ICoreWebView2NavigationStartingEventArgs;
+struct ICoreWebView2NewWindowRequestedEventArgs;
 
 // Handlers (implemented by the adapter): one Invoke after IUnknown's three.
 
@@ -60,6 +62,16 @@ struct ICoreWebView2WebMessageReceivedEventHandler : IUnknown {
 struct ICoreWebView2NavigationCompletedEventHandler : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
                                              ICoreWebView2NavigationCompletedEventArgs* args) = 0;
+};
+
+struct ICoreWebView2NavigationStartingEventHandler : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
+                                             ICoreWebView2NavigationStartingEventArgs* args) = 0;
+};
+
+struct ICoreWebView2NewWindowRequestedEventHandler : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
+                                             ICoreWebView2NewWindowRequestedEventArgs* args) = 0;
 };
 
 struct ICoreWebView2WebResourceRequestedEventHandler : IUnknown {
@@ -154,13 +166,30 @@ struct ICoreWebView2Controller2 : ICoreWebView2Controller {
     virtual HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(WebViewColor color) = 0;
 };
 
+struct ICoreWebView2Controller3 : ICoreWebView2Controller2 {
+    virtual HRESULT STDMETHODCALLTYPE get_RasterizationScale(double* scale) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_RasterizationScale(double scale) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_ShouldDetectMonitorScaleChanges(BOOL* detect) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_ShouldDetectMonitorScaleChanges(BOOL detect) = 0;
+    virtual HRESULT STDMETHODCALLTYPE add_RasterizationScaleChanged(IUnknown* handler,
+                                                                    EventToken* token) = 0;
+    virtual HRESULT STDMETHODCALLTYPE remove_RasterizationScaleChanged(EventToken token) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_BoundsMode(std::int32_t* mode) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_BoundsMode(std::int32_t mode) = 0;
+};
+
+struct ICoreWebView2Controller4 : ICoreWebView2Controller3 {
+    virtual HRESULT STDMETHODCALLTYPE get_AllowExternalDrop(BOOL* allow) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_AllowExternalDrop(BOOL allow) = 0;
+};
+
 struct ICoreWebView2 : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE get_Settings(IUnknown** settings) = 0;
     virtual HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) = 0;
     virtual HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) = 0;
     virtual HRESULT STDMETHODCALLTYPE NavigateToString(LPCWSTR html) = 0;
-    virtual HRESULT STDMETHODCALLTYPE add_NavigationStarting(IUnknown* handler,
-                                                             EventToken* token) = 0;
+    virtual HRESULT STDMETHODCALLTYPE add_NavigationStarting(
+        ICoreWebView2NavigationStartingEventHandler* handler, EventToken* token) = 0;
     virtual HRESULT STDMETHODCALLTYPE remove_NavigationStarting(EventToken token) = 0;
     virtual HRESULT STDMETHODCALLTYPE add_ContentLoading(IUnknown* handler, EventToken* token) = 0;
     virtual HRESULT STDMETHODCALLTYPE remove_ContentLoading(EventToken token) = 0;
@@ -209,8 +238,8 @@ struct ICoreWebView2 : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE GetDevToolsProtocolEventReceiver(LPCWSTR event_name,
                                                                        IUnknown** receiver) = 0;
     virtual HRESULT STDMETHODCALLTYPE Stop() = 0;
-    virtual HRESULT STDMETHODCALLTYPE add_NewWindowRequested(IUnknown* handler,
-                                                             EventToken* token) = 0;
+    virtual HRESULT STDMETHODCALLTYPE add_NewWindowRequested(
+        ICoreWebView2NewWindowRequestedEventHandler* handler, EventToken* token) = 0;
     virtual HRESULT STDMETHODCALLTYPE remove_NewWindowRequested(EventToken token) = 0;
     virtual HRESULT STDMETHODCALLTYPE add_DocumentTitleChanged(IUnknown* handler,
                                                                EventToken* token) = 0;
@@ -271,6 +300,27 @@ struct ICoreWebView2WebMessageReceivedEventArgs : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* message) = 0;
 };
 
+struct ICoreWebView2NavigationStartingEventArgs : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* user_initiated) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_IsRedirected(BOOL* redirected) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_RequestHeaders(IUnknown** headers) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* cancel) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_Cancel(BOOL cancel) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* navigation_id) = 0;
+};
+
+struct ICoreWebView2NewWindowRequestedEventArgs : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_NewWindow(ICoreWebView2* new_window) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_NewWindow(ICoreWebView2** new_window) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* user_initiated) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetDeferral(IUnknown** deferral) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_WindowFeatures(IUnknown** features) = 0;
+};
+
 struct ICoreWebView2NavigationCompletedEventArgs : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE get_IsSuccess(BOOL* success) = 0;
     virtual HRESULT STDMETHODCALLTYPE get_WebErrorStatus(std::int32_t* status) = 0;
@@ -280,6 +330,9 @@ struct ICoreWebView2NavigationCompletedEventArgs : IUnknown {
 // A COM interface pointer is one pointer to its table; our declarations add no data.
 static_assert(sizeof(ICoreWebView2) == sizeof(void*));
 static_assert(sizeof(ICoreWebView2Controller2) == sizeof(void*));
+static_assert(sizeof(ICoreWebView2Controller4) == sizeof(void*));
+static_assert(sizeof(ICoreWebView2NavigationStartingEventArgs) == sizeof(void*));
+static_assert(sizeof(ICoreWebView2NewWindowRequestedEventArgs) == sizeof(void*));
 static_assert(sizeof(ICoreWebView2Environment) == sizeof(void*));
 static_assert(sizeof(ICoreWebView2EnvironmentOptions4) == sizeof(void*));
 static_assert(sizeof(ICoreWebView2WebMessageReceivedEventHandler) == sizeof(void*));

@@ -1,0 +1,397 @@
+// A window's web view as the runtime would make it, through stand-ins of the runtime's objects:
+// the controller is asked for the window, the bridge goes in before the page loads, the page is
+// kept on the program's own origin, web messages reach the host with their sender, replies and
+// scripts reach the page, and the view covers the client area inside the resize border.
+
+#include "app_context.h"
+#include "assets/asset_protocol.h"
+#include "assets/asset_provider.h"
+#include "assets/embedded_assets.h"
+#include "stub_webview.h"
+#include "utf16_text.h"
+#include "webview/com_object.h"
+#include "webview/completion_handler.h"
+#include "win32_web_window.h"
+
+#include <gtest/gtest.h>
+#include <objbase.h>
+#include <string>
+#include <vector>
+
+namespace quillarby::desktop::windows_host {
+namespace {
+
+using namespace webview;
+
+LPWSTR task_text(const std::wstring& text) {
+    auto* copy = static_cast<LPWSTR>(CoTaskMemAlloc((text.size() + 1) * sizeof(wchar_t)));
+    std::wmemcpy(copy, text.c_str(), text.size() + 1);
+    return copy;
+}
+
+class FakeWebView final : public testing::StubWebView {
+public:
+    std::wstring source;
+    std::vector<std::wstring> document_scripts;
+    ComPtr<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler> script_added;
+    std::vector<std::wstring> navigations;
+    std::vector<std::wstring> executed;
+    std::vector<std::wstring> posted_json;
+    std::vector<std::wstring> filters;
+    ComPtr<ICoreWebView2WebMessageReceivedEventHandler> on_message;
+    ComPtr<ICoreWebView2NavigationStartingEventHandler> on_starting;
+    ComPtr<ICoreWebView2NavigationCompletedEventHandler> on_completed;
+    ComPtr<ICoreWebView2NewWindowRequestedEventHandler> on_new_window;
+    ComPtr<ICoreWebView2WebResourceRequestedEventHandler> on_resource;
+
+    HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override {
+        *uri = task_text(source);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
+        navigations.emplace_back(uri);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
+        LPCWSTR script,
+        ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* done) override {
+        document_scripts.emplace_back(script);
+        script_added =
+            ComPtr<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>::retain(done);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR script,
+                                            ICoreWebView2ExecuteScriptCompletedHandler*) override {
+        executed.emplace_back(script);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR json) override {
+        posted_json.emplace_back(json);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilter(LPCWSTR uri,
+                                                            WebResourceContext) override {
+        filters.emplace_back(uri);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE add_WebMessageReceived(
+        ICoreWebView2WebMessageReceivedEventHandler* handler, EventToken*) override {
+        return keep(on_message, handler);
+    }
+    HRESULT STDMETHODCALLTYPE add_NavigationStarting(
+        ICoreWebView2NavigationStartingEventHandler* handler, EventToken*) override {
+        return keep(on_starting, handler);
+    }
+    HRESULT STDMETHODCALLTYPE add_NavigationCompleted(
+        ICoreWebView2NavigationCompletedEventHandler* handler, EventToken*) override {
+        return keep(on_completed, handler);
+    }
+    HRESULT STDMETHODCALLTYPE add_NewWindowRequested(
+        ICoreWebView2NewWindowRequestedEventHandler* handler, EventToken*) override {
+        return keep(on_new_window, handler);
+    }
+    HRESULT STDMETHODCALLTYPE add_WebResourceRequested(
+        ICoreWebView2WebResourceRequestedEventHandler* handler, EventToken*) override {
+        return keep(on_resource, handler);
+    }
+
+private:
+    template <typename Handler> static HRESULT keep(ComPtr<Handler>& slot, Handler* handler) {
+        slot = ComPtr<Handler>::retain(handler);
+        return S_OK;
+    }
+};
+
+class FakeController final : public testing::StubController {
+public:
+    explicit FakeController(FakeWebView& view) : view_(view) {}
+    std::vector<RECT> bounds;
+    bool visible = false;
+    bool closed = false;
+    std::optional<WebViewColor> background;
+    std::optional<BOOL> external_drop;
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
+        *object = nullptr;
+        for (const GUID& known :
+             {IID_IUnknown, iid_of<ICoreWebView2Controller>, iid_of<ICoreWebView2Controller2>,
+              iid_of<ICoreWebView2Controller3>, iid_of<ICoreWebView2Controller4>}) {
+            if (IsEqualIID(id, known)) {
+                *object = static_cast<ICoreWebView2Controller4*>(this);
+                return S_OK;
+            }
+        }
+        return E_NOINTERFACE;
+    }
+    HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL value) override {
+        visible = value != FALSE;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_Bounds(RECT value) override {
+        bounds.push_back(value);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE MoveFocus(MoveFocusReason) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Close() override {
+        closed = true;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** web_view) override {
+        *web_view = &view_;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(WebViewColor colour) override {
+        background = colour;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_AllowExternalDrop(BOOL allow) override {
+        external_drop = allow;
+        return S_OK;
+    }
+
+private:
+    FakeWebView& view_;
+};
+
+class FakeEnvironment final : public ComObject<ICoreWebView2Environment> {
+public:
+    HWND parent = nullptr;
+    ComPtr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> done;
+    HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
+        HWND window, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override {
+        parent = window;
+        done = ComPtr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>::retain(handler);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE CreateWebResourceResponse(
+        IStream*, int, LPCWSTR, LPCWSTR, ICoreWebView2WebResourceResponse**) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE get_BrowserVersionString(LPWSTR*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE add_NewBrowserVersionAvailable(IUnknown*, EventToken*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE remove_NewBrowserVersionAvailable(EventToken) override {
+        return E_NOTIMPL;
+    }
+};
+
+class FakeMessageArgs final : public ComObject<ICoreWebView2WebMessageReceivedEventArgs> {
+public:
+    FakeMessageArgs(std::wstring source, std::wstring text)
+        : source_(std::move(source)), text_(std::move(text)) {}
+    HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* source) override {
+        *source = task_text(source_);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_WebMessageAsJson(LPWSTR*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* text) override {
+        *text = task_text(text_);
+        return S_OK;
+    }
+
+private:
+    std::wstring source_;
+    std::wstring text_;
+};
+
+class FakeStartingArgs final : public ComObject<ICoreWebView2NavigationStartingEventArgs> {
+public:
+    explicit FakeStartingArgs(std::wstring uri) : uri_(std::move(uri)) {}
+    std::optional<BOOL> cancelled;
+    HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override {
+        *uri = task_text(uri_);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_IsRedirected(BOOL*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_RequestHeaders(IUnknown**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_Cancel(BOOL*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE put_Cancel(BOOL cancel) override {
+        cancelled = cancel;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64*) override { return E_NOTIMPL; }
+
+private:
+    std::wstring uri_;
+};
+
+class FakeNewWindowArgs final : public ComObject<ICoreWebView2NewWindowRequestedEventArgs> {
+public:
+    std::optional<BOOL> handled;
+    HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE put_NewWindow(ICoreWebView2*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_NewWindow(ICoreWebView2**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE put_Handled(BOOL value) override {
+        handled = value;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_Handled(BOOL*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetDeferral(IUnknown**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_WindowFeatures(IUnknown**) override { return E_NOTIMPL; }
+};
+
+class RecordingEvents final : public WebWindowEvents {
+public:
+    std::vector<std::string> loaded;
+    std::vector<std::pair<std::string, WebMessageSender>> messages;
+    std::vector<std::string> failures;
+    bool on_close_requested(Win32WebWindow&) override { return false; }
+    void on_destroyed(Win32WebWindow&) override {}
+    void on_focus_lost(Win32WebWindow&) override {}
+    void on_page_loaded(Win32WebWindow&, std::string_view uri) override {
+        loaded.emplace_back(uri);
+    }
+    void on_web_message(Win32WebWindow&, std::string_view text,
+                        const WebMessageSender& sender) override {
+        messages.emplace_back(std::string(text), sender);
+    }
+    void on_file_drop(Win32WebWindow&, const FileDropEvent&) override {}
+    void on_web_view_failed(Win32WebWindow&, const std::string& error) override {
+        failures.push_back(error);
+    }
+};
+
+class WebViewWiring : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const AppContext context =
+            build_app_context(std::make_shared<const AssetProvider>(embedded_asset_table()));
+        definition = *context.config.window("main");
+        auto made =
+            Win32WebWindow::create(definition, events, WebViewSetup{environment_ref(), &protocol});
+        ASSERT_TRUE(made.has_value()) << made.error();
+        window = std::move(*made);
+    }
+    ComPtr<ICoreWebView2Environment> environment_ref() {
+        return ComPtr<ICoreWebView2Environment>::retain(environment.get());
+    }
+    /// The runtime hands the window its controller.
+    void complete_controller() {
+        ASSERT_TRUE(environment->done);
+        ASSERT_EQ(environment->done->Invoke(S_OK, &controller), S_OK);
+    }
+
+    ComPtr<FakeEnvironment> environment = ComPtr<FakeEnvironment>::adopt(new FakeEnvironment);
+    FakeWebView view;
+    FakeController controller{view};
+    AssetProvider provider{embedded_asset_table()};
+    AssetProtocol protocol{provider, "default-src 'self'"};
+    RecordingEvents events;
+    WindowDefinition definition;
+    std::unique_ptr<Win32WebWindow> window;
+};
+
+TEST_F(WebViewWiring, TheBridgeGoesInBeforeThePageLoads) {
+    EXPECT_EQ(environment->parent, window->handle());
+    complete_controller();
+    ASSERT_EQ(view.document_scripts.size(), 1u);
+    const std::string bridge = utf8_from_wide(view.document_scripts[0]);
+    EXPECT_NE(bridge.find("\"main\""), std::string::npos);
+    EXPECT_NE(bridge.find("window.chrome && window.chrome.webview"), std::string::npos);
+    EXPECT_TRUE(view.navigations.empty()) << "the page waits for the bridge";
+    ASSERT_TRUE(view.script_added);
+    view.script_added->Invoke(S_OK, L"1");
+    EXPECT_EQ(view.navigations, std::vector<std::wstring>{L"quillarby://localhost/index.html"});
+    EXPECT_EQ(view.filters, std::vector<std::wstring>{L"quillarby://*"});
+    EXPECT_TRUE(controller.visible);
+    ASSERT_TRUE(controller.background.has_value());
+    EXPECT_EQ(controller.background->r, 0x0D);
+    EXPECT_EQ(controller.background->g, 0x0D);
+    EXPECT_EQ(controller.background->b, 0x0E);
+    EXPECT_EQ(controller.background->a, 0xFF);
+    EXPECT_EQ(controller.external_drop, std::optional<BOOL>(FALSE));
+    EXPECT_TRUE(events.failures.empty());
+}
+
+TEST_F(WebViewWiring, TheViewCoversTheClientAreaInsideTheResizeBorder) {
+    complete_controller();
+    ASSERT_FALSE(controller.bounds.empty());
+    RECT client{};
+    ASSERT_TRUE(GetClientRect(window->handle(), &client));
+    const int band = static_cast<int>(std::lround(5 * window->scale_factor().value_or(1)));
+    const RECT& last = controller.bounds.back();
+    EXPECT_EQ(last.left, band);
+    EXPECT_EQ(last.top, band);
+    EXPECT_EQ(last.right, client.right - band);
+    EXPECT_EQ(last.bottom, client.bottom - band);
+    ASSERT_TRUE(window->set_inner_size({1500, 900}));
+    EXPECT_EQ(controller.bounds.back().right, 1500 - band);
+    EXPECT_EQ(controller.bounds.back().bottom, 900 - band);
+}
+
+TEST_F(WebViewWiring, MessagesGoToTheHostWithTheirSenderAndRepliesComeBack) {
+    complete_controller();
+    ASSERT_TRUE(view.on_message);
+    auto args = ComPtr<FakeMessageArgs>::adopt(
+        new FakeMessageArgs(L"https://example.test/", L"{\"id\":1,\"message\":\"x\"}"));
+    view.on_message->Invoke(&view, args.get());
+    ASSERT_EQ(events.messages.size(), 1u);
+    EXPECT_EQ(events.messages[0].first, "{\"id\":1,\"message\":\"x\"}");
+    EXPECT_EQ(events.messages[0].second.source_uri, "https://example.test/");
+    EXPECT_TRUE(events.messages[0].second.top_frame);
+
+    window->post_web_message_json(R"({"id":1,"ok":false,"error":"no"})");
+    EXPECT_EQ(view.posted_json, std::vector<std::wstring>{LR"({"id":1,"ok":false,"error":"no"})"});
+    window->run_page_script("window.x = 1;");
+    EXPECT_EQ(view.executed, std::vector<std::wstring>{L"window.x = 1;"});
+}
+
+TEST_F(WebViewWiring, PagesStayOnTheProgramsOrigin) {
+    complete_controller();
+    ASSERT_TRUE(view.on_starting);
+    struct Case {
+        std::wstring uri;
+        bool cancelled;
+    };
+    const Case cases[] = {
+        {L"quillarby://localhost/chat.html", false},
+        {L"about:blank", false},
+        {L"https://example.test/", true},
+        {L"quillarby://localhost.example.test/", true},
+    };
+    for (const Case& c : cases) {
+        auto args = ComPtr<FakeStartingArgs>::adopt(new FakeStartingArgs(c.uri));
+        view.on_starting->Invoke(&view, args.get());
+        EXPECT_EQ(args->cancelled.value_or(FALSE) != FALSE, c.cancelled) << utf8_from_wide(c.uri);
+    }
+    ASSERT_TRUE(view.on_new_window);
+    auto popup = ComPtr<FakeNewWindowArgs>::adopt(new FakeNewWindowArgs);
+    view.on_new_window->Invoke(&view, popup.get());
+    EXPECT_EQ(popup->handled, std::optional<BOOL>(TRUE));
+}
+
+TEST_F(WebViewWiring, PageLoadsAndTheShownOriginAreReported) {
+    EXPECT_FALSE(window->shows_app_page()) << "no web view yet";
+    window->run_page_script("dropped();");
+    complete_controller();
+    EXPECT_TRUE(view.executed.empty());
+    view.source = L"quillarby://localhost/index.html";
+    EXPECT_TRUE(window->shows_app_page());
+    ASSERT_TRUE(view.on_completed);
+    view.on_completed->Invoke(&view, nullptr);
+    EXPECT_EQ(events.loaded, std::vector<std::string>{"quillarby://localhost/index.html"});
+    view.source = L"about:blank";
+    EXPECT_FALSE(window->shows_app_page());
+}
+
+TEST_F(WebViewWiring, ACallbackAfterTheWindowWentDoesNothing) {
+    window.reset();
+    ASSERT_TRUE(environment->done);
+    EXPECT_EQ(environment->done->Invoke(S_OK, &controller), S_OK);
+    EXPECT_TRUE(view.document_scripts.empty());
+    EXPECT_FALSE(controller.visible);
+}
+
+TEST_F(WebViewWiring, AFailedControllerIsReported) {
+    ASSERT_EQ(environment->done->Invoke(E_ACCESSDENIED, nullptr), S_OK);
+    ASSERT_EQ(events.failures.size(), 1u);
+    EXPECT_EQ(events.failures[0].rfind("Unable to create the web view: ", 0), 0u);
+    EXPECT_TRUE(view.document_scripts.empty());
+}
+
+} // namespace
+} // namespace quillarby::desktop::windows_host
