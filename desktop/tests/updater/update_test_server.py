@@ -5,7 +5,9 @@ Usage: update_test_server.py OPENSSL FOLDER SERVE_DIR [MAIN_PORT]
 
 Makes in FOLDER a throw-away certificate authority (ca.pem, the one to trust) and three server
 certificates: one for 127.0.0.1 by that authority, one by it for another host name only, and one
-for 127.0.0.1 by a second authority that nobody trusts. Serves on 127.0.0.1:
+for 127.0.0.1 by a second authority that nobody trusts; the first and the last also name
+localhost (wine's certificate check matches host names only, not addresses). Serves on
+127.0.0.1:
 
   main        https, the good certificate (on MAIN_PORT when given, else a free port)
   wrong_host  https, the certificate for another host name
@@ -39,16 +41,20 @@ def make_certificates(openssl, folder):
         subprocess.run([openssl, *args], cwd=folder, check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
-    ec_key = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
+    key_options = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
+    if os.environ.get("QUILLARBY_TEST_SERVER_KEYS") == "rsa":
+        # RSA keys for clients that mis-read some elliptic-curve signatures (wine's certificate
+        # check refuses now and then a chain that it should accept).
+        key_options = ["-newkey", "rsa:2048", "-nodes"]
     for authority in ("ca", "other-ca"):
-        run("req", "-x509", *ec_key, "-keyout", f"{authority}.key", "-out", f"{authority}.pem",
+        run("req", "-x509", *key_options, "-keyout", f"{authority}.key", "-out", f"{authority}.pem",
             "-days", "2", "-subj", f"/CN=Quillarby updater test {authority}",
             "-addext", "basicConstraints=critical,CA:TRUE",
             "-addext", "keyUsage=critical,keyCertSign,cRLSign")
-    for name, authority, alt_name in (("server", "ca", "IP:127.0.0.1"),
+    for name, authority, alt_name in (("server", "ca", "IP:127.0.0.1,DNS:localhost"),
                                       ("wrong-host", "ca", "DNS:wrong-host.example"),
-                                      ("unknown-ca", "other-ca", "IP:127.0.0.1")):
-        run("req", *ec_key, "-keyout", f"{name}.key", "-out", f"{name}.csr",
+                                      ("unknown-ca", "other-ca", "IP:127.0.0.1,DNS:localhost")):
+        run("req", *key_options, "-keyout", f"{name}.key", "-out", f"{name}.csr",
             "-subj", f"/CN={name}")
         with open(os.path.join(folder, f"{name}.ext"), "w") as extensions:
             extensions.write("basicConstraints=CA:FALSE\n"

@@ -3,6 +3,7 @@
 #include "assets/asset_protocol.h"
 #include "chat_window/open_chat_window.h"
 #include "default_services.h"
+#include "drag_out.h"
 #include "host_core.h"
 #include "null_services.h"
 #include "page_bridge/page_address.h"
@@ -16,12 +17,15 @@
 #include "webview/environment_options.h"
 #include "webview/webview_loader.h"
 #include "win32_displays.h"
+#include "win32_drag_out.h"
 #include "win32_environment.h"
 #include "win32_error_text.h"
 #include "win32_event_loop.h"
+#include "win32_file_dialogs.h"
 #include "win32_hotkeys.h"
 #include "win32_tray_icon.h"
 #include "win32_window_set.h"
+#include "windows_sidecar.h"
 
 #include <objbase.h>
 #include <shlobj.h>
@@ -56,7 +60,8 @@ public:
                 std::filesystem::path runtime_folder, Win32EventLoop& loop, Win32Hotkeys& hotkeys)
         : loop_(loop), hotkeys_(hotkeys), runtime_folder_(std::move(runtime_folder)),
           assets_(*context.assets, context.config.security.content_security_policy), environment_(),
-          windows_(*this, loop_), events_(windows_, loop_),
+          dialogs_(window_handles(), log_), windows_(*this, loop_), drag_out_(window_handles()),
+          events_(windows_, loop_),
           core_(std::move(context), HostServices{windows_, files_, environment_, events_, tasks_,
                                                  log_, loop_, displays_, dialogs_, opener_}),
           tray_menu_(TrayMenu::Services{windows_, events_, loop_, displays_, log_, tray_icon_},
@@ -64,13 +69,15 @@ public:
           shortcut_(core_.global_shortcut_state(), hotkeys_,
                     [this](HotkeyEventKind kind) { core_.on_toggle_shortcut(kind); }),
           instance_(std::move(instance)) {
-        // Seams for the parts of this build still to come: the sidecar's process launcher, the
-        // file dialogs, dragging files out, the file copy and the HTTPS clients.
-        core_.seams().sidecar = &sidecar_;
+        sidecar_ = make_windows_sidecar_service(
+            events_, loop_, [this] { return core_.app_data_dir(); },
+            core_.context().config.identifier);
+        core_.seams().sidecar = sidecar_.get();
         core_.seams().tray = &tray_menu_;
         core_.seams().toggle_shortcut = &shortcut_;
         register_tray_menu_action(core_, tray_menu_);
         register_open_chat_window_command(core_);
+        register_drag_out_operation(core_, drag_out_);
         instance_->listen(loop_, [this](const HandOff& hand_off) {
             core_.on_second_instance(hand_off.args, hand_off.working_directory);
         });
@@ -159,6 +166,14 @@ private:
         return response.prevent_close;
     }
 
+    // The system window of one of the program's windows, for the dialogs and drags it owns.
+    WindowHandleLookup window_handles() {
+        return [this](std::string_view label) -> HWND {
+            Win32WebWindow* window = windows_.find(label);
+            return window != nullptr ? window->handle() : nullptr;
+        };
+    }
+
     Win32EventLoop& loop_;
     Win32Hotkeys& hotkeys_;
     std::filesystem::path runtime_folder_;
@@ -168,16 +183,17 @@ private:
     BoundedTaskRunner tasks_;
     StderrLog log_;
     Win32Displays displays_;
-    NullFileDialogs dialogs_;
+    Win32FileDialogs dialogs_;
     NullOpener opener_;
-    NullSidecarService sidecar_;
     Win32WindowSet windows_;
+    Win32DragOut drag_out_;
     PageEvents events_;
     HostCore core_;
     Win32TrayIcon tray_icon_;
     TrayMenu tray_menu_;
     GlobalShortcutService shortcut_;
     std::unique_ptr<Win32SingleInstance> instance_;
+    std::unique_ptr<SidecarService> sidecar_;
 };
 
 } // namespace
