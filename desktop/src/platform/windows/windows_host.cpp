@@ -5,7 +5,6 @@
 #include "default_services.h"
 #include "drag_out.h"
 #include "host_core.h"
-#include "null_services.h"
 #include "page_bridge/page_address.h"
 #include "page_bridge/page_events.h"
 #include "std_file_system.h"
@@ -23,6 +22,7 @@
 #include "win32_event_loop.h"
 #include "win32_file_dialogs.h"
 #include "win32_hotkeys.h"
+#include "win32_opener.h"
 #include "win32_tray_icon.h"
 #include "win32_window_set.h"
 #include "windows_sidecar.h"
@@ -184,7 +184,7 @@ private:
     StderrLog log_;
     Win32Displays displays_;
     Win32FileDialogs dialogs_;
-    NullOpener opener_;
+    Win32Opener opener_;
     Win32WindowSet windows_;
     Win32DragOut drag_out_;
     PageEvents events_;
