@@ -34,7 +34,7 @@ WindowDefinition definition(std::string_view label) {
     return found != nullptr ? *found : WindowDefinition{};
 }
 
-class RecordingEvents final : public WebWindowEvents {
+class RecordingWindowEvents final : public WebWindowEvents {
 public:
     bool keep_open = true;
     std::vector<std::string> calls;
@@ -64,7 +64,7 @@ protected:
     static LONG_PTR style_of(const Win32WebWindow& window, int which) {
         return GetWindowLongPtrW(window.handle(), which);
     }
-    RecordingEvents events;
+    RecordingWindowEvents events;
 };
 
 TEST(WindowStyles, FollowTheDefinitions) {

@@ -8,13 +8,7 @@
 #include <chrono>
 
 namespace quillarby::plugin_host {
-namespace {
-
-HWND as_hwnd(WindowHandle window) {
-    return static_cast<HWND>(window);
-}
-
-} // namespace
+namespace {} // namespace
 
 std::int64_t steady_now_ns() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(

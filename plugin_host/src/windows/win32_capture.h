@@ -8,6 +8,11 @@
 
 namespace quillarby::plugin_host {
 
+// The system window behind the portable window handle.
+inline HWND as_hwnd(WindowHandle window) {
+    return static_cast<HWND>(window);
+}
+
 // The capture loop's platform side: message pump, foreign-window scan, PrintWindow grabs, WIC.
 class Win32CaptureServices : public CaptureServices {
 public:

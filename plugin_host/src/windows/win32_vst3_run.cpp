@@ -13,10 +13,6 @@
 namespace quillarby::plugin_host {
 namespace {
 
-HWND as_hwnd(WindowHandle window) {
-    return static_cast<HWND>(window);
-}
-
 // Resizes the editor window for the host context's frame. It holds nothing, so it may live on
 // after the run's platform object, as long as the context does.
 class Win32WindowSizer : public vst3::WindowSizer {

@@ -9,7 +9,7 @@
 namespace quillarby::desktop::windows_host {
 namespace {
 
-constexpr wchar_t window_class_name[] = L"QuillarbyEventLoop";
+constexpr wchar_t event_loop_class_name[] = L"QuillarbyEventLoop";
 constexpr UINT wake_message = WM_APP + 1;
 
 /// Work on the UI thread runs inside the window procedure: nothing may leave it by exception.
@@ -28,7 +28,7 @@ Result<> register_window_class() {
     window_class.cbSize = sizeof window_class;
     window_class.lpfnWndProc = DefWindowProcW;
     window_class.hInstance = GetModuleHandleW(nullptr);
-    window_class.lpszClassName = window_class_name;
+    window_class.lpszClassName = event_loop_class_name;
     // A second loop in the same process finds the class registered already.
     if (RegisterClassExW(&window_class) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
         return failure("cannot register the event loop's window class: " + last_error_text());
@@ -42,7 +42,7 @@ Result<std::unique_ptr<Win32EventLoop>> Win32EventLoop::create() {
     if (auto registered = register_window_class(); !registered) {
         return failure(registered.error());
     }
-    HWND window = CreateWindowExW(0, window_class_name, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+    HWND window = CreateWindowExW(0, event_loop_class_name, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                   GetModuleHandleW(nullptr), nullptr);
     if (window == nullptr) {
         return failure("cannot create the event loop's window: " + last_error_text());

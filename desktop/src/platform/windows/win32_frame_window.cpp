@@ -6,7 +6,7 @@
 namespace quillarby::desktop::windows_host {
 namespace {
 
-constexpr wchar_t window_class_name[] = L"QuillarbyFrameWindow";
+constexpr wchar_t frame_window_class_name[] = L"QuillarbyFrameWindow";
 constexpr DWORD window_style = WS_OVERLAPPEDWINDOW;
 
 Result<> checked(BOOL succeeded, const char* what) {
@@ -56,13 +56,13 @@ Result<std::unique_ptr<Win32FrameWindow>> Win32FrameWindow::create(const std::st
     window_class.lpfnWndProc = DefWindowProcW;
     window_class.hInstance = GetModuleHandleW(nullptr);
     window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    window_class.lpszClassName = window_class_name;
+    window_class.lpszClassName = frame_window_class_name;
     if (RegisterClassExW(&window_class) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
         return failure("cannot register the window class: " + last_error_text());
     }
     RECT rect{0, 0, static_cast<LONG>(inner_size.width), static_cast<LONG>(inner_size.height)};
     AdjustWindowRectEx(&rect, window_style, FALSE, 0);
-    HWND window = CreateWindowExW(0, window_class_name, wide_from_utf8(title).c_str(), window_style,
+    HWND window = CreateWindowExW(0, frame_window_class_name, wide_from_utf8(title).c_str(), window_style,
                                   CW_USEDEFAULT, CW_USEDEFAULT, rect.right - rect.left,
                                   rect.bottom - rect.top, nullptr, nullptr,
                                   GetModuleHandleW(nullptr), nullptr);

@@ -10,7 +10,7 @@
 namespace quillarby::desktop::windows_host {
 namespace {
 
-constexpr wchar_t window_class_name[] = L"QuillarbyHotkeys";
+constexpr wchar_t hotkeys_class_name[] = L"QuillarbyHotkeys";
 
 UINT modifiers_of(const AcceleratorChord& chord) {
     return MOD_NOREPEAT | (chord.control ? MOD_CONTROL : 0U) | (chord.alt ? MOD_ALT : 0U) |
@@ -24,11 +24,11 @@ Result<std::unique_ptr<Win32Hotkeys>> Win32Hotkeys::create() {
     window_class.cbSize = sizeof window_class;
     window_class.lpfnWndProc = &Win32Hotkeys::window_procedure;
     window_class.hInstance = GetModuleHandleW(nullptr);
-    window_class.lpszClassName = window_class_name;
+    window_class.lpszClassName = hotkeys_class_name;
     if (RegisterClassExW(&window_class) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
         return failure("cannot register the hot keys' window class: " + last_error_text());
     }
-    HWND window = CreateWindowExW(0, window_class_name, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+    HWND window = CreateWindowExW(0, hotkeys_class_name, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                   GetModuleHandleW(nullptr), nullptr);
     if (window == nullptr) {
         return failure("cannot create the hot keys' window: " + last_error_text());

@@ -16,7 +16,7 @@
 namespace quillarby::desktop::windows_host {
 namespace {
 
-constexpr wchar_t window_class_name[] = L"QuillarbyTrayIcon";
+constexpr wchar_t tray_icon_class_name[] = L"QuillarbyTrayIcon";
 constexpr UINT icon_id = 1;
 
 /// An icon of the RGBA picture (a 32-bit colour bitmap with its alpha; the mask is unused), or
@@ -135,11 +135,11 @@ Result<> Win32TrayIcon::build(const TrayIconSettings& settings, EventHandler han
     window_class.cbSize = sizeof window_class;
     window_class.lpfnWndProc = &Win32TrayIcon::window_procedure;
     window_class.hInstance = GetModuleHandleW(nullptr);
-    window_class.lpszClassName = window_class_name;
+    window_class.lpszClassName = tray_icon_class_name;
     if (RegisterClassExW(&window_class) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
         return failure("cannot register the tray icon's window class: " + last_error_text());
     }
-    window_ = CreateWindowExW(0, window_class_name, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+    window_ = CreateWindowExW(0, tray_icon_class_name, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                               GetModuleHandleW(nullptr), nullptr);
     if (window_ == nullptr) {
         return failure("cannot create the tray icon's window: " + last_error_text());
