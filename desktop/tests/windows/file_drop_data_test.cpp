@@ -84,7 +84,7 @@ protected:
         ASSERT_TRUE(data_);
     }
     const std::vector<std::string> paths_{"C:\\Sounds\\one.wav", "C:\\Sounds\\two.wav"};
-    ComRef<IDataObject> data_;
+    webview::ComPtr<IDataObject> data_;
 };
 
 TEST_F(FileDropDataTest, OffersTheFilesOnlyAsHdropInGlobalMemory) {
@@ -97,7 +97,7 @@ TEST_F(FileDropDataTest, OffersTheFilesOnlyAsHdropInGlobalMemory) {
     STGMEDIUM medium{};
     EXPECT_EQ(data_->GetData(&text, &medium), DV_E_FORMATETC);
 
-    ComRef<IEnumFORMATETC> formats;
+    webview::ComPtr<IEnumFORMATETC> formats;
     ASSERT_EQ(data_->EnumFormatEtc(DATADIR_GET, formats.put()), S_OK);
     FORMATETC listed[2]{};
     ULONG count = 0;
@@ -124,7 +124,7 @@ TEST_F(FileDropDataTest, GivesEachReceiverItsOwnCopyOfTheFiles) {
 }
 
 TEST_F(FileDropDataTest, CountsItsReferencesAndAnswersOnlyItsInterfaces) {
-    ComRef<IUnknown> unknown;
+    webview::ComPtr<IUnknown> unknown;
     ASSERT_EQ(data_->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(unknown.put())), S_OK);
     void* source = reinterpret_cast<void*>(1);
     EXPECT_EQ(data_->QueryInterface(IID_IDropSource, &source), E_NOINTERFACE);

@@ -1,9 +1,17 @@
 #include "file_drop_data.h"
 
-#include <atomic>
+#include "webview/com_object.h"
+
 #include <new>
 #include <shellapi.h>
 #include <shlobj.h>
+
+namespace quillarby::desktop::webview {
+// The system's interface id, for the object's QueryInterface.
+template <>
+inline constexpr GUID iid_of<IDataObject> = {
+    0x0000010e, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+} // namespace quillarby::desktop::webview
 
 namespace quillarby::desktop::windows_host {
 namespace {
@@ -17,30 +25,9 @@ bool asks_for_hdrop(const FORMATETC* format) {
            format->dwAspect == DVASPECT_CONTENT && (format->tymed & TYMED_HGLOBAL) != 0;
 }
 
-class FileDropData final : public IDataObject {
+class FileDropData final : public webview::ComObject<IDataObject> {
 public:
     explicit FileDropData(GlobalMemory block) : block_(std::move(block)) {}
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
-        if (object == nullptr) {
-            return E_POINTER;
-        }
-        if (IsEqualIID(id, IID_IUnknown) || IsEqualIID(id, IID_IDataObject)) {
-            *object = static_cast<IDataObject*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --references_;
-        if (left == 0) {
-            delete this;
-        }
-        return left;
-    }
 
     HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override {
         if (medium == nullptr) {
@@ -95,14 +82,13 @@ public:
 
 private:
     ~FileDropData() = default;
-    std::atomic<ULONG> references_{1};
     GlobalMemory block_;
 };
 
 } // namespace
 
-ComRef<IDataObject> make_file_drop_data(GlobalMemory block) {
-    return ComRef<IDataObject>::adopt(new (std::nothrow) FileDropData(std::move(block)));
+webview::ComPtr<IDataObject> make_file_drop_data(GlobalMemory block) {
+    return webview::ComPtr<IDataObject>::adopt(new (std::nothrow) FileDropData(std::move(block)));
 }
 
 } // namespace quillarby::desktop::windows_host

@@ -1,33 +1,21 @@
 #include "file_drop_source.h"
 
-#include <atomic>
+#include "webview/com_object.h"
+
 #include <new>
+
+namespace quillarby::desktop::webview {
+// The system's interface id, for the object's QueryInterface.
+template <>
+inline constexpr GUID iid_of<IDropSource> = {
+    0x00000121, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+} // namespace quillarby::desktop::webview
 
 namespace quillarby::desktop::windows_host {
 namespace {
 
-class FileDropSource final : public IDropSource {
+class FileDropSource final : public webview::ComObject<IDropSource> {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
-        if (object == nullptr) {
-            return E_POINTER;
-        }
-        if (IsEqualIID(id, IID_IUnknown) || IsEqualIID(id, IID_IDropSource)) {
-            *object = static_cast<IDropSource*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --references_;
-        if (left == 0) {
-            delete this;
-        }
-        return left;
-    }
     HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escape_pressed, DWORD key_state) override {
         return continue_drag_answer(escape_pressed, key_state);
     }
@@ -35,7 +23,6 @@ public:
 
 private:
     ~FileDropSource() = default;
-    std::atomic<ULONG> references_{1};
 };
 
 } // namespace
@@ -50,8 +37,8 @@ HRESULT continue_drag_answer(BOOL escape_pressed, DWORD key_state) {
     return S_OK;
 }
 
-ComRef<IDropSource> make_file_drop_source() {
-    return ComRef<IDropSource>::adopt(new (std::nothrow) FileDropSource());
+webview::ComPtr<IDropSource> make_file_drop_source() {
+    return webview::ComPtr<IDropSource>::adopt(new (std::nothrow) FileDropSource());
 }
 
 } // namespace quillarby::desktop::windows_host

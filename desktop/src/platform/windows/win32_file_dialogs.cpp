@@ -1,9 +1,9 @@
 #include "win32_file_dialogs.h"
 
-#include "com_ref.h"
 #include "file_dialog_plan.h"
 #include "ole_scope.h"
 #include "utf16_text.h"
+#include "webview/com_ptr.h"
 #include "win32_error_text.h"
 
 #include <exception>
@@ -65,7 +65,7 @@ Result<> apply_plan(IFileDialog* dialog, const FileDialogPlan& plan) {
         }
     }
     if (!plan.folder.empty()) {
-        ComRef<IShellItem> folder;
+        webview::ComPtr<IShellItem> folder;
         // A folder that the shell cannot name is left to the dialog's own choice.
         if (SUCCEEDED(SHCreateItemFromParsingName(plan.folder.c_str(), nullptr, IID_IShellItem,
                                                   reinterpret_cast<void**>(folder.put())))) {
@@ -82,7 +82,7 @@ Result<> apply_plan(IFileDialog* dialog, const FileDialogPlan& plan) {
 }
 
 Result<Chosen> chosen_items(IFileOpenDialog* dialog) {
-    ComRef<IShellItemArray> items;
+    webview::ComPtr<IShellItemArray> items;
     if (auto got = checked(dialog->GetResults(items.put()), "read the chosen items"); !got) {
         return failure(got.error());
     }
@@ -92,7 +92,7 @@ Result<Chosen> chosen_items(IFileOpenDialog* dialog) {
     }
     std::vector<std::string> paths;
     for (DWORD index = 0; index < count; ++index) {
-        ComRef<IShellItem> item;
+        webview::ComPtr<IShellItem> item;
         if (auto got = checked(items->GetItemAt(index, item.put()), "read a chosen item"); !got) {
             return failure(got.error());
         }
@@ -106,7 +106,7 @@ Result<Chosen> chosen_items(IFileOpenDialog* dialog) {
 }
 
 Result<Chosen> chosen_item(IFileDialog* dialog) {
-    ComRef<IShellItem> item;
+    webview::ComPtr<IShellItem> item;
     if (auto got = checked(dialog->GetResult(item.put()), "read the chosen item"); !got) {
         return failure(got.error());
     }
@@ -123,8 +123,8 @@ Result<Chosen> run_dialog(HWND parent, const FileDialogRequest& request) {
         return failure(ole.error());
     }
     const FileDialogPlan plan = plan_file_dialog(request, is_folder);
-    ComRef<IFileOpenDialog> open_dialog;
-    ComRef<IFileSaveDialog> save_dialog;
+    webview::ComPtr<IFileOpenDialog> open_dialog;
+    webview::ComPtr<IFileSaveDialog> save_dialog;
     IFileDialog* dialog = nullptr;
     if (plan.save_dialog) {
         if (auto made = checked(CoCreateInstance(CLSID_FileSaveDialog, nullptr,
