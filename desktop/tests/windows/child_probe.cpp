@@ -9,6 +9,8 @@
 //   stdin       reads standard input to its end, prints "stdin ended" and exits with code 0
 //   ready       starts a grandchild, prints the sidecar's ready line, and waits for the grandchild
 //   grandchild  waits for ever
+//   hotkey      holds the system-wide hot key Control+Alt+F10, prints "held", and lets it go when
+//               its standard input ends
 
 #include <string>
 #include <string_view>
@@ -88,6 +90,17 @@ int read_input_to_end() {
     return 0;
 }
 
+int hold_hot_key() {
+    if (!RegisterHotKey(nullptr, 1, MOD_CONTROL | MOD_ALT, VK_F10)) {
+        write_to(STD_ERROR_HANDLE, "the hot key could not be registered\n");
+        return 91;
+    }
+    write_to(STD_OUTPUT_HANDLE, "held\n");
+    read_input_to_end();
+    UnregisterHotKey(nullptr, 1);
+    return 0;
+}
+
 } // namespace
 
 int wmain() {
@@ -108,6 +121,9 @@ int wmain() {
     }
     if (chosen == L"stdin") {
         return read_input_to_end();
+    }
+    if (chosen == L"hotkey") {
+        return hold_hot_key();
     }
     if (chosen == L"grandchild") {
         Sleep(INFINITE);

@@ -1,11 +1,12 @@
 // System-wide hot keys: the accelerator table, presses delivered to the handler, chords without
 // a key code refused, and a key that someone else holds refused with the previous one kept.
 
+#include "process_probe.h"
 #include "virtual_key_table.h"
 #include "win32_hotkeys.h"
+#include "win32_process.h"
 
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace quillarby::desktop::windows_host {
 namespace {
@@ -75,22 +76,20 @@ TEST(Win32Hotkeys, AKeyHeldElsewhereIsRefusedAndThePreviousOneStays) {
     GlobalShortcutService service(state, *hotkeys, [&](HotkeyEventKind) { ++presses; });
     ASSERT_TRUE(service.set_toggle_shortcut("Control+Shift+F9"));
 
-    // Another thread, as another program would, holds Control+Alt+F10 for the rest of the test.
-    HANDLE held = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    std::thread holder([&] {
-        RegisterHotKey(nullptr, 1, MOD_CONTROL | MOD_ALT, VK_F10);
-        SetEvent(held);
-        WaitForSingleObject(done, INFINITE);
-        UnregisterHotKey(nullptr, 1);
-    });
-    WaitForSingleObject(held, INFINITE);
+    // Another program holds Control+Alt+F10 until its standard input ends.
+    Win32ProcessLauncher launcher;
+    auto probe = launcher.open_executable(child_probe_path());
+    ASSERT_TRUE(probe) << probe.error();
+    auto holder = launcher.spawn(**probe, {{"QUILLARBY_PROBE_ACTION", "hotkey"}});
+    ASSERT_TRUE(holder) << holder.error();
+    const sidecar::ProcessEvent first = holder->events->next();
+    ASSERT_TRUE(std::holds_alternative<sidecar::StandardOutput>(first));
+    ASSERT_EQ(trimmed(std::get<sidecar::StandardOutput>(first).bytes), "held");
 
     const Result<> refused = service.set_toggle_shortcut("Control+Alt+F10");
-    SetEvent(done);
-    holder.join();
-    CloseHandle(held);
-    CloseHandle(done);
+    holder->child.reset(); // ends its standard input: it lets the key go and exits
+    const ProbeRun holder_run = read_to_end(*holder->events);
+    EXPECT_EQ(holder_run.exit, (sidecar::ExitRecord{0, std::nullopt}));
 
     ASSERT_FALSE(refused);
     EXPECT_TRUE(refused.error().starts_with("Unable to register global shortcut: "))
