@@ -5,7 +5,9 @@
 //   quillarby.test.dialog    the fixed picture, and a top-level window of its own when shown
 //   quillarby.test.restless  the fixed picture with its right half changing colour at every
 //                            print, so that no grab agrees with the one before
-// Built a second time with QUILLARBY_FIXTURE_HANG_ON_INIT, its entry's init never returns.
+// Built a second time with QUILLARBY_FIXTURE_HANG_ON_INIT, its entry's init never returns, and a
+// third time with QUILLARBY_FIXTURE_FREEZE_ON_TIMER, the animated editor's first host timer never
+// returns (the host drives timers only while it captures).
 //
 // Each editor paints in its own child window (what Windows captures) and also answers
 // WM_PRINTCLIENT on the host's capture window (what wine's PrintWindow captures).
@@ -197,6 +199,9 @@ const clap::PluginGuiTable gui_extension{
 
 void on_timer(const clap::PluginRecord*, std::uint32_t timer_id) {
     if (editor.timer_registered && timer_id == editor.timer_id) {
+#ifdef QUILLARBY_FIXTURE_FREEZE_ON_TIMER
+        Sleep(INFINITE);
+#endif
         ++editor.ticks;
         if (editor.windows.child != nullptr) {
             InvalidateRect(editor.windows.child, nullptr, FALSE);

@@ -76,6 +76,7 @@ class Harness:
         plugins = os.path.join(self.build, "plugin_host", "testplugins")
         self.fixture = os.path.join(plugins, "clap_fixture.clap")
         self.hang_fixture = os.path.join(plugins, "clap_fixture_hang.clap")
+        self.frozen_fixture = os.path.join(plugins, "clap_fixture_frozen.clap")
         self.x86_fixture = os.path.join(plugins, "x86_fixture.clap")
         self.entry_fails_fixture = os.path.join(plugins, "entry_fails_fixture.clap")
         self.missing_dependency_fixture = os.path.join(plugins, "missing_dependency_fixture.clap")
@@ -303,10 +304,11 @@ def case_watchdog(h):
     with open(h.path("result.json"), "rb") as f:
         h.checks.equal("placeholder, hanging module", f.read(), placeholder % b"module_initialize")
 
-    # The animated editor keeps the capture loop busy for eight seconds; six seconds leave a
-    # loaded machine time to reach the capture before the watchdog fires.
-    rc = h.run(["--result", h.win(h.path("render.json")), "--timeout-ms", "6000"] +
-               capture_args(h, "quillarby.test.animated"))
+    # The frozen build's editor never returns from its first timer, which the host drives only
+    # while it captures: the watchdog fires in the render stage however long start-up took.
+    args = capture_args(h, "quillarby.test.animated")
+    args[args.index("--capture") + 1] = h.win(h.frozen_fixture)
+    rc = h.run(["--result", h.win(h.path("render.json")), "--timeout-ms", "30000"] + args)
     h.checks.equal("exit code, capture", rc, 124)
     with open(h.path("render.json"), "rb") as f:
         h.checks.equal("placeholder, capture", f.read(), placeholder % b"render")
