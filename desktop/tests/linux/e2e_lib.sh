@@ -134,12 +134,14 @@ e2e_main_window() {
   return 1
 }
 
-# e2e_geometry WINDOW: "x y width height" of the window's frame on the screen.
+# e2e_geometry WINDOW: "x y width height" of the window's frame on the screen; fails when the
+# window is gone (or was never there).
 e2e_geometry() {
-  local x y w h
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  x="$X"; y="$Y"; w="$WIDTH"; h="$HEIGHT"
-  echo "$x $y $w $h"
+  local shell X="" Y="" WIDTH="" HEIGHT="" SCREEN="" WINDOW=""
+  shell="$(xdotool getwindowgeometry --shell "$1" 2>/dev/null)" || return 1
+  eval "$shell"
+  [[ -n "$X" && -n "$WIDTH" ]] || return 1
+  echo "$X $Y $WIDTH $HEIGHT"
 }
 
 # e2e_wait_exit SECONDS: waits for E2E_PID to end; sets E2E_RC.

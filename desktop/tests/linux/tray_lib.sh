@@ -35,7 +35,9 @@ tray_page_ready() { [[ "$(tray_log 'log["readyAt"] is not None')" == True ]]; }
 
 # tray_icon_window: the status icon's window inside the tray (its class is the icon's id "main").
 tray_icon_window() {
-  xdotool search --onlyvisible --classname '^main$' 2>/dev/null | head -1
+  local window
+  window="$(xdotool search --onlyvisible --classname '^main$' 2>/dev/null | head -1)"
+  [[ -n "$window" ]] && echo "$window"
 }
 
 # tray_icon_centre: "x y" of the icon's middle on the screen.
