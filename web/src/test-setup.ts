@@ -1,4 +1,5 @@
-import { configure } from '@testing-library/react';
+import { cleanup, configure } from '@testing-library/react';
+import { afterEach } from 'vitest';
 
 // jsdom has no layout observers; components that measure themselves get inert stand-ins.
 class InertObserver {
@@ -16,3 +17,7 @@ g.IntersectionObserver ??= InertObserver;
 // Waits end on the awaited state, not on a clock: a generous limit keeps a busy machine (a CI run
 // on two cores beside a native build) from failing a test whose state arrives late.
 configure({ asyncUtilTimeout: 5000 });
+
+// Every test unmounts what it rendered, so that no effect (a poll, a timer) of one test runs on
+// into the next one or past the end of its file.
+afterEach(() => cleanup());
