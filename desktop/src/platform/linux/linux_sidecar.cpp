@@ -5,19 +5,14 @@
 #ifdef QUILLARBY_WITH_SIDECAR
 #include "main_thread.h"
 #include "posix_process.h"
-#include "setup.h"
+#include "sidecar/background_started_sidecar.h"
 #include "sidecar/built_in_digest.h"
-#include "sidecar/clock.h"
-#include "sidecar/diagnostics.h"
 #include "sidecar/sidecar_host.h"
-#include "sidecar/sidecar_supervisor.h"
 #include "stop_program.h"
 
 #include <glib.h>
 #include <memory>
-#include <mutex>
 #include <system_error>
-#include <thread>
 #endif
 
 namespace quillarby::desktop::linux_host {
@@ -60,76 +55,15 @@ private:
     std::string identifier_;
 };
 
-// The supervisor with the parts it works with, kept together for the life of the process.
-class SupervisedSidecar final : public SidecarService {
-public:
-    SupervisedSidecar(EventEmitter& events, std::function<std::filesystem::path()> app_data_dir,
-                      std::string identifier)
-        : host_(std::move(app_data_dir), std::move(identifier)),
-          supervisor_(sidecar::SidecarSupervisorParts{
-              host_, launcher_, events, clock_, sleeper_, diagnostics_,
-              std::string(sidecar::built_in_sidecar_digest())}) {}
-
-    ~SupervisedSidecar() override {
-        if (starter_.joinable()) {
-            starter_.join();
-        }
-    }
-
-    std::optional<SidecarEndpoint> endpoint() const override { return supervisor_.endpoint(); }
-
-    // Checking the sidecar (a digest of the whole file) and starting it take a while: that runs
-    // on a thread of its own, so the main loop goes on loading the pages meanwhile. A failure
-    // stops the program as a failed start-up step does.
-    Result<> start() override {
-        if (starter_.joinable()) {
-            starter_.join();
-        }
-        try {
-            starter_ = std::thread([this] {
-                const std::lock_guard lock(start_gate_);
-                if (shut_down_) {
-                    return;
-                }
-                if (auto started = supervisor_.start(); !started) {
-                    stop_program_on_main_thread(setup_hook_failure_message(started.error()));
-                }
-            });
-            return {};
-        } catch (const std::system_error&) {
-            // No thread to spare: start it here.
-            return supervisor_.start();
-        }
-    }
-
-    void shutdown() override {
-        {
-            // A start under way ends first; one not begun yet never begins.
-            const std::lock_guard lock(start_gate_);
-            shut_down_ = true;
-        }
-        supervisor_.shutdown();
-    }
-
-private:
-    LinuxSidecarHost host_;
-    posix::PosixProcessLauncher launcher_;
-    sidecar::SteadyClock clock_;
-    sidecar::ThreadSleeper sleeper_;
-    sidecar::StandardErrorDiagnostics diagnostics_;
-    sidecar::SidecarSupervisor supervisor_;
-    std::mutex start_gate_;
-    bool shut_down_ = false;
-    std::thread starter_;
-};
-
 } // namespace
 
 std::unique_ptr<SidecarService>
 make_sidecar_service(EventEmitter& events, std::function<std::filesystem::path()> app_data_dir,
                      std::string identifier) {
-    return std::make_unique<SupervisedSidecar>(events, std::move(app_data_dir),
-                                               std::move(identifier));
+    return std::make_unique<sidecar::BackgroundStartedSidecar>(
+        std::make_unique<LinuxSidecarHost>(std::move(app_data_dir), std::move(identifier)),
+        std::make_unique<posix::PosixProcessLauncher>(), events,
+        std::string(sidecar::built_in_sidecar_digest()), stop_program_on_main_thread);
 }
 
 #else

@@ -1,10 +1,10 @@
 #pragma once
-// The sidecar seam while no supervisor is wired in: no endpoint, start succeeds, shutdown has
-// nothing to stop.
+// No sidecar (a build that carries none): no endpoint, start succeeds, shutdown has nothing to
+// stop.
 
 #include "sidecar_service.h"
 
-namespace quillarby::desktop::linux_host {
+namespace quillarby::desktop {
 
 class NullSidecarService final : public SidecarService {
 public:
@@ -13,4 +13,4 @@ public:
     void shutdown() override {}
 };
 
-} // namespace quillarby::desktop::linux_host
+} // namespace quillarby::desktop
