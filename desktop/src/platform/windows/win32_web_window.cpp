@@ -8,6 +8,7 @@
 #include "webview/asset_responder.h"
 #include "webview/co_task_text.h"
 #include "webview/completion_handler.h"
+#include "webview/web_view_settings.h"
 #include "win32_error_text.h"
 #include "win32_file_drop_target.h"
 
@@ -248,6 +249,10 @@ HRESULT Win32WebWindow::on_controller(HRESULT result, ICoreWebView2Controller* c
         events_.on_web_view_failed(*this, "Unable to reach the window's web view");
         return S_OK;
     }
+    // Before the first navigation, so that no page ever runs with the browser's defaults.
+    if (const Result<> applied = apply_web_view_settings(*web_view_.get()); !applied) {
+        events_.on_web_view_failed(*this, "Unable to set up the web view: " + applied.error());
+    }
     std::weak_ptr<Win32WebWindow*> alive = alive_;
     EventToken token{};
     const auto requested = make_handler<ICoreWebView2WebResourceRequestedEventHandler>(
@@ -288,9 +293,15 @@ HRESULT Win32WebWindow::on_controller(HRESULT result, ICoreWebView2Controller* c
     web_view_->add_WebMessageReceived(message.get(), &token);
 
     const auto completed = make_handler<ICoreWebView2NavigationCompletedEventHandler>(
-        [alive](ICoreWebView2* sender, ICoreWebView2NavigationCompletedEventArgs*) {
+        [alive](ICoreWebView2* sender, ICoreWebView2NavigationCompletedEventArgs* args) {
             const auto self = alive.lock();
             if (!self || !*self || sender == nullptr) {
+                return S_OK;
+            }
+            // A navigation that failed or was cancelled (one off the program's origin) loaded
+            // nothing: only a page that loaded counts.
+            BOOL succeeded = FALSE;
+            if (args == nullptr || FAILED(args->get_IsSuccess(&succeeded)) || !succeeded) {
                 return S_OK;
             }
             LPWSTR raw_source = nullptr;
