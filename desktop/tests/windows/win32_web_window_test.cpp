@@ -129,18 +129,29 @@ TEST_F(WebWindow, IsMadeHiddenFramelessAndAtTheMonitorsScale) {
     }
 }
 
-TEST_F(WebWindow, CentredWindowsSitInTheMiddleOfTheWorkArea) {
-    const auto window = make("chat");
-    ASSERT_TRUE(window);
+TEST_F(WebWindow, OpensInTheMiddleOfThePrimaryWorkArea) {
+    // `chat` is centred by its definition; `main` is placed by the system, which for a pop-up
+    // window would otherwise be the screen's corner.
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
-    ASSERT_TRUE(
-        GetMonitorInfoW(MonitorFromWindow(window->handle(), MONITOR_DEFAULTTONEAREST), &monitor));
-    RECT outer{};
-    ASSERT_TRUE(GetWindowRect(window->handle(), &outer));
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor));
     const RECT& area = monitor.rcWork;
-    EXPECT_LE(std::abs((outer.left - area.left) - (area.right - outer.right)), 1);
-    EXPECT_LE(std::abs((outer.top - area.top) - (area.bottom - outer.bottom)), 1);
+    for (const std::string_view label : {std::string_view("chat"), std::string_view("main")}) {
+        const auto window = make(label);
+        ASSERT_TRUE(window);
+        RECT outer{};
+        ASSERT_TRUE(GetWindowRect(window->handle(), &outer));
+        if (outer.right - outer.left <= area.right - area.left) {
+            EXPECT_LE(std::abs((outer.left - area.left) - (area.right - outer.right)), 1) << label;
+        } else {
+            EXPECT_EQ(outer.left, area.left) << label;
+        }
+        if (outer.bottom - outer.top <= area.bottom - area.top) {
+            EXPECT_LE(std::abs((outer.top - area.top) - (area.bottom - outer.bottom)), 1) << label;
+        } else {
+            EXPECT_EQ(outer.top, area.top) << label;
+        }
+    }
 }
 
 TEST_F(WebWindow, KeepsItsMinimumSize) {

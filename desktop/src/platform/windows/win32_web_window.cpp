@@ -12,6 +12,7 @@
 #include "win32_error_text.h"
 #include "win32_file_drop_target.h"
 
+#include <algorithm>
 #include <cmath>
 #include <dwmapi.h>
 #include <windowsx.h>
@@ -158,21 +159,24 @@ void Win32WebWindow::place_initially(const WindowDefinition& definition) {
     const PhysicalSize inner{static_cast<std::uint32_t>(scaled(definition.size.width, factor)),
                              static_cast<std::uint32_t>(scaled(definition.size.height, factor))};
     (void)set_inner_size(inner);
-    if (!definition.centered) {
-        return;
-    }
+    // No definition gives a position: the system's default place (CW_USEDEFAULT) means nothing
+    // to a pop-up window, which would open at the screen's corner. Centred windows and those the
+    // system places both open in the middle of the primary monitor's work area; a restored
+    // geometry moves the main window afterwards.
     RECT outer{};
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
     if (!GetWindowRect(handle(), &outer) ||
-        !GetMonitorInfoW(MonitorFromWindow(handle(), MONITOR_DEFAULTTONEAREST), &monitor)) {
+        !GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor)) {
         return;
     }
     const RECT& area = monitor.rcWork;
     const int width = outer.right - outer.left;
     const int height = outer.bottom - outer.top;
-    (void)set_outer_position(PhysicalPosition{area.left + (area.right - area.left - width) / 2,
-                                              area.top + (area.bottom - area.top - height) / 2});
+    // A window larger than the work area keeps its top-left corner (and its title bar) on it.
+    (void)set_outer_position(
+        PhysicalPosition{area.left + std::max<LONG>(0, (area.right - area.left - width) / 2),
+                         area.top + std::max<LONG>(0, (area.bottom - area.top - height) / 2)});
 }
 
 Result<> Win32WebWindow::set_inner_size(PhysicalSize size) {
