@@ -7,6 +7,7 @@
 #include "assets/asset_provider.h"
 #include "assets/embedded_assets.h"
 #include "frameless_frame.h"
+#include "icon_pixels.h"
 #include "tray_menu_window.h"
 #include "win32_web_window.h"
 #include "win32_window_style.h"
@@ -151,6 +152,21 @@ TEST_F(WebWindow, OpensInTheMiddleOfThePrimaryWorkArea) {
         } else {
             EXPECT_EQ(outer.top, area.top) << label;
         }
+    }
+}
+
+TEST_F(WebWindow, ShowsTheProgramsIcon) {
+    const auto window = make("main");
+    ASSERT_TRUE(window);
+    const auto large = reinterpret_cast<HICON>(GetClassLongPtrW(window->handle(), GCLP_HICON));
+    const auto small = reinterpret_cast<HICON>(GetClassLongPtrW(window->handle(), GCLP_HICONSM));
+    ASSERT_NE(large, nullptr);
+    ASSERT_NE(small, nullptr);
+    if (GetSystemMetrics(SM_CXICON) == 32) {
+        const WindowIcon drawing = default_window_icon();
+        const std::vector<std::uint8_t> pixels = testing::icon_rgba(large, 32);
+        ASSERT_EQ(pixels.size(), drawing.rgba.size());
+        EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), drawing.rgba.begin()));
     }
 }
 

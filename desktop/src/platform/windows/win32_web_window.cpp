@@ -9,6 +9,7 @@
 #include "webview/co_task_text.h"
 #include "webview/completion_handler.h"
 #include "webview/web_view_settings.h"
+#include "win32_app_icon.h"
 #include "win32_error_text.h"
 #include "win32_file_drop_target.h"
 
@@ -32,6 +33,8 @@ Result<> register_window_class(WNDPROC procedure) {
     window_class.lpfnWndProc = procedure;
     window_class.hInstance = GetModuleHandleW(nullptr);
     window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    window_class.hIcon = load_app_icon(AppIconSize::large);
+    window_class.hIconSm = load_app_icon(AppIconSize::small);
     window_class.lpszClassName = kWindowClassName;
     if (RegisterClassExW(&window_class) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
         return failure("cannot register the window class: " + last_error_text());
