@@ -5,7 +5,22 @@
 
 #include "webview/webview_com.h"
 
+#include <initializer_list>
+
 namespace quillarby::desktop::webview::testing {
+
+/// A stand-in's QueryInterface: `self` answers for each of `ids`, nothing else does.
+template <typename Interface>
+HRESULT answer_for(REFIID id, void** object, Interface* self, std::initializer_list<GUID> ids) {
+    *object = nullptr;
+    for (const GUID& known : ids) {
+        if (IsEqualIID(id, known)) {
+            *object = self;
+            return S_OK;
+        }
+    }
+    return E_NOINTERFACE;
+}
 
 class StubWebView : public ICoreWebView2 {
 public:

@@ -39,6 +39,15 @@ std::unique_ptr<Win32Hotkeys> make_hotkeys() {
     return std::move(*hotkeys);
 }
 
+/// The accelerator the shortcut state holds; "" for none.
+std::string stored_accelerator(GlobalShortcutState& state) {
+    const auto registered = state.lock();
+    if (!registered.has_value() || !(**registered).has_value()) {
+        return "";
+    }
+    return (**registered)->normalized_chord;
+}
+
 TEST(Win32Hotkeys, APressReachesTheHandlerOfItsChord) {
     const auto hotkeys = make_hotkeys();
     int first = 0;
@@ -96,11 +105,7 @@ TEST(Win32Hotkeys, AKeyHeldElsewhereIsRefusedAndThePreviousOneStays) {
     EXPECT_TRUE(refused.error().starts_with("Unable to register global shortcut: "))
         << refused.error();
     EXPECT_NE(refused.error().find("(os error 1409)"), std::string::npos) << refused.error();
-    const auto registered = state.lock();
-    ASSERT_TRUE(registered.has_value());
-    const std::optional<RegisteredShortcut>& shortcut = **registered;
-    ASSERT_TRUE(shortcut.has_value());
-    EXPECT_EQ(shortcut->normalized_chord, "Control+Shift+F9");
+    EXPECT_EQ(stored_accelerator(state), "Control+Shift+F9");
     // The previous key still works.
     SendMessageW(hotkeys->window(), WM_HOTKEY, 1, 0);
     EXPECT_EQ(presses, 1);
@@ -126,13 +131,7 @@ TEST(Win32Hotkeys, AnotherSpellingOfTheRegisteredKeyReplacesIt) {
 
     const Result<> replaced = service.set_toggle_shortcut("Ctrl + Alt + Shift + F11");
     ASSERT_TRUE(replaced) << replaced.error();
-    {
-        const auto registered = state.lock();
-        ASSERT_TRUE(registered.has_value());
-        const std::optional<RegisteredShortcut>& shortcut = **registered;
-        ASSERT_TRUE(shortcut.has_value());
-        EXPECT_EQ(shortcut->normalized_chord, "Control+Alt+Shift+F11");
-    }
+    EXPECT_EQ(stored_accelerator(state), "Control+Alt+Shift+F11");
     // The one system registration goes on delivering the key.
     EXPECT_FALSE(key_is_free(modifiers, VK_F11));
     SendMessageW(hotkeys->window(), WM_HOTKEY, 1, 0);

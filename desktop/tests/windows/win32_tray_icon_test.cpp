@@ -45,14 +45,18 @@ TEST(Win32TrayIcon, ACallbackReachesTheHandlerWithItsPosition) {
     const Result<> built = tray.build({"main", "Quillarby", WindowIcon{4, 4, red_pixels}},
                                       [&](const TrayIconEvent& event) { events.push_back(event); });
     ASSERT_TRUE(built) << built.error();
-    PostMessageW(tray.window(), Win32TrayIcon::callback_message, position(-200, 1050),
-                 MAKELPARAM(WM_LBUTTONUP, 1));
-    dispatch_pending();
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].kind, TrayIconEventKind::click);
-    EXPECT_EQ(events[0].button, TrayMouseButton::left);
-    EXPECT_EQ(events[0].state, TrayButtonState::up);
-    EXPECT_EQ(events[0].position, (ScreenPoint{-200, 1050}));
+    // A left click, and the icon chosen with the keyboard: both are the left click.
+    for (const UINT notice : {UINT{WM_LBUTTONUP}, UINT{NIN_KEYSELECT}}) {
+        events.clear();
+        PostMessageW(tray.window(), Win32TrayIcon::callback_message, position(-200, 1050),
+                     MAKELPARAM(notice, 1));
+        dispatch_pending();
+        ASSERT_EQ(events.size(), 1u) << notice;
+        EXPECT_EQ(events[0].kind, TrayIconEventKind::click) << notice;
+        EXPECT_EQ(events[0].button, TrayMouseButton::left) << notice;
+        EXPECT_EQ(events[0].state, TrayButtonState::up) << notice;
+        EXPECT_EQ(events[0].position, (ScreenPoint{-200, 1050})) << notice;
+    }
 }
 
 TEST(Win32TrayIcon, CallbackMessagesMapToEvents) {
@@ -105,20 +109,6 @@ TEST(Win32TrayIcon, AMouseClickCountsOnceAndAKeyboardChoiceIsALeftClick) {
         const auto event = reader.read(position(5, 6), MAKELPARAM(steps[i].message, 1));
         EXPECT_EQ(event.has_value(), steps[i].reported) << "step " << i;
     }
-}
-
-TEST(Win32TrayIcon, AKeyboardChoiceReachesTheHandlerAsALeftClick) {
-    Win32TrayIcon tray;
-    std::vector<TrayIconEvent> events;
-    ASSERT_TRUE(tray.build({"main", "Quillarby", WindowIcon{4, 4, red_pixels}},
-                           [&](const TrayIconEvent& event) { events.push_back(event); }));
-    PostMessageW(tray.window(), Win32TrayIcon::callback_message, position(900, 1060),
-                 MAKELPARAM(NIN_KEYSELECT, 1));
-    dispatch_pending();
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].kind, TrayIconEventKind::click);
-    EXPECT_EQ(events[0].button, TrayMouseButton::left);
-    EXPECT_EQ(events[0].state, TrayButtonState::up);
 }
 
 TEST(Win32TrayIcon, IsAddedAgainWhenTheTaskbarIsMadeAgain) {

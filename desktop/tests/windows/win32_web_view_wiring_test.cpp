@@ -44,16 +44,15 @@ public:
     std::optional<BOOL> browser_keys;
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
-        *object = nullptr;
-        for (const GUID& known : {IID_IUnknown, iid_of<ICoreWebView2Settings>,
-                                  iid_of<ICoreWebView2Settings2>, iid_of<ICoreWebView2Settings3>}) {
-            if (IsEqualIID(id, known) &&
-                !(old_runtime && IsEqualIID(id, iid_of<ICoreWebView2Settings3>))) {
-                *object = static_cast<ICoreWebView2Settings3*>(this);
-                return S_OK;
-            }
+        if (old_runtime) {
+            return testing::answer_for(
+                id, object, static_cast<ICoreWebView2Settings3*>(this),
+                {IID_IUnknown, iid_of<ICoreWebView2Settings>, iid_of<ICoreWebView2Settings2>});
         }
-        return E_NOINTERFACE;
+        return testing::answer_for(id, object, static_cast<ICoreWebView2Settings3*>(this),
+                                   {IID_IUnknown, iid_of<ICoreWebView2Settings>,
+                                    iid_of<ICoreWebView2Settings2>,
+                                    iid_of<ICoreWebView2Settings3>});
     }
     HRESULT STDMETHODCALLTYPE put_AreDevToolsEnabled(BOOL value) override {
         dev_tools = value;
@@ -168,16 +167,10 @@ public:
     std::optional<BOOL> external_drop;
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
-        *object = nullptr;
-        for (const GUID& known :
-             {IID_IUnknown, iid_of<ICoreWebView2Controller>, iid_of<ICoreWebView2Controller2>,
-              iid_of<ICoreWebView2Controller3>, iid_of<ICoreWebView2Controller4>}) {
-            if (IsEqualIID(id, known)) {
-                *object = static_cast<ICoreWebView2Controller4*>(this);
-                return S_OK;
-            }
-        }
-        return E_NOINTERFACE;
+        return testing::answer_for(
+            id, object, static_cast<ICoreWebView2Controller4*>(this),
+            {IID_IUnknown, iid_of<ICoreWebView2Controller>, iid_of<ICoreWebView2Controller2>,
+             iid_of<ICoreWebView2Controller3>, iid_of<ICoreWebView2Controller4>});
     }
     HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL value) override {
         visible = value != FALSE;
