@@ -1,11 +1,26 @@
 #pragma once
-// Stand-ins of the runtime's web view and controller for tests: every method answers
+// Stand-ins of the runtime's web view, controller and settings for tests: every method answers
 // E_NOTIMPL and the reference count is not kept (the stand-ins live in the test). A test
 // derives from them and overrides what it watches.
 
 #include "webview/webview_com.h"
 
+#include <initializer_list>
+
 namespace quillarby::desktop::webview::testing {
+
+/// A stand-in's QueryInterface: `self` answers for each of `ids`, nothing else does.
+template <typename Interface>
+HRESULT answer_for(REFIID id, void** object, Interface* self, std::initializer_list<GUID> ids) {
+    *object = nullptr;
+    for (const GUID& known : ids) {
+        if (IsEqualIID(id, known)) {
+            *object = self;
+            return S_OK;
+        }
+    }
+    return E_NOINTERFACE;
+}
 
 class StubWebView : public ICoreWebView2 {
 public:
@@ -15,7 +30,9 @@ public:
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
     ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT STDMETHODCALLTYPE get_Settings(IUnknown** settings) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override {
+        return E_NOTIMPL;
+    }
     HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE NavigateToString(LPCWSTR html) override { return E_NOTIMPL; }
@@ -252,6 +269,45 @@ public:
     HRESULT STDMETHODCALLTYPE put_BoundsMode(std::int32_t mode) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE get_AllowExternalDrop(BOOL* allow) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE put_AllowExternalDrop(BOOL allow) override { return E_NOTIMPL; }
+};
+
+/// Answers for the three settings interfaces (the test sets their ids).
+class StubSettings : public ICoreWebView2Settings3 {
+public:
+    ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE get_IsScriptEnabled(BOOL*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE put_IsScriptEnabled(BOOL) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_IsWebMessageEnabled(BOOL*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE put_IsWebMessageEnabled(BOOL) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_AreDefaultScriptDialogsEnabled(BOOL*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE put_AreDefaultScriptDialogsEnabled(BOOL) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE get_IsStatusBarEnabled(BOOL*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE put_IsStatusBarEnabled(BOOL) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_AreDevToolsEnabled(BOOL*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE put_AreDevToolsEnabled(BOOL) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_AreDefaultContextMenusEnabled(BOOL*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE put_AreDefaultContextMenusEnabled(BOOL) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_AreHostObjectsAllowed(BOOL*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE put_AreHostObjectsAllowed(BOOL) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_IsZoomControlEnabled(BOOL*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE put_IsZoomControlEnabled(BOOL) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_IsBuiltInErrorPageEnabled(BOOL*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE put_IsBuiltInErrorPageEnabled(BOOL) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_UserAgent(LPWSTR*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE put_UserAgent(LPCWSTR) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_AreBrowserAcceleratorKeysEnabled(BOOL*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE put_AreBrowserAcceleratorKeysEnabled(BOOL) override {
+        return E_NOTIMPL;
+    }
 };
 
 } // namespace quillarby::desktop::webview::testing

@@ -1,5 +1,6 @@
 // System-wide hot keys: the accelerator table, presses delivered to the handler, chords without
-// a key code refused, and a key that someone else holds refused with the previous one kept.
+// a key code refused, a key that someone else holds refused with the previous one kept, another
+// spelling of the registered key accepted, and a key the system would not let go kept.
 
 #include "process_probe.h"
 #include "virtual_key_table.h"
@@ -36,6 +37,15 @@ std::unique_ptr<Win32Hotkeys> make_hotkeys() {
     auto hotkeys = Win32Hotkeys::create();
     EXPECT_TRUE(hotkeys.has_value()) << hotkeys.error();
     return std::move(*hotkeys);
+}
+
+/// The accelerator the shortcut state holds; "" for none.
+std::string stored_accelerator(GlobalShortcutState& state) {
+    const auto registered = state.lock();
+    if (!registered.has_value() || !(**registered).has_value()) {
+        return "";
+    }
+    return (**registered)->normalized_chord;
 }
 
 TEST(Win32Hotkeys, APressReachesTheHandlerOfItsChord) {
@@ -95,14 +105,59 @@ TEST(Win32Hotkeys, AKeyHeldElsewhereIsRefusedAndThePreviousOneStays) {
     EXPECT_TRUE(refused.error().starts_with("Unable to register global shortcut: "))
         << refused.error();
     EXPECT_NE(refused.error().find("(os error 1409)"), std::string::npos) << refused.error();
-    const auto registered = state.lock();
-    ASSERT_TRUE(registered.has_value());
-    const std::optional<RegisteredShortcut>& shortcut = **registered;
-    ASSERT_TRUE(shortcut.has_value());
-    EXPECT_EQ(shortcut->normalized_chord, "Control+Shift+F9");
+    EXPECT_EQ(stored_accelerator(state), "Control+Shift+F9");
     // The previous key still works.
     SendMessageW(hotkeys->window(), WM_HOTKEY, 1, 0);
     EXPECT_EQ(presses, 1);
+}
+
+/// Whether this thread can take the key itself, that is, no window holds it.
+bool key_is_free(UINT modifiers, UINT virtual_key) {
+    if (!RegisterHotKey(nullptr, 0x7000, modifiers, virtual_key)) {
+        return false;
+    }
+    UnregisterHotKey(nullptr, 0x7000);
+    return true;
+}
+
+TEST(Win32Hotkeys, AnotherSpellingOfTheRegisteredKeyReplacesIt) {
+    const auto hotkeys = make_hotkeys();
+    GlobalShortcutState state;
+    int presses = 0;
+    GlobalShortcutService service(state, *hotkeys, [&](HotkeyEventKind) { ++presses; });
+    ASSERT_TRUE(service.set_toggle_shortcut("Primary+Alt+Shift+F11"));
+    constexpr UINT modifiers = MOD_CONTROL | MOD_ALT | MOD_SHIFT;
+    EXPECT_FALSE(key_is_free(modifiers, VK_F11));
+
+    const Result<> replaced = service.set_toggle_shortcut("Ctrl + Alt + Shift + F11");
+    ASSERT_TRUE(replaced) << replaced.error();
+    EXPECT_EQ(stored_accelerator(state), "Control+Alt+Shift+F11");
+    // The one system registration goes on delivering the key.
+    EXPECT_FALSE(key_is_free(modifiers, VK_F11));
+    SendMessageW(hotkeys->window(), WM_HOTKEY, 1, 0);
+    EXPECT_EQ(presses, 1);
+
+    ASSERT_TRUE(service.set_toggle_shortcut(std::nullopt));
+    EXPECT_TRUE(key_is_free(modifiers, VK_F11));
+}
+
+TEST(Win32Hotkeys, AKeyTheSystemWouldNotLetGoStaysRegistered) {
+    const auto hotkeys = make_hotkeys();
+    int presses = 0;
+    ASSERT_TRUE(
+        hotkeys->register_hotkey("Control+Alt+Shift+F12", [&](HotkeyEventKind) { ++presses; }));
+    // The system no longer knows the registration, so letting it go fails.
+    ASSERT_TRUE(UnregisterHotKey(hotkeys->window(), 1));
+    const Result<> refused = hotkeys->unregister_hotkey("Control+Alt+Shift+F12");
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(refused.error().starts_with("\"Control+Alt+Shift+F12\" cannot be unregistered: "))
+        << refused.error();
+    // Still ours: its presses arrive, and a second attempt fails the same way.
+    SendMessageW(hotkeys->window(), WM_HOTKEY, 1, 0);
+    EXPECT_EQ(presses, 1);
+    const Result<> again = hotkeys->unregister_hotkey("CommandOrControl+Alt+Shift+F12");
+    ASSERT_FALSE(again);
+    EXPECT_NE(again.error().find("cannot be unregistered"), std::string::npos) << again.error();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
-// One instance per user logon: a second claim hands over to the first, whose receiver gets the
-// hand-off on the UI thread; a line that is not a hand-off is ignored.
+// One instance per user logon: a second claim lets the first take the foreground and hands over
+// to it, whose receiver gets the hand-off on the UI thread; a line that is not a hand-off is
+// ignored.
 
 #include "utf16_text.h"
 #include "win32_event_loop.h"
@@ -57,7 +58,11 @@ TEST(Win32SingleInstance, ASecondClaimHandsOverToTheFirst) {
         (*loop)->request_exit(0);
     });
     const HandOff second_launch{{"quillarby_desktop.exe", "--flag", "ünïcode"}, "C:\\work dir"};
-    const auto second = Win32SingleInstance::claim(identifier, second_launch);
+    std::vector<DWORD> allowed;
+    const auto second = Win32SingleInstance::claim(
+        identifier, second_launch, [&](DWORD process) { allowed.push_back(process); });
+    // The running instance (this process, here) may come to the front once the line arrives.
+    EXPECT_EQ(allowed, std::vector<DWORD>{GetCurrentProcessId()});
     ASSERT_TRUE(second.has_value()) << second.error();
     EXPECT_TRUE(std::holds_alternative<Win32SingleInstance::HandedOver>(*second));
 

@@ -1,7 +1,9 @@
 // A window's web view as the runtime would make it, through stand-ins of the runtime's objects:
-// the controller is asked for the window, the bridge goes in before the page loads, the page is
-// kept on the program's own origin, web messages reach the host with their sender, replies and
-// scripts reach the page, and the view covers the client area inside the resize border.
+// the controller is asked for the window, the browser's own tools, menus, zoom and keys are off
+// before the page loads, the bridge goes in before the page loads, the page is kept on the
+// program's own origin, only pages that loaded are reported, web messages reach the host with their
+// sender, replies and scripts reach the page, and the view covers the client area inside the resize
+// border.
 
 #include "app_context.h"
 #include "assets/asset_protocol.h"
@@ -11,6 +13,8 @@
 #include "utf16_text.h"
 #include "webview/com_object.h"
 #include "webview/completion_handler.h"
+#include "webview/web_view_settings.h"
+#include "win32_error_text.h"
 #include "win32_web_window.h"
 
 #include <gtest/gtest.h>
@@ -29,8 +33,51 @@ LPWSTR task_text(const std::wstring& text) {
     return copy;
 }
 
+/// The web view's settings; the browser-keys interface is there unless `old_runtime`.
+class FakeSettings final : public testing::StubSettings {
+public:
+    bool old_runtime = false;
+    HRESULT refuse_context_menu = S_OK;
+    std::optional<BOOL> dev_tools;
+    std::optional<BOOL> context_menus;
+    std::optional<BOOL> zoom_control;
+    std::optional<BOOL> browser_keys;
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
+        if (old_runtime) {
+            return testing::answer_for(
+                id, object, static_cast<ICoreWebView2Settings3*>(this),
+                {IID_IUnknown, iid_of<ICoreWebView2Settings>, iid_of<ICoreWebView2Settings2>});
+        }
+        return testing::answer_for(id, object, static_cast<ICoreWebView2Settings3*>(this),
+                                   {IID_IUnknown, iid_of<ICoreWebView2Settings>,
+                                    iid_of<ICoreWebView2Settings2>,
+                                    iid_of<ICoreWebView2Settings3>});
+    }
+    HRESULT STDMETHODCALLTYPE put_AreDevToolsEnabled(BOOL value) override {
+        dev_tools = value;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_AreDefaultContextMenusEnabled(BOOL value) override {
+        if (FAILED(refuse_context_menu)) {
+            return refuse_context_menu;
+        }
+        context_menus = value;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_IsZoomControlEnabled(BOOL value) override {
+        zoom_control = value;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_AreBrowserAcceleratorKeysEnabled(BOOL value) override {
+        browser_keys = value;
+        return S_OK;
+    }
+};
+
 class FakeWebView final : public testing::StubWebView {
 public:
+    FakeSettings settings;
     std::wstring source;
     std::vector<std::wstring> document_scripts;
     ComPtr<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler> script_added;
@@ -44,6 +91,14 @@ public:
     ComPtr<ICoreWebView2NewWindowRequestedEventHandler> on_new_window;
     ComPtr<ICoreWebView2WebResourceRequestedEventHandler> on_resource;
 
+    HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** value) override {
+        // A page may already be loading when the settings are applied: note how many navigations
+        // came before.
+        navigations_before_settings = navigations.size();
+        *value = &settings;
+        return S_OK;
+    }
+    std::optional<std::size_t> navigations_before_settings;
     HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override {
         *uri = task_text(source);
         return S_OK;
@@ -112,16 +167,10 @@ public:
     std::optional<BOOL> external_drop;
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
-        *object = nullptr;
-        for (const GUID& known :
-             {IID_IUnknown, iid_of<ICoreWebView2Controller>, iid_of<ICoreWebView2Controller2>,
-              iid_of<ICoreWebView2Controller3>, iid_of<ICoreWebView2Controller4>}) {
-            if (IsEqualIID(id, known)) {
-                *object = static_cast<ICoreWebView2Controller4*>(this);
-                return S_OK;
-            }
-        }
-        return E_NOINTERFACE;
+        return testing::answer_for(
+            id, object, static_cast<ICoreWebView2Controller4*>(this),
+            {IID_IUnknown, iid_of<ICoreWebView2Controller>, iid_of<ICoreWebView2Controller2>,
+             iid_of<ICoreWebView2Controller3>, iid_of<ICoreWebView2Controller4>});
     }
     HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL value) override {
         visible = value != FALSE;
@@ -232,6 +281,20 @@ public:
     HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetDeferral(IUnknown**) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE get_WindowFeatures(IUnknown**) override { return E_NOTIMPL; }
+};
+
+class FakeCompletedArgs final : public ComObject<ICoreWebView2NavigationCompletedEventArgs> {
+public:
+    explicit FakeCompletedArgs(BOOL success) : success_(success) {}
+    HRESULT STDMETHODCALLTYPE get_IsSuccess(BOOL* success) override {
+        *success = success_;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_WebErrorStatus(std::int32_t*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64*) override { return E_NOTIMPL; }
+
+private:
+    BOOL success_;
 };
 
 class RecordingEvents final : public WebWindowEvents {
@@ -372,10 +435,63 @@ TEST_F(WebViewWiring, PageLoadsAndTheShownOriginAreReported) {
     view.source = L"quillarby://localhost/index.html";
     EXPECT_TRUE(window->shows_app_page());
     ASSERT_TRUE(view.on_completed);
-    view.on_completed->Invoke(&view, nullptr);
+    auto loaded = ComPtr<FakeCompletedArgs>::adopt(new FakeCompletedArgs(TRUE));
+    view.on_completed->Invoke(&view, loaded.get());
     EXPECT_EQ(events.loaded, std::vector<std::string>{"quillarby://localhost/index.html"});
     view.source = L"about:blank";
     EXPECT_FALSE(window->shows_app_page());
+}
+
+TEST_F(WebViewWiring, OnlyNavigationsThatLoadedAreReported) {
+    complete_controller();
+    ASSERT_TRUE(view.on_completed);
+    // A navigation off the program's origin is cancelled, and the runtime still completes it,
+    // unsuccessfully; so does one that failed to load.
+    view.source = L"quillarby://localhost/index.html";
+    auto refused = ComPtr<FakeCompletedArgs>::adopt(new FakeCompletedArgs(FALSE));
+    view.on_completed->Invoke(&view, refused.get());
+    view.on_completed->Invoke(&view, nullptr);
+    EXPECT_TRUE(events.loaded.empty());
+    auto loaded = ComPtr<FakeCompletedArgs>::adopt(new FakeCompletedArgs(TRUE));
+    view.on_completed->Invoke(&view, loaded.get());
+    EXPECT_EQ(events.loaded, std::vector<std::string>{"quillarby://localhost/index.html"});
+}
+
+TEST_F(WebViewWiring, TheWebViewRunsWithoutTheBrowsersToolsMenusZoomAndKeys) {
+    complete_controller();
+    EXPECT_EQ(view.navigations_before_settings, std::optional<std::size_t>(0));
+    EXPECT_EQ(view.settings.dev_tools, std::optional<BOOL>(FALSE));
+    EXPECT_EQ(view.settings.context_menus, std::optional<BOOL>(FALSE));
+    EXPECT_EQ(view.settings.zoom_control, std::optional<BOOL>(FALSE));
+    EXPECT_EQ(view.settings.browser_keys, std::optional<BOOL>(FALSE));
+    EXPECT_TRUE(events.failures.empty());
+}
+
+TEST(WebViewSettings, AnOlderRuntimeKeepsItsKeysAndARefusalIsReportedWithTheRestApplied) {
+    FakeWebView old_view;
+    old_view.settings.old_runtime = true;
+    ASSERT_TRUE(apply_web_view_settings(old_view));
+    EXPECT_EQ(old_view.settings.dev_tools, std::optional<BOOL>(FALSE));
+    EXPECT_EQ(old_view.settings.zoom_control, std::optional<BOOL>(FALSE));
+    EXPECT_FALSE(old_view.settings.browser_keys.has_value());
+
+    FakeWebView refusing;
+    refusing.settings.refuse_context_menu = E_ACCESSDENIED;
+    const Result<> refused = apply_web_view_settings(refusing);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(),
+              "cannot turn off the context menu: " +
+                  windows_host::win32_error_text(static_cast<std::uint32_t>(E_ACCESSDENIED)));
+    EXPECT_EQ(refusing.settings.dev_tools, std::optional<BOOL>(FALSE));
+    EXPECT_EQ(refusing.settings.zoom_control, std::optional<BOOL>(FALSE));
+    EXPECT_EQ(refusing.settings.browser_keys, std::optional<BOOL>(FALSE));
+
+    testing::StubWebView without_settings;
+    const Result<> unread = apply_web_view_settings(without_settings);
+    ASSERT_FALSE(unread);
+    EXPECT_EQ(unread.error(),
+              "cannot read the web view's settings: " +
+                  windows_host::win32_error_text(static_cast<std::uint32_t>(E_NOTIMPL)));
 }
 
 TEST_F(WebViewWiring, ACallbackAfterTheWindowWentDoesNothing) {

@@ -7,6 +7,7 @@
 #include "assets/asset_provider.h"
 #include "assets/embedded_assets.h"
 #include "frameless_frame.h"
+#include "icon_pixels.h"
 #include "tray_menu_window.h"
 #include "win32_web_window.h"
 #include "win32_window_style.h"
@@ -129,18 +130,44 @@ TEST_F(WebWindow, IsMadeHiddenFramelessAndAtTheMonitorsScale) {
     }
 }
 
-TEST_F(WebWindow, CentredWindowsSitInTheMiddleOfTheWorkArea) {
-    const auto window = make("chat");
-    ASSERT_TRUE(window);
+TEST_F(WebWindow, OpensInTheMiddleOfThePrimaryWorkArea) {
+    // `chat` is centred by its definition; `main` is placed by the system, which for a pop-up
+    // window would otherwise be the screen's corner.
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
-    ASSERT_TRUE(
-        GetMonitorInfoW(MonitorFromWindow(window->handle(), MONITOR_DEFAULTTONEAREST), &monitor));
-    RECT outer{};
-    ASSERT_TRUE(GetWindowRect(window->handle(), &outer));
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor));
     const RECT& area = monitor.rcWork;
-    EXPECT_LE(std::abs((outer.left - area.left) - (area.right - outer.right)), 1);
-    EXPECT_LE(std::abs((outer.top - area.top) - (area.bottom - outer.bottom)), 1);
+    for (const std::string_view label : {std::string_view("chat"), std::string_view("main")}) {
+        const auto window = make(label);
+        ASSERT_TRUE(window);
+        RECT outer{};
+        ASSERT_TRUE(GetWindowRect(window->handle(), &outer));
+        if (outer.right - outer.left <= area.right - area.left) {
+            EXPECT_LE(std::abs((outer.left - area.left) - (area.right - outer.right)), 1) << label;
+        } else {
+            EXPECT_EQ(outer.left, area.left) << label;
+        }
+        if (outer.bottom - outer.top <= area.bottom - area.top) {
+            EXPECT_LE(std::abs((outer.top - area.top) - (area.bottom - outer.bottom)), 1) << label;
+        } else {
+            EXPECT_EQ(outer.top, area.top) << label;
+        }
+    }
+}
+
+TEST_F(WebWindow, ShowsTheProgramsIcon) {
+    const auto window = make("main");
+    ASSERT_TRUE(window);
+    const auto large = reinterpret_cast<HICON>(GetClassLongPtrW(window->handle(), GCLP_HICON));
+    const auto small = reinterpret_cast<HICON>(GetClassLongPtrW(window->handle(), GCLP_HICONSM));
+    ASSERT_NE(large, nullptr);
+    ASSERT_NE(small, nullptr);
+    if (GetSystemMetrics(SM_CXICON) == 32) {
+        const WindowIcon drawing = default_window_icon();
+        const std::vector<std::uint8_t> pixels = testing::icon_rgba(large, 32);
+        ASSERT_EQ(pixels.size(), drawing.rgba.size());
+        EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), drawing.rgba.begin()));
+    }
 }
 
 TEST_F(WebWindow, KeepsItsMinimumSize) {

@@ -1,5 +1,6 @@
 // A window's geometry round-trips through the stored window state: saved from one window,
-// restored onto another, it gives the same outer position, inner size and maximize state.
+// restored onto another, it gives the same outer position, inner size and maximize state; a
+// hidden window maximized by the restore stays hidden until it is shown.
 
 #include "main_window.h"
 #include "std_file_system.h"
@@ -83,6 +84,27 @@ TEST_F(StateFile, AMaximizedWindowIsRestoredMaximized) {
     const auto restored = make_window();
     restore_main_window_state(*restored, files, displays, path());
     EXPECT_EQ(restored->is_maximized(), true);
+    // The restore happens before the window is shown: it stays hidden until then.
+    EXPECT_EQ(restored->is_visible(), false);
+    ASSERT_TRUE(restored->show());
+    EXPECT_EQ(restored->is_visible(), true);
+    EXPECT_NE(IsZoomed(restored->handle()), FALSE);
+    EXPECT_EQ(restored->is_maximized(), true);
+}
+
+TEST(HiddenWindow, MaximizesWhenShownAndNotBefore) {
+    const auto window = make_window();
+    ASSERT_TRUE(window->maximize());
+    EXPECT_EQ(window->is_visible(), false);
+    EXPECT_EQ(window->is_maximized(), true);
+    // Taken back before the window is shown: it shows in its normal size.
+    ASSERT_TRUE(window->unmaximize());
+    EXPECT_EQ(window->is_maximized(), false);
+    ASSERT_TRUE(window->show());
+    EXPECT_EQ(IsZoomed(window->handle()), FALSE);
+    // A visible window maximizes at once.
+    ASSERT_TRUE(window->maximize());
+    EXPECT_NE(IsZoomed(window->handle()), FALSE);
 }
 
 } // namespace

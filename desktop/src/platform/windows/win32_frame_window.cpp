@@ -3,6 +3,8 @@
 #include "utf16_text.h"
 #include "win32_error_text.h"
 
+#include <utility>
+
 namespace quillarby::desktop::windows_host {
 namespace {
 
@@ -62,9 +64,9 @@ Result<std::unique_ptr<Win32FrameWindow>> Win32FrameWindow::create(const std::st
     }
     RECT rect{0, 0, static_cast<LONG>(inner_size.width), static_cast<LONG>(inner_size.height)};
     AdjustWindowRectEx(&rect, window_style, FALSE, 0);
-    HWND window = CreateWindowExW(0, frame_window_class_name, wide_from_utf8(title).c_str(), window_style,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, rect.right - rect.left,
-                                  rect.bottom - rect.top, nullptr, nullptr,
+    HWND window = CreateWindowExW(0, frame_window_class_name, wide_from_utf8(title).c_str(),
+                                  window_style, CW_USEDEFAULT, CW_USEDEFAULT,
+                                  rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr,
                                   GetModuleHandleW(nullptr), nullptr);
     if (window == nullptr) {
         return failure("cannot create the window: " + last_error_text());
@@ -96,7 +98,7 @@ std::optional<PhysicalSize> Win32FrameWindow::inner_size() const {
 }
 
 std::optional<bool> Win32FrameWindow::is_maximized() const {
-    return IsZoomed(window_) != 0;
+    return IsZoomed(window_) != 0 || (maximize_on_show_ && IsWindow(window_));
 }
 
 std::optional<bool> Win32FrameWindow::is_minimized() const {
@@ -117,6 +119,7 @@ std::optional<double> Win32FrameWindow::scale_factor() const {
 }
 
 Result<> Win32FrameWindow::unmaximize() {
+    maximize_on_show_ = false;
     if (IsZoomed(window_)) {
         // A hidden window stays hidden: only its placement changes.
         WINDOWPLACEMENT placement{};
@@ -132,6 +135,15 @@ Result<> Win32FrameWindow::unmaximize() {
 }
 
 Result<> Win32FrameWindow::maximize() {
+    if (!IsWindowVisible(window_)) {
+        // Maximizing shows a window: a hidden one is maximized when it is shown.
+        if (!IsWindow(window_)) {
+            return failure("cannot maximize the window: " +
+                           win32_error_text(ERROR_INVALID_WINDOW_HANDLE));
+        }
+        maximize_on_show_ = true;
+        return {};
+    }
     ShowWindow(window_, SW_MAXIMIZE);
     return {};
 }
@@ -150,7 +162,8 @@ Result<> Win32FrameWindow::set_outer_position(PhysicalPosition position) {
 }
 
 Result<> Win32FrameWindow::show() {
-    ShowWindow(window_, IsZoomed(window_) ? SW_SHOWMAXIMIZED : SW_SHOW);
+    const bool maximized = IsZoomed(window_) || std::exchange(maximize_on_show_, false);
+    ShowWindow(window_, maximized ? SW_SHOWMAXIMIZED : SW_SHOW);
     return {};
 }
 
@@ -176,7 +189,7 @@ Result<> Win32FrameWindow::minimize() {
 }
 
 Result<> Win32FrameWindow::toggle_maximize() {
-    return IsZoomed(window_) ? unmaximize() : maximize();
+    return is_maximized().value_or(false) ? unmaximize() : maximize();
 }
 
 Result<> Win32FrameWindow::request_close() {

@@ -55,6 +55,9 @@ protected:
 
 private:
     HWND window_;
+    /// A hidden window asked to maximize: it is shown maximized (showing it now would show it
+    /// before its time).
+    bool maximize_on_show_ = false;
 };
 
 } // namespace quillarby::desktop::windows_host

@@ -4,6 +4,7 @@
 #include "virtual_key_table.h"
 #include "win32_error_text.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 
@@ -39,14 +40,14 @@ Result<std::unique_ptr<Win32Hotkeys>> Win32Hotkeys::create() {
 }
 
 Win32Hotkeys::~Win32Hotkeys() {
-    for (const auto& [accelerator, registration] : registrations_) {
+    for (const auto& [key, registration] : registrations_) {
         UnregisterHotKey(window_, registration.id);
     }
     SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
     DestroyWindow(window_);
 }
 
-Result<> Win32Hotkeys::register_hotkey(const std::string& accelerator, HotkeyHandler handler) {
+Result<Win32Hotkeys::Key> Win32Hotkeys::key_of(const std::string& accelerator) {
     auto chord = parse_accelerator(accelerator);
     if (!chord) {
         return failure(chord.error());
@@ -55,37 +56,63 @@ Result<> Win32Hotkeys::register_hotkey(const std::string& accelerator, HotkeyHan
     if (!virtual_key) {
         return failure("unknown key \"" + chord->key + "\"");
     }
-    if (registrations_.contains(accelerator)) {
-        return failure("\"" + accelerator + "\" is already registered");
+    return Key{modifiers_of(*chord), *virtual_key};
+}
+
+Result<> Win32Hotkeys::register_hotkey(const std::string& accelerator, HotkeyHandler handler) {
+    const Result<Key> key = key_of(accelerator);
+    if (!key) {
+        return failure(key.error());
+    }
+    if (const auto held = registrations_.find(*key); held != registrations_.end()) {
+        // Another spelling of a key we hold: it takes over the presses, and the system's
+        // registration stays until every spelling is gone.
+        held->second.holders.push_back(Holder{accelerator, std::move(handler)});
+        return {};
     }
     const int id = next_id_++;
-    if (!RegisterHotKey(window_, id, modifiers_of(*chord), *virtual_key)) {
+    if (!RegisterHotKey(window_, id, key->modifiers, key->virtual_key)) {
         return failure("\"" + accelerator + "\" cannot be registered: " + last_error_text());
     }
-    registrations_.emplace(accelerator, Registration{id, std::move(handler)});
+    Registration registration{id, {}};
+    registration.holders.push_back(Holder{accelerator, std::move(handler)});
+    registrations_.emplace(*key, std::move(registration));
     return {};
 }
 
 Result<> Win32Hotkeys::unregister_hotkey(const std::string& accelerator) {
-    const auto found = registrations_.find(accelerator);
+    const Result<Key> key = key_of(accelerator);
+    const auto found = key ? registrations_.find(*key) : registrations_.end();
     if (found == registrations_.end()) {
         return failure("\"" + accelerator + "\" is not registered");
     }
-    const bool released = UnregisterHotKey(window_, found->second.id) != 0;
-    const std::string error = released ? std::string() : last_error_text();
-    registrations_.erase(found);
-    if (!released) {
-        return failure("\"" + accelerator + "\" cannot be unregistered: " + error);
+    std::vector<Holder>& holders = found->second.holders;
+    // This spelling's holder; for another spelling of the key, the oldest one.
+    auto holder = std::find_if(holders.begin(), holders.end(), [&](const Holder& candidate) {
+        return candidate.accelerator == accelerator;
+    });
+    if (holder == holders.end()) {
+        holder = holders.begin();
     }
+    if (holders.size() > 1) {
+        holders.erase(holder);
+        return {};
+    }
+    if (!UnregisterHotKey(window_, found->second.id)) {
+        // The system still delivers the key to us: it stays registered, and the caller learns
+        // why it could not be let go.
+        return failure("\"" + accelerator + "\" cannot be unregistered: " + last_error_text());
+    }
+    registrations_.erase(found);
     return {};
 }
 
 void Win32Hotkeys::on_hotkey(int id) noexcept {
-    for (const auto& [accelerator, registration] : registrations_) {
-        if (registration.id == id) {
+    for (const auto& [key, registration] : registrations_) {
+        if (registration.id == id && !registration.holders.empty()) {
             try {
                 // Windows reports presses only.
-                registration.handler(HotkeyEventKind::Press);
+                registration.holders.back().handler(HotkeyEventKind::Press);
             } catch (const std::exception& error) {
                 std::fprintf(stderr, "quillarby: the hot key's handler failed: %s\n", error.what());
             } catch (...) {

@@ -1,12 +1,16 @@
 #pragma once
 // System-wide hot keys on Windows: `RegisterHotKey` on the UI thread, delivered to a
-// message-only window of their own, without auto-repeat (a held key presses once).
+// message-only window of their own, without auto-repeat (a held key presses once). A hot key is
+// the system's pair of modifiers and virtual key, whatever its spelling: two spellings of one
+// key ("Control+Shift+KeyR", "CommandOrControl+Shift+KeyR") share one system registration, which
+// ends with the last of them.
 
 #include "global_shortcut.h"
 
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 #include <windows.h>
 
 namespace quillarby::desktop::windows_host {
@@ -26,17 +30,30 @@ public:
     HWND window() const noexcept { return window_; }
 
 private:
-    struct Registration {
-        int id = 0;
+    /// The system's name of a hot key.
+    struct Key {
+        UINT modifiers = 0;
+        UINT virtual_key = 0;
+        auto operator<=>(const Key&) const = default;
+    };
+    /// One spelling that registered the key, with its handler.
+    struct Holder {
+        std::string accelerator;
         HotkeyHandler handler;
     };
+    struct Registration {
+        int id = 0;
+        /// In registration order; the latest holder's handler answers the presses.
+        std::vector<Holder> holders;
+    };
+    static Result<Key> key_of(const std::string& accelerator);
     explicit Win32Hotkeys(HWND window) noexcept : window_(window) {}
     static LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam,
                                              LPARAM lparam);
     void on_hotkey(int id) noexcept;
 
     HWND window_;
-    std::map<std::string, Registration> registrations_;
+    std::map<Key, Registration> registrations_;
     int next_id_ = 1;
 };
 

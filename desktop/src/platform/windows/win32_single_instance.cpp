@@ -48,13 +48,19 @@ std::optional<std::string> read_line(HANDLE pipe) {
 }
 
 /// Writes the hand-off to the running instance's pipe, waiting while it is busy or not yet
-/// listening.
-Result<> send_hand_off(const std::wstring& pipe_name, const HandOff& hand_off) {
+/// listening; the instance at the pipe's other end gets `grant` first.
+Result<> send_hand_off(const std::wstring& pipe_name, const HandOff& hand_off,
+                       const Win32SingleInstance::ForegroundGrant& grant) {
     const auto deadline = std::chrono::steady_clock::now() + hand_off_deadline;
     for (;;) {
         UniqueHandle pipe(CreateFileW(pipe_name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                       SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr));
         if (pipe) {
+            // The instance shows its window when the line arrives: it may come to the front.
+            ULONG server = 0;
+            if (grant && GetNamedPipeServerProcessId(pipe.get(), &server) && server != 0) {
+                grant(server);
+            }
             const std::string line = hand_off_line(hand_off);
             DWORD written = 0;
             if (!WriteFile(pipe.get(), line.data(), static_cast<DWORD>(line.size()), &written,
@@ -86,8 +92,13 @@ std::wstring Win32SingleInstance::pipe_name(const std::string& identifier) {
            (sid ? *sid : std::wstring(L"unknown"));
 }
 
+void Win32SingleInstance::allow_foreground(DWORD process_id) {
+    AllowSetForegroundWindow(process_id);
+}
+
 Result<Win32SingleInstance::Claim> Win32SingleInstance::claim(const std::string& identifier,
-                                                              const HandOff& hand_off) {
+                                                              const HandOff& hand_off,
+                                                              const ForegroundGrant& grant) {
     const Result<std::wstring> sid = current_user_sid();
     if (!sid) {
         return failure(sid.error());
@@ -118,7 +129,7 @@ Result<Win32SingleInstance::Claim> Win32SingleInstance::claim(const std::string&
     }
     // The mutex exists (or belongs to another user of this session, whose instance cannot be
     // ours: the pipe's name carries the user, so the hand-off goes to this user's instance).
-    if (auto sent = send_hand_off(name, hand_off); !sent) {
+    if (auto sent = send_hand_off(name, hand_off, grant); !sent) {
         return failure(sent.error());
     }
     return Claim{HandedOver{}};

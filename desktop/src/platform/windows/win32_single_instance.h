@@ -3,7 +3,9 @@
 // session's `Local\` namespace and listens on a named pipe that only the same user can open; a
 // later launch finds the mutex taken, writes its command line and working directory to the pipe
 // as one hand-off line and ends. A line that is not a hand-off, or comes from another user, is
-// ignored.
+// ignored. Only the program in the foreground may bring a window to the front, so the later
+// launch (the user just started it) first lets the running instance, whose process it learns
+// from the pipe, take the foreground.
 
 #include "hand_off.h"
 #include "platform.h"
@@ -31,11 +33,15 @@ public:
     /// Another instance runs and has taken over this launch.
     struct HandedOver {};
     using Claim = std::variant<Primary, HandedOver>;
+    /// Lets the process of the given id take the foreground (`AllowSetForegroundWindow`).
+    using ForegroundGrant = std::function<void(DWORD process_id)>;
+    static void allow_foreground(DWORD process_id);
 
     /// Takes the instance mutex of `identifier` or hands `hand_off` to the instance that holds
-    /// it. Answers an error text when the objects cannot be made or the running instance does
-    /// not take the hand-off in time.
-    static Result<Claim> claim(const std::string& identifier, const HandOff& hand_off);
+    /// it, after `grant` with the running instance's process id. Answers an error text when the
+    /// objects cannot be made or the running instance does not take the hand-off in time.
+    static Result<Claim> claim(const std::string& identifier, const HandOff& hand_off,
+                               const ForegroundGrant& grant = allow_foreground);
 
     ~Win32SingleInstance();
     Win32SingleInstance(const Win32SingleInstance&) = delete;

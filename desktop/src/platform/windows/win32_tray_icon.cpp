@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <utility>
 #include <vector>
 
 namespace quillarby::desktop::windows_host {
@@ -79,6 +80,8 @@ std::optional<TrayIconEvent> tray_event_of(WPARAM wparam, LPARAM lparam) {
     case WM_LBUTTONDOWN:
         return click(TrayMouseButton::left, TrayButtonState::down);
     case WM_LBUTTONUP:
+    case NIN_SELECT:
+    case NIN_KEYSELECT:
         return click(TrayMouseButton::left, TrayButtonState::up);
     case WM_RBUTTONDOWN:
         return click(TrayMouseButton::right, TrayButtonState::down);
@@ -110,6 +113,28 @@ std::optional<TrayIconEvent> tray_event_of(WPARAM wparam, LPARAM lparam) {
     }
 }
 
+std::optional<TrayIconEvent> TrayCallbackReader::read(WPARAM wparam, LPARAM lparam) {
+    switch (LOWORD(lparam)) {
+    case WM_LBUTTONUP:
+        // The shell follows a left click with its select notice.
+        select_follows_ = true;
+        break;
+    case NIN_SELECT:
+        if (std::exchange(select_follows_, false)) {
+            return std::nullopt;
+        }
+        break;
+    case WM_MOUSEMOVE:
+    case NIN_POPUPOPEN:
+    case NIN_POPUPCLOSE:
+        break;
+    default:
+        select_follows_ = false;
+        break;
+    }
+    return tray_event_of(wparam, lparam);
+}
+
 Win32TrayIcon::~Win32TrayIcon() {
     if (added_) {
         NOTIFYICONDATAW data{};
@@ -139,17 +164,27 @@ Result<> Win32TrayIcon::build(const TrayIconSettings& settings, EventHandler han
     if (RegisterClassExW(&window_class) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
         return failure("cannot register the tray icon's window class: " + last_error_text());
     }
-    window_ = CreateWindowExW(0, tray_icon_class_name, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                              GetModuleHandleW(nullptr), nullptr);
+    // A top-level window (hidden, with no taskbar entry): the shell's broadcasts reach it.
+    window_ = CreateWindowExW(WS_EX_TOOLWINDOW, tray_icon_class_name, L"", WS_POPUP, 0, 0, 0, 0,
+                              nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (window_ == nullptr) {
         return failure("cannot create the tray icon's window: " + last_error_text());
+    }
+    taskbar_created_ = RegisterWindowMessageW(L"TaskbarCreated");
+    if (taskbar_created_ != 0) {
+        // The shell may run with more rights than the program; its broadcast is let through.
+        ChangeWindowMessageFilterEx(window_, taskbar_created_, MSGFLT_ALLOW, nullptr);
     }
     handler_ = std::move(handler);
     SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     if (settings.icon) {
         icon_ = icon_of(*settings.icon);
     }
+    tooltip_ = wide_from_utf8(settings.tooltip);
+    return add();
+}
 
+Result<> Win32TrayIcon::add() {
     NOTIFYICONDATAW data{};
     data.cbSize = sizeof data;
     data.hWnd = window_;
@@ -157,10 +192,12 @@ Result<> Win32TrayIcon::build(const TrayIconSettings& settings, EventHandler han
     data.uFlags = NIF_MESSAGE | NIF_TIP | NIF_SHOWTIP | (icon_ != nullptr ? NIF_ICON : 0);
     data.uCallbackMessage = callback_message;
     data.hIcon = icon_;
-    const std::wstring tooltip = wide_from_utf8(settings.tooltip);
-    wcsncpy(data.szTip, tooltip.c_str(), std::size(data.szTip) - 1);
+    wcsncpy(data.szTip, tooltip_.c_str(), std::size(data.szTip) - 1);
     if (!Shell_NotifyIconW(NIM_ADD, &data)) {
-        return failure("cannot add the tray icon: " + last_error_text());
+        // An icon the shell still shows (the broadcast came for another reason) is kept.
+        if (!added_ || !Shell_NotifyIconW(NIM_MODIFY, &data)) {
+            return failure("cannot add the tray icon: " + last_error_text());
+        }
     }
     added_ = true;
     data.uVersion = NOTIFYICON_VERSION_4;
@@ -170,20 +207,31 @@ Result<> Win32TrayIcon::build(const TrayIconSettings& settings, EventHandler han
     return {};
 }
 
+void Win32TrayIcon::on_callback(WPARAM wparam, LPARAM lparam) {
+    const std::optional<TrayIconEvent> event = reader_.read(wparam, lparam);
+    if (!event || !handler_) {
+        return;
+    }
+    try {
+        handler_(*event);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "quillarby: the tray icon's handler failed: %s\n", error.what());
+    } catch (...) {
+        std::fprintf(stderr, "quillarby: the tray icon's handler failed\n");
+    }
+}
+
 LRESULT CALLBACK Win32TrayIcon::window_procedure(HWND window, UINT message, WPARAM wparam,
                                                  LPARAM lparam) {
     auto* self = reinterpret_cast<Win32TrayIcon*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (self != nullptr && message == callback_message) {
-        if (const std::optional<TrayIconEvent> event = tray_event_of(wparam, lparam);
-            event && self->handler_) {
-            try {
-                self->handler_(*event);
-            } catch (const std::exception& error) {
-                std::fprintf(stderr, "quillarby: the tray icon's handler failed: %s\n",
-                             error.what());
-            } catch (...) {
-                std::fprintf(stderr, "quillarby: the tray icon's handler failed\n");
-            }
+        self->on_callback(wparam, lparam);
+        return 0;
+    }
+    if (self != nullptr && message == self->taskbar_created_ && message != 0) {
+        // The notification area is new and empty: the icon goes back in.
+        if (const Result<> added = self->add(); !added) {
+            std::fprintf(stderr, "quillarby: %s\n", added.error().c_str());
         }
         return 0;
     }

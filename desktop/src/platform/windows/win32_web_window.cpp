@@ -8,9 +8,12 @@
 #include "webview/asset_responder.h"
 #include "webview/co_task_text.h"
 #include "webview/completion_handler.h"
+#include "webview/web_view_settings.h"
+#include "win32_app_icon.h"
 #include "win32_error_text.h"
 #include "win32_file_drop_target.h"
 
+#include <algorithm>
 #include <cmath>
 #include <dwmapi.h>
 #include <windowsx.h>
@@ -30,6 +33,8 @@ Result<> register_window_class(WNDPROC procedure) {
     window_class.lpfnWndProc = procedure;
     window_class.hInstance = GetModuleHandleW(nullptr);
     window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    window_class.hIcon = load_app_icon(AppIconSize::large);
+    window_class.hIconSm = load_app_icon(AppIconSize::small);
     window_class.lpszClassName = kWindowClassName;
     if (RegisterClassExW(&window_class) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
         return failure("cannot register the window class: " + last_error_text());
@@ -157,21 +162,24 @@ void Win32WebWindow::place_initially(const WindowDefinition& definition) {
     const PhysicalSize inner{static_cast<std::uint32_t>(scaled(definition.size.width, factor)),
                              static_cast<std::uint32_t>(scaled(definition.size.height, factor))};
     (void)set_inner_size(inner);
-    if (!definition.centered) {
-        return;
-    }
+    // No definition gives a position: the system's default place (CW_USEDEFAULT) means nothing
+    // to a pop-up window, which would open at the screen's corner. Centred windows and those the
+    // system places both open in the middle of the primary monitor's work area; a restored
+    // geometry moves the main window afterwards.
     RECT outer{};
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
     if (!GetWindowRect(handle(), &outer) ||
-        !GetMonitorInfoW(MonitorFromWindow(handle(), MONITOR_DEFAULTTONEAREST), &monitor)) {
+        !GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor)) {
         return;
     }
     const RECT& area = monitor.rcWork;
     const int width = outer.right - outer.left;
     const int height = outer.bottom - outer.top;
-    (void)set_outer_position(PhysicalPosition{area.left + (area.right - area.left - width) / 2,
-                                              area.top + (area.bottom - area.top - height) / 2});
+    // A window larger than the work area keeps its top-left corner (and its title bar) on it.
+    (void)set_outer_position(
+        PhysicalPosition{area.left + std::max<LONG>(0, (area.right - area.left - width) / 2),
+                         area.top + std::max<LONG>(0, (area.bottom - area.top - height) / 2)});
 }
 
 Result<> Win32WebWindow::set_inner_size(PhysicalSize size) {
@@ -248,6 +256,10 @@ HRESULT Win32WebWindow::on_controller(HRESULT result, ICoreWebView2Controller* c
         events_.on_web_view_failed(*this, "Unable to reach the window's web view");
         return S_OK;
     }
+    // Before the first navigation, so that no page ever runs with the browser's defaults.
+    if (const Result<> applied = apply_web_view_settings(*web_view_.get()); !applied) {
+        events_.on_web_view_failed(*this, "Unable to set up the web view: " + applied.error());
+    }
     std::weak_ptr<Win32WebWindow*> alive = alive_;
     EventToken token{};
     const auto requested = make_handler<ICoreWebView2WebResourceRequestedEventHandler>(
@@ -288,9 +300,15 @@ HRESULT Win32WebWindow::on_controller(HRESULT result, ICoreWebView2Controller* c
     web_view_->add_WebMessageReceived(message.get(), &token);
 
     const auto completed = make_handler<ICoreWebView2NavigationCompletedEventHandler>(
-        [alive](ICoreWebView2* sender, ICoreWebView2NavigationCompletedEventArgs*) {
+        [alive](ICoreWebView2* sender, ICoreWebView2NavigationCompletedEventArgs* args) {
             const auto self = alive.lock();
             if (!self || !*self || sender == nullptr) {
+                return S_OK;
+            }
+            // A navigation that failed or was cancelled (one off the program's origin) loaded
+            // nothing: only a page that loaded counts.
+            BOOL succeeded = FALSE;
+            if (args == nullptr || FAILED(args->get_IsSuccess(&succeeded)) || !succeeded) {
                 return S_OK;
             }
             LPWSTR raw_source = nullptr;

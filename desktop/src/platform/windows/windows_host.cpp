@@ -21,6 +21,7 @@
 #include "win32_error_text.h"
 #include "win32_event_loop.h"
 #include "win32_file_dialogs.h"
+#include "win32_file_system.h"
 #include "win32_hotkeys.h"
 #include "win32_opener.h"
 #include "win32_tray_icon.h"
@@ -178,7 +179,8 @@ private:
     Win32Hotkeys& hotkeys_;
     std::filesystem::path runtime_folder_;
     AssetProtocol assets_;
-    StdFileSystem files_;
+    // The system's own file calls, so that file errors carry the system's message and code.
+    Win32FileSystem files_;
     Win32Environment environment_;
     BoundedTaskRunner tasks_;
     StderrLog log_;
