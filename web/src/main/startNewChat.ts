@@ -5,7 +5,7 @@ import type { ModuleId } from './workbenchModules';
 export function startNewChat(selectModule: (id: ModuleId) => void): void {
   const done = navigateTo('New chat', [
     { scope: 'app.module', to: { module: 'chat' } },
-    { scope: 'chat.session', to: null },
+    { scope: 'chat.session', to: { chatId: null } },
   ]);
   // Until the chat module keeps its own session scope, a new chat is just the chat module.
   if (!done) selectModule('chat');
