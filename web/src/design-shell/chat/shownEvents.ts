@@ -30,7 +30,9 @@ function handleWorkflowEvent(ctl: TurnController, event: string, payload: JsonRe
     ctl.channel.post(ctl.state.workflow as ChatWorkflow);
   }
   if (event === 'workflow.start' || event === 'workflow.progress') {
-    ctl.clearAction();
+    // The action is no longer in flight, but its chat stays the action's until the workflow ends.
+    ctl.book.actionInFlight = false;
+    ctl.update({ workflowActionPending: false });
     ctl.update({ status: workflow ? ctl.workflowStatus(workflow) : 'executing' });
     return;
   }

@@ -102,7 +102,9 @@ export async function sendTurn(ctl: TurnController, text: string, options: ChatS
     }));
   });
   socket.addEventListener('error', () => {
-    if (book.currentTurnId === turnId) turnFailed(ctl, turnId, socketFailedMessage);
+    // Once the turn has ended the socket may stay open (a plan runs on it); its later failure,
+    // such as a sidecar restart, is not a failure of the turn.
+    if (book.currentTurnId === turnId && book.turnActive) turnFailed(ctl, turnId, socketFailedMessage);
   });
   return turnId;
 }

@@ -48,7 +48,8 @@ export function stopVideoJob(ctl: TurnController, dispatch: FrameDispatcher): vo
 /** Follows the shown chat's video job from its stored answer while no socket is open. */
 export function followVideoJob(ctl: TurnController, chatId: number, answer: ChatSessionMessages): void {
   const { book } = ctl;
-  if (book.socket) return;
+  const socket = book.socket;
+  if (socket && (socket.readyState === WebSocket.OPEN || socket.readyState === WebSocket.CONNECTING)) return;
   if (book.videoJob && book.videoJob.chatId !== null && book.videoJob.chatId > 0 && book.videoJob.chatId !== chatId) {
     book.videoJob = null;
     ctl.markTurn(false);
