@@ -220,7 +220,8 @@ export function ChatPanel({ variant = 'workbench', active = true }: ChatPanelPro
         {presetOpen && skill.detail && <SkillPresetPanel detail={skill.detail} lang={lang} onApplied={skill.applyDetail} onClose={() => setPresetOpen(false)} conversationKey={controller.conversationKey} />}
         <p className="chat-composer-footnote">{workflowRunning ? texts.running : t('composerHint')}</p>
       </div>
-      {controller.pendingClarification && (
+      {/* The question is a dialog of the chat: it waits while another module is shown. */}
+      {active && controller.pendingClarification && (
         <ClarificationCard
           clarification={controller.pendingClarification}
           lang={lang}
