@@ -18,7 +18,7 @@ import {
 import { CommandProvider } from '../design-shell/commands/CommandProvider';
 import { LanguageProvider, listenPageEvent, pageEvents } from '../desktopShell';
 import { createFakeHostBridge, installFakeHostBridge } from '../desktopShell/fakeHostBridge.testkit';
-import type { PreferencesTab } from '../main/PreferencesOverlay';
+import type { PreferencesTab } from '../design-shell';
 import { DesignSettingsPanel } from './PreferencesPanel';
 
 const sidecar = vi.hoisted(() => ({

@@ -1,5 +1,5 @@
 import { navigateTo } from '../design-shell';
-import type { ModuleId } from './workbenchModules';
+import type { ModuleId } from './moduleIds';
 
 /** A new chat: the chat module on no session, as one navigation step. */
 export function startNewChat(selectModule: (id: ModuleId) => void): void {

@@ -4,7 +4,7 @@
 import type { SavePreferencesBody, UserPreferences } from '../../design-shell';
 import type { ShortcutOverrides } from '../../design-shell/commands/commandRegistry';
 import type { PersonalizationState } from '../../design-shell/chat/personalizationApi';
-import type { PreferencesTab } from '../../main/PreferencesOverlay';
+import type { PreferencesTab } from '../../design-shell';
 import { buildPreferencesBody, type Lang, type PreferencesModel } from './preferencesModel';
 import type { ProjectLibrarySettings } from './projectLibrarySource';
 

@@ -6,7 +6,7 @@ import { accentPalette, accentVariableNames, normalizeAccent, readAppearance, us
 import { fetchPersonalization, setPersonalizationEnabled, type PersonalizationState } from '../../design-shell/chat/personalizationApi';
 import { useCommandSystem } from '../../design-shell/commands/CommandProvider';
 import { emitPageEvent, isDesktopHost, listenPageEvent, pageEvents, replaceGlobalShortcuts, useLang } from '../../desktopShell';
-import type { PreferencesTab } from '../../main/PreferencesOverlay';
+import type { PreferencesTab } from '../../design-shell';
 import { applyPreferences } from './applyPreferences';
 import { buildBaseline, dirtyTabs, type PreferencesModel } from './preferencesModel';
 import { useProjectLibrarySource } from './projectLibrarySource';
