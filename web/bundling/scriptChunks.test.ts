@@ -47,6 +47,16 @@ describe('script files of the build', () => {
     expect([...preloaded].sort()).toEqual([...shared].sort());
   });
 
+  it('makes the four stylesheets, and each page links only its own', () => {
+    const styles = output.filter((file) => file.fileName.endsWith('.css')).map((file) => file.fileName.replace(/^assets\//, '').replace(/-[A-Za-z0-9_-]{8}\.css$/, ''));
+    expect(styles.sort()).toEqual(['design-shell', 'index', 'main', 'tray']);
+    const links = (name: string) =>
+      [...page(name).matchAll(/<link rel="stylesheet"[^>]* href="\/assets\/([^"]+)-[A-Za-z0-9_-]{8}\.css"/g)].map((match) => match[1]);
+    expect(links('index.html')).toEqual(['design-shell', 'main']);
+    expect(links('chat.html')).toEqual(['design-shell']);
+    expect(links('tray.html')).toEqual(['tray']);
+  });
+
   it('keeps the UCS table whole in a script of its own', () => {
     const table = output.find((file) => file.type === 'chunk' && baseName(file.fileName) === 'ucs_v8_2_1');
     expect(table?.type === 'chunk' && table.exports.sort()).toEqual(['default', 'entries', 'version']);

@@ -93,6 +93,26 @@ describe('chat panel in the workbench', { timeout: 180000 }, () => {
     await eventually(async () => !(await page.isDisabled(composer)), 'the composer unlocked');
   });
 
+  it('shows a question restored at start-up only where the chat is shown', async () => {
+    await newChat();
+    await page.fill(composer, 'wav');
+    await page.press(composer, 'Enter');
+    await page.waitForSelector('[role="dialog"].ds-clarification');
+    // Start again on the sound library: the chat panel follows the chat and restores its open question.
+    await page.goto(page.url().replace(/\?.*$/, '?module=sound_library'));
+    await eventually(async () => (await page.locator('.ds-module-cache').getAttribute('data-active-module')) === 'sound_library', 'the sound library');
+    await eventually(async () => (await texts(page, '.chat-user-bubble')).includes('wav'), 'the restored chat behind the sound library');
+    await eventually(async () => (await page.locator('.chat-composer-input').isDisabled()), 'the composer locked by the open question');
+    assert.equal(await page.locator('[role="dialog"].ds-clarification').count(), 0, 'no dialog over the sound library');
+    assert.equal(await page.locator('.ds-workbench[inert]').count(), 0, 'the workbench stays usable');
+    await page.evaluate(() => document.activeElement?.blur());
+    await page.keyboard.press('Control+Digit1');
+    const dialog = await page.waitForSelector('[role="dialog"].ds-clarification');
+    await dialog.$eval('[role="radio"]', (option) => option.click());
+    await page.waitForSelector('[role="dialog"].ds-clarification', { state: 'detached' });
+    await eventually(async () => !(await page.isDisabled(composer)), 'the composer unlocked');
+  });
+
   it('keeps the attachment rules: audio only, each file once, at most 8', async () => {
     await newChat();
     await dropFiles(page, ['notes.txt', 'kick.wav']);

@@ -14,7 +14,8 @@ served="$E2E_DIR/served"
 certificates="$E2E_DIR/certificates"
 mkdir -p "$served/beta/updates" "$certificates"
 cp "$fixtures/package.sh" "$served/package.sh"
-sed 's/update package ran/update package RAN/' "$fixtures/package.sh" >"$served/tampered.sh"
+mkdir -p "$served/tampered"
+sed 's/update package ran/update package RAN/' "$fixtures/package.sh" >"$served/tampered/package.sh"
 export QUILLARBY_TEST_UPDATE_MARKER="$E2E_DIR/marker"
 
 # The servers live while this script holds their standard input open.
@@ -60,7 +61,8 @@ scenarios = [
     ("missing signature", manifest(sig=None)),
     ("garbled signature", manifest(sig=base64.b64encode(b"untrusted comment: x\ngarbage\n").decode())),
     ("wrong-key signature", manifest(sig=signature("package.sh.other-key.minisig"))),
-    ("tampered package", manifest(url("/tampered.sh"))),
+    ("tampered package", manifest(url("/tampered/package.sh"))),
+    ("signed for another version", manifest(sig=signature("package.sh.other-release.minisig"))),
     ("refused version", manifest(version="0.1.7-beta.2")),
     ("genuine", manifest(url("/redirect/2/package.sh"))),
 ]
@@ -93,7 +95,7 @@ failed_check = "Update failed. Retry"
 failed_download = "Update failed. Retry \u00b7 0.1.8.01b"
 check_failures = ["malformed manifest", "oversized manifest", "no entry for this platform",
                   "http package address", "missing signature", "garbled signature",
-                  "wrong-key signature"]
+                  "wrong-key signature", "signed for another version"]
 download_failures = ["redirect to http", "unknown authority", "wrong host name",
                      "longer than announced", "cut short", "tampered package"]
 for name in check_failures:

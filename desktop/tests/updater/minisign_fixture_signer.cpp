@@ -2,12 +2,16 @@
 // only public material: the public-key file and the signature files. The secret half is never
 // written and is gone when the tool ends.
 //
-//   minisign_fixture_signer KEY_OUT FILE...
+//   minisign_fixture_signer [--release VERSION [--other-release OTHER]] KEY_OUT FILE...
 //     KEY_OUT                     the public-key file
 //     FILE.minisig                pre-hashed signature (BLAKE2b-512)
 //     FILE.legacy.minisig         legacy signature (the file itself)
 //     FILE.other-key.minisig      pre-hashed signature by a second throw-away key
+//     FILE.other-release.minisig  pre-hashed signature whose trusted comment names OTHER
 //   minisign_fixture_signer --prehashed-only KEY_OUT FILE...   only FILE.minisig
+//
+// The trusted comment is "timestamp:1700000000", a tab and "file:" with the file's name, and
+// with --release a tab and "version:" with the release it was signed for, as releases are signed.
 
 #include "gcrypt_handles.h"
 #include "test_base64.h"
@@ -105,10 +109,14 @@ void write_text(const std::string& path, const std::string& text) {
     }
 }
 
-std::string signature_text(const KeyPair& keys, const std::string& file_name, bool prehashed,
+std::string signature_text(const KeyPair& keys, const std::string& file_name,
+                           const std::string& release, bool prehashed,
                            const std::string& signed_bytes) {
     const std::string signature = sign(keys, signed_bytes);
-    const std::string trusted = "timestamp:1700000000\tfile:" + file_name;
+    std::string trusted = "timestamp:1700000000\tfile:" + file_name;
+    if (!release.empty()) {
+        trusted += "\tversion:" + release;
+    }
     const std::string global = sign(keys, signature + trusted);
     std::string signature_line = prehashed ? "ED" : "Ed";
     signature_line.append(keys.key_id).append(signature);
@@ -124,12 +132,24 @@ int main(int argc, char** argv) {
     try {
         std::vector<std::string> args(argv + 1, argv + argc);
         bool prehashed_only = false;
-        if (!args.empty() && args.front() == "--prehashed-only") {
-            prehashed_only = true;
+        std::string release;
+        std::string other_release;
+        while (!args.empty() && args.front().starts_with("--")) {
+            const std::string option = args.front();
             args.erase(args.begin());
+            if (option == "--prehashed-only") {
+                prehashed_only = true;
+            } else if ((option == "--release" || option == "--other-release") && !args.empty()) {
+                (option == "--release" ? release : other_release) = args.front();
+                args.erase(args.begin());
+            } else {
+                args.clear();
+                break;
+            }
         }
         if (args.size() < 2 || !quillarby::desktop::updater::gcrypt_ready()) {
-            std::cerr << "usage: minisign_fixture_signer [--prehashed-only] KEY_OUT FILE...\n";
+            std::cerr << "usage: minisign_fixture_signer [--prehashed-only] [--release VERSION "
+                         "[--other-release OTHER]] KEY_OUT FILE...\n";
             return 2;
         }
         const KeyPair keys = make_key_pair();
@@ -141,11 +161,16 @@ int main(int argc, char** argv) {
             const std::string& path = args[i];
             const std::string name = path.substr(path.find_last_of('/') + 1);
             const std::string digest = blake2b_512(path);
-            write_text(path + ".minisig", signature_text(keys, name, true, digest));
+            write_text(path + ".minisig", signature_text(keys, name, release, true, digest));
             if (!prehashed_only) {
                 write_text(path + ".legacy.minisig",
-                           signature_text(keys, name, false, read_file(path)));
-                write_text(path + ".other-key.minisig", signature_text(other, name, true, digest));
+                           signature_text(keys, name, release, false, read_file(path)));
+                write_text(path + ".other-key.minisig",
+                           signature_text(other, name, release, true, digest));
+            }
+            if (!prehashed_only && !other_release.empty()) {
+                write_text(path + ".other-release.minisig",
+                           signature_text(keys, name, other_release, true, digest));
             }
         }
         return 0;

@@ -126,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, MinisignVerdicts, ::testing::ValuesIn(verdict
 TEST(MinisignVerifier, ReadsTheSignatureModesAndTrustedComment) {
     EXPECT_EQ(signature_of(kPrehashed).algorithm, SignatureAlgorithm::prehashed);
     EXPECT_EQ(signature_of(kLegacy).algorithm, SignatureAlgorithm::legacy);
-    EXPECT_EQ(signature_of(kPrehashed).trusted_comment, "timestamp:1700000000\tfile:package.sh");
+    EXPECT_EQ(signature_of(kPrehashed).trusted_comment,
+              "timestamp:1700000000\tfile:package.sh\tversion:0.1.8-beta.1");
 }
 
 TEST(MinisignVerifier, RefusesALegacyPackageBeyondItsLimit) {

@@ -1,5 +1,6 @@
 // The manifest reader's table, and the check's decision on a manifest: no update, an offered
 // release, or the error that fails the check.
+#include "app_context.h"
 #include "update_check.h"
 #include "update_manifest.h"
 #include "updater_test_support.h"
@@ -144,6 +145,22 @@ std::vector<DecisionCase> decision_cases() {
          "The update signature was made with another key."},
         {"a forged trusted comment", manifest_json("0.1.8-beta.1", forged_comment),
          "The update signature's trusted comment does not match its signature."},
+        // A genuine signature of another release: its comment names 0.1.7-beta.3.
+        {"a package signed for another version",
+         manifest_json("0.1.8-beta.1", fixtures::package_sh_other_release_minisig),
+         "The update signature is not for version 0.1.8-beta.1."},
+        {"a newer version announced with this release's package", manifest_json("0.1.9-beta.1"),
+         "The update signature is not for version 0.1.9-beta.1."},
+        {"the signed package under another file name",
+         manifest_json("0.1.8-beta.1", fixtures::package_sh_minisig,
+                       "https://downloads.example/0.1.8-beta.1/older.sh"),
+         "The update signature is not for the package "
+         "https://downloads.example/0.1.8-beta.1/older.sh."},
+        {"the signed package's name as a query only",
+         manifest_json("0.1.8-beta.1", fixtures::package_sh_minisig,
+                       "https://downloads.example/get?file=package.sh"),
+         "The update signature is not for the package "
+         "https://downloads.example/get?file=package.sh."},
     };
 }
 
@@ -181,6 +198,24 @@ TEST(UpdaterSettingsReading, RefusesABrokenConfiguration) {
         EXPECT_EQ(settings.error(), error) << setting.dump();
     }
     EXPECT_TRUE(read_updater_settings(testing::updater_setting(), "linux-x86_64", version));
+}
+
+TEST(UpdaterSettingsReading, EachPlatformFetchesItsOwnManifest) {
+    const SemVer version{0, 1, 7, "beta.2", ""};
+    const auto context = build_app_context(nullptr);
+    const auto& shipped = context.config.plugin_settings.at("updater");
+    for (const std::string platform : {"linux-x86_64", "windows-x86_64"}) {
+        const auto settings = read_updater_settings(shipped, platform, version);
+        ASSERT_TRUE(settings) << settings.error();
+        ASSERT_EQ(settings->endpoints.size(), 1u);
+        EXPECT_TRUE(settings->endpoints[0].starts_with("https://")) << settings->endpoints[0];
+        EXPECT_TRUE(settings->endpoints[0].ends_with("/beta/updates/" + platform + ".json"))
+            << settings->endpoints[0];
+    }
+    // A placeholder that makes the address plain http is still refused.
+    const nlohmann::json templated = {{"endpoints", {"{{platform}}://updates.example/u.json"}},
+                                      {"pubkey", testing::encode_base64(fixtures::update_key_pub)}};
+    EXPECT_FALSE(read_updater_settings(templated, "http", version));
 }
 
 } // namespace

@@ -96,7 +96,8 @@ private:
     };
 };
 
-inline const std::string kPackageUrl = "https://downloads.example/quillarby-0.1.8-beta.1.sh";
+/// The package the fixtures' signatures name: "file:package.sh", "version:0.1.8-beta.1".
+inline const std::string kPackageUrl = "https://downloads.example/0.1.8-beta.1/package.sh";
 inline const std::string kEndpoint = "https://updates.example/beta/updates/linux-x86_64.json";
 
 /// A manifest offering `version` for linux-x86_64 with the given signature file.

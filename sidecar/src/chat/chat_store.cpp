@@ -244,6 +244,36 @@ void ChatStore::put_workflow(std::int64_t chat_id, const json& workflow) {
     });
 }
 
+std::size_t ChatStore::interrupt_running_workflows(std::string_view reason) {
+    return store_.with([&](Database& db) {
+        std::vector<std::pair<std::int64_t, json>> running;
+        auto select = db.prepare("SELECT chat_id, workflow_json FROM chat_workflows");
+        while (select.step()) {
+            json workflow = stored_json(select.column_text(1), nullptr);
+            if (workflow.is_object() && workflow.value("status", std::string()) == "running") {
+                running.emplace_back(select.column_int64(0), std::move(workflow));
+            }
+        }
+        for (auto& [chat_id, workflow] : running) {
+            if (workflow.contains("steps") && workflow["steps"].is_array()) {
+                for (auto& step : workflow["steps"]) {
+                    if (step.is_object() && step.value("status", std::string()) == "running") {
+                        step["status"] = "cancelled";
+                    }
+                }
+            }
+            workflow["status"] = "interrupted";
+            workflow["interruptionReason"] = reason;
+            workflow["updatedAt"] = now_seconds();
+            auto update =
+                db.prepare("UPDATE chat_workflows SET workflow_json = ?2 WHERE chat_id = ?1");
+            update.bind(1, chat_id).bind(2, workflow.dump());
+            update.run();
+        }
+        return running.size();
+    });
+}
+
 json ChatStore::add_composition(std::int64_t chat_id, const NewComposition& composition) {
     if (composition.revision_clips.empty() ||
         composition.head_index >= composition.revision_clips.size()) {

@@ -49,6 +49,9 @@ public:
     bool has_chat(std::int64_t chat_id);
     /// Replaces the chat's current workflow.
     void put_workflow(std::int64_t chat_id, const nlohmann::json& workflow);
+    /// Marks every workflow stored as "running" as "interrupted" with `reason`: run at start-up,
+    /// when no plan can still be running. Answers how many were marked.
+    std::size_t interrupt_running_workflows(std::string_view reason);
     /// Stores a composition with its revisions; answers it as the pages read it. Throws
     /// std::invalid_argument when it has no revision or the head is out of range.
     nlohmann::json add_composition(std::int64_t chat_id, const NewComposition& composition);

@@ -653,7 +653,38 @@ void TurnEngine::run_plan_action(const PlanActionFrame& action, TurnOutput& out)
     run_plan(std::move(workflow), out);
 }
 
+void TurnEngine::fail_plan(json& workflow, std::string_view reason, TurnOutput& out) {
+    const auto chat_id = workflow["chatId"].get<std::int64_t>();
+    workflow["status"] = "failed";
+    workflow["report"] = "The plan could not finish: " + std::string(reason);
+    workflow["updatedAt"] = now_seconds();
+    try {
+        std::lock_guard lock(workflow_mutex_);
+        chats_.put_workflow(chat_id, workflow);
+    } catch (const std::exception&) {
+        // Nothing more can be stored; the page still hears of the failure below.
+    }
+    json payload = error_payload("WORKFLOW_FAILED", workflow["report"].get<std::string>());
+    payload["chatId"] = chat_id;
+    payload["turnId"] = workflow.value("turnId", std::string());
+    payload["workflow"] = workflow;
+    try {
+        out.emit("error", std::move(payload));
+    } catch (const std::exception&) {
+        // The connection is gone; the stored workflow tells the page what happened.
+    }
+}
+
 void TurnEngine::run_plan(json workflow, TurnOutput& out) {
+    // Whatever throws while the plan runs ends it as failed, never left "running" for good.
+    try {
+        run_plan_steps(workflow, out);
+    } catch (const std::exception& failure) {
+        fail_plan(workflow, failure.what(), out);
+    }
+}
+
+void TurnEngine::run_plan_steps(json& workflow, TurnOutput& out) {
     const auto chat_id = workflow["chatId"].get<std::int64_t>();
     const auto turn_id = workflow.value("turnId", std::string());
     const auto save = [&](std::string_view status) {

@@ -49,6 +49,9 @@ private:
     void clarification(Turn& turn, TurnOutput& out);
     void staged_plan(Turn& turn, TurnOutput& out);
     void run_plan(nlohmann::json workflow, TurnOutput& out);
+    void run_plan_steps(nlohmann::json& workflow, TurnOutput& out);
+    /// Ends a plan that threw: stored as "failed" with a report, and an error for the page.
+    void fail_plan(nlohmann::json& workflow, std::string_view reason, TurnOutput& out);
 
     ChatStore& chats_;
     TurnSounds& sounds_;

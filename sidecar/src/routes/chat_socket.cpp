@@ -23,7 +23,10 @@ constexpr std::size_t kMaxWaitingFrames = 64;
 struct ChatTurns {
     ChatTurns(Store& store, const SidecarConfig& config)
         : chats(store), sounds(store, config.sound_library_dirs),
-          engine(chats, sounds, make_path_guard(config)) {}
+          engine(chats, sounds, make_path_guard(config)) {
+        // A plan that was running when the sidecar last stopped can never finish now.
+        chats.interrupt_running_workflows("Quillarby stopped before the plan finished.");
+    }
     ChatStore chats;
     TurnSounds sounds;
     TurnEngine engine;

@@ -10,6 +10,7 @@
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -221,6 +222,47 @@ TEST_F(SidecarChatTurns, APlanStoppedMidwayIsCancelledOrInterrupted) {
     engine_.run_plan_action(action(interrupted, true), gone);
     EXPECT_EQ(gone.names(), (std::vector<std::string>{"workflow.start", "workflow.progress"}));
     EXPECT_EQ(stored_status(interrupted), "interrupted");
+}
+
+/// A turn whose output fails on the plan's second progress event, as a plan step that throws.
+class FailingPlanTurn : public RecordedTurn {
+public:
+    void emit(std::string_view event, json payload) override {
+        if (event == "workflow.progress" && ++progress == 2) {
+            throw std::runtime_error("the sound index is unavailable");
+        }
+        RecordedTurn::emit(event, std::move(payload));
+    }
+    int progress = 0;
+};
+
+TEST_F(SidecarChatTurns, APlanThatThrowsEndsAsFailedWithAnError) {
+    const json workflow = staged_plan();
+    FailingPlanTurn run;
+    engine_.run_plan_action(action(workflow, true), run);
+    EXPECT_EQ(stored_status(workflow), "failed");
+    ASSERT_EQ(run.names().back(), "error");
+    const json& error = run.events.back()["payload"];
+    EXPECT_EQ(error["code"], "WORKFLOW_FAILED");
+    EXPECT_EQ(error["workflow"]["status"], "failed");
+    EXPECT_NE(error["message"].get<std::string>().find("the sound index is unavailable"),
+              std::string::npos);
+}
+
+TEST_F(SidecarChatTurns, WorkflowsStoredAsRunningAreInterruptedAtStart) {
+    json running = staged_plan();
+    running["status"] = "running";
+    running["steps"][0]["status"] = "running";
+    chats_.put_workflow(running["chatId"].get<std::int64_t>(), running);
+    const json staged = staged_plan();
+
+    EXPECT_EQ(chats_.interrupt_running_workflows("Stopped."), 1u);
+    const json stored = chats_.workflow(running["chatId"].get<std::int64_t>()).value_or(json());
+    EXPECT_EQ(stored["status"], "interrupted");
+    EXPECT_EQ(stored["interruptionReason"], "Stopped.");
+    EXPECT_EQ(stored["steps"][0]["status"], "cancelled");
+    EXPECT_EQ(stored_status(staged), "staged");
+    EXPECT_EQ(chats_.interrupt_running_workflows("Stopped."), 0u);
 }
 
 TEST_F(SidecarChatTurns, ACancelledAnswerIsNotStored) {

@@ -9,7 +9,6 @@ import { SuppressNativeContextMenu } from '../design-shell/SuppressNativeContext
 import { Toast } from '../design-shell/Toast';
 import { useFollowedAppearance } from '../design-shell/useFollowedAppearance';
 import { ChatWindowTitlebar } from './ChatWindowTitlebar';
-import './ChatWindowApp.css';
 import { useChatWindowToast } from './useChatWindowToast';
 
 export function ChatWindowApp() {

@@ -31,4 +31,5 @@ export { useNavigationScope } from './useNavigationScope';
 export { autoPlayStorageKey, getAutoPlay, setAutoPlay } from './autoPlaySetting';
 export * from './sound';
 export * from './preferencesHost';
+export * from './preferencesTabs';
 export { useLatestToast } from './useLatestToast';

@@ -13,7 +13,7 @@ export interface ProjectLibrarySettings {
 }
 
 export interface ProjectLibrarySource {
-  /** The loaded settings; null when they could not be read (the defaults stand in). */
+  /** The loaded settings; null until they are read (also after a failed read). */
   settings: Partial<ProjectLibrarySettings> | null;
   /** Whether the settings request has ended, with an answer or without. */
   ready: boolean;
@@ -34,7 +34,8 @@ export interface PreferencesHost {
 
 const unavailable = () => Promise.reject(new Error('The project library is not available.'));
 
-export const absentProjectLibrarySource: ProjectLibrarySource = { settings: null, ready: true, save: unavailable, scan: unavailable };
+/** A page without a project library: its defaults stand in, and saving fails. */
+export const absentProjectLibrarySource: ProjectLibrarySource = { settings: {}, ready: true, save: unavailable, scan: unavailable };
 
 const PreferencesHostContext = createContext<PreferencesHost>({ useProjectLibrarySource: () => absentProjectLibrarySource, PluginSettingsEditor: null });
 

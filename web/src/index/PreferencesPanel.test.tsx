@@ -1,20 +1,38 @@
 import { QueryClientProvider, type QueryClient } from '@tanstack/react-query';
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import { useSyncExternalStore } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { createQueryClient, preferencesQueryKey, type SavePreferencesBody, type UserPreferences } from '../design-shell';
+import {
+  absentProjectLibrarySource,
+  accentCssVariables,
+  appearanceStorageKey,
+  createQueryClient,
+  PreferencesHostProvider,
+  preferencesQueryKey,
+  readAppearance,
+  type PreferencesHost,
+  type ProjectLibrarySource,
+  type SavePreferencesBody,
+  type UserPreferences,
+} from '../design-shell';
 import { CommandProvider } from '../design-shell/commands/CommandProvider';
 import { LanguageProvider, listenPageEvent, pageEvents } from '../desktopShell';
 import { createFakeHostBridge, installFakeHostBridge } from '../desktopShell/fakeHostBridge.testkit';
-import type { PreferencesTab } from '../main/PreferencesOverlay';
+import type { PreferencesTab } from '../design-shell';
 import { DesignSettingsPanel } from './PreferencesPanel';
 
 const sidecar = vi.hoisted(() => ({
   saves: [] as unknown[],
   failNextSave: false,
+  learningFailure: null as Error | null,
 }));
 
-vi.mock('../design-shell/chat/personalizationApi', () => ({
-  fetchPersonalization: async () => ({ settings: { enabled: true, paused: false }, stats: { effectiveSelections: 0 } }),
+vi.mock('../design-shell/chat/personalizationApi', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('../design-shell/chat/personalizationApi')>()),
+  fetchPersonalization: async () => {
+    if (sidecar.learningFailure) throw sidecar.learningFailure;
+    return { settings: { enabled: true, paused: false }, stats: { effectiveSelections: 0 } };
+  },
   setPersonalizationEnabled: async (enabled: boolean) => ({ settings: { enabled, paused: !enabled }, stats: { effectiveSelections: 0 } }),
 }));
 
@@ -43,6 +61,7 @@ const stops: Array<() => void> = [];
 beforeEach(() => {
   sidecar.saves = [];
   sidecar.failNextSave = false;
+  sidecar.learningFailure = null;
 });
 
 afterEach(() => {
@@ -50,9 +69,10 @@ afterEach(() => {
   stops.splice(0).forEach((stop) => stop());
   clients.splice(0).forEach((client) => client.clear());
   localStorage.clear();
+  document.querySelectorAll('.design-shell').forEach((element) => element.remove());
 });
 
-function mount(props: { tab?: PreferencesTab; firstRun?: boolean } = {}) {
+function mount(props: { tab?: PreferencesTab; firstRun?: boolean; host?: PreferencesHost } = {}) {
   const client = createQueryClient();
   client.setQueryData(preferencesQueryKey, stored);
   clients.push(client);
@@ -65,9 +85,11 @@ function mount(props: { tab?: PreferencesTab; firstRun?: boolean } = {}) {
     <QueryClientProvider client={client}>
       <LanguageProvider>
         <CommandProvider activeModule="sound_library" preferencesOpen>
-          <div className="prefs-window-overlay">
-            <DesignSettingsPanel tab={props.tab ?? 'shortcuts'} onTabChange={() => {}} firstRun={props.firstRun ?? false} />
-          </div>
+          <PreferencesHostProvider value={props.host ?? { useProjectLibrarySource: () => absentProjectLibrarySource, PluginSettingsEditor: null }}>
+            <div className="prefs-window-overlay">
+              <DesignSettingsPanel tab={props.tab ?? 'shortcuts'} onTabChange={() => {}} firstRun={props.firstRun ?? false} />
+            </div>
+          </PreferencesHostProvider>
         </CommandProvider>
       </LanguageProvider>
     </QueryClientProvider>,
@@ -170,5 +192,93 @@ describe('preferences panel', { timeout: 60_000 }, () => {
     view.unmount();
     expect(events.at(-1)).toBe('dirty false');
     expect(themes).toEqual([{ theme: 'dark', persist: false }]);
+  });
+});
+
+describe('preferences panel state', { timeout: 60_000 }, () => {
+  /** The workbench as it stands with a stored light theme and a chosen accent. */
+  function lightWorkbench(accent: string) {
+    localStorage.setItem(appearanceStorageKey, JSON.stringify({ theme: 'light', accent, density: 'roomy' }));
+    const shell = document.createElement('main');
+    shell.className = 'design-shell';
+    shell.setAttribute('data-theme', 'light');
+    for (const [name, value] of Object.entries(accentCssVariables(accent))) shell.style.setProperty(name, value);
+    document.body.append(shell);
+  }
+  const pressed = (name: string) => screen.getByRole('button', { name }).getAttribute('aria-pressed');
+
+  it('keeps a stored light theme and a chosen accent through opening, closing and applying', async () => {
+    const accent = '#5a86c8';
+    lightWorkbench(accent);
+    const previews: unknown[] = [];
+    stops.push(listenPageEvent(pageEvents.setTheme, (payload) => previews.push(payload)));
+    stops.push(listenPageEvent(pageEvents.setAccent, (payload) => previews.push(payload)));
+    const first = mount({ tab: 'general' });
+    await vi.waitFor(() => expect(applyButton()).toBeTruthy(), settled);
+    expect(pressed('Light')).toBe('true');
+    const overlay = first.view.container.querySelector<HTMLElement>('.prefs-window-overlay');
+    expect(overlay?.style.getPropertyValue('--ds-accent')).toBe(accent);
+    await vi.waitFor(() => expect(screen.getByRole('region', { name: 'Preferences' }).getAttribute('aria-busy')).toBe('false'), settled);
+    first.view.unmount();
+    expect(previews).toEqual([
+      { theme: 'light', persist: false },
+      { accent, persist: false },
+    ]);
+
+    const second = mount({ tab: 'general' });
+    await vi.waitFor(() => expect(screen.getByRole('region', { name: 'Preferences' }).getAttribute('aria-busy')).toBe('false'), settled);
+    expect(pressed('Light')).toBe('true');
+    fireEvent.click(screen.getByRole('button', { name: 'Compact' }));
+    fireEvent.click(applyButton());
+    await vi.waitFor(() => expect(second.toasts).toEqual(['Preferences saved']), settled);
+    expect(readAppearance()).toEqual({ theme: 'light', accent, density: 'compact' });
+  });
+
+  it('after a cleared key is applied, the AI tab is saved and closing asks nothing', async () => {
+    const { toasts, events } = mount({ tab: 'ai' });
+    const aiTab = () => within(screen.getByRole('navigation', { name: 'Preference sections' })).getByRole('button', { name: /AI/ });
+    fireEvent.click(await screen.findByRole('button', { name: 'Clear key' }, settled));
+    expect(aiTab().textContent).toContain('•');
+    fireEvent.click(applyButton());
+    await vi.waitFor(() => expect(toasts).toEqual(['Preferences saved']), settled);
+    expect(sidecar.saves).toMatchObject([{ api: { apiKey: null } }]);
+    expect(aiTab().textContent).not.toContain('•');
+    expect(events.at(-1)).toBe('dirty false');
+  });
+
+  it('toasts a failed load of the sound-learning data', async () => {
+    sidecar.learningFailure = new Error('Personalization store unavailable.');
+    const { toasts } = mount({ tab: 'learning' });
+    await vi.waitFor(() => expect(toasts).toContain('Personalization store unavailable.'), settled);
+  });
+
+  it('builds nothing from a failed project-library load, and keeps the roots once they are read', async () => {
+    let settings: ProjectLibrarySource['settings'] = null;
+    const listeners = new Set<() => void>();
+    const subscribe = (listener: () => void) => {
+      listeners.add(listener);
+      return () => listeners.delete(listener);
+    };
+    const host: PreferencesHost = {
+      useProjectLibrarySource: () => ({
+        settings: useSyncExternalStore(subscribe, () => settings),
+        ready: true,
+        save: async (saved) => saved,
+        scan: async () => undefined,
+      }),
+      PluginSettingsEditor: null,
+    };
+    mount({ tab: 'library', host });
+    await act(async () => {
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    });
+    expect(screen.getByRole('region', { name: 'Preferences' }).getAttribute('aria-busy')).toBe('true');
+    expect(screen.getByText('Loading...')).toBeTruthy();
+    act(() => {
+      settings = { roots: ['/projects/film'], recursive: true, sortBy: 'modified_desc', watchFolder: false };
+      listeners.forEach((listener) => listener());
+    });
+    await vi.waitFor(() => expect(screen.getByText('/projects/film')).toBeTruthy(), settled);
+    expect(screen.getByRole('region', { name: 'Preferences' }).getAttribute('aria-busy')).toBe('false');
   });
 });

@@ -3,7 +3,7 @@
 // closes the panel).
 import { useCallback, useRef } from 'react';
 import { emitPageEvent, pageEvents, useLang } from '../desktopShell';
-import type { PreferencesPanelProps, PreferencesTab } from '../main/PreferencesOverlay';
+import type { PreferencesPanelProps, PreferencesTab } from '../design-shell';
 import { PreferencesTabContent } from './preferences/PreferencesTabContent';
 import { usePreferencesPanelState } from './preferences/usePreferencesPanelState';
 import './index.css';

@@ -7,7 +7,7 @@ import { createFakeHostBridge, installFakeHostBridge } from '../desktopShell/fak
 import { AppRoot } from './AppRoot';
 import type { SidecarHealthDependencies } from './sidecarHealthMonitor';
 import { bridgeSetupDismissedStorageKey } from './usePreferencesOverlay';
-import { activeModuleStorageKey } from './workbenchModules';
+import { activeModuleStorageKey } from './moduleIds';
 
 // Every query client a test made. A client left alive keeps its failed queries retrying, and their
 // error toasts would land in whatever test runs a second later.

@@ -1,4 +1,5 @@
-import { workbenchModules, type ModuleId } from './workbenchModules';
+import type { ModuleId } from './moduleIds';
+import { workbenchModules } from './workbenchModules';
 
 /** Keeps every module mounted, so a hidden one keeps its state; shows only the active one. */
 export function ModuleCache({ activeModule }: { activeModule: ModuleId }) {

@@ -1,6 +1,6 @@
 // The commands that show one module each.
 import { useCommandHandler } from '../design-shell';
-import type { ModuleId } from './workbenchModules';
+import type { ModuleId } from './moduleIds';
 
 const moduleCommands: ReadonlyArray<[string, ModuleId]> = [
   ['app.module.chat.open', 'chat'],

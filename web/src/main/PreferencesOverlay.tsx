@@ -1,19 +1,9 @@
 // The preferences panel over the workbench, loaded on first use. In first-run mode it keeps the
 // keyboard focus inside.
 import { lazy, Suspense, useRef, type ComponentType, type CSSProperties, type KeyboardEvent } from 'react';
-import { accentCssVariables, PreferencesHostProvider, type Theme } from '../design-shell';
+import { accentCssVariables, PreferencesHostProvider, type PreferencesPanelProps, type Theme } from '../design-shell';
 import { emitPageEvent, pageEvents, useLang } from '../desktopShell';
 import { workbenchPreferencesHost } from './workbenchPreferencesHost';
-
-export const preferencesTabs = ['general', 'bridge', 'ai', 'learning', 'library', 'audio', 'plugins', 'pet', 'shortcuts'] as const;
-export type PreferencesTab = (typeof preferencesTabs)[number];
-export const isPreferencesTab = (value: unknown): value is PreferencesTab => typeof value === 'string' && (preferencesTabs as readonly string[]).includes(value);
-
-export interface PreferencesPanelProps {
-  tab: PreferencesTab;
-  onTabChange: (tab: PreferencesTab) => void;
-  firstRun: boolean;
-}
 
 const DesignSettingsPanel = lazy(async () => {
   const module = await import('../index/PreferencesPanel');

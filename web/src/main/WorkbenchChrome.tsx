@@ -22,7 +22,7 @@ import { useQuickChat } from './useQuickChat';
 import { useSidebar } from './useSidebar';
 import { useToastMessage } from './useToastMessage';
 import { useTrayMenuRouting } from './useTrayMenuRouting';
-import type { ModuleId } from './workbenchModules';
+import type { ModuleId } from './moduleIds';
 
 export interface WorkbenchChromeProps {
   activeModule: ModuleId;

@@ -1,6 +1,6 @@
 // What the tray menu's actions do in the main window.
 import { emitPageEvent, pageEvents } from '../desktopShell';
-import type { ModuleId } from './workbenchModules';
+import type { ModuleId } from './moduleIds';
 
 export interface TrayMenuActionPayload {
   action?: unknown;

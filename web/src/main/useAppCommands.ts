@@ -3,7 +3,7 @@ import type { RefObject } from 'react';
 import { useCommandHandler, type Theme } from '../design-shell';
 import { emitPageEvent, pageEvents } from '../desktopShell';
 import type { NavigationHistoryControls } from './useNavigationHistory';
-import type { ModuleId } from './workbenchModules';
+import type { ModuleId } from './moduleIds';
 
 export interface AppCommandTargets {
   activeModule: ModuleId;

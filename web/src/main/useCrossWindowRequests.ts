@@ -5,7 +5,7 @@ import { useQueryClient } from '@tanstack/react-query';
 import { useCallback, useEffect } from 'react';
 import { crossWindowRequests, emitPageEvent, pageEvents, receivedFields, type CrossWindowRequestPayloads } from '../desktopShell';
 import { useCurrentWindowEvent } from './useCurrentWindowEvent';
-import type { ModuleId } from './workbenchModules';
+import type { ModuleId } from './moduleIds';
 
 type RequestMessage = { type: string } & CrossWindowRequestPayloads[typeof crossWindowRequests.addToChat];
 

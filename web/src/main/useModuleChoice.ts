@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useState } from 'react';
 import { recordNavigation, useNavigationScope } from '../design-shell';
 import { receivedFields, writeLocalStorage } from '../desktopShell';
-import { activeModuleStorageKey, isModuleId, readFirstModule, type ModuleId } from './workbenchModules';
+import { activeModuleStorageKey, isModuleId, readFirstModule, type ModuleId } from './moduleIds';
 
 const moduleOf = (value: unknown): ModuleId | null => {
   const { module } = receivedFields<{ module: ModuleId }>(value);

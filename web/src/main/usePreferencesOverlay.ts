@@ -3,9 +3,8 @@
 // navigation scopes, and opened once in first-run mode on the Bridge tab when the sidecar first
 // answers while the Bridge setup was never dismissed.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { recordNavigation, useNavigationScope } from '../design-shell';
+import { isPreferencesTab, recordNavigation, useNavigationScope, type PreferencesTab } from '../design-shell';
 import { listenPageEvent, pageEvents, readLocalStorage, receivedFields, writeLocalStorage } from '../desktopShell';
-import { isPreferencesTab, type PreferencesTab } from './PreferencesOverlay';
 import type { HealthLight } from './sidecarHealthMonitor';
 
 export const bridgeSetupDismissedStorageKey = 'quillarby.bridgeSetup.dismissed';

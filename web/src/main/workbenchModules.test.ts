@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { chooseFirstModule } from './workbenchModules';
+import { chooseFirstModule } from './moduleIds';
 
 describe('choosing the first module', () => {
   it.each([

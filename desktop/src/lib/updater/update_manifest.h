@@ -13,6 +13,10 @@
 //     }
 //   }
 //
+// The signature's trusted comment names the release it was made for, as the release is signed:
+//   minisign -S -m <package> -t $'timestamp:<seconds>\tfile:<package file name>\tversion:<version>'
+// The check (update_check.h) refuses a signature whose comment names another version or file.
+//
 // Read strictly: at most `kMaxManifestBytes`, one JSON object without a byte-order mark, no
 // duplicate keys, the members above with their types; other members are ignored.
 

@@ -4,6 +4,19 @@
 #include "https_url.h"
 
 namespace quillarby::desktop::updater {
+namespace {
+
+constexpr std::string_view kPlatformPlaceholder = "{{platform}}";
+
+std::string with_platform(std::string endpoint, std::string_view platform_key) {
+    for (auto at = endpoint.find(kPlatformPlaceholder); at != std::string::npos;
+         at = endpoint.find(kPlatformPlaceholder, at + platform_key.size())) {
+        endpoint.replace(at, kPlatformPlaceholder.size(), platform_key);
+    }
+    return endpoint;
+}
+
+} // namespace
 
 Result<UpdaterSettings> read_updater_settings(const nlohmann::json& updater_setting,
                                               std::string platform_key, SemVer current_version) {
@@ -16,10 +29,14 @@ Result<UpdaterSettings> read_updater_settings(const nlohmann::json& updater_sett
         return failure("The updater has no update endpoint.");
     }
     for (const auto& endpoint : *endpoints) {
-        if (!endpoint.is_string() || !is_https_url(endpoint.get_ref<const std::string&>())) {
+        if (!endpoint.is_string()) {
             return failure("An update endpoint is not an https address.");
         }
-        settings.endpoints.push_back(endpoint.get<std::string>());
+        auto address = with_platform(endpoint.get<std::string>(), platform_key);
+        if (!is_https_url(address)) {
+            return failure("An update endpoint is not an https address.");
+        }
+        settings.endpoints.push_back(std::move(address));
     }
     const auto pubkey = updater_setting.find("pubkey");
     if (pubkey == updater_setting.end() || !pubkey->is_string()) {

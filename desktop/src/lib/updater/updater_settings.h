@@ -1,7 +1,9 @@
 #pragma once
 // What the updater works with: the update endpoints, the key that signs packages, this build's
 // platform entry and the running version. Read from the application's "updater" plug-in
-// setting ({"endpoints": [https URL, …], "pubkey": base64 of a minisign public-key file}).
+// setting ({"endpoints": [https URL, …], "pubkey": base64 of a minisign public-key file}). An
+// endpoint's "{{platform}}" stands for the platform entry, so each build fetches its own
+// manifest (".../beta/updates/{{platform}}.json" is ".../windows-x86_64.json" on Windows).
 
 #include "minisign.h"
 #include "result.h"

@@ -2,6 +2,7 @@
 
 #include "glib_handles.h"
 #include "stop_program.h"
+#include "tray_mark.h"
 
 #include <algorithm>
 #include <exception>
@@ -19,6 +20,21 @@ TrayMouseButton tray_button(guint button) {
     default:
         return TrayMouseButton::middle;
     }
+}
+
+/// The side the mark is drawn at until the tray tells the icon's size.
+constexpr int kInitialMarkSide = 32;
+
+/// Shows the mark drawn at `side` pixels; false when it could not be drawn.
+bool show_mark(GtkStatusIcon* icon, int side) {
+    const auto picture = adopt(render_tray_mark(side));
+    if (!picture) {
+        return false;
+    }
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_status_icon_set_from_pixbuf(icon, picture.get());
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    return true;
 }
 
 } // namespace
@@ -42,21 +58,20 @@ Result<> LinuxTrayIcon::build(const TrayIconSettings& settings, EventHandler han
     gtk_status_icon_set_name(status_icon_, settings.id.c_str());
     gtk_status_icon_set_title(status_icon_, settings.tooltip.c_str());
     gtk_status_icon_set_tooltip_text(status_icon_, settings.tooltip.c_str());
-    if (const auto& icon = settings.icon;
-        icon && icon->width > 0 && icon->height > 0 &&
-        icon->rgba.size() >= std::size_t{icon->width} * icon->height * 4) {
-        // The pixels live in the program's read-only data; the picture refers to them in place.
-        const auto picture = adopt(gdk_pixbuf_new_from_data(
-            icon->rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon->width),
-            static_cast<int>(icon->height), static_cast<int>(icon->width * 4), nullptr, nullptr));
-        gtk_status_icon_set_from_pixbuf(status_icon_, picture.get());
-    }
+    // The tray shows the product's mark, drawn for the size the tray gives the icon (the
+    // settings' window icon is the program's small window picture, not the mark).
+    show_mark(status_icon_, kInitialMarkSide);
     handler_ = std::move(handler);
     gtk_status_icon_set_visible(status_icon_, TRUE);
     G_GNUC_END_IGNORE_DEPRECATIONS
     g_signal_connect(status_icon_, "button-press-event", G_CALLBACK(on_button_press), this);
     g_signal_connect(status_icon_, "button-release-event", G_CALLBACK(on_button_release), this);
+    g_signal_connect(status_icon_, "size-changed", G_CALLBACK(on_size_changed), this);
     return {};
+}
+
+gboolean LinuxTrayIcon::on_size_changed(GtkStatusIcon* icon, gint size, gpointer) {
+    return show_mark(icon, size) ? TRUE : FALSE;
 }
 
 gboolean LinuxTrayIcon::on_button_press(GtkStatusIcon*, GdkEventButton* event, gpointer self) {

@@ -21,6 +21,7 @@ public:
 private:
     static gboolean on_button_press(GtkStatusIcon*, GdkEventButton* event, gpointer self);
     static gboolean on_button_release(GtkStatusIcon*, GdkEventButton* event, gpointer self);
+    static gboolean on_size_changed(GtkStatusIcon* icon, gint size, gpointer self);
     void report(const GdkEventButton& event, TrayIconEventKind kind, TrayButtonState state);
 
     GtkStatusIcon* status_icon_ = nullptr;

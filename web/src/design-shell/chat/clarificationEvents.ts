@@ -7,9 +7,7 @@ import { asRecord, firstPositive, firstText, isRecord, normalized, recordFromJso
 import { messageTurnId, readTurnTrace } from './messageMetadata';
 import { placeholderStep, syntheticClarificationStepId, type ChatLanguage } from './stepModel';
 import type { TurnController } from './turnController';
-import { handleFrame } from './turnEventHandler';
-import { readServerFrame } from './turnFrameAcceptance';
-import { mergeLiveStep, turnHasServerStage } from './shownEvents';
+import { mergeLiveStep, openFrameSocket, turnHasServerStage, type FrameDispatcher } from './turnEventShared';
 
 const pick = (language: ChatLanguage, en: string, zh: string): string => (language === 'zh' ? zh : en);
 const answeredStatuses = new Set(['answered', 'resolved', 'cancelled', 'canceled', 'completed', 'dismissed', 'already_answered']);
@@ -114,8 +112,8 @@ export function finishClarificationRequest(ctl: TurnController, given: ChatClari
 }
 
 /** Sends an answer (an option id) or a cancel (null) for the pending question. */
-export async function answerClarification(ctl: TurnController, optionId: string | null): Promise<void> {
-  const { book, state, deps } = ctl;
+export async function answerClarification(ctl: TurnController, optionId: string | null, dispatch: FrameDispatcher): Promise<void> {
+  const { book, state } = ctl;
   const clarification = state.pendingClarification;
   if (!clarification || state.clarificationBusy || book.turnActive) return;
   if (book.resolvedClarifications.has(clarification.id) || book.inFlightClarifications.has(clarification.id)) return;
@@ -134,16 +132,13 @@ export async function answerClarification(ctl: TurnController, optionId: string 
   let socket = book.socket;
   if (!socket || (socket.readyState !== WebSocket.OPEN && socket.readyState !== WebSocket.CONNECTING)) {
     try {
-      const opened: WebSocket = await deps.openSocket((value) => {
-        const received = readServerFrame(value);
-        if (received) handleFrame(ctl, received, clarification.turnId, opened);
-      });
-      socket = opened;
+      socket = await openFrameSocket(ctl, (received, opened) => dispatch(ctl, received, clarification.turnId, opened));
     } catch (failure) {
       finish();
       ctl.toast(failure instanceof Error ? failure.message : String(failure));
       return;
     }
+    if (!socket) return;
     book.socket = socket;
   }
   const active = socket;

@@ -4,7 +4,7 @@ import type { TurnController } from './turnController';
 import type { ServerFrame } from './turnFrameAcceptance';
 import { isChatMessageRecord } from './messageMetadata';
 import { firstText, isRecord } from './jsonReaders';
-import { isWorkflowErrorCode } from './shownEvents';
+import { isWorkflowErrorCode } from './turnEventShared';
 import { parseWorkflow } from './workflowModel';
 import { writeMessageToCache, writeWorkflowToCache } from './chatMessageCache';
 

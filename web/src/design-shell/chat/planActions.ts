@@ -6,8 +6,7 @@ import type { ChatSessionMessages, ChatWorkflow } from './chatTypes';
 import { trimmedText } from './jsonReaders';
 import type { ChatLanguage } from './stepModel';
 import type { TurnController } from './turnController';
-import { handleFrame } from './turnEventHandler';
-import { readServerFrame } from './turnFrameAcceptance';
+import { openFrameSocket, type FrameDispatcher } from './turnEventShared';
 
 const pick = (language: ChatLanguage, en: string, zh: string): string => (language === 'zh' ? zh : en);
 
@@ -17,7 +16,7 @@ export const planToasts = {
   cannotStart: (language: ChatLanguage) => pick(language, 'The task could not start. Send your request again.', '无法启动任务，请重新发送请求。'),
 };
 
-export async function runPlanAction(ctl: TurnController, execute: boolean): Promise<void> {
+export async function runPlanAction(ctl: TurnController, execute: boolean, dispatch: FrameDispatcher): Promise<void> {
   const { book, deps } = ctl;
   const chatId = ctl.state.activeChatId;
   let workflow = ctl.state.workflow;
@@ -65,11 +64,11 @@ export async function runPlanAction(ctl: TurnController, execute: boolean): Prom
       return;
     }
   }
-  sendPlanFrame(ctl, chatId, workflow, execute);
+  sendPlanFrame(ctl, chatId, workflow, execute, dispatch);
 }
 
-function sendPlanFrame(ctl: TurnController, chatId: number, workflow: ChatWorkflow, execute: boolean): void {
-  const { book, deps } = ctl;
+function sendPlanFrame(ctl: TurnController, chatId: number, workflow: ChatWorkflow, execute: boolean, dispatch: FrameDispatcher): void {
+  const { book } = ctl;
   const frame = JSON.stringify(execute ? executePlanFrame(workflow) : cancelPlanFrame(workflow));
   const ended = () => {
     if (book.actionChatId === chatId) ctl.clearAction();
@@ -88,14 +87,9 @@ function sendPlanFrame(ctl: TurnController, chatId: number, workflow: ChatWorkfl
     afterSend();
     return;
   }
-  let opened: WebSocket | null = null;
-  deps
-    .openSocket((value) => {
-      const received = readServerFrame(value);
-      if (received) handleFrame(ctl, received, null, opened);
-    })
+  openFrameSocket(ctl, (received, opened) => dispatch(ctl, received, null, opened))
     .then((socket) => {
-      opened = socket;
+      if (!socket) return;
       book.socket = socket;
       if (socket.readyState === WebSocket.OPEN) socket.send(frame);
       else socket.addEventListener('open', () => socket.send(frame), { once: true });
@@ -110,12 +104,12 @@ function sendPlanFrame(ctl: TurnController, chatId: number, workflow: ChatWorkfl
 }
 
 /** Executes a plan of the turn just sent, at most once per workflow and send. */
-export function autoExecutePlan(ctl: TurnController, workflow: ChatWorkflow, socketTurnId: string | null): void {
+export function autoExecutePlan(ctl: TurnController, workflow: ChatWorkflow, socketTurnId: string | null, dispatch: FrameDispatcher): void {
   const { book } = ctl;
   const turnId = workflow.turnId || socketTurnId;
   const workflowId = workflow.workflowId ?? '';
   if (!turnId || turnId !== book.lastSentTurnId || turnId !== book.currentTurnId) return;
   if (workflow.status !== 'staged' || book.autoExecutedWorkflowIds.has(workflowId)) return;
   book.autoExecutedWorkflowIds.add(workflowId);
-  void runPlanAction(ctl, true);
+  void runPlanAction(ctl, true, dispatch);
 }

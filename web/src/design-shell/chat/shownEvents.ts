@@ -1,11 +1,11 @@
 // The events of a turn in the shown chat: messages, status, the streamed answer, plans and
 // workflows, steps, cancellation and errors. Sound and clarification events have files of their own.
-import type { ChatMessage, ChatWorkflow, TimelineStep } from './chatTypes';
+import type { ChatWorkflow } from './chatTypes';
 import { isChatMessageRecord, messageTurnId } from './messageMetadata';
 import { firstPositive, firstText, normalized, type JsonRecord } from './jsonReaders';
-import { hasServerStages, isServerStage, mergeStep, parseStep, withoutPlaceholders } from './stepModel';
+import { parseStep } from './stepModel';
 import type { TurnController } from './turnController';
-import { frameTurnId, type FrameContext } from './turnEventHandler';
+import { frameTurnId, isWorkflowErrorCode, mergeLiveStep, receiveMessage, type FrameContext, type FrameDispatcher } from './turnEventShared';
 import type { ServerFrame } from './turnFrameAcceptance';
 import { isWorkflowLive, parseWorkflow } from './workflowModel';
 import { autoExecutePlan } from './planActions';
@@ -14,32 +14,8 @@ import { handleSoundIntent, handleSoundComposition, handleSoundIntentClear } fro
 import { finishClarificationRequest, handleClarificationRequired, handleClarificationResolved } from './clarificationEvents';
 
 export const chatRequestFailedMessage = 'Chat request failed.';
-/** Codes after which the stored workflow shows what really happened. */
-export const isWorkflowErrorCode = (code: string): boolean =>
-  code.startsWith('WORKFLOW_') || code === 'BRIDGE_NOT_RUNNING' || code === 'ACTION_JOURNAL_UNAVAILABLE';
 
 const workingStates = new Set(['thinking', 'understanding', 'searching', 'arranging']);
-
-/** Merges a step into a turn's live steps; a server stage drops the turn's placeholders first. */
-export function mergeLiveStep(ctl: TurnController, turnId: string, step: TimelineStep): void {
-  ctl.update((state) => {
-    let steps = state.liveSteps[turnId] ?? [];
-    if (isServerStage(step)) steps = withoutPlaceholders(steps);
-    return { liveSteps: { ...state.liveSteps, [turnId]: mergeStep(steps, step) } };
-  });
-}
-
-export const turnHasServerStage = (ctl: TurnController, turnId: string): boolean => hasServerStages(ctl.state.liveSteps[turnId] ?? []);
-
-/** Appends (or replaces by id) a message received over the socket. */
-export function receiveMessage(ctl: TurnController, message: ChatMessage): void {
-  ctl.update((state) => {
-    const index = state.receivedMessages.findIndex((entry) => entry.id === message.id);
-    const receivedMessages =
-      index < 0 ? [...state.receivedMessages, message] : state.receivedMessages.map((entry, i) => (i === index ? message : entry));
-    return { receivedMessages };
-  });
-}
 
 /** A turn ends with the workflow's status (the end of an answer, "turn.done", "status" ready). */
 function endTurnWithWorkflowStatus(ctl: TurnController): void {
@@ -54,7 +30,9 @@ function handleWorkflowEvent(ctl: TurnController, event: string, payload: JsonRe
     ctl.channel.post(ctl.state.workflow as ChatWorkflow);
   }
   if (event === 'workflow.start' || event === 'workflow.progress') {
-    ctl.clearAction();
+    // The action is no longer in flight, but its chat stays the action's until the workflow ends.
+    ctl.book.actionInFlight = false;
+    ctl.update({ workflowActionPending: false });
     ctl.update({ status: workflow ? ctl.workflowStatus(workflow) : 'executing' });
     return;
   }
@@ -117,7 +95,7 @@ function handleCancelled(ctl: TurnController, chatId: number): void {
   ctl.closeSocket();
 }
 
-export function handleShownEvent(ctl: TurnController, frame: ServerFrame, chatId: number, context: FrameContext): void {
+export function handleShownEvent(ctl: TurnController, frame: ServerFrame, chatId: number, context: FrameContext, dispatch: FrameDispatcher): void {
   const { event, payload } = frame;
   const turnId = frameTurnId(ctl, firstText(payload.turnId, payload.clientTurnId), context);
   switch (event) {
@@ -177,7 +155,7 @@ export function handleShownEvent(ctl: TurnController, frame: ServerFrame, chatId
       ctl.channel.post(adopted);
       ctl.markTurn(false);
       ctl.update({ compositionBusy: false, status: ctl.workflowStatus(adopted) });
-      autoExecutePlan(ctl, adopted, context.socketTurnId);
+      autoExecutePlan(ctl, adopted, context.socketTurnId, dispatch);
       return;
     }
     case 'timeline': {

@@ -6,7 +6,7 @@ import { isVideoComposition, parseComposition, upsertComposition } from './compo
 import { asRecord, finiteNumber, firstPositive, firstText, isRecord, normalized, type JsonRecord } from './jsonReaders';
 import { parseSoundIntent, placeholderStep, placeholderTitle, type ChatLanguage } from './stepModel';
 import type { TurnController } from './turnController';
-import { mergeLiveStep, turnHasServerStage } from './shownEvents';
+import { mergeLiveStep, turnHasServerStage } from './turnEventShared';
 
 const pick = (language: ChatLanguage, en: string, zh: string): string => (language === 'zh' ? zh : en);
 

@@ -6,17 +6,9 @@ import { handleForeignEvent } from './foreignEvents';
 import { handleShownEvent } from './shownEvents';
 import { firstPositive, firstText } from './jsonReaders';
 import { parseWorkflow } from './workflowModel';
+import type { FrameContext } from './turnEventShared';
 
-/** The context of one frame: the turn its socket was opened for (null: no turn filter). */
-export interface FrameContext {
-  socketTurnId: string | null;
-  socket: WebSocket | null;
-}
-
-/** The turn a frame is about: the payload's, else the socket's, else the current turn. */
-export const frameTurnId = (ctl: TurnController, payloadTurn: string, context: FrameContext): string =>
-  payloadTurn || context.socketTurnId || ctl.book.currentTurnId || '';
-
+/** The dispatcher of every socket frame; handlers that open sockets of their own are given it. */
 export function handleFrame(ctl: TurnController, frame: ServerFrame, socketTurnId: string | null, socket: WebSocket | null): void {
   const { book } = ctl;
   if (book.disposed || dropsFrame(socketTurnId, book.currentTurnId, frame.payload)) return;
@@ -45,7 +37,7 @@ export function handleFrame(ctl: TurnController, frame: ServerFrame, socketTurnI
   const shown = ctl.state.activeChatId;
   const foreign = (chatId > 0 && chatId !== shown) || (chatId === 0 && send !== null && !atOrigin);
   if (foreign) handleForeignEvent(ctl, frame, chatId);
-  else handleShownEvent(ctl, frame, chatId, context);
+  else handleShownEvent(ctl, frame, chatId, context, handleFrame);
 }
 
 /** The sidecar accepted a turn in `chatId`. Answers whether handling goes on. */

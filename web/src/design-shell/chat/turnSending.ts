@@ -6,8 +6,8 @@ import { chatLocale } from './chatOutputState';
 import { requestPlaceholderStep } from './stepModel';
 import type { TurnController } from './turnController';
 import { handleFrame } from './turnEventHandler';
+import { openFrameSocket } from './turnEventShared';
 import { parseWorkflow } from './workflowModel';
-import { readServerFrame } from './turnFrameAcceptance';
 import type { ChatWorkflow } from './chatTypes';
 import { stopVideoJob, videoSkillId } from './videoJobs';
 
@@ -61,22 +61,22 @@ export async function sendTurn(ctl: TurnController, text: string, options: ChatS
   }));
 
   ctl.closeSocket();
-  let socket: WebSocket;
+  let opened: WebSocket | null;
   try {
-    socket = await deps.openSocket((value) => {
-      const received = readServerFrame(value);
-      if (!received) return;
+    opened = await openFrameSocket(ctl, (received, from) => {
       if (received.event === 'workflow.cancelled' && planToCancel) {
         const cancelled = parseWorkflow(received.payload);
         if (cancelled && cancelled.workflowId === planToCancel.workflowId) return;
       }
-      handleFrame(ctl, received, turnId, socket);
+      handleFrame(ctl, received, turnId, from);
     });
   } catch (failure) {
     if (book.currentTurnId === turnId) turnFailed(ctl, turnId, errorMessage(failure));
     return null;
   }
-  if (book.currentTurnId !== turnId || book.disposed) {
+  if (!opened) return null;
+  const socket = opened;
+  if (book.currentTurnId !== turnId) {
     socket.close();
     return null;
   }
@@ -102,7 +102,9 @@ export async function sendTurn(ctl: TurnController, text: string, options: ChatS
     }));
   });
   socket.addEventListener('error', () => {
-    if (book.currentTurnId === turnId) turnFailed(ctl, turnId, socketFailedMessage);
+    // Once the turn has ended the socket may stay open (a plan runs on it); its later failure,
+    // such as a sidecar restart, is not a failure of the turn.
+    if (book.currentTurnId === turnId && book.turnActive) turnFailed(ctl, turnId, socketFailedMessage);
   });
   return turnId;
 }
@@ -121,7 +123,7 @@ function turnFailed(ctl: TurnController, turnId: string, message: string): void 
 export function stopTurn(ctl: TurnController): void {
   const { book } = ctl;
   if (book.videoJob) {
-    stopVideoJob(ctl);
+    stopVideoJob(ctl, handleFrame);
     return;
   }
   const socket = book.socket;

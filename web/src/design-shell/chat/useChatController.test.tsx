@@ -409,3 +409,108 @@ describe('clarifications', () => {
     expect(view.controller().pendingClarification).toBeNull();
   });
 });
+
+describe('after the turn, and after the panel is gone', () => {
+  it('a socket that fails after the turn ended (a sidecar restart) neither toasts nor shows the error', async () => {
+    view = renderController();
+    const { socket } = await sendInChat7();
+    await step(() => socket.emit('assistant.done', { message: 'Done.' }));
+    expect(view.controller().status).toBe('ready');
+    await step(() => socket.fail());
+    await step(() => socket.close());
+    expect(view.toasts).toEqual([]);
+    expect(view.controller().status).toBe('ready');
+  });
+
+  /** Holds every socket opening until `release` is called. */
+  function gatedOpenings() {
+    let release: () => void = () => {};
+    const gate = new Promise<void>((resolve) => {
+      release = resolve;
+    });
+    vi.mocked(openChatSocket).mockImplementation(async (onEvent) => {
+      await gate;
+      return script.open(onEvent);
+    });
+    return () => release();
+  }
+
+  it.each<[string, (turnId: string, socket: ScriptedSocket) => Promise<void>, () => unknown]>([
+    [
+      'a clarification answer',
+      async (turnId, socket) => {
+        await step(() =>
+          socket.emit('clarification.required', {
+            clarification: { id: 'clr-1', turnId, chatId: 7, question: 'Which door?', options: [{ id: 'a', label: 'Wood' }] },
+          }),
+        );
+      },
+      () => view.controller().respondToClarification('a'),
+    ],
+    [
+      'a plan action',
+      async () => {
+        vi.mocked(fetchChatMessages).mockResolvedValue({ messages: [], workflow: stagedPlan('older-turn'), videoSoundJob: null });
+        await step(() => view.client.invalidateQueries({ queryKey: ['chat', 'messages', 7] }));
+        expect(view.controller().workflow?.status).toBe('staged');
+      },
+      () => view.controller().executePlan(),
+    ],
+  ])('the socket of %s that opens after the panel went away is closed', async (_name, prepare, act) => {
+    view = renderController();
+    const { turnId, socket } = await sendInChat7();
+    await prepare(turnId, socket);
+    await step(() => socket.close());
+    const release = gatedOpenings();
+    const opened = script.sockets.length;
+    await step(() => void act());
+    view.dispose();
+    release();
+    await step();
+    expect(script.sockets.length).toBe(opened + 1);
+    expect(script.last().readyState).toBe(WebSocket.CLOSED);
+    expect(script.last().sent).toEqual([]);
+  });
+
+  it('the socket of a video stop that opens after the panel went away is closed', async () => {
+    view = renderController({ initialSession: 'latest' });
+    vi.mocked(fetchChatMessages).mockResolvedValue({ messages: [], workflow: null, videoSoundJob: { chatId: 7, turnId: 'video-turn', status: 'running' } });
+    await step(() => view.controller().openSession(7));
+    await step();
+    const release = gatedOpenings();
+    await step(() => view.controller().stop());
+    view.dispose();
+    release();
+    await step();
+    expect(script.last().readyState).toBe(WebSocket.CLOSED);
+    expect(script.last().sent).toEqual([]);
+  });
+
+  it('a running workflow keeps its chat as the action\'s: a later error re-reads the chat', async () => {
+    view = renderController();
+    const { turnId, socket } = await sendInChat7('plan tidy folders');
+    vi.mocked(fetchChatMessages).mockResolvedValue({ messages: [], workflow: stagedPlan(turnId), videoSoundJob: null });
+    await step(() => socket.emit('plan', { workflow: stagedPlan(turnId) }));
+    await step();
+    await step(() => socket.emit('workflow.start', { workflow: stagedPlan(turnId, { status: 'running', updatedAt: 150 }) }));
+    await step(() => socket.emit('workflow.progress', {}));
+    const reads = vi.mocked(fetchChatMessages).mock.calls.length;
+    await step(() => socket.emit('error', { code: 'STEP_FAILED', message: 'Step failed.' }));
+    expect(vi.mocked(fetchChatMessages).mock.calls.length).toBeGreaterThan(reads);
+  });
+
+  it('a stored live video job is followed once the socket held by a plan action has closed', async () => {
+    view = renderController({ initialSession: 'latest' });
+    vi.mocked(fetchChatMessages).mockResolvedValue({ messages: [], workflow: stagedPlan('older-turn'), videoSoundJob: null });
+    await step(() => view.controller().openSession(7));
+    await step();
+    await step(() => view.controller().cancelPlan());
+    const actionSocket = script.last();
+    expect(actionSocket.types()).toEqual(['cancel_plan']);
+    await step(() => actionSocket.close());
+    vi.mocked(fetchChatMessages).mockResolvedValue({ messages: [], workflow: null, videoSoundJob: { chatId: 7, turnId: 'video-turn', status: 'running' } });
+    await step(() => view.client.invalidateQueries({ queryKey: ['chat', 'messages', 7] }));
+    await step();
+    expect(view.controller()).toMatchObject({ status: 'thinking', activeTurnId: 'video-turn' });
+  });
+});

@@ -16,8 +16,10 @@ import { answerClarification } from './clarificationEvents';
 import { writeWorkflowToCache } from './chatMessageCache';
 import { runPlanAction } from './planActions';
 import { TurnController } from './turnController';
+import { handleFrame } from './turnEventHandler';
 import { sendTurn, stopTurn } from './turnSending';
-import { applyMessagesAnswer, autoOpenLatest, chatDeleted, loadCompositions, openSession, startNewChat } from './viewSwitching';
+import { applyMessagesAnswer, autoOpenLatest, chatDeleted, openSession, startNewChat } from './viewSwitching';
+import { loadCompositions } from './compositionLoading';
 import { newWorkflowSourceId, openWorkflowChannel } from './workflowChannel';
 import { useCompositionActions, type CompositionActions } from './useCompositionActions';
 
@@ -128,10 +130,10 @@ export function useChatController(options: ChatControllerOptions = {}): ChatCont
       startNewChat: () => startNewChat(ctl),
       send: (text: string, sendOptions?: ChatSendOptions) => sendTurn(ctl, text, sendOptions),
       stop: () => stopTurn(ctl),
-      executePlan: () => runPlanAction(ctl, true),
-      cancelPlan: () => runPlanAction(ctl, false),
-      respondToClarification: (optionId: string) => answerClarification(ctl, optionId),
-      cancelClarification: () => answerClarification(ctl, null),
+      executePlan: () => runPlanAction(ctl, true, handleFrame),
+      cancelPlan: () => runPlanAction(ctl, false, handleFrame),
+      respondToClarification: (optionId: string) => answerClarification(ctl, optionId, handleFrame),
+      cancelClarification: () => answerClarification(ctl, null, handleFrame),
     }),
     [ctl],
   );

@@ -4,9 +4,8 @@ import type { ChatMessage, ChatSessionMessages } from './chatTypes';
 import { firstText, isRecord, recordFromJsonOrObject } from './jsonReaders';
 import { parseMetadata } from './messageMetadata';
 import type { TurnController } from './turnController';
-import { handleFrame } from './turnEventHandler';
-import { readServerFrame } from './turnFrameAcceptance';
-import { loadCompositions } from './viewSwitching';
+import { loadCompositions } from './compositionLoading';
+import { openFrameSocket, type FrameDispatcher } from './turnEventShared';
 
 export const videoSkillId = 'video_sound_design';
 const liveJobStatuses = new Set(['queued', 'running', 'cancelling']);
@@ -20,8 +19,8 @@ export function startsVideoJob(message: ChatMessage): boolean {
 }
 
 /** Stops the running video turn: the sidecar ends it and says so; nothing else changes here. */
-export function stopVideoJob(ctl: TurnController): void {
-  const { book, deps } = ctl;
+export function stopVideoJob(ctl: TurnController, dispatch: FrameDispatcher): void {
+  const { book } = ctl;
   const job = book.videoJob;
   if (!job) return;
   const chatId = job.chatId ?? book.turnChatId ?? ctl.state.activeChatId;
@@ -32,16 +31,12 @@ export function stopVideoJob(ctl: TurnController): void {
     return;
   }
   const refresh = () => ctl.invalidateMessages(chatId);
-  let opened: WebSocket | null = null;
-  deps
-    .openSocket((value) => {
-      const received = readServerFrame(value);
-      if (!received) return;
-      if (received.event === 'cancelled' || received.event === 'error') opened?.close();
-      else handleFrame(ctl, received, null, opened);
-    })
+  openFrameSocket(ctl, (received, opened) => {
+    if (received.event === 'cancelled' || received.event === 'error') opened?.close();
+    else dispatch(ctl, received, null, opened);
+  })
     .then((only) => {
-      opened = only;
+      if (!only) return;
       if (only.readyState === WebSocket.OPEN) only.send(frame);
       else only.addEventListener('open', () => only.send(frame), { once: true });
       only.addEventListener('close', refresh, { once: true });
@@ -53,7 +48,8 @@ export function stopVideoJob(ctl: TurnController): void {
 /** Follows the shown chat's video job from its stored answer while no socket is open. */
 export function followVideoJob(ctl: TurnController, chatId: number, answer: ChatSessionMessages): void {
   const { book } = ctl;
-  if (book.socket) return;
+  const socket = book.socket;
+  if (socket && (socket.readyState === WebSocket.OPEN || socket.readyState === WebSocket.CONNECTING)) return;
   if (book.videoJob && book.videoJob.chatId !== null && book.videoJob.chatId > 0 && book.videoJob.chatId !== chatId) {
     book.videoJob = null;
     ctl.markTurn(false);

@@ -3,7 +3,6 @@
 import { chatQueryKeys } from './chatQueries';
 import type { ChatControllerState } from './chatControllerTypes';
 import type { ChatSessionMessages, ChatSessionSummary } from './chatTypes';
-import { mergeCompositions } from './compositionModel';
 import type { TurnController } from './turnController';
 import { workflowRank, workflowSupersedes } from './workflowModel';
 import { writeWorkflowToCache } from './chatMessageCache';
@@ -120,22 +119,4 @@ export function applyMessagesAnswer(ctl: TurnController, chatId: number, answer:
   }
   syncStoredClarification(ctl, chatId, answer.messages);
   followVideoJob(ctl, chatId, answer);
-}
-
-/** Loads the shown chat's compositions; a late answer (newer load, other chat) is dropped. */
-export async function loadCompositions(ctl: TurnController): Promise<void> {
-  const { book, deps } = ctl;
-  const chatId = ctl.state.activeChatId;
-  const version = book.compositionLoadVersion;
-  if (chatId === null) {
-    ctl.update({ compositions: [] });
-    return;
-  }
-  try {
-    const loaded = await deps.fetchCompositions(chatId);
-    if (book.compositionLoadVersion !== version || ctl.state.activeChatId !== chatId) return;
-    ctl.update((current) => ({ compositions: mergeCompositions([...loaded, ...current.compositions]) }));
-  } catch {
-    // The compositions stay as they are; the next switch loads them again.
-  }
 }

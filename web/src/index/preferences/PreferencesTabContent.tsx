@@ -1,5 +1,5 @@
 // The shown tab's content, each tab over the panel's working model.
-import type { PreferencesTab } from '../../main/PreferencesOverlay';
+import type { PreferencesTab } from '../../design-shell';
 import { LearningTab } from './learning/LearningTab';
 import { AiTab } from './tabs/AiTab';
 import { AudioTab } from './tabs/AudioTab';

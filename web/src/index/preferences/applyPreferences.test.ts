@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { SavePreferencesBody, UserPreferences } from '../../design-shell';
-import type { PreferencesTab } from '../../main/PreferencesOverlay';
+import type { PreferencesTab } from '../../design-shell';
 import { applyFailedMessage, applyPreferences, type ApplyEffects } from './applyPreferences';
 import { buildBaseline, type PreferencesModel } from './preferencesModel';
 

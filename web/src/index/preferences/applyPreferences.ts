@@ -4,7 +4,7 @@
 import type { SavePreferencesBody, UserPreferences } from '../../design-shell';
 import type { ShortcutOverrides } from '../../design-shell/commands/commandRegistry';
 import type { PersonalizationState } from '../../design-shell/chat/personalizationApi';
-import type { PreferencesTab } from '../../main/PreferencesOverlay';
+import type { PreferencesTab } from '../../design-shell';
 import { buildPreferencesBody, type Lang, type PreferencesModel } from './preferencesModel';
 import type { ProjectLibrarySettings } from './projectLibrarySource';
 
@@ -36,8 +36,11 @@ export interface ApplyOutcome {
   message: string;
   /** The baseline after Apply: sections whose save failed keep their old values (and stay dirty). */
   baseline: PreferencesModel;
-  /** Changes for the working model: the saved key leaves the field, roots come back normalised. */
-  sentApiKey: string | null;
+  /**
+   * Changes for the working model: the saved key leaves the field (null: a cleared key was
+   * saved; undefined: no key was saved), roots come back normalised.
+   */
+  sentApiKey: string | null | undefined;
   savedProjectRoots: string[] | null;
   learning: PersonalizationState | null;
 }
@@ -152,7 +155,7 @@ export async function applyPreferences(effects: ApplyEffects, { model, baseline,
     return {
       message,
       baseline: next,
-      sentApiKey: preferences?.ok && dirty.has('ai') ? sentApiKey : null,
+      sentApiKey: preferences?.ok && dirty.has('ai') ? sentApiKey : undefined,
       savedProjectRoots,
       learning: learningState,
     };
@@ -164,6 +167,6 @@ export async function applyPreferences(effects: ApplyEffects, { model, baseline,
         // The second attempt's result is not reported.
       }
     }
-    return { message: errorText(error) || applyFailedMessage, baseline, sentApiKey: null, savedProjectRoots: null, learning: null };
+    return { message: errorText(error) || applyFailedMessage, baseline, sentApiKey: undefined, savedProjectRoots: null, learning: null };
   }
 }

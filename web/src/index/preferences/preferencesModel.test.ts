@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { PreferencesTab } from '../../main/PreferencesOverlay';
+import type { PreferencesTab } from '../../design-shell';
 import { buildBaseline, buildPreferencesBody, dirtyTabs, uniquePaths } from './preferencesModel';
 
 const everyTab = new Set<PreferencesTab>(['general', 'bridge', 'ai', 'learning', 'library', 'audio', 'plugins', 'pet', 'shortcuts']);

@@ -2,7 +2,7 @@
 // sources, which sections differ from the baseline (by JSON text), and the save body.
 import { accentPalette, defaultPluginPreferences, type Density, type PluginPreferences, type SavePreferencesBody, type Theme, type UserPreferences } from '../../design-shell';
 import type { ShortcutOverrides } from '../../design-shell/commands/commandRegistry';
-import type { PreferencesTab } from '../../main/PreferencesOverlay';
+import type { PreferencesTab } from '../../design-shell';
 import { guessLlmProvider } from './guessLlmProvider';
 import type { ProjectLibrarySettings } from './projectLibrarySource';
 

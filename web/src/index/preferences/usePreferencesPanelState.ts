@@ -2,11 +2,11 @@
 // and the sound-learning data; dirty tabs announced; previews undone on close; Apply.
 import { useQueryClient } from '@tanstack/react-query';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { accentPalette, normalizeAccent, readAppearance, usePreferences, useSavePreferences, writeAppearance, type Theme, type UserPreferences } from '../../design-shell';
+import { accentPalette, accentVariableNames, normalizeAccent, readAppearance, usePreferences, useSavePreferences, writeAppearance, type Theme, type UserPreferences } from '../../design-shell';
 import { fetchPersonalization, setPersonalizationEnabled, type PersonalizationState } from '../../design-shell/chat/personalizationApi';
 import { useCommandSystem } from '../../design-shell/commands/CommandProvider';
 import { emitPageEvent, isDesktopHost, listenPageEvent, pageEvents, replaceGlobalShortcuts, useLang } from '../../desktopShell';
-import type { PreferencesTab } from '../../main/PreferencesOverlay';
+import type { PreferencesTab } from '../../design-shell';
 import { applyPreferences } from './applyPreferences';
 import { buildBaseline, dirtyTabs, type PreferencesModel } from './preferencesModel';
 import { useProjectLibrarySource } from './projectLibrarySource';
@@ -26,13 +26,24 @@ export const trackedPreferencesTabs: ReadonlySet<PreferencesTab> = new Set<Prefe
 
 export type LearningLoad = 'loading' | 'ready' | 'failed';
 
+const learningLoadFailure = (error: unknown): string =>
+  error instanceof Error && error.message !== '' ? error.message : 'Failed to load sound learning data.';
+
 const soundSearchQueryKey = ['sound-library', 'search'] as const;
+
+/** The workbench's root: the design shell element that carries the theme and the accent. */
+function workbenchRoot(): HTMLElement {
+  return document.querySelector<HTMLElement>('.design-shell') ?? document.documentElement;
+}
+
+const accentVariable = (element: HTMLElement, name: string): string =>
+  element.style.getPropertyValue(name).trim() || getComputedStyle(element).getPropertyValue(name).trim();
 
 function provisionalModel(lang: 'en' | 'zh'): PreferencesModel {
   const stored = readAppearance();
-  const root = document.documentElement;
+  const root = workbenchRoot();
   const theme: Theme = root.getAttribute('data-theme') === 'light' ? 'light' : 'dark';
-  const shellAccent = normalizeAccent(getComputedStyle(root).getPropertyValue('--ds-accent').trim());
+  const shellAccent = normalizeAccent(accentVariable(root, '--ds-accent'));
   const accent = stored.accent ?? shellAccent ?? accentPalette[0];
   return buildBaseline({
     preferences: { api: { apiBase: 'https://api.deepseek.com/v1', model: 'deepseek-chat' }, bridge: {}, audio: {} },
@@ -99,8 +110,10 @@ export function usePreferencesPanelState(tab: PreferencesTab, overlay: () => HTM
         setModelState((current) => (current.learningEnabled === base.learningEnabled ? { ...current, learningEnabled: data.settings.enabled } : current));
         setBaseline((latest) => (latest ? { ...latest, learningEnabled: data.settings.enabled } : latest));
       },
-      () => {
-        if (current) setLearningLoad('failed');
+      (error: unknown) => {
+        if (!current) return;
+        setLearningLoad('failed');
+        emitPageEvent(pageEvents.toast, { message: learningLoadFailure(error) });
       },
     );
     return () => {
@@ -115,21 +128,22 @@ export function usePreferencesPanelState(tab: PreferencesTab, overlay: () => HTM
     setBaseline((latest) => (latest ? { ...latest, bridge: { ...latest.bridge, bridgeDir } } : latest));
   }, []);
 
-  // The baseline, once, when the preferences and the project-library settings are both there.
+  // The baseline, once, when the preferences and the project-library settings are both there: a
+  // failed settings load builds none, so saving the library never replaces roots it did not read.
   const learningEnabled = learning?.settings.enabled;
   useEffect(() => {
-    if (baseline || !preferences.data || !project.ready) return;
+    if (baseline || !preferences.data || !project.settings) return;
     const stored = readAppearance();
     const built = buildBaseline({
       preferences: preferences.data,
       project: project.settings,
-      appearance: { theme: model.appearance.theme, density: stored.density, accent: stored.accent ?? model.appearance.accent },
+      appearance: { theme: stored.theme, density: stored.density, accent: stored.accent ?? model.appearance.accent },
       lang,
       learningEnabled,
     });
     setBaseline(built);
     setModelState(built);
-  }, [baseline, preferences.data, project.ready, project.settings, lang, learningEnabled, model.appearance.theme, model.appearance.accent]);
+  }, [baseline, preferences.data, project.settings, lang, learningEnabled, model.appearance.accent]);
 
   // The workbench's theme, when it changes elsewhere.
   useEffect(
@@ -151,8 +165,13 @@ export function usePreferencesPanelState(tab: PreferencesTab, overlay: () => HTM
   setLangRef.current = setLang;
   useEffect(() => {
     const element = overlay();
-    const root = document.documentElement;
-    if (element) for (const name of ['--ds-accent', '--ds-accent-soft', '--ds-accent-hover']) element.style.setProperty(name, root.style.getPropertyValue(name) || getComputedStyle(root).getPropertyValue(name));
+    const root = workbenchRoot();
+    if (element) {
+      for (const name of accentVariableNames) {
+        const value = accentVariable(root, name);
+        if (value !== '') element.style.setProperty(name, value);
+      }
+    }
     return () => {
       emitPageEvent(pageEvents.prefsDirtyChanged, { dirty: false });
       const base = baselineRef.current;
@@ -193,7 +212,7 @@ export function usePreferencesPanelState(tab: PreferencesTab, overlay: () => HTM
       if (outcome.learning) setLearning(outcome.learning);
       setModelState((current) => {
         let next = current;
-        if (outcome.sentApiKey !== null && current.api.apiKey === outcome.sentApiKey) next = { ...next, api: { ...next.api, apiKey: '' } };
+        if (outcome.sentApiKey !== undefined && current.api.apiKey === outcome.sentApiKey) next = { ...next, api: { ...next.api, apiKey: '' } };
         if (outcome.savedProjectRoots) next = { ...next, project: { ...next.project, roots: outcome.savedProjectRoots } };
         return next;
       });
@@ -214,7 +233,7 @@ export function usePreferencesPanelState(tab: PreferencesTab, overlay: () => HTM
     bridgeInstalled: preferences.data?.bridge.installed === true,
     preferences: preferences.data,
     adoptBridgeDir,
-    projectReady: project.ready,
+    projectReady: project.settings !== null,
     learning,
     learningLoad,
     reloadLearning,

@@ -4,7 +4,7 @@ import { useQueryClient } from '@tanstack/react-query';
 import { useMemo, useState } from 'react';
 import { Icon } from '../../design-shell/Icon';
 import { useLang } from '../../desktopShell';
-import type { WorkbenchModuleProps } from '../workbenchModules';
+import type { WorkbenchModuleProps } from '../moduleIds';
 import { EarlierVersionCard, OpenJobCard, ToolPackageCard } from './ToolCards';
 import { toolsKeys, useRefetchWhenJobsFinish, useRefreshToolCatalog, useToolCatalog, useToolInstallations, useToolJobs } from './toolsQueries';
 import { toolsPanelTexts as texts } from './toolsTexts';

@@ -64,9 +64,16 @@ export function applyTimingEdit(
     return normalizeClipTiming({ ...base, startMs: clamp(startSeconds + delta, lower, upper) * 1000 }, minimumStartMs);
   }
   if (mode === 'trim-start') {
+    // A clip extends left by at most its `sourceIn`. From the timeline's start onwards it stops at 0;
+    // a clip already moved into the lead stops at the lead's start instead of jumping to 0.
+    const earliestStart = startSeconds >= 0 ? 0 : Math.min(0, minimumStartMs / 1000);
     const upper = length - limits.minimumClipSeconds;
-    const shift = Math.min(upper, Math.max(-Math.min(base.sourceIn, startSeconds), delta));
-    return normalizeClipTiming({ startMs: (startSeconds + shift) * 1000, sourceIn: base.sourceIn + shift, sourceOut: base.sourceOut }, 0);
+    const lower = -Math.max(0, Math.min(base.sourceIn, startSeconds - earliestStart));
+    const shift = Math.min(upper, Math.max(lower, delta));
+    return normalizeClipTiming(
+      { startMs: (startSeconds + shift) * 1000, sourceIn: base.sourceIn + shift, sourceOut: base.sourceOut },
+      earliestStart * 1000,
+    );
   }
   const lowest = base.sourceIn + limits.minimumClipSeconds;
   const sourceOut = Math.max(lowest, Math.min(Math.max(sourceDuration, lowest), base.sourceOut + delta));

@@ -149,6 +149,17 @@ describe('timing edits', () => {
     expect(applyTimingEdit('trim-start', { startMs: 300, sourceIn: 2, sourceOut: 3 }, -1, 5, 10, -2000)).toEqual({ startMs: 0, sourceIn: 1.7, sourceOut: 3 });
   });
 
+  // A clip moved into the lead (negative start) whose move is still saving.
+  it.each<[string, number, { startMs: number; sourceIn: number; sourceOut: number }, { startMs: number; sourceIn: number; sourceOut: number }]>([
+    ['extends left by 0.05 s', -0.05, { startMs: -500, sourceIn: 0.5, sourceOut: 1.5 }, { startMs: -550, sourceIn: 0.45, sourceOut: 1.5 }],
+    ['shortens without jumping to 0', 0.2, { startMs: -500, sourceIn: 0.5, sourceOut: 1.5 }, { startMs: -300, sourceIn: 0.7, sourceOut: 1.5 }],
+    ['stops at the source start', -1, { startMs: -500, sourceIn: 0.3, sourceOut: 1.5 }, { startMs: -800, sourceIn: 0, sourceOut: 1.5 }],
+    ['stops at the start of the lead', -1, { startMs: -1800, sourceIn: 0.5, sourceOut: 1.5 }, { startMs: -2000, sourceIn: 0.3, sourceOut: 1.5 }],
+    ['with nothing before it in the source stays put', -0.05, { startMs: -500, sourceIn: 0, sourceOut: 1.5 }, { startMs: -500, sourceIn: 0, sourceOut: 1.5 }],
+  ])('trim start of a clip in the lead %s', (_name, delta, start, expected) => {
+    expect(applyTimingEdit('trim-start', start, delta, 5, 10, -2000)).toEqual(expected);
+  });
+
   it.each<[string, Parameters<typeof normalizeClipTiming>, ReturnType<typeof normalizeClipTiming>]>([
     ['rounds the start and six decimals', [{ startMs: 12.6, sourceIn: 0.1234567, sourceOut: 1.0000004 }], { startMs: 13, sourceIn: 0.123457, sourceOut: 1 }],
     ['raises the start to the minimum', [{ startMs: -900, sourceIn: -1, sourceOut: 2 }, -500], { startMs: -500, sourceIn: 0, sourceOut: 2 }],

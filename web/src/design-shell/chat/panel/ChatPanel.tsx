@@ -6,7 +6,6 @@ import { useLang } from '../../../desktopShell/LanguageProvider';
 import { emitPageEvent, pageEvents } from '../../../desktopShell/pageEvents';
 import { useCommandHandler, useCommandSystem } from '../../commands/CommandProvider';
 import { usePreferences } from '../../settingsHooks';
-import { useNavigationScope } from '../../useNavigationScope';
 import { warmLlmToolCapability } from '../llmWarmup';
 import { ClarificationCard } from '../parts/ClarificationCard';
 import { QuickChatList } from '../parts/QuickChatList';
@@ -25,6 +24,7 @@ import { errorText } from './skillState';
 import { skillChipText } from './skillChipText';
 import { SkillPresetPanel } from './SkillPresetPanel';
 import { useAudioSources } from './useAudioSources';
+import { useChatSessionNavigation } from './useChatSessionNavigation';
 import { useConversationSelection } from './useConversationSelection';
 import { useConversationState } from './useConversationState';
 import { usePanelSending } from './usePanelSending';
@@ -103,15 +103,12 @@ export function ChatPanel({ variant = 'workbench', active = true }: ChatPanelPro
   useCommandHandler('chat.session.next', { active: () => active, enabled: () => sessions.length > 1 && !controller.isBusy, run: () => stepSession(1) });
   const { executeCommand } = useCommandSystem();
 
-  // The scope's value is the shown chat's id, or null for a new chat.
-  useNavigationScope(
-    variant === 'quick' ? 'chat.session:quick' : 'chat.session',
+  useChatSessionNavigation(
+    variant,
     controller.activeChatId,
-    (value) => {
-      if (typeof value === 'number' && value > 0) controller.openSession(value);
-      else controller.startNewChat();
-    },
-    (value) => value === null || (typeof value === 'number' && Number.isInteger(value) && value > 0 && sessions.some((session) => session.id === value)),
+    sessions.map((session) => session.id),
+    controller.openSession,
+    controller.startNewChat,
   );
 
   const shownSession = sessions.find((session) => session.id === controller.activeChatId) ?? null;
@@ -223,7 +220,8 @@ export function ChatPanel({ variant = 'workbench', active = true }: ChatPanelPro
         {presetOpen && skill.detail && <SkillPresetPanel detail={skill.detail} lang={lang} onApplied={skill.applyDetail} onClose={() => setPresetOpen(false)} conversationKey={controller.conversationKey} />}
         <p className="chat-composer-footnote">{workflowRunning ? texts.running : t('composerHint')}</p>
       </div>
-      {controller.pendingClarification && (
+      {/* The question is a dialog of the chat: it waits while another module is shown. */}
+      {active && controller.pendingClarification && (
         <ClarificationCard
           clarification={controller.pendingClarification}
           lang={lang}
