@@ -52,3 +52,14 @@ export function overlayDatabasesWithImports(databases: SoundDatabase[] | undefin
     };
   });
 }
+
+/** The ids of the jobs still running (or queued) in an answer. */
+export const runningImportJobIds = (answer: SoundImportsAnswer | undefined): Set<unknown> =>
+  new Set((answer?.jobs ?? []).filter((job) => !isTerminalImportStatus(job.status)).map((job) => job.jobId));
+
+/** True when a job that ran in `before` has ended (or gone) in `after`. */
+export function importJobEnded(before: SoundImportsAnswer | undefined, after: SoundImportsAnswer | undefined): boolean {
+  const still = runningImportJobIds(after);
+  for (const id of runningImportJobIds(before)) if (!still.has(id)) return true;
+  return false;
+}
