@@ -31,7 +31,6 @@ export function SoundInspectorUcs(props: SoundInspectorUcsProps) {
   const { lang, unclassifiedCount } = props;
   const unclassified = ucsDisplayLabel('UCS · Unclassified', lang);
   const reviews: Array<[string, () => void]> = [
-    [unclassifiedCount === null ? unclassified : `${unclassified} (${formatCompactCount(unclassifiedCount)})`, props.onOpenUnclassified],
     [ucsDisplayLabel('UCS · AI Review', lang), props.onOpenAiReview],
     [ucsDisplayLabel('UCS · Low Confidence', lang), props.onOpenLowConfidenceReview],
     [ucsDisplayLabel('UCS · High Confidence', lang), () => props.onOpenHighConfidenceReview(highConfidenceMin)],
@@ -39,8 +38,11 @@ export function SoundInspectorUcs(props: SoundInspectorUcsProps) {
   return (
     <>
       <div className="sound-inspector-ucs-reviews">
+        <button type="button" className="sound-inspector-unclassified" onClick={props.onOpenUnclassified}>
+          {unclassifiedCount === null ? unclassified : `${unclassified} (${formatCompactCount(unclassifiedCount)})`}
+        </button>
         {reviews.map(([label, open]) => (
-          <button key={label} type="button" className="sound-inspector-unclassified" onClick={open}>
+          <button key={label} type="button" className="sound-inspector-review" onClick={open}>
             {label}
           </button>
         ))}

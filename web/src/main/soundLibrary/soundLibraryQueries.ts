@@ -78,7 +78,8 @@ function useRefreshWhenImportEnds(imports: SoundImportsAnswer | undefined) {
   useEffect(() => {
     const before = previous.current;
     previous.current = imports;
-    if (!imports || before === imports || answersActedOn.has(imports) || !importJobEnded(before, imports)) return;
+    // The first answer a view sees tells what ended before it looked, not since.
+    if (!imports || !before || before === imports || answersActedOn.has(imports) || !importJobEnded(before, imports)) return;
     answersActedOn.add(imports);
     for (const queryKey of importedListKeys) void client.invalidateQueries({ queryKey });
   }, [imports, client]);
