@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import { basename, join } from 'node:path';
 import { randomUUID } from 'node:crypto';
 import { after, before, describe, it } from 'node:test';
-import { eventually, launchWithEndpoint, openWorkbench, startSidecar, switchableEndpoint, webDir } from './harness/index.mjs';
+import { eventually, launchWithEndpoint, openWorkbench, sidecarRequestJson, startSidecar, switchableEndpoint, webDir } from './harness/index.mjs';
 import { wavBytes, writeSoundFolder } from './fixtures/wavFiles.mjs';
 
 const screenshotDir = join(webDir, 'test-results');
@@ -21,14 +21,7 @@ describe('workbench started on chat', { timeout: 240000 }, () => {
   let browser;
   let page;
 
-  const sidecarJson = async (path, init = {}) => {
-    const answer = await fetch(`http://127.0.0.1:${sidecar.port}${path}`, {
-      ...init,
-      headers: { Authorization: `Bearer ${sidecar.token}`, 'Content-Type': 'application/json' },
-    });
-    assert.equal(answer.ok, true, `${path}: ${answer.status}`);
-    return answer.json();
-  };
+  const sidecarJson = (path, init) => sidecarRequestJson(sidecar, path, init);
   const databaseRow = () => page.locator('.ds-database-row', { hasText: basename(library.dir) });
 
   before(async () => {

@@ -6,16 +6,9 @@ import { useCallback, useRef } from 'react';
 import type { SoundRow } from '../soundRow';
 import type { SoundTab } from '../soundTabs';
 import { putRecordsIntoTab } from './putRecordsIntoTab';
-import { useFindSimilarActions, type FindSimilarActions, type SimilarDelivery } from './useFindSimilarActions';
+import { useFindSimilarActions, type FindSimilarActions, type FindSimilarActionsInput, type SimilarDelivery } from './useFindSimilarActions';
 
-export interface TabFindSimilarInput {
-  tabId: number;
-  scopeKey: string;
-  scopedIds: number[] | null;
-  selectedSound: SoundRow | null;
-  lang: string;
-  fallbackName: string;
-  learningQuery: () => string;
+export interface TabFindSimilarInput extends Omit<FindSimilarActionsInput, 'openDelivery'> {
   sourceTabsRef: { current: SoundTab[] };
   activeTabRef: { current: number };
   setSourceTabs: (tabs: SoundTab[]) => void;
@@ -48,16 +41,8 @@ export function useTabFindSimilar(input: TabFindSimilarInput): TabFindSimilar {
     [sourceTabsRef, activeTabRef],
   );
 
-  const similar = useFindSimilarActions({
-    tabId: input.tabId,
-    scopeKey: input.scopeKey,
-    scopedIds: input.scopedIds,
-    selectedSound: input.selectedSound,
-    lang: input.lang,
-    fallbackName: input.fallbackName,
-    learningQuery: input.learningQuery,
-    openDelivery,
-  });
+  const { tabId, scopeKey, scopedIds, selectedSound, lang, fallbackName, learningQuery } = input;
+  const similar = useFindSimilarActions({ tabId, scopeKey, scopedIds, selectedSound, lang, fallbackName, learningQuery, openDelivery });
 
   const { cancel } = similar;
   const endTabSearch = useCallback(
