@@ -16,7 +16,7 @@ import { SmartSearchFlightWatcher } from './SmartSearchFlightWatcher';
 import { SmartSearchStatusRows } from './SmartSearchStatusRows';
 import { SoundColumnMenu } from './SoundColumnMenu';
 import { SoundInspectorUcs } from './SoundInspectorUcs';
-import { soundRowHeight, SoundResultTable } from './SoundResultTable';
+import { SoundResultTable } from './SoundResultTable';
 import { SoundSearchBar } from './SoundSearchBar';
 import { SoundTabStrip } from './SoundTabStrip';
 import { soundColumnsById } from './soundColumns';
@@ -30,6 +30,8 @@ import { smartSearchState } from './smartSearchState';
 import { effectiveSoundQuery, formatTabName, isImageGroupTab, isSameSubmittedQuery, searchSubmitPatch } from './soundTabs';
 import { usePlaylistOpenRequests, useOpenRequestedPlaylists, type PlaylistOpenRequests } from './playlistOpenRequests';
 import { useScopedDatabases } from './useScopedDatabases';
+import { useGhostRows } from './useGhostRows';
+import { useResultPaging } from './useResultPaging';
 import { useSettledQuery } from './useSettledQuery';
 import { smartFlightFilters, useSmartSearchFlights } from './useSmartSearchFlights';
 import { useSoundColumnCommands } from './useSoundColumnCommands';
@@ -57,8 +59,6 @@ import { SoundImportHost, type SoundImportStart } from './imports/SoundImportHos
 import './SoundLibraryModule.css';
 
 const pageSize = 100;
-const nextPageWithinRows = 10;
-const arrivalMs = 650;
 const databaseRefetchDelayMs = 1000;
 const noRows: readonly SoundRow[] = [];
 
@@ -301,43 +301,20 @@ function SoundLibraryPage({ active, playlistRequests }: { active: boolean; playl
 
   // Paging: the next page when the last rendered row comes within ten rows of the end.
   const resultsScopeKey = JSON.stringify({ activeTab: tabs.activeTab, imageGroupKey: tab.imageGroupKey ?? 'search', search: params });
-  const [lastRendered, setLastRendered] = useState({ key: resultsScopeKey, index: -1 });
   useEffect(() => {
     if (!imageGroup) clearSelection();
   }, [resultsScopeKey, imageGroup, clearSelection]);
-  const onLastRenderedRow = useCallback((index: number) => setLastRendered((current) => (current.key === resultsScopeKey && current.index === index ? current : { key: resultsScopeKey, index })), [resultsScopeKey]);
-  const { hasNextPage, isFetchingNextPage, fetchNextPage } = imageGroup ? imageGroupQuery : searchQuery;
   const refining = firstPage?.refining === true;
-  useEffect(() => {
-    if (!active || lastRendered.key !== resultsScopeKey || tab.resultRows !== null || !hasNextPage || isFetchingNextPage || refining) return;
-    if (displayedRows.length === 0 || lastRendered.index < displayedRows.length - 1 - nextPageWithinRows) return;
-    void fetchNextPage();
-  }, [active, lastRendered, resultsScopeKey, tab.resultRows, hasNextPage, isFetchingNextPage, refining, displayedRows.length, fetchNextPage]);
-
-  // Ghost rows: as many as fit below the header and the status rows.
-  const [ghostCount, setGhostCount] = useState(11);
-  const onMeasure = useCallback((sizes: { table: number; header: number; status: number; row: number }) => {
-    if (sizes.table <= 0) return;
-    const count = Math.max(1, Math.ceil((sizes.table - (sizes.header || soundRowHeight) - sizes.status) / (sizes.row || soundRowHeight)));
-    setGhostCount((current) => (current === count ? current : count));
-  }, []);
+  const { onLastRenderedRow, lastRenderedIndex } = useResultPaging({
+    active,
+    resultsScopeKey,
+    frozen: tab.resultRows !== null,
+    refining,
+    rowCount: displayedRows.length,
+    query: imageGroup ? imageGroupQuery : searchQuery,
+  });
+  const { ghostCount, onMeasure, arrivingRows, onTableScroll } = useGhostRows(tab.id, state);
   const showGhosts = state === 'searching' || loading;
-
-  // Arrival: rows that replace the ghosts of a finished smart search fade in.
-  const [arrival, setArrival] = useState<{ tabId: number; token: number } | null>(null);
-  const previousStateRef = useRef({ tabId: tab.id, state });
-  useEffect(() => {
-    const previous = previousStateRef.current;
-    previousStateRef.current = { tabId: tab.id, state };
-    if (previous.tabId === tab.id && previous.state === 'searching' && state === 'ready') setArrival((current) => ({ tabId: tab.id, token: (current?.token ?? 0) + 1 }));
-  }, [tab.id, state]);
-  useEffect(() => {
-    if (!arrival) return;
-    const timer = window.setTimeout(() => setArrival(null), arrivalMs);
-    return () => window.clearTimeout(timer);
-  }, [arrival]);
-  const arrivingRows = arrival?.tabId === tab.id ? ghostCount : 0;
-  const onTableScroll = useCallback(() => setArrival((current) => (current ? null : current)), []);
 
   // Submits: a running find similar of the tab ends with them.
   const databaseRefetchTimer = useRef<number | undefined>(undefined);
@@ -501,8 +478,8 @@ function SoundLibraryPage({ active, playlistRequests }: { active: boolean; playl
     enabled: () => selectedSound !== null && Number.isFinite(Number(selectedSound.id)),
   });
   const renderedRows = useMemo(
-    () => (lastRendered.key === resultsScopeKey && lastRendered.index >= 0 ? displayedRows.slice(Math.max(0, lastRendered.index - 45), lastRendered.index + 1) : []),
-    [displayedRows, lastRendered, resultsScopeKey],
+    () => (lastRenderedIndex >= 0 ? displayedRows.slice(Math.max(0, lastRenderedIndex - 45), lastRenderedIndex + 1) : []),
+    [displayedRows, lastRenderedIndex],
   );
   useIdleArtworkPrefetch({ active, enabled: layout.visibleSoundColumns.includes('thumbnail'), nearAssets: renderedRows, scopeKey: resultsScopeKey });
   const filteredColumns = useMemo(() => new Set(Object.keys(tab.filters)), [tab.filters]);
