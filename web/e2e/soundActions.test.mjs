@@ -5,7 +5,7 @@ import { copyFile, mkdir, mkdtemp, readFile, readdir, rm } from 'node:fs/promise
 import { tmpdir } from 'node:os';
 import { basename, join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { eventually, launchWithEndpoint, openWorkbench, startSidecar, switchableEndpoint, webDir } from './harness/index.mjs';
+import { eventually, launchWithEndpoint, openWorkbench, sidecarRequestJson, startSidecar, switchableEndpoint, webDir } from './harness/index.mjs';
 import { writeSoundFolder } from './fixtures/wavFiles.mjs';
 
 const screenshotDir = join(webDir, 'test-results');
@@ -31,14 +31,7 @@ describe('sound actions in Chromium', { timeout: 240000 }, () => {
   let browser;
   let page;
 
-  const sidecarJson = async (path, init = {}) => {
-    const answer = await fetch(`http://127.0.0.1:${sidecar.port}${path}`, {
-      ...init,
-      headers: { Authorization: `Bearer ${sidecar.token}`, 'Content-Type': 'application/json' },
-    });
-    assert.equal(answer.ok, true, `${path}: ${answer.status}`);
-    return answer.json();
-  };
+  const sidecarJson = (path, init) => sidecarRequestJson(sidecar, path, init);
   const assetIdOf = async (name) => {
     const page = await sidecarJson('/sound-library/search?pageSize=100');
     return page.records.find((record) => record.name === name)?.id;

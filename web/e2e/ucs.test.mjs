@@ -85,6 +85,21 @@ describe('UCS classification in Chromium', { timeout: 240000 }, () => {
     // The count is the filtered search's, not the sum over the databases.
     await eventually(async () => (await page.locator('.sound-scope-count').textContent()) === '1 results', 'the subcategory count');
 
+    // On that UCS tab the browser still counts every category, and another subcategory opens its own tab.
+    await eventually(async () => (await category('GLASS').textContent()).trim() === 'GLGLASS1', 'GLASS counted on the DOORS tab');
+    await category('GLASS').click();
+    const glassChip = page.locator('.ucs-subcategory-chip:not([disabled])').first();
+    await glassChip.click();
+    await eventually(async () => /UCS · GLASS \//.test(await page.locator('.source-tab.active').textContent()), 'the GLASS subcategory tab');
+    await eventually(async () => JSON.stringify(await rowNames()) === JSON.stringify(['Glass Break Bottle.wav']), 'the GLASS subcategory search');
+    // The open category's title searches all of it; the review buttons open their searches.
+    await page.getByRole('button', { name: 'Search all of GLASS' }).click();
+    await eventually(async () => (await page.locator('.source-tab.active').textContent()).includes('UCS · GLASS') && !(await page.locator('.source-tab.active').textContent()).includes('/'), 'the GLASS category tab');
+    await page.locator('.sound-inspector-review', { hasText: 'UCS · AI Review' }).click();
+    await eventually(async () => (await page.locator('.source-tab.active').textContent()).includes('UCS · AI Review'), 'the AI review tab');
+    await eventually(async () => (await rowNames()).length === 4, 'the four classified sounds under review');
+    await page.screenshot({ path: join(screenshotDir, 'ucs-review-tabs.png') });
+
     // Dismissed, the job stays away after a reload.
     await card().getByRole('button', { name: 'Dismiss' }).click();
     await card().waitFor({ state: 'detached' });

@@ -2,7 +2,7 @@
 // host shim. See web/e2e/README.md.
 export { launchChromium, chromiumExecutable, chromiumFlags } from './chromium.mjs';
 export { servePages, pageOrigin } from './pageServer.mjs';
-export { startSidecar, parseReadyLine, sidecarBinary, writeDemoLibrary, demoAudioBinary } from './sidecar.mjs';
+export { startSidecar, parseReadyLine, sidecarBinary, sidecarRequestJson, writeDemoLibrary, demoAudioBinary } from './sidecar.mjs';
 export { installHostShim, switchableEndpoint } from './hostShim.mjs';
 export { buildTestPages, webDir, distDir } from './testPages.mjs';
 export { launchWithEndpoint, openProbePage, openWorkbench } from './openPages.mjs';

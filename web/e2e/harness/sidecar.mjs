@@ -160,3 +160,13 @@ export async function startSidecar(options = {}) {
     },
   };
 }
+
+/** The JSON answer of a request to a started sidecar (`startSidecar`), with its token; a failure status throws. */
+export async function sidecarRequestJson(sidecar, path, init = {}) {
+  const answer = await fetch(`http://127.0.0.1:${sidecar.port}${path}`, {
+    ...init,
+    headers: { Authorization: `Bearer ${sidecar.token}`, 'Content-Type': 'application/json' },
+  });
+  if (!answer.ok) throw new Error(`${path}: ${answer.status}`);
+  return answer.json();
+}

@@ -1,5 +1,6 @@
 // Whether selecting a sound row starts its preview; stored per user, announced to the page.
-import { emitPageEvent, pageEvents } from '../desktopShell/pageEvents';
+import { useEffect, useState } from 'react';
+import { emitPageEvent, listenPageEvent, pageEvents } from '../desktopShell/pageEvents';
 import { readLocalStorage, writeLocalStorage } from '../desktopShell/webStorage';
 
 export const autoPlayStorageKey = 'quillarby.designShell.autoPlay';
@@ -12,4 +13,20 @@ export function getAutoPlay(): boolean {
 export function setAutoPlay(enabled: boolean): void {
   writeLocalStorage(autoPlayStorageKey, enabled ? 'true' : 'false');
   emitPageEvent(pageEvents.autoPlayChanged, { enabled });
+}
+
+/**
+ * The setting as the page last announced it: read once, then followed through the change event, so
+ * a switch turned off holds even where storage keeps nothing.
+ */
+export function useFollowedAutoPlay(): boolean {
+  const [enabled, setEnabled] = useState(getAutoPlay);
+  useEffect(
+    () =>
+      listenPageEvent(pageEvents.autoPlayChanged, (detail) => {
+        if (typeof detail.enabled === 'boolean') setEnabled(detail.enabled);
+      }),
+    [],
+  );
+  return enabled;
 }

@@ -28,7 +28,7 @@ export * from './settingsClient';
 export * from './settingsHooks';
 export * from './navigation';
 export { useNavigationScope } from './useNavigationScope';
-export { autoPlayStorageKey, getAutoPlay, setAutoPlay } from './autoPlaySetting';
+export { autoPlayStorageKey, getAutoPlay, setAutoPlay, useFollowedAutoPlay } from './autoPlaySetting';
 export * from './sound';
 export * from './preferencesHost';
 export * from './preferencesTabs';

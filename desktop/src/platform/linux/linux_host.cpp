@@ -246,6 +246,12 @@ int run(int argc, char** argv, RunExtras extras) {
     if (!gtk_init_check(&argc, &argv)) {
         stop_program("error while running application: unable to open the display");
     }
+    // Without a compositing manager nothing keeps what a popup of a web view (a tooltip) covered,
+    // and an accelerated web view does not repaint that area when the popup goes: an empty black
+    // box stays there until the page draws over it. Such a session's web process draws in software.
+    if (!gdk_screen_is_composited(gdk_screen_get_default())) {
+        g_setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", FALSE);
+    }
     // The host lives until the process ends; the event loop's end ends the process.
     auto* host = new LinuxHost(std::move(context),
                                std::move(std::get<SingleInstance::Primary>(*claim).instance),

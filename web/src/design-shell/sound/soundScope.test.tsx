@@ -2,7 +2,7 @@ import { act, renderHook } from '@testing-library/react';
 import { useState, type ReactNode } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { pageEvents } from '../../desktopShell/pageEvents';
-import { getAutoPlay, setAutoPlay } from '../autoPlaySetting';
+import { getAutoPlay, setAutoPlay, useFollowedAutoPlay } from '../autoPlaySetting';
 import { normalizeDatabaseIds, readSoundDatabaseScope, SoundScopeProvider, useSoundScope, writeSoundDatabaseScope } from './soundScope';
 
 const key = 'quillarby.designShell.soundDatabaseScope';
@@ -94,5 +94,21 @@ describe('auto-play setting', () => {
     expect(getAutoPlay()).toBe(true);
     window.removeEventListener(pageEvents.autoPlayChanged, listener);
     expect(seen).toEqual([{ enabled: false }]);
+  });
+
+  it('is followed off and on through the change event while storage is blocked', () => {
+    vi.spyOn(Storage.prototype, 'getItem').mockImplementation(() => {
+      throw new Error('blocked');
+    });
+    vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => {
+      throw new Error('blocked');
+    });
+    const { result } = renderHook(() => useFollowedAutoPlay());
+    expect(result.current).toBe(true);
+    act(() => setAutoPlay(false));
+    expect(getAutoPlay()).toBe(true);
+    expect(result.current).toBe(false);
+    act(() => setAutoPlay(true));
+    expect(result.current).toBe(true);
   });
 });

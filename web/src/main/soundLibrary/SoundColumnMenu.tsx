@@ -1,4 +1,5 @@
 // The column menu: shuffle, auto-size, reset, and one checkbox item per column by group.
+import { useCommandSystem } from '../../design-shell/commands/CommandProvider';
 import { useLang } from '../../desktopShell';
 import { soundColumnGroups, soundColumns } from './soundColumns';
 import type { SoundColumnLayout } from './useSoundColumnLayout';
@@ -6,6 +7,7 @@ import './SoundColumnMenu.css';
 
 export function SoundColumnMenu({ layout, onShuffle }: { layout: SoundColumnLayout; onShuffle: () => void }) {
   const { t } = useLang();
+  const { executeCommand } = useCommandSystem();
   const { columnMenu, setColumnMenu } = layout;
   if (!columnMenu) return null;
   const close = () => setColumnMenu(null);
@@ -16,11 +18,11 @@ export function SoundColumnMenu({ layout, onShuffle }: { layout: SoundColumnLayo
         <button type="button" role="menuitem" onClick={() => { close(); onShuffle(); }}>
           {t('soundColumnShuffle')}
         </button>
-        <button type="button" role="menuitemcheckbox" aria-checked={layout.soundAutoResize} onClick={() => layout.setSoundAutoResize(!layout.soundAutoResize)}>
+        <button type="button" role="menuitemcheckbox" aria-checked={layout.soundAutoResize} onClick={() => void executeCommand('sounds.columns.toggleAutoResize')}>
           <span className="sound-column-menu-tick">{layout.soundAutoResize ? '✓' : ''}</span>
           {t('soundColumnAutoResize')}
         </button>
-        <button type="button" role="menuitem" className="indented" onClick={layout.resetSoundColumns}>
+        <button type="button" role="menuitem" className="indented" onClick={() => void executeCommand('sounds.columns.reset')}>
           {t('soundColumnReset')}
         </button>
         {soundColumnGroups.map((group) => (

@@ -2,33 +2,42 @@
 // paging, smart-search progress, the result table with its column menu and the inspector.
 import { useQueryClient, type InfiniteData } from '@tanstack/react-query';
 import { useCallback, useEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
+import { useFollowedAutoPlay } from '../../design-shell/autoPlaySetting';
 import { useCommandHandler, useCommandSystem } from '../../design-shell/commands/CommandProvider';
-import { formatCompactCount } from '../../design-shell/formatCompactCount';
-import { recordNavigation, registerNavigationScope } from '../../design-shell/navigation';
-import { suspendAudioPreview, useSoundScope } from '../../design-shell/sound';
+import { suspendAudioPreview } from '../../design-shell/sound';
+import { speedToPlaybackRate } from '../../design-shell/waveformView';
 import { emitPageEvent, listenPageEvent, pageEvents, useLang } from '../../desktopShell';
 import { ArtworkGallery, type GalleryAsset } from './artwork/ArtworkGallery';
 import { openImageGroupTab } from './artwork/openImageGroupTab';
 import { SoundImage } from './artwork/SoundImage';
 import { useIdleArtworkPrefetch } from './artwork/useIdleArtworkPrefetch';
-import { isInspectorTab, MetadataInspector, type InspectorTab } from './MetadataInspector';
+import { MetadataInspector } from './MetadataInspector';
 import { SmartSearchFlightWatcher } from './SmartSearchFlightWatcher';
 import { SmartSearchStatusRows } from './SmartSearchStatusRows';
 import { SoundColumnMenu } from './SoundColumnMenu';
-import { soundRowHeight, SoundResultTable } from './SoundResultTable';
+import { SoundInspectorUcs } from './SoundInspectorUcs';
+import { SoundResultTable } from './SoundResultTable';
 import { SoundSearchBar } from './SoundSearchBar';
 import { SoundTabStrip } from './SoundTabStrip';
 import { soundColumnsById } from './soundColumns';
 import { sortSoundRows } from './soundCellContent';
-import { soundLibraryKeys, useImageGroup, useSoundArtworks, useSoundAsset, useSoundDatabases, useSoundSearch } from './soundLibraryQueries';
+import { soundLibraryKeys, useImageGroup, useSoundArtworks, useSoundAsset, useSoundSearch } from './soundLibraryQueries';
 import type { ImageGroupPage, SoundArtworksParams, SoundSearchPage, SoundSearchParams } from './soundLibraryTypes';
-import { toSoundRow, type SoundRow, type SoundRowSource } from './soundRow';
-import { smartSearchHidesRows, smartSearchState } from './smartSearchState';
-import { effectiveSoundQuery, formatTabName, isImageGroupTab, isSameSubmittedQuery, lockedTermsTabName, openPlaylistSoundTab, searchSubmitPatch, stepSoundTabIndex } from './soundTabs';
-import { useInspectorVisibility, useInspectorWidth, useWindowFitsInspector } from './useInspector';
+import { resultRowsHeldBack, rowsOfPages, tabResultRows, tabSwitchLoading } from './soundResultRows';
+import { toSoundRow, type SoundRow } from './soundRow';
+import { soundScopeCountText } from './soundScopeCount';
+import { smartSearchState } from './smartSearchState';
+import { effectiveSoundQuery, formatTabName, isImageGroupTab, isSameSubmittedQuery, searchSubmitPatch } from './soundTabs';
+import { usePlaylistOpenRequests, useOpenRequestedPlaylists, type PlaylistOpenRequests } from './playlistOpenRequests';
+import { useScopedDatabases } from './useScopedDatabases';
+import { useGhostRows } from './useGhostRows';
+import { useResultPaging } from './useResultPaging';
 import { useSettledQuery } from './useSettledQuery';
 import { smartFlightFilters, useSmartSearchFlights } from './useSmartSearchFlights';
+import { useSoundColumnCommands } from './useSoundColumnCommands';
 import { useSoundColumnLayout } from './useSoundColumnLayout';
+import { useSoundInspectorPanel } from './useSoundInspectorPanel';
+import { useSoundTabCommands } from './useSoundTabCommands';
 import { useSoundTabs } from './useSoundTabs';
 import { SoundDragOverlay } from './actions/SoundDragOverlay';
 import { SoundPathCrumbs } from './actions/SoundPathCrumbs';
@@ -36,28 +45,22 @@ import { SoundRowMenuHost } from './actions/SoundRowMenuHost';
 import { useSaveSoundMetadata } from './actions/useSaveSoundMetadata';
 import { useSoundActions } from './actions/useSoundActions';
 import { useSoundRowDrag } from './actions/useSoundRowDrag';
+import type { SoundTransportSeam } from './actions/soundTransportSeam';
 import { useSoundSelection } from './selection/useSoundSelection';
 import { SoundTransportBar } from './transport/SoundTransportBar';
 import { SoundWavePanel } from './transport/SoundWavePanel';
 import { useSoundTransportPlayer } from './transport/useSoundTransportPlayer';
-import { getAutoPlay } from '../../design-shell/autoPlaySetting';
-import { speedToPlaybackRate } from '../../design-shell/waveformView';
 import { putRecordsIntoTab } from './findSimilar/putRecordsIntoTab';
+import { FindSimilarControl } from './findSimilar/FindSimilarControl';
+import { useTabFindSimilar } from './findSimilar/useTabFindSimilar';
 import { TakeRecorderWidget } from './recorder/TakeRecorderWidget';
 import { useTakeRecorder } from './recorder/useTakeRecorder';
-import type { SoundTransportSeam } from './actions/soundTransportSeam';
-import { FindSimilarControl } from './findSimilar/FindSimilarControl';
 import { SoundImportHost, type SoundImportStart } from './imports/SoundImportHost';
-import { useFindSimilarActions } from './findSimilar/useFindSimilarActions';
-import { UcsBrowser } from '../ucs/UcsBrowser';
-import { ucsDisplayLabel } from '../ucs/ucsLabels';
 import './SoundLibraryModule.css';
 
 const pageSize = 100;
-const nextPageWithinRows = 10;
-const arrivalMs = 650;
 const databaseRefetchDelayMs = 1000;
-const inspectorId = 'soundLibrary';
+const noRows: readonly SoundRow[] = [];
 
 /**
  * The sound library page. It stays mounted while other modules are shown; until it is first shown
@@ -77,20 +80,21 @@ export function SoundLibraryModule({ active = true }: { active?: boolean }) {
       setShown(true);
     });
   }, [shown]);
+  // A playlist opened before the page was first shown waits here until the page takes it.
+  const playlistRequests = usePlaylistOpenRequests();
   if (!shown && !active) return <div className="ds-module-page sound-page inspector-hidden" />;
   return (
     <>
-      <SoundLibraryPage active={active} />
+      <SoundLibraryPage active={active} playlistRequests={playlistRequests} />
       <SoundImportHost earlyImport={earlyImport} />
     </>
   );
 }
 
-function SoundLibraryPage({ active }: { active: boolean }) {
+function SoundLibraryPage({ active, playlistRequests }: { active: boolean; playlistRequests: PlaylistOpenRequests }) {
   const { t, lang } = useLang();
   const queryClient = useQueryClient();
   const { executeCommand } = useCommandSystem();
-  const { selectedDatabaseIds } = useSoundScope();
   const [selectedKeys, setSelectedKeys] = useState<Set<string>>(() => new Set());
   const [selectedSound, setSelectedSound] = useState<SoundRow | null>(null);
   const [anchorIndex, setAnchorIndex] = useState(0);
@@ -102,6 +106,7 @@ function SoundLibraryPage({ active }: { active: boolean }) {
   const settledQuery = useSettledQuery(effectiveQuery, tab.id);
   const imageGroup = isImageGroupTab(tab);
   const smartRequested = tab.smart && effectiveQuery !== '' && tab.resultRows === null && !imageGroup;
+  const { commitSoundTabPatch, updateActiveSoundTab, activeTabRef, sourceTabsRef, navigateToSoundTab, closeSoundTabAt, navigateSoundTabs, setSmartSearchNotices } = tabs;
 
   const clearSelection = useCallback(() => {
     setSelectedSound(null);
@@ -109,19 +114,7 @@ function SoundLibraryPage({ active }: { active: boolean }) {
     setAnchorIndex(0);
   }, []);
 
-  // Database scope: the chosen databases that exist and are not taken by an import, ascending.
-  const { databases: overlaidDatabases, databasesQuery } = useSoundDatabases();
-  const databases = useMemo(() => overlaidDatabases ?? [], [overlaidDatabases]);
-  const listLoaded = databasesQuery.data !== undefined;
-  const scopedIds = useMemo(() => {
-    if (!listLoaded) return selectedDatabaseIds;
-    return databases
-      .filter((database) => (selectedDatabaseIds === null || selectedDatabaseIds.includes(database.id)) && database.available_for_use !== false)
-      .map((database) => database.id)
-      .sort((a, b) => a - b);
-  }, [databases, listLoaded, selectedDatabaseIds]);
-  const scopeKey = scopedIds === null ? 'all' : scopedIds.join(',');
-  const unusableDatabaseIds = useMemo(() => new Set(databases.filter((database) => database.available_for_use === false).map((database) => database.id)), [databases]);
+  const { databases, listLoaded, scopedIds, scopeKey, unusableDatabaseIds } = useScopedDatabases();
 
   const params = useMemo<SoundSearchParams>(() => {
     const smart = tab.smart && settledQuery !== '';
@@ -161,10 +154,8 @@ function SoundLibraryPage({ active }: { active: boolean }) {
 
   const viewedTabIdRef = useRef<number | null>(null);
   viewedTabIdRef.current = active ? tab.id : null;
-  const { setSmartSearchNotices } = tabs;
   const flights = useSmartSearchFlights({ tabs: tabs.sourceTabs, setNotices: setSmartSearchNotices, viewedTabIdRef });
   const dropNotice = useCallback((tabId: number) => setSmartSearchNotices((notices) => notices.filter((notice) => notice.tabId !== tabId)), [setSmartSearchNotices]);
-  closedTabRef.current = flights.dropFlight;
 
   const flightFilters = useMemo(() => smartFlightFilters(params, effectiveQuery), [params, effectiveQuery]);
   const { startFlight, dropFlight } = flights;
@@ -191,64 +182,45 @@ function SoundLibraryPage({ active }: { active: boolean }) {
     if (tabSwitchMarker !== null && state !== 'searching' && !waitingForData) setTabSwitchMarker(null);
   }, [tabSwitchMarker, state, waitingForData]);
 
-  // Keeps each tab's last rows, shown when a later search of the tab fails.
-  const lastRowsRef = useRef(new Map<number, SoundRow[]>());
-
-  const queryRows = useMemo(() => {
-    const pages: Array<SoundSearchPage | ImageGroupPage> = imageGroup
-      ? ((imageGroupQuery.data as InfiniteData<ImageGroupPage> | undefined)?.pages ?? [])
-      : ((searchQuery.data as InfiniteData<SoundSearchPage> | undefined)?.pages ?? []);
-    const order: string[] = [];
-    const byId = new Map<string, SoundRow>();
-    for (const page of pages) {
-      for (const record of page.records) {
-        const row = toSoundRow(record);
-        if (!byId.has(row.id)) order.push(row.id);
-        byId.set(row.id, row);
-      }
-    }
-    return order.map((id) => byId.get(id) as SoundRow);
-  }, [searchQuery.data, imageGroupQuery.data, imageGroup]);
-
-  const rows = useMemo(() => {
-    let list = tab.resultRows ?? queryRows;
-    if (tab.resultRows === null && searchQuery.isError && searchQuery.data === undefined) list = lastRowsRef.current.get(tab.id) ?? [];
-    if (unusableDatabaseIds.size > 0) list = list.filter((row) => row.databaseId !== null && !unusableDatabaseIds.has(row.databaseId));
-    if (smartRequested && tab.sortBy) list = sortSoundRows(list, tab.sortBy, tab.sortDir);
-    return list;
-  }, [tab.resultRows, tab.id, tab.sortBy, tab.sortDir, queryRows, searchQuery.isError, searchQuery.data, unusableDatabaseIds, smartRequested]);
-  useEffect(() => {
-    if (tab.resultRows === null && searchQuery.data !== undefined) lastRowsRef.current.set(tab.id, queryRows);
-  }, [tab.id, tab.resultRows, searchQuery.data, queryRows]);
-
-  const loading = tabSwitchMarker !== null && rows.length === 0 && (waitingForData || state === 'searching');
-  const hideRows = smartSearchHidesRows(state) || (tabSwitchMarker !== null && (waitingForData || state === 'searching'));
-  const displayedRows = hideRows ? [] : rows;
+  // The rows: a failed search has none (its toast tells why); frozen rows stand for the query's.
+  const queryRows = useMemo(
+    () =>
+      rowsOfPages(
+        imageGroup
+          ? ((imageGroupQuery.data as InfiniteData<ImageGroupPage> | undefined)?.pages ?? [])
+          : ((searchQuery.data as InfiniteData<SoundSearchPage> | undefined)?.pages ?? []),
+      ),
+    [searchQuery.data, imageGroupQuery.data, imageGroup],
+  );
+  const rows = useMemo(
+    () => tabResultRows({ tab, queryRows, unusableDatabaseIds, smartRanking: smartRequested }),
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [tab.resultRows, tab.sortBy, tab.sortDir, queryRows, unusableDatabaseIds, smartRequested],
+  );
+  const heldBack = { state, tabSwitching: tabSwitchMarker !== null, waitingForData, rowCount: rows.length };
+  const loading = tabSwitchLoading(heldBack);
+  const displayedRows = resultRowsHeldBack(heldBack) ? noRows : rows;
 
   // The transport plays the selected sound; selection, actions and find similar reach it through one seam.
   const player = useSoundTransportPlayer({ active, rows: displayedRows, selectedSound });
+  const autoPlay = useFollowedAutoPlay();
   const queuePlayerAutoPlay = player.queueAutoPlay;
   const queueAutoPlay = useCallback(
     (row: SoundRow) => {
-      if (getAutoPlay()) queuePlayerAutoPlay(row.id);
+      if (autoPlay) queuePlayerAutoPlay(row.id);
     },
-    [queuePlayerAutoPlay],
+    [autoPlay, queuePlayerAutoPlay],
   );
-  const selectFirstRow = (row: SoundRow | null) => {
-    if (!row) return clearSelection();
-    setSelectedSound(row);
-    setSelectedKeys(new Set([row.id]));
-    setAnchorIndex(0);
-  };
-  const putRecords = (tabId: number, records: readonly SoundRowSource[], name: string) =>
-    putRecordsIntoTab(
-      { sourceTabsRef: tabs.sourceTabsRef, activeTabRef: tabs.activeTabRef, setSourceTabs: tabs.setSourceTabs, dropFlight: flights.dropFlight, selectFirst: selectFirstRow },
-      tabId,
-      records,
-      name,
-      true,
-    );
-  const similar = useFindSimilarActions({
+  const selectFirstRow = useCallback(
+    (row: SoundRow | null) => {
+      if (!row) return clearSelection();
+      setSelectedSound(row);
+      setSelectedKeys(new Set([row.id]));
+      setAnchorIndex(0);
+    },
+    [clearSelection],
+  );
+  const { similar, endTabSearch } = useTabFindSimilar({
     tabId: tab.id,
     scopeKey,
     scopedIds,
@@ -256,8 +228,16 @@ function SoundLibraryPage({ active }: { active: boolean }) {
     lang,
     fallbackName: t('findSimilar'),
     learningQuery: () => tab.query.trim(),
-    putRecords,
+    sourceTabsRef,
+    activeTabRef,
+    setSourceTabs: tabs.setSourceTabs,
+    dropFlight,
+    selectFirst: selectFirstRow,
   });
+  closedTabRef.current = (tabId) => {
+    endTabSearch(tabId);
+    dropFlight(tabId);
+  };
   // Sends and drags of whole sounds carry the channels, mono and reverse the preview uses.
   const chosenLanes = player.channelPreviewEnabled ? player.lanes.filter((lane) => player.chosenLaneIds.has(lane.id)) : [];
   const transport: SoundTransportSeam = {
@@ -280,8 +260,15 @@ function SoundLibraryPage({ active }: { active: boolean }) {
     volume: player.volume,
     rate: speedToPlaybackRate(player.speed),
     scopedIds,
-    currentTabId: () => tabs.sourceTabsRef.current[tabs.activeTabRef.current]?.id ?? tab.id,
-    onResults: (tabId, records, name) => putRecords(tabId, records, formatTabName('Take', name, 'Recording')),
+    currentTabId: () => sourceTabsRef.current[activeTabRef.current]?.id ?? tab.id,
+    onResults: (tabId, records, name) =>
+      putRecordsIntoTab(
+        { sourceTabsRef, activeTabRef, setSourceTabs: tabs.setSourceTabs, dropFlight, selectFirst: selectFirstRow },
+        tabId,
+        records,
+        formatTabName('Take', name, 'Recording'),
+        true,
+      ),
   });
   const selection = useSoundSelection({
     tabId: tab.id,
@@ -306,7 +293,6 @@ function SoundLibraryPage({ active }: { active: boolean }) {
 
   // Scope changes reset the active tab's frozen results.
   const previousScopeKeyRef = useRef(scopeKey);
-  const { updateActiveSoundTab } = tabs;
   useEffect(() => {
     if (previousScopeKeyRef.current === scopeKey) return;
     previousScopeKeyRef.current = scopeKey;
@@ -315,51 +301,28 @@ function SoundLibraryPage({ active }: { active: boolean }) {
 
   // Paging: the next page when the last rendered row comes within ten rows of the end.
   const resultsScopeKey = JSON.stringify({ activeTab: tabs.activeTab, imageGroupKey: tab.imageGroupKey ?? 'search', search: params });
-  const [lastRendered, setLastRendered] = useState({ key: resultsScopeKey, index: -1 });
   useEffect(() => {
     if (!imageGroup) clearSelection();
   }, [resultsScopeKey, imageGroup, clearSelection]);
-  const onLastRenderedRow = useCallback((index: number) => setLastRendered((current) => (current.key === resultsScopeKey && current.index === index ? current : { key: resultsScopeKey, index })), [resultsScopeKey]);
-  const { hasNextPage, isFetchingNextPage, fetchNextPage } = imageGroup ? imageGroupQuery : searchQuery;
   const refining = firstPage?.refining === true;
-  useEffect(() => {
-    if (!active || lastRendered.key !== resultsScopeKey || tab.resultRows !== null || !hasNextPage || isFetchingNextPage || refining) return;
-    if (displayedRows.length === 0 || lastRendered.index < displayedRows.length - 1 - nextPageWithinRows) return;
-    void fetchNextPage();
-  }, [active, lastRendered, resultsScopeKey, tab.resultRows, hasNextPage, isFetchingNextPage, refining, displayedRows.length, fetchNextPage]);
-
-  // Ghost rows: as many as fit below the header and the status rows.
-  const [ghostCount, setGhostCount] = useState(11);
-  const onMeasure = useCallback((sizes: { table: number; header: number; status: number; row: number }) => {
-    if (sizes.table <= 0) return;
-    const count = Math.max(1, Math.ceil((sizes.table - (sizes.header || soundRowHeight) - sizes.status) / (sizes.row || soundRowHeight)));
-    setGhostCount((current) => (current === count ? current : count));
-  }, []);
+  const { onLastRenderedRow, lastRenderedIndex } = useResultPaging({
+    active,
+    resultsScopeKey,
+    frozen: tab.resultRows !== null,
+    refining,
+    rowCount: displayedRows.length,
+    query: imageGroup ? imageGroupQuery : searchQuery,
+  });
+  const { ghostCount, onMeasure, arrivingRows, onTableScroll } = useGhostRows(tab.id, state);
   const showGhosts = state === 'searching' || loading;
 
-  // Arrival: rows that replace the ghosts of a finished smart search fade in.
-  const [arrival, setArrival] = useState<{ tabId: number; token: number } | null>(null);
-  const previousStateRef = useRef({ tabId: tab.id, state });
-  useEffect(() => {
-    const previous = previousStateRef.current;
-    previousStateRef.current = { tabId: tab.id, state };
-    if (previous.tabId === tab.id && previous.state === 'searching' && state === 'ready') setArrival((current) => ({ tabId: tab.id, token: (current?.token ?? 0) + 1 }));
-  }, [tab.id, state]);
-  useEffect(() => {
-    if (!arrival) return;
-    const timer = window.setTimeout(() => setArrival(null), arrivalMs);
-    return () => window.clearTimeout(timer);
-  }, [arrival]);
-  const arrivingRows = arrival?.tabId === tab.id ? ghostCount : 0;
-  const onTableScroll = useCallback(() => setArrival((current) => (current ? null : current)), []);
-
-  // Submits.
+  // Submits: a running find similar of the tab ends with them.
   const databaseRefetchTimer = useRef<number | undefined>(undefined);
   useEffect(() => () => window.clearTimeout(databaseRefetchTimer.current), []);
-  const { commitSoundTabPatch, activeTabRef, sourceTabsRef } = tabs;
   const submitSearch = useCallback(() => {
     const current = sourceTabsRef.current[activeTabRef.current];
     if (!current) return;
+    endTabSearch(current.id);
     setCancelled(null);
     setTabSwitchMarker(null);
     dropNotice(current.id);
@@ -378,7 +341,7 @@ function SoundLibraryPage({ active }: { active: boolean }) {
       void queryClient.refetchQueries({ queryKey: key, exact: true });
     }
     commitSoundTabPatch('Search sounds', patch);
-  }, [sourceTabsRef, activeTabRef, dropNotice, t, dropFlight, startFlight, params, queryClient, commitSoundTabPatch]);
+  }, [sourceTabsRef, activeTabRef, endTabSearch, dropNotice, t, dropFlight, startFlight, params, queryClient, commitSoundTabPatch]);
 
   const cancelSmartSearch = useCallback(() => {
     setCancelled({ tabId: tab.id, query: effectiveQuery });
@@ -410,100 +373,16 @@ function SoundLibraryPage({ active }: { active: boolean }) {
     [tab.sortBy, tab.sortDir, tab.resultRows, commitSoundTabPatch],
   );
 
-  // Locked terms.
-  const removeLockedTerm = (term: string) => {
-    const rest = tab.lockedTerms.filter((locked) => locked !== term);
-    updateActiveSoundTab({ lockedTerms: rest, resultRows: null, shuffleSeed: null, name: lockedTermsTabName(tab, rest, t) });
-  };
-  const clearLockedTerms = () => {
-    const fallback = lockedTermsTabName(tab, [], t);
-    updateActiveSoundTab({ lockedTerms: [], name: tab.query.trim() ? formatTabName('Search', tab.query, t('newSearchTab')) : fallback });
-  };
-  const toggleLock = () => commitSoundTabPatch('Toggle locked search', { locked: !tab.locked });
-  const toggleSmart = () => commitSoundTabPatch('Toggle smart search', { smart: !tab.smart, resultRows: null, shuffleSeed: null });
-
   // Commands of this module, usable while it is shown.
-  const { navigateToSoundTab, closeSoundTabAt, newSoundTab, navigateSoundTabs } = tabs;
   const isActive = () => active;
-  useCommandHandler('sounds.search.toggleLock', { run: toggleLock, active: isActive });
-  useCommandHandler('sounds.search.toggleSmart', { run: toggleSmart, active: isActive });
-  useCommandHandler('sounds.tab.new', { run: newSoundTab, active: isActive });
-  useCommandHandler('sounds.filters.clearAll', {
-    run: () =>
-      commitSoundTabPatch('Clear sound filters', { filters: {}, findSimilarActive: false, imageGroupKey: null, imageGroupSeedAssetId: null, resultRows: null }),
-    active: isActive,
-    enabled: () => Object.keys(tab.filters).length > 0,
-  });
-  useCommandHandler('sounds.tab.close', { run: () => closeSoundTabAt(tabs.activeTab), active: isActive });
-  useCommandHandler('sounds.tab.previous', { run: () => navigateToSoundTab(stepSoundTabIndex(tabs.sourceTabs.length, tabs.activeTab, -1)), active: isActive, enabled: () => tabs.sourceTabs.length > 1 });
-  useCommandHandler('sounds.tab.next', { run: () => navigateToSoundTab(stepSoundTabIndex(tabs.sourceTabs.length, tabs.activeTab, 1)), active: isActive, enabled: () => tabs.sourceTabs.length > 1 });
+  const { removeLockedTerm, clearLockedTerms } = useSoundTabCommands(tabs, active, t);
+  useOpenRequestedPlaylists(playlistRequests, { sourceTabsRef, navigateToSoundTab, navigateSoundTabs });
 
-  // Playlists opened from the sidebar.
-  useEffect(
-    () =>
-      listenPageEvent(pageEvents.openPlaylist, (detail) => {
-        const result = openPlaylistSoundTab(sourceTabsRef.current, detail.playlistId, detail.name);
-        if (!result) return;
-        if (result.tabs.length === sourceTabsRef.current.length) navigateToSoundTab(result.activeIndex);
-        else navigateSoundTabs(`Open ${result.name}`, result.tabs, result.activeIndex);
-      }),
-    [sourceTabsRef, navigateToSoundTab, navigateSoundTabs],
-  );
-
-  // Inspector.
-  const [inspectorVisible, setInspectorVisible] = useInspectorVisibility(false, inspectorId);
-  const { width: inspectorWidth, startInspectorResize } = useInspectorWidth(340, inspectorId);
-  const windowFitsInspector = useWindowFitsInspector();
-  const showInspector = inspectorVisible && windowFitsInspector;
-  const inspectorVisibleRef = useRef(inspectorVisible);
-  inspectorVisibleRef.current = inspectorVisible;
-  useEffect(() => {
-    const toggle = () => {
-      const next = !inspectorVisibleRef.current;
-      recordNavigation({ label: next ? 'Open inspector' : 'Close inspector', changes: [{ scope: `inspector:${inspectorId}`, from: { visible: !next }, to: { visible: next } }] });
-      setInspectorVisible(next);
-    };
-    if (!active) return;
-    const stopListening = listenPageEvent(pageEvents.toggleInspector, toggle);
-    const unregister = registerNavigationScope(`inspector:${inspectorId}`, {
-      capture: () => ({ visible: inspectorVisibleRef.current }),
-      apply: (value) => {
-        if (typeof value === 'object' && value !== null && typeof (value as { visible?: unknown }).visible === 'boolean') setInspectorVisible((value as { visible: boolean }).visible);
-      },
-    });
-    return () => {
-      stopListening();
-      unregister();
-    };
-  }, [active, setInspectorVisible]);
-
-  const [inspectorTab, setInspectorTab] = useState<InspectorTab>('meta');
-  const inspectorTabRef = useRef(inspectorTab);
-  inspectorTabRef.current = inspectorTab;
-  useEffect(
-    () =>
-      registerNavigationScope('sounds.inspector-tab', {
-        capture: () => ({ tab: inspectorTabRef.current }),
-        apply: (value) => {
-          const next = (value as { tab?: unknown } | null)?.tab;
-          if (isInspectorTab(next)) setInspectorTab(next);
-        },
-        canApply: (value) => isInspectorTab((value as { tab?: unknown } | null)?.tab),
-      }),
-    [],
-  );
-  const changeInspectorTab = (next: InspectorTab) => {
-    if (next === inspectorTab) return;
-    recordNavigation({ label: `Open ${next} inspector`, changes: [{ scope: 'sounds.inspector-tab', from: { tab: inspectorTab }, to: { tab: next } }] });
-    setInspectorTab(next);
-  };
+  const { showInspector, inspectorWidth, startInspectorResize, inspectorTab, changeInspectorTab } = useSoundInspectorPanel(active);
   const detailWanted = active && showInspector && inspectorTab === 'meta' && selectedSound !== null;
   const assetQuery = useSoundAsset(detailWanted ? Number(selectedSound?.id) : null);
   const saveEdits = useSaveSoundMetadata(selectedSound, assetQuery.data);
   const savedInWave = assetQuery.data?.metadataEdits?.save_in_wave === true;
-
-  const { openUcsSubcategoryTab } = tabs;
-  const openUcsSubcategory = useCallback((category: string, name: string, catid: string) => openUcsSubcategoryTab({ category, name, catid }), [openUcsSubcategoryTab]);
 
   // The unclassified count of the inspector's UCS tab.
   const unclassifiedParams = useMemo<SoundSearchParams>(
@@ -513,8 +392,11 @@ function SoundLibraryPage({ active }: { active: boolean }) {
   );
   const unclassifiedQuery = useSoundSearch(unclassifiedParams, active && showInspector && inspectorTab === 'ucs', false);
   const unclassifiedCount = unclassifiedQuery.data?.pages[0]?.total ?? null;
+  const { openUcsCategoryTab, openUcsSubcategoryTab, openUnclassifiedUcsTab, openAiUcsReviewTab, openLowConfidenceUcsReviewTab, openHighConfidenceUcsReviewTab } = tabs;
+  const openUcsSubcategory = useCallback((category: string, name: string, catid: string) => openUcsSubcategoryTab({ category, name, catid }), [openUcsSubcategoryTab]);
 
   const layout = useSoundColumnLayout(displayedRows);
+  useSoundColumnCommands(layout, active);
 
   // Sound commands, the row menu and row drags.
   const soundActions = useSoundActions({
@@ -596,30 +478,24 @@ function SoundLibraryPage({ active }: { active: boolean }) {
     enabled: () => selectedSound !== null && Number.isFinite(Number(selectedSound.id)),
   });
   const renderedRows = useMemo(
-    () => (lastRendered.key === resultsScopeKey && lastRendered.index >= 0 ? displayedRows.slice(Math.max(0, lastRendered.index - 45), lastRendered.index + 1) : []),
-    [displayedRows, lastRendered, resultsScopeKey],
+    () => (lastRenderedIndex >= 0 ? displayedRows.slice(Math.max(0, lastRenderedIndex - 45), lastRenderedIndex + 1) : []),
+    [displayedRows, lastRenderedIndex],
   );
   useIdleArtworkPrefetch({ active, enabled: layout.visibleSoundColumns.includes('thumbnail'), nearAssets: renderedRows, scopeKey: resultsScopeKey });
   const filteredColumns = useMemo(() => new Set(Object.keys(tab.filters)), [tab.filters]);
 
-  // The count right of the breadcrumbs.
-  let countText: string;
-  if (loading) countText = lang === 'zh' ? '加载中' : 'Loading';
-  else if (state === 'searching') countText = lang === 'zh' ? '搜索中' : 'Searching';
-  else if (state === 'unavailable' || state === 'cancelled') countText = '0 results';
-  else {
-    const firstTotal = imageGroup ? imageGroupQuery.data?.pages[0]?.total : firstPage?.total;
-    let n = tab.resultRows ? tab.resultRows.length : (firstTotal ?? rows.length);
-    // A tab with filters (a UCS category tab, say) lists fewer sounds than its databases hold, so
-    // the databases' sum stands only for an unfiltered tab.
-    if (!tab.resultRows && !imageGroup && tab.folderPrefix === null && tab.playlistId === null && Object.keys(tab.filters).length === 0 && settledQuery === '' && listLoaded) {
-      const sum = databases
-        .filter((database) => scopedIds === null || scopedIds.includes(database.id))
-        .reduce((total, database) => total + Math.max(0, database.asset_count || 0), 0);
-      if (sum > 0) n = sum;
-    }
-    countText = `${formatCompactCount(n)} results`;
-  }
+  const countText = soundScopeCountText({
+    lang,
+    loading,
+    state,
+    tab,
+    imageGroup,
+    firstTotal: imageGroup ? imageGroupQuery.data?.pages[0]?.total : firstPage?.total,
+    rowCount: rows.length,
+    settledQuery,
+    databases: listLoaded ? databases : null,
+    scopedIds,
+  });
 
   const stageStyle = showInspector ? ({ ['--ds-inspector-width' as string]: `${inspectorWidth}px` } as CSSProperties) : undefined;
   const openTabById = (tabId: number) => {
@@ -639,6 +515,16 @@ function SoundLibraryPage({ active }: { active: boolean }) {
         onToggleSmart={() => void executeCommand('sounds.search.toggleSmart')}
         onRemoveLockedTerm={removeLockedTerm}
         onClearLockedTerms={clearLockedTerms}
+        findSimilar={
+          <FindSimilarControl
+            source={similar.source}
+            onSourceChange={similar.setSource}
+            onSearch={similar.searchCurrentSource}
+            disabled={similar.running || (similar.source === 'app' && selectedSound === null)}
+            busy={similar.running}
+            resultActive={tab.findSimilarActive === true}
+          />
+        }
       />
       <SoundTabStrip tabs={tabs.sourceTabs} activeIndex={tabs.activeTab} onActivate={navigateToSoundTab} onClose={closeSoundTabAt} onNew={() => void executeCommand('sounds.tab.new')} />
       <div className={showInspector ? 'sound-table-stage inspector-visible' : 'sound-table-stage'} style={stageStyle}>
@@ -713,12 +599,18 @@ function SoundLibraryPage({ active }: { active: boolean }) {
                 />
               }
               ucs={
-                <>
-                  <button type="button" className="sound-inspector-unclassified" onClick={tabs.openUnclassifiedUcsTab}>
-                    {unclassifiedCount === null ? ucsDisplayLabel('UCS · Unclassified', lang) : `${ucsDisplayLabel('UCS · Unclassified', lang)} (${formatCompactCount(unclassifiedCount)})`}
-                  </button>
-                  <UcsBrowser databaseIds={scopedIds} filters={tab.filters} onOpenSubcategory={openUcsSubcategory} />
-                </>
+                <SoundInspectorUcs
+                  lang={lang}
+                  databaseIds={scopedIds}
+                  filters={tabs.soundUcsScopeFilters}
+                  unclassifiedCount={unclassifiedCount}
+                  onOpenCategory={openUcsCategoryTab}
+                  onOpenSubcategory={openUcsSubcategory}
+                  onOpenUnclassified={openUnclassifiedUcsTab}
+                  onOpenAiReview={openAiUcsReviewTab}
+                  onOpenLowConfidenceReview={openLowConfidenceUcsReviewTab}
+                  onOpenHighConfidenceReview={openHighConfidenceUcsReviewTab}
+                />
               }
             />
           </>
@@ -726,14 +618,6 @@ function SoundLibraryPage({ active }: { active: boolean }) {
       </div>
       <SoundColumnMenu layout={layout} onShuffle={() => void executeCommand('sounds.results.shuffle')} />
       <SoundTransportBar transport={player}>
-        <FindSimilarControl
-          source={similar.source}
-          onSourceChange={similar.setSource}
-          onSearch={similar.searchCurrentSource}
-          disabled={similar.running || (similar.source === 'app' && selectedSound === null)}
-          busy={similar.running}
-          resultActive={tab.findSimilarActive === true}
-        />
         <TakeRecorderWidget recorder={takeRecorder} />
       </SoundTransportBar>
       <div className="sound-breadcrumbs">

@@ -1,10 +1,12 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import { CommandProvider, useCommandSystem } from '../../design-shell/commands/CommandProvider';
 import { LanguageProvider } from '../../desktopShell';
 import { MetadataInspector } from './MetadataInspector';
 import { SoundColumnMenu } from './SoundColumnMenu';
 import { SoundResultTable, type SoundResultTableProps } from './SoundResultTable';
 import { toSoundRow } from './soundRow';
+import { useSoundColumnCommands } from './useSoundColumnCommands';
 import { useSoundColumnLayout } from './useSoundColumnLayout';
 
 // jsdom has no pointer events: a mouse event with `isPrimary` stands in.
@@ -26,8 +28,12 @@ afterEach(() => {
 const rows = [toSoundRow({ id: 1, name: 'Door.wav', table_metadata: { description: ' Creaky door ' } }), toSoundRow({ id: 2, name: 'Rain.wav' })];
 const none = new Set<string>();
 
-function Table(props: Partial<SoundResultTableProps>) {
+let runCommand: (id: string) => Promise<unknown> = () => Promise.resolve();
+
+function TableWithCommands(props: Partial<SoundResultTableProps>) {
   const layout = useSoundColumnLayout(rows);
+  useSoundColumnCommands(layout, true);
+  runCommand = useCommandSystem().executeCommand;
   return (
     <LanguageProvider>
       <SoundResultTable
@@ -55,6 +61,12 @@ function Table(props: Partial<SoundResultTableProps>) {
     </LanguageProvider>
   );
 }
+
+const Table = (props: Partial<SoundResultTableProps>) => (
+  <CommandProvider activeModule="sound_library" preferencesOpen={false}>
+    <TableWithCommands {...props} />
+  </CommandProvider>
+);
 
 describe('result table header', () => {
   it('marks the sort column and filtered columns and labels the controls', () => {
@@ -96,6 +108,24 @@ describe('result table header', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Close column menu' }));
     expect(screen.queryByRole('menu')).toBeNull();
     vi.restoreAllMocks();
+  });
+});
+
+describe('column commands', () => {
+  it('turn automatic widths off and on and reset the columns, from the menu and by command id', async () => {
+    render(<Table />);
+    fireEvent.contextMenu(screen.getByRole('button', { name: 'Name: cycle sort order' }), { clientX: 40, clientY: 40 });
+    const autoResize = () => screen.getByRole('menuitemcheckbox', { name: /Auto-size columns/ });
+    expect(autoResize().getAttribute('aria-checked')).toBe('true');
+    await act(() => runCommand('sounds.columns.toggleAutoResize'));
+    expect(autoResize().getAttribute('aria-checked')).toBe('false');
+    fireEvent.click(autoResize());
+    expect(autoResize().getAttribute('aria-checked')).toBe('true');
+
+    fireEvent.click(screen.getByRole('menuitemcheckbox', { name: '✓ Name' }));
+    expect(screen.queryByRole('button', { name: 'Name: cycle sort order' })).toBeNull();
+    await act(() => runCommand('sounds.columns.reset'));
+    expect(screen.getByRole('button', { name: 'Name: cycle sort order' })).toBeTruthy();
   });
 });
 

@@ -1,4 +1,5 @@
-// The search bar (lock, text, smart) and the locked-terms bar below it.
+// The search bar (lock, text, smart, find similar) and the locked-terms bar below it.
+import type { ReactNode } from 'react';
 import { useLang } from '../../desktopShell';
 import type { SoundTab } from './soundTabs';
 import './SoundSearchBar.css';
@@ -11,6 +12,8 @@ export interface SoundSearchBarProps {
   onToggleSmart: () => void;
   onRemoveLockedTerm: (term: string) => void;
   onClearLockedTerms: () => void;
+  /** The find-similar control, at the end of the bar. */
+  findSimilar?: ReactNode;
 }
 
 const MagnifierIcon = () => (
@@ -54,7 +57,7 @@ export function SoundSearchBar(props: SoundSearchBarProps) {
         <button type="button" className={tab.smart ? 'sound-smart-button active' : 'sound-smart-button'} aria-label={t('smartSearch')} aria-pressed={tab.smart} onClick={props.onToggleSmart}>
           ✦ Smart
         </button>
-        <div className="sound-find-similar-slot" />
+        <div className="sound-find-similar-slot">{props.findSimilar}</div>
       </div>
       <div className={tab.locked ? 'sound-locked-terms active' : 'sound-locked-terms'}>
         {tab.lockedTerms.map((term) => (

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { importPollInterval, mergeImportAnswers, overlayDatabasesWithImports } from './soundImports';
+import { importJobEnded, importPollInterval, mergeImportAnswers, overlayDatabasesWithImports } from './soundImports';
 import type { ImportJob, SoundDatabase, SoundImportsAnswer } from './soundLibraryTypes';
 
 const job = (jobId: number, revision: number, status = 'scanning', databaseId = 1): ImportJob => ({ jobId, revision, status, databaseId });
@@ -64,5 +64,19 @@ describe('overlayDatabasesWithImports', () => {
     expect(overlayDatabasesWithImports(databases, answer(1, [job(1, 1)], false))).toBe(databases);
     expect(overlayDatabasesWithImports(databases, undefined)).toBe(databases);
     expect(overlayDatabasesWithImports(undefined, answer(1, []))).toBeUndefined();
+  });
+});
+
+describe('importJobEnded', () => {
+  const listed = (...jobs: Array<[number, string]>) => answer(1, jobs.map(([jobId, status]) => job(jobId, 1, status)));
+  it.each<[string, SoundImportsAnswer, SoundImportsAnswer, boolean]>([
+    ['a job seen running has completed', listed([1, 'scanning']), listed([1, 'completed']), true],
+    ['a short job ran and ended between two answers', listed(), listed([2, 'completed_with_errors']), true],
+    ['a running job left the list', listed([1, 'analyzing']), listed(), true],
+    ['a job still runs', listed([1, 'scanning']), listed([1, 'analyzing']), false],
+    ['the same ended job again', listed([1, 'failed']), listed([1, 'failed']), false],
+    ['a new job starts', listed(), listed([3, 'pipeline_queued']), false],
+  ])('%s', (_name, before, after, ended) => {
+    expect(importJobEnded(before, after)).toBe(ended);
   });
 });

@@ -52,3 +52,18 @@ export function overlayDatabasesWithImports(databases: SoundDatabase[] | undefin
     };
   });
 }
+
+/** The ids of the jobs that have ended in an answer. */
+const endedImportJobIds = (answer: SoundImportsAnswer | undefined): Set<unknown> =>
+  new Set((answer?.jobs ?? []).filter((job) => isTerminalImportStatus(job.status)).map((job) => job.jobId));
+
+/**
+ * True when `after` shows a job ended that had not ended in `before`: one seen running, or one that
+ * ran and ended between two answers (a short import seen only by the idle poll).
+ */
+export function importJobEnded(before: SoundImportsAnswer | undefined, after: SoundImportsAnswer | undefined): boolean {
+  const endedBefore = endedImportJobIds(before);
+  for (const id of endedImportJobIds(after)) if (!endedBefore.has(id)) return true;
+  const still = new Set((after?.jobs ?? []).map((job) => job.jobId));
+  return (before?.jobs ?? []).some((job) => !isTerminalImportStatus(job.status) && !still.has(job.jobId));
+}

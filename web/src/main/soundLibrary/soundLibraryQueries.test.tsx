@@ -143,6 +143,29 @@ describe('useSoundDatabases', () => {
     expect(result.current.imports?.revision).toBe(4);
     expect(result.current.databases?.[0]?.import_state).toBe('scanning');
   });
+
+  it('refreshes the database counts once when an import ends, however many views follow the imports', async () => {
+    let count = 48;
+    let job = { jobId: 9, status: 'scanning', revision: 1, databaseId: 1 };
+    request.mockImplementation(async (path) =>
+      path === '/sound-library/databases'
+        ? { databases: [{ id: 1, name: 'A', asset_count: count, import_state: 'available', available_for_use: true, active_import_job_ids: [] }] }
+        : { enabled: true, revision: job.revision, jobs: [job] },
+    );
+    const databaseCalls = () => request.mock.calls.filter(([path]) => path === '/sound-library/databases').length;
+    // The sidebar and a second view (the import host, say) follow the same queries.
+    const { result } = renderHook(() => [useSoundDatabases(), useSoundDatabases()] as const, { wrapper });
+    await elapse(0);
+    expect(result.current[0].databases?.[0]?.asset_count).toBe(48);
+    expect(databaseCalls()).toBe(1);
+    count = 1138;
+    job = { ...job, status: 'completed', revision: 2 };
+    for (let turn = 0; turn < 5; turn += 1) await elapse(turn === 0 ? 1000 : 10);
+    expect(result.current[0].imports?.jobs?.[0]?.status).toBe('completed');
+    expect(databaseCalls()).toBe(2);
+    expect(result.current[0].databases?.[0]?.asset_count).toBe(1138);
+    expect(result.current[1].databases?.[0]?.asset_count).toBe(1138);
+  });
 });
 
 describe('waveformQueryOptions', () => {

@@ -9,7 +9,7 @@ import {
   useQueryClient,
   type InfiniteData,
 } from '@tanstack/react-query';
-import { useMemo } from 'react';
+import { useEffect, useMemo, useRef } from 'react';
 import { defaultWaveformPoints, fetchSoundWaveform, type WaveformPriority } from '../../design-shell/sound';
 import {
   cancelRecording,
@@ -33,7 +33,7 @@ import {
   stopRecording,
 } from './soundLibraryApi';
 import { soundLibraryKeys } from './soundLibraryKeys';
-import { importPollInterval, mergeImportAnswers, overlayDatabasesWithImports } from './soundImports';
+import { importJobEnded, importPollInterval, mergeImportAnswers, overlayDatabasesWithImports } from './soundImports';
 import { cutBackAfterRefinement, isRefining, nextSearchCursor } from './searchRefinement';
 import {
   idleRecordingStatus,
@@ -63,10 +63,33 @@ export const soundImportsQueryOptions = () =>
     structuralSharing: (previous: unknown, next: unknown) => mergeImportAnswers(previous as SoundImportsAnswer | undefined, next as SoundImportsAnswer),
   });
 
+/** The lists an import changes: the databases with their counts, their sources, searches and facets. */
+const importedListKeys = [soundLibraryKeys.databases, soundLibraryKeys.sources, soundLibraryKeys.searchAll, soundLibraryKeys.facetsAll];
+/** Imports answers whose ended jobs have been acted on, so that many views of one answer refresh once. */
+const answersActedOn = new WeakSet<object>();
+
+/**
+ * Refreshes the imported lists when an import job ends, in whatever view follows the imports (the
+ * sidebar's database counts too, while the sound library was never opened).
+ */
+function useRefreshWhenImportEnds(imports: SoundImportsAnswer | undefined) {
+  const client = useQueryClient();
+  const previous = useRef(imports);
+  useEffect(() => {
+    const before = previous.current;
+    previous.current = imports;
+    // The first answer a view sees tells what ended before it looked, not since.
+    if (!imports || !before || before === imports || answersActedOn.has(imports) || !importJobEnded(before, imports)) return;
+    answersActedOn.add(imports);
+    for (const queryKey of importedListKeys) void client.invalidateQueries({ queryKey });
+  }, [imports, client]);
+}
+
 /** The databases, with the state of their live imports laid over them. */
 export function useSoundDatabases() {
   const databasesQuery = useQuery({ queryKey: soundLibraryKeys.databases, queryFn: listSoundDatabases });
   const importsQuery = useQuery(soundImportsQueryOptions());
+  useRefreshWhenImportEnds(importsQuery.data);
   const databases = useMemo(
     () => overlayDatabasesWithImports(databasesQuery.data?.databases, importsQuery.data),
     [databasesQuery.data, importsQuery.data],

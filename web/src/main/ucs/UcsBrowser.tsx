@@ -1,6 +1,6 @@
 // The UCS category browser of the inspector's UCS tab: a searchable grid of the categories with
-// live counts for the library's scope and filters; a category opens its subcategory chips, and a
-// chip opens a search for that subcategory.
+// live counts for the library's scope and filters; a category opens its subcategory chips, a chip
+// opens a search for that subcategory, and the open category's title a search for all of it.
 import { useMemo, useState, type ReactNode } from 'react';
 import { formatCompactCount } from '../../design-shell';
 import { useLang } from '../../desktopShell';
@@ -18,9 +18,10 @@ export interface UcsBrowserProps {
   databaseIds: readonly number[] | null;
   filters: SoundFilters;
   onOpenSubcategory: (category: string, name: string, catid: string) => void;
+  onOpenCategory?: (category: string) => void;
 }
 
-export function UcsBrowser({ databaseIds, filters, onOpenSubcategory }: UcsBrowserProps) {
+export function UcsBrowser({ databaseIds, filters, onOpenSubcategory, onOpenCategory }: UcsBrowserProps) {
   const { lang } = useLang();
   const texts = ucsBrowserTexts(lang);
   const [query, setQuery] = useState('');
@@ -91,7 +92,13 @@ export function UcsBrowser({ databaseIds, filters, onOpenSubcategory }: UcsBrows
                 {open && category.subcategories.length > 0 && (
                   <div className="ucs-subcategories" role="group" aria-label={label}>
                     <div className="ucs-subcategories-header">
-                      <strong>{label}</strong>
+                      {onOpenCategory ? (
+                        <button type="button" className="ucs-subcategories-open" aria-label={texts.openCategory(label)} onClick={() => onOpenCategory(category.name)}>
+                          <strong>{label}</strong> →
+                        </button>
+                      ) : (
+                        <strong>{label}</strong>
+                      )}
                       <span>{texts.subcategories(category.subcategories.length)}</span>
                     </div>
                     <div className="ucs-subcategory-chips">

@@ -10,6 +10,7 @@ const en = {
   retry: 'Retry',
   loading: 'Loading UCS catalog…',
   noMatch: 'No matching UCS categories.',
+  openCategory: (label: string) => `Search all of ${label}`,
 };
 
 const zh: typeof en = {
@@ -21,6 +22,7 @@ const zh: typeof en = {
   retry: '重试',
   loading: '正在加载 UCS 分类…',
   noMatch: '没有匹配的 UCS 分类。',
+  openCategory: (label: string) => `搜索全部「${label}」`,
 };
 
 export const ucsBrowserTexts = (lang: Lang) => (lang === 'zh' ? zh : en);

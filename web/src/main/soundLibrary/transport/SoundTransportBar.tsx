@@ -3,11 +3,13 @@
 import type { ReactNode } from 'react';
 import { useCommandSystem } from '../../../design-shell/commands/CommandProvider';
 import { speedToPlaybackRate, WaveformSlider } from '../../../design-shell/waveformView';
+import { useLang } from '../../../desktopShell';
 import type { SoundTransport } from './useSoundTransportPlayer';
 import './SoundTransportBar.css';
 
 export function SoundTransportBar({ transport, children }: { transport: SoundTransport; children?: ReactNode }) {
   const { executeCommand } = useCommandSystem();
+  const { t } = useLang();
   return (
     <div className="sound-transport-bar">
       <span className="sound-transport-control">
@@ -20,11 +22,11 @@ export function SoundTransportBar({ transport, children }: { transport: SoundTra
       </span>
       <label className="sound-transport-check">
         <input type="checkbox" checked={transport.reverse} onChange={() => void executeCommand('sounds.preview.toggleReverse')} />
-        Reverse
+        {t('reverse')}
       </label>
       <label className="sound-transport-check">
         <input type="checkbox" checked={transport.mono} onChange={() => void executeCommand('sounds.preview.toggleMono')} />
-        Mono
+        {t('mono')}
       </label>
       <span className="sound-transport-bar-end">{children}</span>
     </div>

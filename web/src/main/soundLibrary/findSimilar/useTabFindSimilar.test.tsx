@@ -1,0 +1,77 @@
+import { act, renderHook } from '@testing-library/react';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { findSimilarSounds } from '../soundLibraryApi';
+import { toSoundRow } from '../soundRow';
+import { createSoundTab, type SoundTab } from '../soundTabs';
+import { useTabFindSimilar } from './useTabFindSimilar';
+
+vi.mock('../soundLibraryApi', async (importOriginal) => ({ ...(await importOriginal<typeof import('../soundLibraryApi')>()), findSimilarSounds: vi.fn() }));
+vi.mock('../../../design-shell/transfer', async (importOriginal) => ({ ...(await importOriginal<typeof import('../../../design-shell/transfer')>()), recordPreferenceEvent: vi.fn() }));
+const similarRequest = vi.mocked(findSimilarSounds);
+afterEach(() => similarRequest.mockReset());
+
+type Answer = Awaited<ReturnType<typeof findSimilarSounds>>;
+const answerFor = (name: string): Answer => ({ asset: { id: 1, name }, records: [{ id: 5, name: 'Near.wav' }], total: 1 }) as unknown as Answer;
+
+/** One tab list, as the page keeps it, with the find-similar wiring on its active tab. */
+function mountPage(initial: SoundTab[]) {
+  const tabsRef = { current: initial };
+  const activeRef = { current: 0 };
+  const view = renderHook(() =>
+    useTabFindSimilar({
+      tabId: tabsRef.current[activeRef.current]?.id ?? 1,
+      scopeKey: 'all',
+      scopedIds: null,
+      selectedSound: null,
+      lang: 'en',
+      fallbackName: 'Find Similar',
+      learningQuery: () => '',
+      sourceTabsRef: tabsRef,
+      activeTabRef: activeRef,
+      setSourceTabs: (tabs) => {
+        tabsRef.current = tabs;
+      },
+      dropFlight: () => {},
+      selectFirst: () => {},
+    }),
+  );
+  return { view, tabsRef };
+}
+
+describe('find similar in the tab that asked', () => {
+  const seed = toSoundRow({ id: 1, name: 'Seed.wav' });
+
+  it('puts the answer into the tab and names it after the seed', async () => {
+    let answer: (value: Answer) => void = () => {};
+    similarRequest.mockImplementation(() => new Promise((resolve) => (answer = resolve)));
+    const { view, tabsRef } = mountPage([createSoundTab(1, 'New Search')]);
+    act(() => view.result.current.similar.findSelected(seed));
+    await act(async () => answer(answerFor('Seed.wav')));
+    expect(tabsRef.current[0]).toMatchObject({ name: 'Similar: Seed.wav', findSimilarActive: true });
+    expect(tabsRef.current[0]?.resultRows?.map((row) => row.name)).toEqual(['Near.wav']);
+  });
+
+  it.each([
+    ['searched again', (tabs: { current: SoundTab[] }) => ({ ...tabs.current[0], name: 'Search: rain', query: 'rain' }) as SoundTab],
+    ['closed and its id given to a new tab', () => createSoundTab(1, 'New Search')],
+  ])('drops a late answer once the tab was %s', async (_name, replacement) => {
+    let answer: (value: Answer) => void = () => {};
+    let signal: AbortSignal | undefined;
+    similarRequest.mockImplementation((_id, _params, given) => {
+      signal = given;
+      return new Promise((resolve) => (answer = resolve));
+    });
+    const { view, tabsRef } = mountPage([createSoundTab(1, 'New Search')]);
+    act(() => view.result.current.similar.findSelected(seed));
+    expect(view.result.current.similar.running).toBe(true);
+    act(() => {
+      view.result.current.endTabSearch(1);
+      tabsRef.current = [replacement(tabsRef)];
+    });
+    expect(signal?.aborted).toBe(true);
+    expect(view.result.current.similar.running).toBe(false);
+    const before = tabsRef.current[0];
+    await act(async () => answer(answerFor('Seed.wav')));
+    expect(tabsRef.current[0]).toBe(before);
+  });
+});
