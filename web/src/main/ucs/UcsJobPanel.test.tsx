@@ -97,7 +97,7 @@ describe('UcsJobPanel', () => {
       throw error;
     };
     const toasts: string[] = [];
-    const stopListening = listenPageEvent(pageEvents.toast, ({ message }) => toasts.push(message));
+    const stopListening = listenPageEvent(pageEvents.toast, ({ message }) => toasts.push(String(message)));
     const { onClose } = mount({ database });
     fireEvent.click(await screen.findByRole('radio', { name: /Hybrid mode/ }));
     const start = screen.getByRole('button', { name: 'Start classification' }) as HTMLButtonElement;
@@ -115,7 +115,7 @@ describe('UcsJobPanel', () => {
     jobs.set('j-4', running('j-4'));
     activeId = 'j-4';
     const toasts: string[] = [];
-    const stopListening = listenPageEvent(pageEvents.toast, ({ message }) => toasts.push(message));
+    const stopListening = listenPageEvent(pageEvents.toast, ({ message }) => toasts.push(String(message)));
     mount();
     const pause = await screen.findByRole('button', { name: 'Pause' });
     jobs.delete('j-4');
