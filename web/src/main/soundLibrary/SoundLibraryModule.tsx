@@ -36,6 +36,8 @@ import { SoundRowMenuHost } from './actions/SoundRowMenuHost';
 import { useSaveSoundMetadata } from './actions/useSaveSoundMetadata';
 import { useSoundActions } from './actions/useSoundActions';
 import { useSoundRowDrag } from './actions/useSoundRowDrag';
+import { useSoundSendOut } from './sendOut/useSoundSendOut';
+import { useImportRunning } from './imports/useImportRunning';
 import { useSoundSelection } from './selection/useSoundSelection';
 import { SoundTransportBar } from './transport/SoundTransportBar';
 import { SoundWavePanel } from './transport/SoundWavePanel';
@@ -226,7 +228,9 @@ function SoundLibraryPage({ active }: { active: boolean }) {
   const displayedRows = hideRows ? [] : rows;
 
   // The transport plays the selected sound; selection, actions and find similar reach it through one seam.
-  const player = useSoundTransportPlayer({ active, rows: displayedRows, selectedSound });
+  const sendOut = useSoundSendOut({ tabId: tab.id, query: tab.query, rows: displayedRows, lang });
+  const importRunning = useImportRunning();
+  const player = useSoundTransportPlayer({ active, rows: displayedRows, selectedSound, importRunning, onAuditioned: sendOut.noteAuditioned });
   const queuePlayerAutoPlay = player.queueAutoPlay;
   const queueAutoPlay = useCallback(
     (row: SoundRow) => {
@@ -272,6 +276,7 @@ function SoundLibraryPage({ active }: { active: boolean }) {
       reverse: player.reverse,
     },
     waveformSelection: player.soundSelectionTransferRequest,
+    sendOut,
     findSimilar: similar,
   };
   const takeRecorder = useTakeRecorder({
@@ -599,7 +604,7 @@ function SoundLibraryPage({ active }: { active: boolean }) {
     () => (lastRendered.key === resultsScopeKey && lastRendered.index >= 0 ? displayedRows.slice(Math.max(0, lastRendered.index - 45), lastRendered.index + 1) : []),
     [displayedRows, lastRendered, resultsScopeKey],
   );
-  useIdleArtworkPrefetch({ active, enabled: layout.visibleSoundColumns.includes('thumbnail'), nearAssets: renderedRows, scopeKey: resultsScopeKey });
+  useIdleArtworkPrefetch({ active: active && !importRunning, enabled: layout.visibleSoundColumns.includes('thumbnail'), nearAssets: renderedRows, scopeKey: resultsScopeKey });
   const filteredColumns = useMemo(() => new Set(Object.keys(tab.filters)), [tab.filters]);
 
   // The count right of the breadcrumbs.
@@ -740,7 +745,7 @@ function SoundLibraryPage({ active }: { active: boolean }) {
         <SoundPathCrumbs path={selectedSound?.path ?? ''} name={selectedSound?.name ?? ''} onBrowse={soundActions.browseCrumb} />
         <span className="sound-scope-count">{countText}</span>
       </div>
-      <SoundWavePanel active={active} transport={player} sound={selectedSound} />
+      <SoundWavePanel active={active} transport={player} sound={selectedSound} sendOut={sendOut} />
       {rowMenuAt ? (
         <SoundRowMenuHost
           at={rowMenuAt}
