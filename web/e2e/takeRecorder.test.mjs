@@ -83,6 +83,42 @@ describe('take recorder in Chromium', { timeout: 180000 }, () => {
     await page.screenshot({ path: join(screenshotDir, 'take-recorder-similar.png') });
   });
 
+  it('is 44 % of the transport bar wide, at most 462 px', async () => {
+    for (const width of [1280, 900]) {
+      await page.setViewportSize({ width, height: 820 });
+      const [bar, widget] = await Promise.all([page.locator('.sound-transport-bar').boundingBox(), page.locator('.take-recorder').boundingBox()]);
+      assert.ok(Math.abs(widget.width - Math.min(462, bar.width * 0.44)) < 1, `${widget.width} of ${bar.width} at ${width} px`);
+    }
+    await page.setViewportSize({ width: 1280, height: 820 });
+  });
+
+  it('stops a playing take when another sound is selected with auto-play off', async () => {
+    await page.evaluate(() => localStorage.setItem('quillarby.designShell.autoPlay', 'false'));
+    const stops = [];
+    const onRequest = (request) => {
+      if (request.method() === 'POST' && request.url().endsWith('/audio-preview/stop')) stops.push(JSON.parse(request.postData() ?? '{}'));
+    };
+    browser.context.on('request', onRequest);
+    try {
+      await page.waitForSelector('button[aria-label="Play take"]:not([disabled])');
+      const before = plays.length;
+      await page.click('button[aria-label="Play take"]');
+      await eventually(() => plays.length === before + 1, 'the take play request');
+      await page.waitForSelector('button[aria-label="Stop take preview"]');
+      const names = await page.$$eval('tr.sound-asset-drag-source td[data-column="name"]', (cells) => cells.map((cell) => cell.textContent));
+      const selected = await page.$eval('tr.sound-asset-drag-source.selected td[data-column="name"]', (cell) => cell.textContent).catch(() => null);
+      const other = names.find((name) => name !== selected);
+      await page.click(`tr.sound-asset-drag-source td[data-column="name"]:text-is("${other}")`);
+      await eventually(() => stops.length > 0, 'a stop of the take preview');
+      await page.waitForSelector('button[aria-label="Play take"]');
+      assert.equal(plays.length, before + 1, 'nothing else was played');
+      assert.equal(stops.at(-1).owner, 'sounds');
+    } finally {
+      browser.context.off('request', onRequest);
+      await page.evaluate(() => localStorage.removeItem('quillarby.designShell.autoPlay'));
+    }
+  });
+
   it('reads only its own takes', async () => {
     const library = sidecar.library[0];
     const other = await call(`/sound-library/record/preview?path=${encodeURIComponent(join(library, 'Noise Burst.wav'))}`);
