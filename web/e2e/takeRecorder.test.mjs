@@ -86,8 +86,12 @@ describe('take recorder in Chromium', { timeout: 180000 }, () => {
   it('is 44 % of the transport bar wide, at most 462 px', async () => {
     for (const width of [1280, 900]) {
       await page.setViewportSize({ width, height: 820 });
-      const [bar, widget] = await Promise.all([page.locator('.sound-transport-bar').boundingBox(), page.locator('.take-recorder').boundingBox()]);
-      assert.ok(Math.abs(widget.width - Math.min(462, bar.width * 0.44)) < 1, `${widget.width} of ${bar.width} at ${width} px`);
+      const bar = await page.$eval('.sound-transport-bar', (element) => {
+        const style = getComputedStyle(element);
+        return element.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+      });
+      const widget = await page.locator('.take-recorder').boundingBox();
+      assert.ok(Math.abs(widget.width - Math.min(462, bar * 0.44)) < 1, `${widget.width} of ${bar} at ${width} px`);
     }
     await page.setViewportSize({ width: 1280, height: 820 });
   });
@@ -105,10 +109,8 @@ describe('take recorder in Chromium', { timeout: 180000 }, () => {
       await page.click('button[aria-label="Play take"]');
       await eventually(() => plays.length === before + 1, 'the take play request');
       await page.waitForSelector('button[aria-label="Stop take preview"]');
-      const names = await page.$$eval('tr.sound-asset-drag-source td[data-column="name"]', (cells) => cells.map((cell) => cell.textContent));
-      const selected = await page.$eval('tr.sound-asset-drag-source.selected td[data-column="name"]', (cell) => cell.textContent).catch(() => null);
-      const other = names.find((name) => name !== selected);
-      await page.click(`tr.sound-asset-drag-source td[data-column="name"]:text-is("${other}")`);
+      const other = await page.$$eval('tr.sound-asset-drag-source', (rows) => rows.findIndex((row) => !row.classList.contains('selected')));
+      await page.locator('tr.sound-asset-drag-source').nth(other).locator('td[data-column="name"]').click();
       await eventually(() => stops.length > 0, 'a stop of the take preview');
       await page.waitForSelector('button[aria-label="Play take"]');
       assert.equal(plays.length, before + 1, 'nothing else was played');
