@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { mkdir, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { launchWithEndpoint, openWorkbench, startSidecar, switchableEndpoint, webDir } from './harness/index.mjs';
+import { eventually, launchWithEndpoint, openWorkbench, startSidecar, switchableEndpoint, webDir } from './harness/index.mjs';
 import { colourOf, pngBytes } from './fixtures/pngFiles.mjs';
 import { wavBytes, writeSoundFolder } from './fixtures/wavFiles.mjs';
 
@@ -132,10 +132,23 @@ describe('sound artwork in Chromium', { timeout: 240000 }, () => {
     await page.click('.sound-inspector-tabs button:has-text("Images")');
     const sharedCard = page.locator('button.artwork-gallery-card[aria-label^="Show sounds using the image for Temple Bell"]');
     await sharedCard.waitFor({ timeout: 20000 });
-    await page.waitForFunction(() => document.querySelectorAll('button.artwork-gallery-card:not([disabled])').length >= 41, null, { timeout: 20000 });
+    await page.waitForFunction(() => document.querySelectorAll('button.artwork-gallery-card').length >= 41, null, { timeout: 20000 });
     assert.equal(await sharedCard.count(), 1);
     assert.equal(await page.locator('button.artwork-gallery-card').count(), 41);
+    // Only the cards near the inspector's visible area load their pictures: the far end of the
+    // grid waits until the inspector is scrolled to it.
+    const scroller = page.locator('aside.sound-inspector');
+    await page.waitForFunction(() => document.querySelector('button.artwork-gallery-card:not([disabled])') !== null, null, { timeout: 20000 });
+    await page.waitForTimeout(1500);
+    const shownBefore = await page.locator('button.artwork-gallery-card:not([disabled])').count();
+    assert.ok(shownBefore < 41, `${shownBefore} of 41 cards loaded before scrolling`);
+    assert.equal(await page.locator('button.artwork-gallery-card').last().isDisabled(), true, 'the last card waits');
     await page.screenshot({ path: join(screenshotDir, 'artwork-gallery.png') });
+    await eventually(async () => {
+      await scroller.evaluate((element) => element.scrollBy(0, element.clientHeight));
+      return (await page.locator('button.artwork-gallery-card:not([disabled])').count()) === 41;
+    }, 'every card loaded after scrolling through the inspector');
+    await scroller.evaluate((element) => (element.scrollTop = 0));
 
     await sharedCard.click();
     await page.waitForFunction(() => {

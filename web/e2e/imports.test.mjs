@@ -175,7 +175,7 @@ describe('import pipeline task window in Chromium', { timeout: 240000 }, () => {
     await browser.host.emit(page, 'drag-drop', { paths: [folder], position: { x: 400, y: 300 } });
     const window = page.locator('section.import-task-window');
     await window.locator('h3', { hasText: '导入失败详情' }).waitFor({ timeout: 20000 });
-    assert.match(await window.locator('.sound-import-title').textContent(), /^完成，有失败项: "Existing Sound|quillarby-sounds-/);
+    assert.match(await window.locator('.sound-import-title').textContent(), /^Indexing complete: "(Existing Sound|quillarby-sounds-)/);
     const records = window.locator('.import-error-pager li');
     await eventually(async () => (await records.count()) === 50, 'the first page of 50 failures');
     assert.ok(await window.getByRole('button', { name: '上一页' }).isDisabled());

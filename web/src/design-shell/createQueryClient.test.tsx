@@ -56,4 +56,30 @@ describe('createQueryClient', () => {
     await waitFor(() => expect(toasts.messages).toEqual(['save failed']));
     toasts.stop();
   });
+
+  it('lets the handler given to one call replace the toast when the mutation says its callers handle failures', async () => {
+    const toasts = collectToasts();
+    const perCall = vi.fn();
+    let runs: { perCall: () => void; caught: () => Promise<void> } | undefined;
+    function Mutations() {
+      const renamed = useMutation({ mutationFn: () => Promise.reject(new Error('Not Found')), meta: { ownErrorHandler: true } });
+      const saved = useMutation({ mutationFn: () => Promise.reject(new Error('Not Found')), meta: { ownErrorHandler: true } });
+      runs = {
+        perCall: () => renamed.mutate(undefined, { onError: (error) => perCall(error.message) }),
+        caught: () => saved.mutateAsync().catch(() => undefined),
+      };
+      return null;
+    }
+    render(
+      <QueryClientProvider client={createQueryClient()}>
+        <Mutations />
+      </QueryClientProvider>,
+    );
+    act(() => runs?.perCall());
+    await waitFor(() => expect(perCall).toHaveBeenCalledWith('Not Found'));
+    await act(() => runs?.caught() ?? Promise.resolve());
+    await act(() => new Promise((resolve) => setTimeout(resolve, 10)));
+    toasts.stop();
+    expect(toasts.messages).toEqual([]);
+  });
 });

@@ -43,3 +43,7 @@ export class SoundSearchLearningContext {
     return { query: this.currentQuery, previewedAboveIds: above.slice(-maxPreviewedAbove) };
   }
 }
+
+/** The fields a preference event or a spot carries for a context: none without a query. */
+export const learningFields = (context: LearningContext): Partial<LearningContext> =>
+  context.query === '' ? {} : { query: context.query, previewedAboveIds: context.previewedAboveIds };

@@ -87,42 +87,44 @@ export function useProjectWatchReload(enabled: boolean): void {
   });
 }
 
-function useInvalidating<TArgs, TResult>(run: (args: TArgs) => Promise<TResult>, keys: ReadonlyArray<readonly unknown[]>) {
+/** `callersReport`: every caller words the failure itself, so the query client's toast stays out. */
+function useInvalidating<TArgs, TResult>(run: (args: TArgs) => Promise<TResult>, keys: ReadonlyArray<readonly unknown[]>, callersReport = false) {
   const client = useQueryClient();
   return useMutation({
     mutationFn: run,
     onSuccess: async () => {
       await Promise.all(keys.map((queryKey) => client.invalidateQueries({ queryKey })));
     },
+    meta: { ownErrorHandler: callersReport },
   });
 }
 
 export const useSaveProjectLibrarySettings = () =>
   useInvalidating((settings: Partial<ProjectLibrarySettings>) => saveProjectLibrarySettings(settings), [projectLibraryKeys.all]);
 
-export const useCreateProjectFolder = () => useInvalidating((name: string) => createProjectFolder(name), [projectLibraryKeys.settings]);
+export const useCreateProjectFolder = () => useInvalidating((name: string) => createProjectFolder(name), [projectLibraryKeys.settings], true);
 
 export const useRenameProjectFolder = () =>
   useInvalidating(({ folderId, name }: { folderId: string; name: string }) => renameProjectFolder(folderId, name), [
     projectLibraryKeys.projectsAll,
     projectLibraryKeys.settings,
-  ]);
+  ], true);
 
 export const useDeleteProjectFolder = () =>
-  useInvalidating((folderId: string) => deleteProjectFolder(folderId), [projectLibraryKeys.projectsAll, projectLibraryKeys.settings]);
+  useInvalidating((folderId: string) => deleteProjectFolder(folderId), [projectLibraryKeys.projectsAll, projectLibraryKeys.settings], true);
 
 export const useMoveProjectToFolder = () =>
   useInvalidating(({ path, folderId }: { path: string; folderId: string | null }) => moveProjectToFolder(path, folderId), [
     projectLibraryKeys.projectsAll,
-  ]);
+  ], true);
 
 export const useProjectLibraryScan = () =>
   useInvalidating((request: Partial<ProjectLibrarySettings>) => scanProjectLibrary(request), [projectLibraryKeys.all]);
 
-export const useUpdateProjectMetadata = () => useInvalidating((change: ProjectMetadataChange) => updateProjectMetadata(change), [projectLibraryKeys.all]);
+export const useUpdateProjectMetadata = () => useInvalidating((change: ProjectMetadataChange) => updateProjectMetadata(change), [projectLibraryKeys.all], true);
 
-export const useOpenProject = () => useInvalidating((path: string) => openProject(path), [projectLibraryKeys.all]);
+export const useOpenProject = () => useInvalidating((path: string) => openProject(path), [projectLibraryKeys.all], true);
 
-export const useExportProjectPreview = () => useInvalidating((path: string) => exportProjectPreview(path), [projectLibraryKeys.all]);
+export const useExportProjectPreview = () => useInvalidating((path: string) => exportProjectPreview(path), [projectLibraryKeys.all], true);
 
-export const useLoadSelectionToTab = () => useInvalidating((load: ProjectSelectionLoad) => loadProjectSelectionToTab(load), []);
+export const useLoadSelectionToTab = () => useInvalidating((load: ProjectSelectionLoad) => loadProjectSelectionToTab(load), [], true);

@@ -2,7 +2,7 @@ import { QueryClientProvider, type QueryClient } from '@tanstack/react-query';
 import { act, cleanup, renderHook } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { ApiError, sidecarJson } from '../../desktopShell';
+import { ApiError, listenPageEvent, pageEvents, sidecarJson } from '../../desktopShell';
 import { createQueryClient } from '../../design-shell/createQueryClient';
 import type { DawTransfer } from '../../design-shell/transfer';
 import { toProjectEntry } from './projectEntry';
@@ -88,11 +88,17 @@ describe('export preview', () => {
     expect(toast).toHaveBeenLastCalledWith('Preview export finished, but the preview file is not visible yet. Refresh shortly.');
   });
 
-  it('shows the worded failure and does not poll', async () => {
+  it('shows the worded failure only, and does not poll', async () => {
     request.mockRejectedValue(new ApiError({ status: 503, code: 'bridge_unavailable', message: 'No REAPER time selection.' }));
+    const pageToasts: unknown[] = [];
+    const stop = listenPageEvent(pageEvents.toast, ({ message }) => pageToasts.push(message));
     const { result, toast } = mount();
     await act(() => result.current.exportPreview(project));
-    expect(toast).toHaveBeenCalledWith('No REAPER time selection.');
+    await act(() => result.current.open(project));
+    stop();
+    expect(toast.mock.calls.map(([text]) => text)).toEqual(['No REAPER time selection.', 'No REAPER time selection.']);
+    // No second, raw toast from the query client's default.
+    expect(pageToasts).toEqual([]);
     expect(detailCalls()).toHaveLength(0);
   });
 });

@@ -46,6 +46,8 @@ import { useSaveSoundMetadata } from './actions/useSaveSoundMetadata';
 import { useSoundActions } from './actions/useSoundActions';
 import { useSoundRowDrag } from './actions/useSoundRowDrag';
 import type { SoundTransportSeam } from './actions/soundTransportSeam';
+import { useSoundSendOut } from './sendOut/useSoundSendOut';
+import { useImportRunning } from './imports/useImportRunning';
 import { useSoundSelection } from './selection/useSoundSelection';
 import { SoundTransportBar } from './transport/SoundTransportBar';
 import { SoundWavePanel } from './transport/SoundWavePanel';
@@ -202,7 +204,9 @@ function SoundLibraryPage({ active, playlistRequests }: { active: boolean; playl
   const displayedRows = resultRowsHeldBack(heldBack) ? noRows : rows;
 
   // The transport plays the selected sound; selection, actions and find similar reach it through one seam.
-  const player = useSoundTransportPlayer({ active, rows: displayedRows, selectedSound });
+  const sendOut = useSoundSendOut({ tabId: tab.id, query: tab.query, rows: displayedRows, lang });
+  const importRunning = useImportRunning();
+  const player = useSoundTransportPlayer({ active, rows: displayedRows, selectedSound, importRunning, onAuditioned: sendOut.noteAuditioned });
   const autoPlay = useFollowedAutoPlay();
   const queuePlayerAutoPlay = player.queueAutoPlay;
   const queueAutoPlay = useCallback(
@@ -252,6 +256,7 @@ function SoundLibraryPage({ active, playlistRequests }: { active: boolean; playl
       reverse: player.reverse,
     },
     waveformSelection: player.soundSelectionTransferRequest,
+    sendOut,
     findSimilar: similar,
   };
   const takeRecorder = useTakeRecorder({
@@ -481,7 +486,7 @@ function SoundLibraryPage({ active, playlistRequests }: { active: boolean; playl
     () => (lastRenderedIndex >= 0 ? displayedRows.slice(Math.max(0, lastRenderedIndex - 45), lastRenderedIndex + 1) : []),
     [displayedRows, lastRenderedIndex],
   );
-  useIdleArtworkPrefetch({ active, enabled: layout.visibleSoundColumns.includes('thumbnail'), nearAssets: renderedRows, scopeKey: resultsScopeKey });
+  useIdleArtworkPrefetch({ active: active && !importRunning, enabled: layout.visibleSoundColumns.includes('thumbnail'), nearAssets: renderedRows, scopeKey: resultsScopeKey });
   const filteredColumns = useMemo(() => new Set(Object.keys(tab.filters)), [tab.filters]);
 
   const countText = soundScopeCountText({
@@ -624,7 +629,7 @@ function SoundLibraryPage({ active, playlistRequests }: { active: boolean; playl
         <SoundPathCrumbs path={selectedSound?.path ?? ''} name={selectedSound?.name ?? ''} onBrowse={soundActions.browseCrumb} />
         <span className="sound-scope-count">{countText}</span>
       </div>
-      <SoundWavePanel active={active} transport={player} sound={selectedSound} />
+      <SoundWavePanel active={active} transport={player} sound={selectedSound} sendOut={sendOut} />
       {rowMenuAt ? (
         <SoundRowMenuHost
           at={rowMenuAt}

@@ -227,12 +227,19 @@ export function useRenameSoundDatabase() {
   return useMutation({
     mutationFn: ({ databaseId, name }: { databaseId: number; name: string }) => renameSoundDatabase(databaseId, name),
     onSuccess: () => invalidateAll(client, databaseListKeys),
+    // The sidebar words the failure itself.
+    meta: { ownErrorHandler: true },
   });
 }
 
 export function useDeleteSoundDatabase() {
   const client = useQueryClient();
-  return useMutation({ mutationFn: (databaseId: number) => deleteSoundDatabase(databaseId), onSuccess: () => invalidateAll(client, databaseListKeys) });
+  return useMutation({
+    mutationFn: (databaseId: number) => deleteSoundDatabase(databaseId),
+    onSuccess: () => invalidateAll(client, databaseListKeys),
+    // The sidebar words the failure itself.
+    meta: { ownErrorHandler: true },
+  });
 }
 
 export function useSaveMetadataEdits() {
@@ -240,6 +247,8 @@ export function useSaveMetadataEdits() {
   return useMutation({
     mutationFn: ({ assetId, payload }: { assetId: number; payload: Parameters<typeof saveMetadataEdits>[1] }) => saveMetadataEdits(assetId, payload),
     onSuccess: (_answer, { assetId }) => invalidateAll(client, [soundLibraryKeys.asset(assetId), soundLibraryKeys.searchAll]),
+    // The inspector's Save reports its own failure.
+    meta: { ownErrorHandler: true },
   });
 }
 
@@ -248,6 +257,8 @@ export function useRenameSoundFile() {
   return useMutation({
     mutationFn: ({ assetId, name }: { assetId: number; name: string }) => renameSoundFile(assetId, name),
     onSuccess: (_answer, { assetId }) => invalidateAll(client, [soundLibraryKeys.asset(assetId), soundLibraryKeys.searchAll, soundLibraryKeys.sidebarAssets]),
+    // The rename action reports its own failure.
+    meta: { ownErrorHandler: true },
   });
 }
 

@@ -57,6 +57,8 @@ export function useStartUcsJob(onStarted?: (jobId: string) => void) {
   const client = useQueryClient();
   return useMutation({
     mutationFn: startUcsJob,
+    // The start dialog shows the failure in its own words.
+    meta: { ownErrorHandler: true },
     onSuccess: (answer: UcsJobAnswer) => {
       const jobId = String(answer.job.id);
       client.setQueryData(soundLibraryKeys.ucsJob(jobId), answer);
@@ -70,6 +72,8 @@ export function useCancelUcsJob() {
   const client = useQueryClient();
   return useMutation({
     mutationFn: (jobId: string | number) => cancelUcsJob(jobId),
+    // The progress panel shows the failure in its own words.
+    meta: { ownErrorHandler: true },
     onSuccess: async (answer: UcsJobAnswer, jobId) => {
       client.setQueryData(soundLibraryKeys.ucsJob(answer.job?.id ?? jobId), answer);
       if (isFinishedJobStatus(answer.job?.status)) await invalidateAfterUcsJob(client);

@@ -2,7 +2,7 @@ import { QueryClientProvider, type QueryClient } from '@tanstack/react-query';
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createQueryClient } from '../../design-shell/createQueryClient';
-import { ApiError, LanguageProvider, sidecarJson } from '../../desktopShell';
+import { ApiError, LanguageProvider, listenPageEvent, pageEvents, sidecarJson } from '../../desktopShell';
 import type { SoundDatabase, UcsJob } from '../soundLibrary/soundLibraryTypes';
 import { ucsJobStorageKey } from '../soundLibrary/ucsJobQueries';
 import { dismissedUcsJobsStorageKey } from './dismissedUcsJobs';
@@ -92,10 +92,12 @@ describe('UcsJobPanel', () => {
     ['a job already active', new ApiError({ message: 'A UCS job is already active.', status: 409, code: 'ucs_job_active' }), 'A UCS job is already active. Wait for it or cancel it first.'],
     ['hybrid without an AI provider', new ApiError({ message: 'Configure an LLM provider and model.', status: 400, code: 'llm_not_configured' }), 'Configure an AI provider and model in Settings, or use local mode.'],
     ['a backend without the API', new ApiError({ message: 'Not Found', status: 404, code: 'not_found' }), 'The current backend is missing the UCS classification API. Fully quit and restart the app, then try again.'],
-  ])('keeps the dialog open with the text for %s and asks for the active job again', async (_case, error, text) => {
+  ])('keeps the dialog open with the text for %s, asks for the active job again and adds no toast', async (_case, error, text) => {
     startAnswer = async () => {
       throw error;
     };
+    const toasts: string[] = [];
+    const stopListening = listenPageEvent(pageEvents.toast, ({ message }) => toasts.push(String(message)));
     const { onClose } = mount({ database });
     fireEvent.click(await screen.findByRole('radio', { name: /Hybrid mode/ }));
     const start = screen.getByRole('button', { name: 'Start classification' }) as HTMLButtonElement;
@@ -104,6 +106,29 @@ describe('UcsJobPanel', () => {
     expect((await screen.findByRole('alert')).textContent).toBe(text);
     expect(request.mock.calls.filter(([path]) => path === '/sound-library/ucs/jobs/active')).toHaveLength(2);
     expect(onClose).not.toHaveBeenCalled();
+    await act(() => new Promise((resolve) => setTimeout(resolve, 20)));
+    stopListening();
+    expect(toasts).toEqual([]);
+  });
+
+  it('shows a failed pause or cancel in the panel only, in its own words', async () => {
+    jobs.set('j-4', running('j-4'));
+    activeId = 'j-4';
+    const toasts: string[] = [];
+    const stopListening = listenPageEvent(pageEvents.toast, ({ message }) => toasts.push(String(message)));
+    mount();
+    const pause = await screen.findByRole('button', { name: 'Pause' });
+    jobs.delete('j-4');
+    request.mockImplementationOnce(async () => {
+      throw new ApiError({ message: 'Not Found', status: 404, code: 'not_found' });
+    });
+    fireEvent.click(pause);
+    await waitFor(() => expect(screen.getByRole('alert').textContent).toContain('The current backend is missing the UCS classification API.'));
+    fireEvent.click(screen.getByRole('button', { name: 'Cancel job' }));
+    await waitFor(() => expect(request.mock.calls.some(([path]) => path === '/sound-library/ucs/jobs/j-4/cancel')).toBe(true));
+    await act(() => new Promise((resolve) => setTimeout(resolve, 20)));
+    stopListening();
+    expect(toasts).toEqual([]);
   });
 
   it('brings a running job back after a reload from the stored id and puts its chip into the footer area', async () => {

@@ -28,6 +28,8 @@ export function UcsJobProgress({ jobId, following, collapsedContainer }: UcsJobP
   const control = useMutation({
     mutationFn: (action: 'pause' | 'resume') => controlUcsJob(jobId, action),
     onSuccess: (answer: UcsJobAnswer) => client.setQueryData(soundLibraryKeys.ucsJob(jobId), answer),
+    // The panel shows the failure in its own words.
+    meta: { ownErrorHandler: true },
   });
   const cancel = useCancelUcsJob();
   const { reset: resetCancel } = cancel;

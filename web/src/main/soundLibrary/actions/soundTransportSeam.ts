@@ -1,6 +1,7 @@
 // What the sound actions need from the transport and the find-similar runner; the module fills it
 // from those parts. The take recorder handles its own commands.
 import type { SelectionTransferRequest, TransferRenderOptions } from '../../../design-shell/transfer';
+import type { SoundSendOut } from '../sendOut/useSoundSendOut';
 import type { SoundRow } from '../soundRow';
 
 export interface FindSimilarSeam {
@@ -22,5 +23,7 @@ export interface SoundTransportSeam {
   renderOptions: TransferRenderOptions;
   /** The waveform selection to spot instead of the rows, if any. */
   waveformSelection: SelectionTransferRequest | null;
+  /** The page's one DAW transfer and the sound learning's context. */
+  sendOut: SoundSendOut;
   findSimilar: FindSimilarSeam | null;
 }

@@ -5,13 +5,14 @@ import { useCallback, useRef, useState } from 'react';
 import { useCommandHandler } from '../../../design-shell/commands/CommandProvider';
 import { openFileDialog } from '../../../design-shell/fileDialogs';
 import { bridgeErrorMessage, suspendAudioPreview } from '../../../design-shell/sound';
-import { renderSoundForTransfer, useDawTransfer } from '../../../design-shell/transfer';
+import { learningFields, renderSoundForTransfer } from '../../../design-shell/transfer';
 import { isDesktopHost, revealInFileManager } from '../../../desktopShell';
 import { copyFilesToDirectory } from '../../../desktopShell/hostFileCommands';
 import { addPlaylistAudio, createPlaylist, removePlaylistAudio } from '../../sidebar/assetsApi';
 import { assetsKeys } from '../../sidebar/assetsQueries';
 import { parentFolderCrumb, type PathCrumb } from '../selection/pathCrumbs';
 import { randomShuffleSeed, shuffleSoundRows } from '../selection/shuffleSoundRows';
+import { spotSoundsFallback, spottedSoundsMessage } from '../sendOut/sendOutMessages';
 import type { SoundSelectionControls } from '../selection/useSoundSelection';
 import { spotSoundsToReaper } from '../soundLibraryApi';
 import { soundLibraryKeys, useRenameSoundFile } from '../soundLibraryQueries';
@@ -46,7 +47,6 @@ export function useSoundActions(options: SoundActionsOptions) {
   const { active, tab, displayedRows, selectedSound, selection, transport } = options;
   const queryClient = useQueryClient();
   const renameMutation = useRenameSoundFile();
-  const dawTransfer = useDawTransfer();
   const [busy, setBusy] = useState({ adding: false, creating: false, removing: false, renaming: false, sending: false, spotting: false });
   const busyRef = useRef(busy);
   busyRef.current = busy;
@@ -182,36 +182,25 @@ export function useSoundActions(options: SoundActionsOptions) {
     }
   };
 
-  const spotBusy = transport.waveformSelection ? dawTransfer.phase !== 'idle' : busy.spotting;
+  // A waveform selection is spotted instead of the rows, through the page's one DAW transfer.
+  const spotBusy = transport.waveformSelection ? transport.sendOut.phase !== 'idle' : busy.spotting;
   const spot = async () => {
-    const zh = optionsRef.current.lang === 'zh';
-    const request = optionsRef.current.transport.waveformSelection;
-    if (request) {
-      if (dawTransfer.phase !== 'idle') return;
-      try {
-        const answer = await dawTransfer.spotToReaper(request);
-        void queryClient.invalidateQueries({ queryKey: soundLibraryKeys.searchAll, refetchType: 'none' });
-        const duration = answer.clip.duration ?? request.endSeconds - request.startSeconds;
-        showToast(zh ? `已将 ${duration.toFixed(2)} 秒片段定位到 REAPER。` : `Spotted the ${duration.toFixed(2)}s selection to REAPER.`);
-      } catch (error) {
-        showToast(bridgeErrorMessage(error, optionsRef.current.lang, zh ? '无法将所选音频片段定位到 REAPER。' : 'Could not spot the selected audio clip to REAPER.'));
-      }
+    const { lang } = optionsRef.current;
+    const { waveformSelection, sendOut, renderOptions } = optionsRef.current.transport;
+    if (waveformSelection) {
+      if (sendOut.phase === 'idle') await sendOut.spotSelection(waveformSelection);
       return;
     }
-    const ids = assetIds(selection.selectedRows);
+    const ids = [...new Set(assetIds(selection.selectedRows))];
     if (ids.length === 0 || busyRef.current.spotting) return;
     setFlag('spotting', true);
     try {
-      const { renderOptions } = optionsRef.current.transport;
-      const answer = await spotSoundsToReaper({ assetIds: ids, ...renderOptions });
+      const answer = await spotSoundsToReaper({ assetIds: ids, ...renderOptions, ...learningFields(sendOut.learningFor(ids)) });
       suspendAudioPreview();
       void queryClient.invalidateQueries({ queryKey: soundLibraryKeys.searchAll, refetchType: 'none' });
-      const imported = typeof answer.imported === 'number' ? answer.imported : ids.length;
-      showToast(
-        zh ? `已将 ${imported} 个音频定位到 REAPER 的选中轨道和播放头。` : `Spotted ${imported} audio ${imported === 1 ? 'file' : 'files'} to the selected REAPER track at the playhead.`,
-      );
+      showToast(spottedSoundsMessage(lang, typeof answer.imported === 'number' ? answer.imported : ids.length));
     } catch (error) {
-      showToast(bridgeErrorMessage(error, optionsRef.current.lang, zh ? '无法定位到 REAPER 工程。' : 'Could not spot audio to the REAPER session.'));
+      showToast(bridgeErrorMessage(error, lang, spotSoundsFallback(lang)));
     } finally {
       setFlag('spotting', false);
     }

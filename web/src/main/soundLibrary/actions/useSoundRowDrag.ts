@@ -1,9 +1,10 @@
 // Dragging result rows: in the page onto a sidebar playlist, or out of the window as files.
 import { useCallback, useRef, useState, type PointerEvent as ReactPointerEvent } from 'react';
 import type { SoundAssetDragPayload } from '../../../design-shell/sound/dragPayloads';
-import { dragFilesOut, recordPreferenceEvent, renderSoundForTransfer, startAssetPointerDrag } from '../../../design-shell/transfer';
+import { dragFilesOut, learningFields, recordPreferenceEvent, renderSoundForTransfer, startAssetPointerDrag } from '../../../design-shell/transfer';
 import { isDesktopHost } from '../../../desktopShell';
 import { selectedActionRows } from '../selection/soundSelection';
+import { nativeDragFallback } from '../sendOut/sendOutMessages';
 import type { SoundSelectionControls } from '../selection/useSoundSelection';
 import type { SoundRow } from '../soundRow';
 import { showToast } from './showToast';
@@ -41,9 +42,12 @@ export function useSoundRowDrag(options: { displayedRows: readonly SoundRow[]; s
           try {
             const paths = transport.fullSoundVariantEnabled ? await (renders ?? renderAll()) : payload.assets.map((asset) => asset.path ?? '').filter((path) => path !== '');
             const outcome = await dragFilesOut(paths);
-            if (outcome === 'dropped') recordPreferenceEvent({ action: 'drag_adopt', assetIds: payload.assets.map((asset) => asset.id) });
+            if (outcome === 'dropped') {
+              const ids = payload.assets.map((asset) => asset.id);
+              recordPreferenceEvent({ action: 'drag_adopt', assetIds: ids, ...learningFields(transport.sendOut.learningFor(ids)) });
+            }
           } catch (error) {
-            showToast(errorText(error, 'Could not start the native file drag.'));
+            showToast(errorText(error, nativeDragFallback(transport.sendOut.lang)));
           }
         })();
       },

@@ -87,4 +87,53 @@ describe('ArtworkGallery', () => {
     await screen.findByRole('button', { name: 'Show sounds using the image for Sound 2.wav' });
     expect(screen.queryByRole('button', { name: 'Show sounds using the image for Sound 1.wav' })).toBeNull();
   });
+
+  describe('inside the inspector', () => {
+    /** The gallery as the inspector holds it: a panel that grows inside the scrolling aside. */
+    const inInspector = (props: Parameters<typeof ArtworkGallery>[0]) => (
+      <aside className="sound-inspector">
+        <div className="sound-inspector-panel">
+          <ArtworkGallery {...props} />
+        </div>
+      </aside>
+    );
+
+    it('watches cards and the load-more sentinel against the scrolling aside, not the panel', async () => {
+      const roots: Array<Element | Document | null | undefined> = [];
+      vi.stubGlobal(
+        'IntersectionObserver',
+        class {
+          constructor(_callback: IntersectionObserverCallback, options?: IntersectionObserverInit) {
+            roots.push(options?.root);
+          }
+          observe() {}
+          disconnect() {}
+        },
+      );
+      const { container } = render(inInspector({ ...baseProps, hasNextPage: true, assets: [asset(1, 'k1'), asset(2, 'k2')], onOpen: () => undefined }));
+      await vi.waitFor(() => expect(container.querySelectorAll('button.artwork-gallery-card')).toHaveLength(2));
+      const aside = container.querySelector('aside.sound-inspector');
+      // The sentinel's observer and one per card.
+      expect(roots.length).toBeGreaterThanOrEqual(3);
+      expect(roots.every((root) => root === aside)).toBe(true);
+    });
+
+    it('without an intersection observer loads more when the aside is scrolled near its bottom', async () => {
+      const onLoadMore = vi.fn();
+      const { container } = render(inInspector({ ...baseProps, hasNextPage: true, assets: [asset(1, 'k1')], onLoadMore, onOpen: () => undefined }));
+      await screen.findByRole('button', { name: 'Show sounds using the image for Sound 1.wav' });
+      const aside = container.querySelector('aside.sound-inspector') as HTMLElement;
+      const metrics = { scrollHeight: 2000, clientHeight: 600, scrollTop: 0 };
+      for (const [name, value] of Object.entries(metrics)) Object.defineProperty(aside, name, { configurable: true, get: () => metrics[name as keyof typeof metrics], set: (next: number) => (metrics[name as keyof typeof metrics] = next) });
+      // Away from the bottom: re-armed, nothing loads.
+      fireEvent.scroll(aside);
+      onLoadMore.mockClear();
+      metrics.scrollTop = 600;
+      fireEvent.scroll(aside);
+      expect(onLoadMore).not.toHaveBeenCalled();
+      metrics.scrollTop = 1350;
+      fireEvent.scroll(aside);
+      await vi.waitFor(() => expect(onLoadMore).toHaveBeenCalledTimes(1));
+    });
+  });
 });

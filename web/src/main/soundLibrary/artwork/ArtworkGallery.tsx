@@ -7,6 +7,7 @@ import { ArtworkGalleryCard, type GalleryCard } from './ArtworkGalleryCard';
 import { gallerySize } from './imageKeys';
 import { sha256Hex } from './sha256Hex';
 import { isImageAbortError, loadSoundImage } from './soundImageCache';
+import { inspectorScrollArea } from './inspectorScrollArea';
 import './ArtworkGallery.css';
 
 export interface GalleryAsset {
@@ -178,7 +179,7 @@ export function ArtworkGallery(props: ArtworkGalleryProps) {
   const [sentinelVisible, setSentinelVisible] = useState(false);
   useEffect(() => {
     if (!sentinel) return;
-    const root = sentinel.closest('.sound-inspector-panel');
+    const root = inspectorScrollArea(sentinel);
     if (typeof IntersectionObserver !== 'undefined') {
       const observer = new IntersectionObserver((entries) => setSentinelVisible(entries.some((entry) => entry.isIntersecting)), {
         root,

@@ -3,6 +3,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { gallerySize, thumbnailSize } from './imageKeys';
 import { findCachedPreview, isImageAbortError, loadGalleryArtwork, loadSoundImage } from './soundImageCache';
+import { inspectorScrollArea } from './inspectorScrollArea';
 
 export interface GalleryCard {
   id: number;
@@ -30,7 +31,7 @@ function useNearInspector(element: HTMLElement | null, immediately: boolean): bo
       if (immediately && !near) setNear(true);
       return;
     }
-    const root = element.closest('.sound-inspector-panel');
+    const root = inspectorScrollArea(element);
     const observer = new IntersectionObserver(
       (entries) => {
         if (entries.some((entry) => entry.isIntersecting)) {

@@ -227,6 +227,34 @@ describe('shared requests', () => {
     expect(sidecar.singles[1]?.signal.aborted).toBe(true);
   });
 
+  it('starts a fresh request for a view that asks while the cancelled one is still ending', async () => {
+    const fetches: Array<{ signal: AbortSignal; answer: Deferred<FetchedImage | null> }> = [];
+    // The abort of a real fetch comes back later than the cancel; here only when the test says so.
+    const cache = makeCache({
+      fetchImage: (_path, signal) => {
+        const answer = deferred<FetchedImage | null>();
+        fetches.push({ signal, answer });
+        return answer.promise;
+      },
+    });
+    const leaving = new AbortController();
+    const first = cache.loadSoundImage(5, 480, { variant: 'preview', signal: leaving.signal });
+    await settle();
+    leaving.abort();
+    await expect(first).rejects.toMatchObject({ name: 'AbortError' });
+    expect(fetches[0]?.signal.aborted).toBe(true);
+
+    const second = cache.loadSoundImage(5, 480, { variant: 'preview' });
+    await settle();
+    expect(fetches).toHaveLength(2);
+    expect(fetches[1]?.signal.aborted).toBe(false);
+    fetches[0]?.answer.reject(new DOMException('aborted', 'AbortError'));
+    await settle();
+    fetches[1]?.answer.resolve({ blob: png('again'), sourceVersion: 'e2' });
+    expect(await (await second)?.text()).toBe('again');
+    expect(cache.inspect().inFlight).toBe(0);
+  });
+
   it('rejects at once when the signal was already aborted and passes fetch errors to the callers', async () => {
     const sidecar = fakeSidecar();
     const cache = makeCache(sidecar.deps);

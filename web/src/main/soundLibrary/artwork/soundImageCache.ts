@@ -270,6 +270,9 @@ export function createSoundImageCache(overrides: Partial<SoundImageCacheDeps> = 
   }
 
   function cancel(request: ImageRequest): void {
+    // A view that asks for the same picture from now on starts a fresh request instead of
+    // joining one whose abort is still on its way back.
+    if (inFlight.get(request.key) === request) inFlight.delete(request.key);
     if (request.state === 'queued') {
       settle(request, { blob: null });
     } else {

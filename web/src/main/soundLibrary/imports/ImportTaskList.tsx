@@ -9,7 +9,7 @@ import { soundImportsQueryOptions } from '../soundLibraryQueries';
 import type { ImportJob, ScanJobAction } from '../soundLibraryTypes';
 import { dismissImportJob, readDismissedImportJobs } from './dismissedImportJobs';
 import { ImportErrorPager } from './ImportErrorPager';
-import { importStageLabel, importStatusLabel } from './importStatusTexts';
+import { importStageLabel, importStatusLabel, importWindowTitle } from './importStatusTexts';
 import { controlImportJob, retryImportJob, retryImportWait } from './importTaskApi';
 import { pipelineJobView, pipelineScanComplete, pipelineStages, pipelineWaits, shownPipelineJob, stageTotal, type StageCounts } from './pipelineJobView';
 import { ImportWindowFrame } from './SoundImportWindow';
@@ -155,7 +155,7 @@ export function ImportTaskList() {
   };
   const paused = shown.status === 'paused' || shown.status === 'pausing';
   return (
-    <ImportWindowFrame title={`${importStatusLabel(shown.status)}: "${shownView.target}"`} onMinimize={() => setOpen(false)} className="import-task-window">
+    <ImportWindowFrame title={importWindowTitle(shownView)} onMinimize={() => setOpen(false)} className="import-task-window">
       <div className="sound-import-body import-task-body">
         <div className="sound-import-line">{importStatusLabel(shown.status)}</div>
         <ScanStage job={shown} count={shownView.count} />

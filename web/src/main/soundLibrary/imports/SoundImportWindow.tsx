@@ -3,7 +3,7 @@
 import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent, type ReactNode } from 'react';
 import { formatCompactCount } from '../../../design-shell/formatCompactCount';
 import type { ImportFailure, ImportJobView } from './importJobView';
-import { importWindowTitlePrefix } from './importStatusTexts';
+import { importWindowTitle } from './importStatusTexts';
 import './imports.css';
 
 const failureBatch = 200;
@@ -101,7 +101,7 @@ export function SoundImportWindow({ view, controlFailed, onPause, onAbort, onMin
   const right = view.totalKnown ? `${view.pct}%` : isAnalysis ? 'Preparing…' : `${formatCompactCount(view.discovered ?? 0)} discovered`;
   const working = status === 'running' || status === 'pausing' || status === 'paused';
   return (
-    <ImportWindowFrame title={`${importWindowTitlePrefix(status)}"${view.target}"`} onMinimize={onMinimize}>
+    <ImportWindowFrame title={importWindowTitle(view)} onMinimize={onMinimize}>
       <div className="sound-import-body" data-status={status}>
         <div className={`sound-import-track${view.totalKnown ? '' : ' is-unknown'}`}>
           <div className={`sound-import-bar${stopped ? ' is-still' : ''}`} style={view.totalKnown ? { width: `${view.pct}%` } : undefined} />

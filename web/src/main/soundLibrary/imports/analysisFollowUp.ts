@@ -79,6 +79,9 @@ export function followAnalysis(view: ImportJobView | null, job: AnalysisJob | nu
       view: {
         ...view,
         kind: 'embedding',
+        // The analysis's own stage names the view from now on, not the scan's last phase.
+        phase: job.stage === 'structure' ? 'structure' : 'semantic',
+        phaseLabel: job.stage === 'structure' ? 'Structure index' : 'Semantic index',
         failures: mergeImportFailures(view.failures, failures),
         error: error || view.error,
         count: current > 0 ? current : view.count,

@@ -31,7 +31,7 @@ export const importStageLabels: Readonly<Record<string, string>> = {
 export const importStageLabel = (stage: string): string => importStageLabels[stage] ?? stage;
 
 /** The fixed start of the import window's title. */
-export function importWindowTitlePrefix(status: ImportJobView['status']): string {
+function importWindowTitlePrefix(status: ImportJobView['status']): string {
   switch (status) {
     case 'cancelled':
       return 'Indexing cancelled: ';
@@ -45,6 +45,9 @@ export function importWindowTitlePrefix(status: ImportJobView['status']): string
       return 'Indexing: ';
   }
 }
+
+/** The title of the import window, for scans, their analysis and pipeline jobs alike: the state, then the target in quotes. */
+export const importWindowTitle = (view: Pick<ImportJobView, 'status' | 'target'>): string => `${importWindowTitlePrefix(view.status)}"${view.target}"`;
 
 /** The footer's meta text of a job: its state or phase, then its count or percent. */
 export function importTaskMeta(view: ImportJobView): string {

@@ -3,7 +3,7 @@ import { followAnalysis } from './analysisFollowUp';
 import { dismissedImportJobsKey, dismissImportJob, readDismissedImportJobs } from './dismissedImportJobs';
 import { mergeImportFailures, readImportFailures, type ImportJobView } from './importJobView';
 import { cleanImportPaths, importTarget } from './importPaths';
-import { importStatusLabel, importTaskMeta, importWindowTitlePrefix } from './importStatusTexts';
+import { importStatusLabel, importTaskMeta, importWindowTitle } from './importStatusTexts';
 import { pipelineJobView, shownPipelineJob } from './pipelineJobView';
 import { applyScanDone, applyScanProgress, freshScanView, scanProgressOf } from './scanProgress';
 import type { ImportJob } from '../soundLibraryTypes';
@@ -166,7 +166,15 @@ describe('status texts', () => {
     ['failed', 'Indexing failed: '],
     ['completed', 'Indexing complete: '],
     ['paused', 'Indexing: '],
-  ] as const)('title of %s', (status, prefix) => expect(importWindowTitlePrefix(status)).toBe(prefix));
+  ] as const)('title of %s', (status, prefix) => expect(importWindowTitle({ status, target: 'Foley' })).toBe(`${prefix}"Foley"`));
+
+  it.each([
+    ['completed_with_errors', 'Indexing complete: "Foley"'],
+    ['failed', 'Indexing failed: "Foley"'],
+    ['cancelling', 'Stopping import: "Foley"'],
+    ['scanning', 'Indexing: "Foley"'],
+  ])('titles the window of a pipeline job that is %s like any import', (status, title) =>
+    expect(importWindowTitle(pipelineJobView({ jobId: 1, status, revision: 1, databaseId: 3, databaseName: 'Foley' }))).toBe(title));
 });
 
 describe('dismissed jobs', () => {
@@ -214,8 +222,12 @@ describe('analysis follow-up', () => {
     }
   });
 
-  it('turns a finished scan with analysis failures into a shown analysis view', () => {
-    const outcome = followAnalysis(scanDone, { job_id: '7', running: false, state: 'failed', error: 'model missing' }, true);
-    expect(outcome).toMatchObject({ type: 'view', show: true, view: { kind: 'embedding', status: 'failed', error: 'model missing', pct: 100 } });
+  it.each([
+    ['structure', 'structure', 'Structure index'],
+    ['semantic', 'semantic', 'Semantic index'],
+    [undefined, 'semantic', 'Semantic index'],
+  ])('turns a finished scan with analysis failures (stage %s) into a shown analysis view named by its stage', (stage, phase, phaseLabel) => {
+    const outcome = followAnalysis({ ...scanDone, phaseLabel: 'Importing files' }, { job_id: '7', running: false, state: 'failed', stage, error: 'model missing' }, true);
+    expect(outcome).toMatchObject({ type: 'view', show: true, view: { kind: 'embedding', status: 'failed', error: 'model missing', pct: 100, phase, phaseLabel } });
   });
 });

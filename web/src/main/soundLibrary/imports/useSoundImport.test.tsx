@@ -84,6 +84,18 @@ describe('useSoundImport', () => {
     expect(result.current.view).toMatchObject({ status: 'failed', error: 'This folder is outside the sound library folders: /etc' });
   });
 
+  it.each([
+    ['a page fault', new TypeError('answer.jobId is not a function'), 'answer.jobId is not a function'],
+    ['a failure without words', new Error(''), 'Import connection failed.'],
+  ])('shows %s at the start as failed without retrying', async (_case, failure, text) => {
+    const { api } = fakeApi({ startScan: vi.fn(async () => Promise.reject(failure)) });
+    const { result } = renderHook(() => useSoundImport({ refreshLists: () => {}, api, timing }));
+    await act(() => result.current.beginSoundImport(['/lib/a'], database));
+    await act(() => new Promise((resolve) => setTimeout(resolve, timing.retryMs * 4)));
+    expect(api.startScan).toHaveBeenCalledTimes(1);
+    expect(result.current.view).toMatchObject({ status: 'failed', error: text });
+  });
+
   it('handles the first done of a job only, and closes a clean import by itself', async () => {
     const refreshLists = vi.fn();
     const { api, emit, sent } = fakeApi();

@@ -2,7 +2,7 @@
 // id while the sidecar is away), follows them through the scan stream and by polling, then
 // through the analysis that follows, and sends pause, resume and cancel.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { ApiError, emitPageEvent, listenPageEvent, pageEvents } from '../../../desktopShell';
+import { emitPageEvent, TransportError, listenPageEvent, pageEvents } from '../../../desktopShell';
 import { makeRequestId } from '../../../desktopShell/requestId';
 import type { ScanJobAction } from '../soundLibraryTypes';
 import { followAnalysis, type AnalysisJob, type AnalysisOutcome } from './analysisFollowUp';
@@ -297,7 +297,8 @@ export function useSoundImport({ refreshLists, api = sidecarImportApi, timing = 
           return;
         } catch (error) {
           if (generation.current !== at) return;
-          if (error instanceof ApiError) {
+          // Only a sidecar out of reach is waited for; anything else ends the attempt.
+          if (!(error instanceof TransportError)) {
             setView({ ...(viewRef.current ?? freshScanView(importTarget(paths), paths.length)), status: 'failed', error: message(error) || 'Import connection failed.' });
             return;
           }

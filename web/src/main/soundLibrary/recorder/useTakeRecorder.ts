@@ -121,6 +121,7 @@ export function useTakeRecorder({ active, controller, volume, rate, scopedIds, c
     controller.releasePlayer();
     pauseTake();
     stopPreview('sounds', controller.takeCommandId()).catch(() => undefined);
+    controller.returnPlayer();
     setTake({ path: '', peaks: [] });
     autoStopped.current = false;
     setPhase('starting');
@@ -160,10 +161,12 @@ export function useTakeRecorder({ active, controller, volume, rate, scopedIds, c
     if (takePlaying) {
       element.pause();
       stopPreview('sounds', controller.takeCommandId()).catch(() => undefined);
+      controller.returnPlayer();
       setTakePlaying(false);
       return;
     }
-    controller.releasePlayer();
+    // Selecting another sound or a suspend stops the take; this transport then calls pauseTake.
+    controller.releasePlayer(pauseTake);
     const gain = Math.min(Math.max(volume / 100, 0), 1);
     element.muted = true;
     element.volume = gain;
@@ -187,6 +190,7 @@ export function useTakeRecorder({ active, controller, volume, rate, scopedIds, c
       .catch((error: unknown) => {
         setTakePlaying(false);
         if (!controller.isCurrentCommand(id) || !activeRef.current) return;
+        controller.returnPlayer();
         stopPreview('sounds', controller.takeCommandId()).catch(() => undefined);
         toast(errorMessageOr(error, 'Could not preview the recorded take.'));
       });
@@ -249,6 +253,9 @@ export function useTakeRecorder({ active, controller, volume, rate, scopedIds, c
     cancel,
     previewTake,
     findSimilar,
-    onTakeEnded: () => setTakePlaying(false),
+    onTakeEnded: () => {
+      controller.returnPlayer();
+      setTakePlaying(false);
+    },
   };
 }

@@ -1,31 +1,34 @@
 // The waveform panel wired to the transport: the selected sound's waveform view with its artwork,
 // the selection's transfer to REAPER, and the hidden clock element of the transport.
 import { useCommandSystem } from '../../../design-shell/commands/CommandProvider';
-import { errorMessageOr } from '../../../design-shell/sound';
-import { useDawTransfer } from '../../../design-shell/transfer/useDawTransfer';
-import { emitPageEvent, pageEvents } from '../../../desktopShell';
 import { SoundImage } from '../artwork/SoundImage';
+import type { SoundSendOut } from '../sendOut/useSoundSendOut';
 import type { SoundRow } from '../soundRow';
 import type { SoundTransport } from './useSoundTransportPlayer';
 import { WaveformActivityView } from './WaveformActivityView';
 
-const toast = (message: string) => emitPageEvent(pageEvents.toast, { message });
+export interface SoundWavePanelProps {
+  active: boolean;
+  transport: SoundTransport;
+  sound: SoundRow | null;
+  /** The page's one DAW transfer, shared with the row actions. */
+  sendOut: SoundSendOut;
+}
 
-export function SoundWavePanel({ active, transport, sound }: { active: boolean; transport: SoundTransport; sound: SoundRow | null }) {
+export function SoundWavePanel({ active, transport, sound, sendOut }: SoundWavePanelProps) {
   const { executeCommand } = useCommandSystem();
-  const daw = useDawTransfer();
   const { controller, state } = transport;
   const request = transport.soundSelectionTransferRequest;
   const spot = () => {
-    if (request) daw.spotToReaper(request).catch((error: unknown) => toast(errorMessageOr(error, 'Could not spot the selection.')));
+    if (request) void sendOut.spotSelection(request);
   };
   const transfer = request
     ? {
-        phase: daw.phase,
+        phase: sendOut.phase,
         onSpot: spot,
         handle: {
-          busy: daw.phase !== 'idle',
-          onDragStart: () => void daw.dragToExternalApp(request).catch((error: unknown) => toast(errorMessageOr(error, 'Could not drag the selection.'))),
+          busy: sendOut.phase !== 'idle',
+          onDragStart: () => void sendOut.dragSelection(request),
           onKeyboardTransfer: spot,
         },
       }

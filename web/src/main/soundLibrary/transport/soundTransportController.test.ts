@@ -208,6 +208,38 @@ describe('SoundTransportController', () => {
     expect(t.controller.snapshot().clock.rangeEnd).toBe(4);
   });
 
+  it('stops a take preview that holds the player when another sound is selected or a suspend comes', async () => {
+    const t = setup();
+    const takeStopped = vi.fn();
+    t.controller.releasePlayer(takeStopped);
+    t.controller.takeCommandId(); // the take's play
+    t.controller.setTarget({ assetId: '8', path: '/lib/wind.wav', durationSeconds: 4 });
+    expect(t.stops).toHaveLength(1);
+    expect(takeStopped).toHaveBeenCalledTimes(1);
+    // Once stopped, nothing more is sent for it.
+    t.controller.setTarget({ assetId: '9', path: '/lib/hail.wav', durationSeconds: 4 });
+    expect(t.stops).toHaveLength(1);
+
+    t.controller.releasePlayer(takeStopped);
+    t.controller.suspend();
+    expect(t.stops).toHaveLength(2);
+    expect(takeStopped).toHaveBeenCalledTimes(2);
+
+    // A take that ended by itself, or a play of the transport, leaves nothing to stop.
+    t.controller.releasePlayer(takeStopped);
+    t.controller.returnPlayer();
+    t.controller.setTarget({ assetId: '10', path: '/lib/snow.wav', durationSeconds: 4 });
+    expect(t.stops).toHaveLength(2);
+    t.controller.releasePlayer(takeStopped);
+    t.controller.playPause();
+    expect(takeStopped).toHaveBeenCalledTimes(3);
+    await flush();
+    t.controller.stop();
+    const stopsBefore = t.stops.length;
+    t.controller.setTarget({ assetId: '11', path: '/lib/sleet.wav', durationSeconds: 4 });
+    expect(t.stops).toHaveLength(stopsBefore);
+  });
+
   it('a suspend stops an active preview once', async () => {
     const t = setup();
     t.controller.playPause();

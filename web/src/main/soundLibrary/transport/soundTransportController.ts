@@ -99,6 +99,8 @@ export class SoundTransportController {
   private readonly slot: PreviewCommandSlot = { current: 0 };
   private pollTimer: number | null = null;
   private moduleActive = true;
+  /** Set while the take preview plays on the player: what to call when this transport stops it. */
+  private lentTo: (() => void) | null = null;
   private readonly listeners = new Set<() => void>();
 
   constructor(private readonly deps: TransportDeps) {
@@ -175,7 +177,10 @@ export class SoundTransportController {
       this.cancelPoll();
       this.sendStop();
       this.pauseClockElement();
+    } else if (previous.assetId !== null && this.lentTo) {
+      this.sendStop();
     }
+    this.endLoan();
     if (sameSound) {
       this.set({ phase: 'stopped', playing: false });
       return;
@@ -239,6 +244,7 @@ export class SoundTransportController {
     });
     this.pauseClockElement();
     this.moveClockElement(startSeconds);
+    this.endLoan();
     this.deps.auditioned?.(this.target.assetId);
     const request: AudioPreviewPlayRequest = {
       owner: 'sounds',
@@ -427,16 +433,33 @@ export class SoundTransportController {
   suspend(): void {
     this.cancelPoll();
     this.pauseClockElement();
-    const wasActive = this.active();
+    const wasActive = this.active() || this.lentTo !== null;
     this.set({ phase: 'stopped', playing: false, rangeEnd: 0, clock: { ...this.state.clock, playing: false, position: this.position(), syncedAt: this.deps.now() } });
     if (wasActive) this.sendStop();
+    this.endLoan();
   }
 
-  /** Forgets the local playing state without a command (the take preview took the player). */
-  releasePlayer(): void {
+  /**
+   * Forgets the local playing state without a command: the take preview takes the player. Until
+   * this transport plays again, a change of sound or a suspend stops the take too, and
+   * `onStopped` lets the take stop showing that it plays.
+   */
+  releasePlayer(onStopped: () => void = () => undefined): void {
     this.cancelPoll();
     this.pauseClockElement();
+    this.lentTo = onStopped;
     this.set({ phase: 'stopped', playing: false, clock: { ...this.state.clock, playing: false } });
+  }
+
+  /** The take preview ended or was stopped by itself: nothing is left to stop. */
+  returnPlayer(): void {
+    this.lentTo = null;
+  }
+
+  private endLoan(): void {
+    const onStopped = this.lentTo;
+    this.lentTo = null;
+    onStopped?.();
   }
 
   /** Takes the next command id of the "sounds" owner, shared with the take preview. */
