@@ -51,7 +51,7 @@ TurnSounds::databases_in_scope(Database& db,
 std::vector<TurnSound>
 TurnSounds::search(const std::string& text,
                    const std::optional<std::vector<std::int64_t>>& database_ids, int limit) {
-    const std::string match = match_expression(text, true);
+    const TextMatch match = text_match(text, true);
     if (match.empty()) {
         return {};
     }
