@@ -16,11 +16,13 @@ constexpr uint_t kWindow = 1024;
 constexpr uint_t kHop = 512;
 constexpr uint_t kFilters = 40;
 constexpr uint_t kCoefficients = 13; // the first (overall level) is left out of the vector
+/// Flatter than white noise at this level below it counts as tonal alike.
+constexpr double kFlattestDb = -30.0;
 /// The part of a sound that is analysed: enough for its character, bounded in time.
 constexpr double kAnalysedSeconds = 30.0;
 /// Frames quieter than this, or this far below the loudest frame, are silence.
 constexpr double kSilenceDb = -70.0;
-constexpr double kBelowLoudestDb = 50.0;
+constexpr double kBelowLoudestDb = 30.0;
 constexpr double kRolloffShare = 0.85;
 constexpr double kTiny = 1e-12;
 constexpr double kMaxZ = 4.0;
@@ -52,7 +54,10 @@ double weight_of(std::size_t index) {
     const bool mean = index < kFeatures;
     const std::size_t feature = mean ? index : index - kFeatures;
     if (feature == kLoudness) {
-        return mean ? 0.5 : 0.75;
+        return mean ? 0.25 : 0.75;
+    }
+    if (feature == kFlatness) { // noise under a sound moves it first
+        return mean ? 0.5 : 0.25;
     }
     if (feature >= kFirstMfcc) {
         return mean ? 0.5 : 0.25;
@@ -102,7 +107,7 @@ void spectral_features(const cvec_t& grain, double rate, std::vector<double>& fr
     frame[kRolloff] = std::log1p(rolloff);
     const double geometric = std::exp(log_sum / bins);
     const double arithmetic = total / bins;
-    frame[kFlatness] = std::max(-60.0, decibels(geometric) - decibels(arithmetic));
+    frame[kFlatness] = std::max(kFlattestDb, decibels(geometric) - decibels(arithmetic));
 }
 
 template <typename T, void (*Delete)(T*)> struct AubioDeleter {
@@ -206,23 +211,29 @@ std::variant<SoundDescriptors, std::string> describe_sound(const std::filesystem
         }
     }
 
+    // Louder frames weigh more (by their amplitude): what a sound is lies in its loud part more
+    // than in its tail, which noise or a fade changes first.
     SoundDescriptors values(kSize, 0.0);
-    const auto n = static_cast<double>(sounding.size());
+    double weights = 0.0;
+    for (const auto* frame : sounding) {
+        weights += std::pow(10.0, (*frame)[kLoudness] / 20.0);
+    }
     for (std::size_t f = 0; f < kFeatures; ++f) {
         double sum = 0.0;
         double squares = 0.0;
         for (const auto* frame : sounding) {
-            sum += (*frame)[f];
-            squares += (*frame)[f] * (*frame)[f];
+            const double weight = std::pow(10.0, (*frame)[kLoudness] / 20.0);
+            sum += weight * (*frame)[f];
+            squares += weight * (*frame)[f] * (*frame)[f];
         }
-        const double mean = sum / n;
+        const double mean = sum / weights;
         values[f] = mean;
-        values[kFeatures + f] = std::sqrt(std::max(0.0, squares / n - mean * mean));
+        values[kFeatures + f] = std::sqrt(std::max(0.0, squares / weights - mean * mean));
     }
     const double seconds = info.frames > 0 ? static_cast<double>(info.frames) / info.samplerate
                                            : static_cast<double>(read_total) / info.samplerate;
     values[kDuration] = std::log1p(seconds);
-    values[kSounding] = n / static_cast<double>(frames.size());
+    values[kSounding] = static_cast<double>(sounding.size()) / static_cast<double>(frames.size());
     return values;
 }
 
