@@ -33,8 +33,8 @@ from sound_library import Sidecar  # noqa: E402  (the child process and its HTTP
 # Debian packages whose sounds make the library: system sounds and the sound effects of a few
 # small games.
 PACKAGES = ["sound-theme-freedesktop", "gnome-audio", "chromium-bsu-data", "lbreakout2-data",
-            "alienblaster-data", "frozen-bubble-data", "pingus-data", "neverball-data",
-            "xmoto-data"]
+            "alienblaster-data", "frozen-bubble-data", "pingus-data", "neverball-common",
+            "xmoto-data", "hedgewars-data"]
 TOOLS = ["sox", "libsox-fmt-all"]
 AUDIO = (".wav", ".ogg", ".oga", ".flac", ".aif", ".aiff", ".au")
 VARIANTS = ["gain", "trim", "pitch", "noise"]

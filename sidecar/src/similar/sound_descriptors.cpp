@@ -42,8 +42,9 @@ constexpr std::size_t kDuration = 2 * kFeatures; // log(1 + seconds)
 constexpr std::size_t kSounding = kDuration + 1; // share of frames that are not silence
 constexpr std::size_t kSize = kSounding + 1;
 
-/// How much each value counts in a distance: the spectral shape most, the level of a sound
-/// little (the same sound louder is still the same sound), the spread of the MFCCs least.
+/// How much each value counts in a distance: the spectral shape and the MFCCs most; the level
+/// of a sound little (the same sound louder is still the same sound); the flatness, which noise
+/// under a sound moves first, and its spread over time least.
 double weight_of(std::size_t index) {
     if (index == kDuration) {
         return 1.5;
@@ -56,11 +57,8 @@ double weight_of(std::size_t index) {
     if (feature == kLoudness) {
         return mean ? 0.25 : 0.75;
     }
-    if (feature == kFlatness) { // noise under a sound moves it first
-        return mean ? 0.5 : 0.25;
-    }
-    if (feature >= kFirstMfcc) {
-        return mean ? 0.5 : 0.25;
+    if (feature == kFlatness) {
+        return mean ? 0.25 : 0.1;
     }
     return mean ? 1.0 : 0.5;
 }
