@@ -80,10 +80,11 @@ TEST_F(SidecarSoundSearch, FindsWordsByPrefixAndRanksNamesFirst) {
         EXPECT_EQ(answer["query"], c.q);
         double previous = 101.0;
         for (const auto& record : answer["records"]) {
-            // A word in half the sounds or more weighs next to nothing in so small a library,
-            // so scores may round to 0; their order still follows the ranking.
+            // Whole-word hits score 50 and up. A word in half the sounds or more weighs next
+            // to nothing in so small a library, so scores may sit at 50; their order still
+            // follows the ranking.
             const double score = record["search_score"];
-            EXPECT_GE(score, 0.0);
+            EXPECT_GE(score, 50.0);
             EXPECT_LE(score, previous) << c.q;
             previous = score;
         }
