@@ -95,7 +95,7 @@ HttpResponse search(SoundLibrary& library, const Request& request) {
             any_word = !stage.refining;
         }
     }
-    const std::string match = has_text ? match_expression(search.q, any_word) : std::string();
+    const TextMatch match = has_text ? text_match(search.q, any_word) : TextMatch{};
     SearchPage page;
     if (!has_text || !match.empty()) {
         const SearchCache cache = library.search_cache();

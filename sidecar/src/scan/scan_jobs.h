@@ -7,6 +7,7 @@
 
 #include "scan/import_roots.h"
 #include "scan/scan_job.h"
+#include "similar/descriptor_analysis.h"
 #include "sound/sound_library.h"
 #include "store/migrations.h"
 #include "store/store.h"
@@ -37,12 +38,6 @@ struct ScanRefusal {
 
 template <class T> using ScanAnswer = std::variant<T, ScanRefusal>;
 
-/// What a page learns of the analysis that follows a direct scan.
-struct BackfillJob {
-    std::string job_id;
-    std::size_t files = 0;
-};
-
 class ScanJobs {
 public:
     struct Options {
@@ -50,6 +45,8 @@ public:
         bool pipeline = false;
         /// Test switch: each file is followed by this pause.
         std::chrono::milliseconds file_delay{0};
+        /// Runs the audio analysis of every completed import (none without it).
+        std::shared_ptr<DescriptorAnalysis> analysis;
     };
 
     /// `allowed` holds the folders imports may read from. Jobs the store still has running are
@@ -73,7 +70,8 @@ public:
     /// The import-pipeline jobs, newest first, and the revision of the list.
     std::pair<std::vector<ScanJob>, std::int64_t> pipeline_jobs() const;
     bool pipeline() const { return options_.pipeline; }
-    std::optional<BackfillJob> backfill(const std::optional<std::string>& job_id) const;
+    /// The audio analysis that follows the imports, if any.
+    const std::shared_ptr<DescriptorAnalysis>& analysis() const { return options_.analysis; }
 
     /// Sends the stream what runs now (`scan.started` and its progress), or `scan.idle`, and
     /// every later event.
@@ -102,7 +100,6 @@ private:
     std::map<std::int64_t, ScanJob> jobs_;
     std::deque<std::int64_t> queue_;
     std::int64_t list_revision_ = 0;
-    std::map<std::int64_t, BackfillJob> backfills_;
     std::vector<std::shared_ptr<StreamChannel>> channels_;
     std::chrono::steady_clock::time_point last_progress_{};
     /// The job the worker runs now (0: none).

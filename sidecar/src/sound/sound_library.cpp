@@ -108,6 +108,18 @@ void SoundLibrary::wait_until_indexed() {
     indexed_.wait(lock, [&] { return indexing_done_; });
 }
 
+void SoundLibrary::when_indexed(std::function<void()> hook) {
+    bool done = false;
+    {
+        std::lock_guard lock(mutex_);
+        indexed_hook_ = hook;
+        done = indexing_done_;
+    }
+    if (done && hook) {
+        hook();
+    }
+}
+
 void SoundLibrary::index_all(const std::stop_token& stop) {
     std::vector<SoundDatabaseRow> rows;
     {
@@ -150,12 +162,19 @@ void SoundLibrary::index_all(const std::stop_token& stop) {
             break;
         }
     }
-    std::lock_guard lock(mutex_);
-    for (auto& state : states_) {
-        state.indexing = false;
+    std::function<void()> hook;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& state : states_) {
+            state.indexing = false;
+        }
+        indexing_done_ = true;
+        hook = indexed_hook_;
+        indexed_.notify_all();
     }
-    indexing_done_ = true;
-    indexed_.notify_all();
+    if (hook && !stop.stop_requested()) {
+        hook();
+    }
 }
 
 bool SoundLibrary::removed(std::size_t index) const {
