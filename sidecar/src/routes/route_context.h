@@ -4,8 +4,11 @@
 
 #include "app/config.h"
 #include "http/router.h"
+#include "http/work_pool.h"
 #include "store/store.h"
 #include "ws/registry.h"
+
+#include <memory>
 
 namespace quillarby::sidecar {
 
@@ -14,6 +17,9 @@ struct RouteContext {
     WsRegistry& streams;
     Store& store;
     const SidecarConfig& config;
+    /// Where long file work of the routes runs (made by the route family when not given); the
+    /// owner shuts it down before the event loop goes away.
+    std::shared_ptr<WorkPool> file_work = nullptr;
 };
 
 } // namespace quillarby::sidecar

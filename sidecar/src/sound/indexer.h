@@ -48,6 +48,14 @@ struct IndexerHooks {
     bool take_files_of_other_databases = false;
 };
 
+/// The indexer's rule of which file names belong to a library: not hidden (no leading dot) and
+/// with an audio file extension. A file is indexed once, at its real path: links to files inside
+/// the library are not indexed a second time, links out of it not at all.
+bool is_indexed_file_name(const std::filesystem::path& name);
+
+/// A file's extension as the index keeps it: without the dot, in lower case.
+std::string lower_extension(const std::filesystem::path& path);
+
 /// Indexes `root` (an existing, resolved folder) into database `database_id`. Of the files the
 /// database already holds, only those below `root` are dropped when they are gone.
 IndexReport index_library_folder(Store& store, std::int64_t database_id,
