@@ -22,4 +22,12 @@ struct RouteContext {
     std::shared_ptr<WorkPool> file_work = nullptr;
 };
 
+/// The pool for long file work that every route family of this context shares.
+inline std::shared_ptr<WorkPool> file_work_of(RouteContext& context) {
+    if (!context.file_work) {
+        context.file_work = std::make_shared<WorkPool>();
+    }
+    return context.file_work;
+}
+
 } // namespace quillarby::sidecar

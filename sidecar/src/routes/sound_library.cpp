@@ -286,7 +286,7 @@ std::shared_ptr<SoundLibrary> register_sound_library_routes(RouteContext& contex
                   << recovery.copies_removed << " unfinished WAVE copy(ies) removed" << std::endl;
     }
     library->start_indexing();
-    FileEditSetup file_edits{context.file_work, nullptr, {}};
+    FileEditSetup file_edits{file_work_of(context), nullptr, {}};
     if (!context.config.test_crash_at.empty()) {
         file_edits.step = crash_at_step(context.config.test_crash_at);
     }
