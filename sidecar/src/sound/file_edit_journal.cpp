@@ -70,6 +70,26 @@ void apply_rename_to_index(Database& db, std::int64_t asset_id, const fs::path& 
         .run();
 }
 
+bool remove_stray_edit_copy(Store& store, const fs::path& copy) {
+    std::error_code error;
+    if (!is_wave_edit_copy_name(copy.filename().string()) ||
+        !fs::is_regular_file(fs::symlink_status(copy, error))) {
+        return false;
+    }
+    try {
+        // An edit under way records its copy before making it and forgets it only once the copy
+        // is gone, so a copy the journal does not name is nobody's.
+        const bool owned = store.with([&](Database& db) {
+            auto select = db.prepare("SELECT 1 FROM sound_file_edit_journal WHERE other = ?1");
+            select.bind(1, std::string_view(copy.native()));
+            return select.step();
+        });
+        return !owned && fs::remove(copy, error);
+    } catch (const std::exception&) {
+        return false; // a store without the journal: nothing is removed
+    }
+}
+
 FileEditRecovery recover_file_edits(Store& store, const std::vector<fs::path>& library_roots) {
     std::vector<fs::path> roots;
     for (const auto& root : library_roots) {

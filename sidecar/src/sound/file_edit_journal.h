@@ -45,4 +45,8 @@ struct FileEditRecovery {
 FileEditRecovery recover_file_edits(Store& store,
                                     const std::vector<std::filesystem::path>& library_roots);
 
+/// Removes a hidden WAVE edit copy that no edit under way owns (one a kill left behind); true
+/// when it was removed. Anything but a regular file named exactly as those copies is left alone.
+bool remove_stray_edit_copy(Store& store, const std::filesystem::path& copy);
+
 } // namespace quillarby::sidecar

@@ -2,6 +2,7 @@
 
 #include "sound/artwork_index.h"
 #include "sound/path_guard.h"
+#include "sound/sound_file_edits.h"
 
 #include <algorithm>
 #include <cctype>
@@ -105,6 +106,9 @@ private:
         if (path.filename().string().starts_with('.')) {
             if (entry.is_directory(error)) {
                 it.disable_recursion_pending();
+            } else if (hooks_.edit_copy_found && entry.is_regular_file(error) &&
+                       is_wave_edit_copy_name(path.filename().string())) {
+                hooks_.edit_copy_found(path);
             }
             return;
         }

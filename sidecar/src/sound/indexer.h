@@ -43,6 +43,9 @@ struct IndexerHooks {
     /// Writes every file (with its peaks) as soon as it is read, so that an indexing that is
     /// cut short keeps every file it read.
     bool commit_each_file = false;
+    /// Told of each hidden file whose name is that of the copy a WAVE edit writes beside a sound
+    /// (which a kill of an older sidecar may have left behind).
+    std::function<void(const std::filesystem::path&)> edit_copy_found;
     /// Files of the folder that another database holds are left to it, unless this is set: an
     /// import the user asked for moves them into this database.
     bool take_files_of_other_databases = false;

@@ -3,6 +3,7 @@
 #include "http/server.h"
 #include "http_client.h"
 #include "riff_fixture.h"
+#include "sound/file_edit_journal.h"
 #include "sound/sound_file.h"
 #include "sound/sound_file_edits.h"
 #include "sound_library_fixture.h"
@@ -322,6 +323,40 @@ TEST_F(SoundFileEdits, AWaveFileWithoutATextListGetsOneAndADamagedOneIsLeftAlone
     EXPECT_TRUE(std::none_of(names.begin(), names.end(), [](const std::string& name) {
         return name.find(".edit-") != std::string::npos;
     }));
+}
+
+TEST_F(SoundFileEdits, IndexingRemovesOnlyTheHiddenEditCopiesNoEditOwns) {
+    const std::string suffix = ".edit-0123456789abcdef";
+    const auto root = lib.root();
+    const std::vector<std::string> strays = {".Door Wood Slam.wav" + suffix, ".x" + suffix};
+    const std::vector<std::string> kept = {
+        ".Door Wood Slam.wav.edit-0123456789ABCDEF", // not a name we make
+        ".Door Wood Slam.wav.edit-0123456789abcde",  // one digit short
+        "Door Wood Slam.wav" + suffix,               // not hidden
+        ".Door Metal Creak.wav" + suffix,            // an edit under way owns it
+        ".notes.txt",
+    };
+    for (const auto& name : strays) {
+        testing::write_text_file(root / name, "left behind");
+    }
+    for (const auto& name : kept) {
+        testing::write_text_file(root / name, "not ours to remove");
+    }
+    fs::create_directory(root / (".folder" + suffix));
+    const auto owner = id_of("Door Metal Creak.wav");
+    lib.store().with([&](Database& db) {
+        record_file_edit(db, owner, FileEditKind::WaveRewrite, root / "Door Metal Creak.wav",
+                         root / kept[3]);
+    });
+    lib.library().start_indexing();
+    lib.library().wait_until_indexed();
+    for (const auto& name : strays) {
+        EXPECT_FALSE(fs::exists(root / name)) << name;
+    }
+    for (const auto& name : kept) {
+        EXPECT_TRUE(fs::exists(root / name)) << name;
+    }
+    EXPECT_TRUE(fs::is_directory(root / (".folder" + suffix)));
 }
 
 /// Saves held at a step of the edit, with the requests served by a real server on the four
