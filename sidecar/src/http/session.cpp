@@ -94,7 +94,7 @@ private:
             return;
         }
         if (parser_->is_done()) {
-            send(dispatcher_.handle(parser_->get()));
+            answer(parser_->get());
             return;
         }
         http::async_read(stream_, buffer_, *parser_,
@@ -114,7 +114,19 @@ private:
             close();
             return;
         }
-        send(dispatcher_.handle(parser_->get()));
+        answer(parser_->get());
+    }
+
+    /// Answers a complete request; a deferred route answers later, from its work pool, while
+    /// this connection reads nothing and the request threads serve other connections.
+    void answer(const HttpRequest& request) {
+        stream_.expires_never();
+        dispatcher_.handle_async(request, [self = shared_from_this()](HttpResponse response) {
+            net::dispatch(self->stream_.get_executor(),
+                          [self, response = std::move(response)]() mutable {
+                              self->send(std::move(response));
+                          });
+        });
     }
 
     void on_upgrade() {

@@ -14,7 +14,7 @@ namespace {
 using nlohmann::json;
 
 /// Finished jobs kept for their callers; older ones are forgotten.
-constexpr std::size_t kKeptJobs = 32;
+constexpr std::size_t kKeptLearningImports = 32;
 /// An import of the profile's own export keeps its weights; another is merged at this share.
 constexpr double kForeignWeight = 0.5;
 
@@ -90,11 +90,11 @@ void LearningImports::forget_old_jobs() {
     for (const auto& [id, job] : jobs_)
         if (is_over(job->state))
             finished.push_back(job);
-    if (finished.size() <= kKeptJobs)
+    if (finished.size() <= kKeptLearningImports)
         return;
     std::sort(finished.begin(), finished.end(),
               [](const auto& a, const auto& b) { return a->sequence < b->sequence; });
-    for (std::size_t i = 0; i + kKeptJobs < finished.size(); ++i)
+    for (std::size_t i = 0; i + kKeptLearningImports < finished.size(); ++i)
         jobs_.erase(finished[i]->id);
 }
 

@@ -1,6 +1,7 @@
 #include "sound/sound_library.h"
 
 #include "sound/database_edits.h"
+#include "sound/file_edit_journal.h"
 
 #include <algorithm>
 #include <iostream>
@@ -133,6 +134,12 @@ void SoundLibrary::index_all(const std::stop_token& stop) {
         }
         IndexerHooks hooks;
         hooks.should_stop = [&stop, this, i] { return stop.stop_requested() || removed(i); };
+        hooks.edit_copy_found = [this](const fs::path& copy) {
+            if (remove_stray_edit_copy(store_, copy)) {
+                std::cerr << "quillarby-sidecar: removed " << copy
+                          << ", left behind by an unfinished WAVE edit" << std::endl;
+            }
+        };
         hooks.progress = [&](const IndexReport& progress) {
             ++generation_;
             std::lock_guard lock(mutex_);
