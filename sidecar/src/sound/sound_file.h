@@ -1,13 +1,19 @@
 #pragma once
-// An open libsndfile handle, closed with the object.
+// An open libsndfile handle, closed with the object. Opening never blocks and reads only regular
+// files: a FIFO, a device or a folder under an audio file's name is refused, and so is a header
+// that claims more channels than any sound the sidecar serves.
 
 #include <filesystem>
 #include <memory>
 #include <sndfile.h>
 #include <string>
+#include <utility>
 #include <variant>
 
 namespace quillarby::sidecar {
+
+/// The most channels a sound may have; a header claiming more is taken as damaged.
+inline constexpr int kMaxSoundChannels = 256;
 
 /// Closes a libsndfile handle (the deleter of its owning pointers).
 struct SndfileCloser {
@@ -16,15 +22,32 @@ struct SndfileCloser {
 
 class SoundFile {
 public:
-    /// Opens the file for reading; the reason as text when libsndfile cannot read it.
+    /// Opens the file for reading; the reason as text when it is no regular file or libsndfile
+    /// cannot read it.
     static std::variant<SoundFile, std::string> open(const std::filesystem::path& path);
 
     SNDFILE* handle() const { return handle_.get(); }
     const SF_INFO& info() const { return info_; }
 
 private:
-    SoundFile(SNDFILE* handle, const SF_INFO& info) : handle_(handle), info_(info) {}
+    /// An open file descriptor, closed with the object.
+    class Descriptor {
+    public:
+        explicit Descriptor(int fd) : fd_(fd) {}
+        ~Descriptor();
+        Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+        Descriptor& operator=(Descriptor&&) = delete;
+        int get() const { return fd_; }
 
+    private:
+        int fd_;
+    };
+
+    SoundFile(Descriptor fd, SNDFILE* handle, const SF_INFO& info)
+        : fd_(std::move(fd)), handle_(handle), info_(info) {}
+
+    // Declared first, so it is closed after the handle that reads it.
+    Descriptor fd_;
     std::unique_ptr<SNDFILE, SndfileCloser> handle_;
     SF_INFO info_{};
 };
