@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -85,6 +86,8 @@ private:
 
     std::mutex exports_mutex_;
     std::set<std::string> exporting_;
+    /// Why the last export of a project failed, until it is exported again.
+    std::map<std::string, std::string> failed_exports_;
     struct ExportThread {
         std::shared_ptr<std::atomic<bool>> finished;
         std::jthread thread;

@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <csignal>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sndfile.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace quillarby::sidecar::testing {
@@ -343,6 +345,38 @@ TEST(SidecarProcess, StopsCleanlyOnSigterm) {
     // A cleanly closed WAL database leaves no write-ahead log behind.
     EXPECT_TRUE(std::filesystem::exists(sidecar.data_dir() / "sidecar.sqlite3"));
     EXPECT_FALSE(std::filesystem::exists(sidecar.data_dir() / "sidecar.sqlite3-wal"));
+}
+
+TEST(SidecarProcess, RefusesToExportAFifoOrAnOutsideLinkAndStillStopsOnSigterm) {
+    TempDir files;
+    const auto projects = files.path() / "projects";
+    std::filesystem::create_directories(projects);
+    ASSERT_EQ(::mkfifo((projects / "pipe.wav").c_str(), 0600), 0);
+    { std::ofstream(files.path() / "private.wav") << "outside the folders"; }
+    std::filesystem::create_symlink(files.path() / "private.wav", projects / "link.wav");
+    for (const char* media : {"pipe", "link"}) {
+        std::ofstream(projects / (std::string(media) + ".rpp"))
+            << "<REAPER_PROJECT\n<TRACK\nFILE " << media << ".wav\n>\n>\n";
+    }
+    Sidecar sidecar({.env = {"QUILLARBY_PROJECT_LIBRARY_DIRS=" + projects.string()}});
+    const auto do_export = [&](const char* name) {
+        const std::string path =
+            std::filesystem::canonical(projects / (std::string(name) + ".rpp")).string();
+        return http_call(
+            sidecar.port(), http::verb::post, "/project-library/projects/preview/export",
+            {{"Authorization", sidecar.bearer()}, {"Content-Type", "application/json"}},
+            nlohmann::json{{"path", path}, {"boundsMode", "time_sel"}}.dump());
+    };
+    const auto fifo = do_export("pipe");
+    EXPECT_EQ(fifo.result_int(), 415) << fifo.body();
+    EXPECT_EQ(json_of(fifo)["error"]["code"], "unsupported_audio");
+    const auto link = do_export("link");
+    EXPECT_EQ(link.result_int(), 403) << link.body();
+    // The FIFO's project is not left busy.
+    EXPECT_EQ(do_export("pipe").result_int(), 415);
+
+    sidecar.process().signal(SIGTERM);
+    expect_clean_exit(sidecar.process());
 }
 
 TEST(SidecarProcess, StopsWhenTheHostProcessIsGone) {

@@ -95,8 +95,7 @@ TEST(SidecarSoundFile, RefusesHeadersWithMoreChannelsThanASoundHas) {
     const auto damaged = SoundFile::open(dir.path() / "damaged.wav");
     ASSERT_TRUE(std::holds_alternative<std::string>(damaged));
     EXPECT_EQ(std::get<std::string>(damaged), "the file declares 1024 channels (at most " +
-                                                  std::to_string(kMaxSoundChannels) +
-                                                  " are read)");
+                                                  std::to_string(kMaxSoundChannels) + " are read)");
     const auto wide = SoundFile::open(dir.path() / "wide.wav");
     ASSERT_TRUE(std::holds_alternative<SoundFile>(wide));
     EXPECT_EQ(std::get<SoundFile>(wide).info().channels, kMaxSoundChannels);
@@ -148,11 +147,15 @@ TEST_F(HostileAudioRoutes, AnswersADamagedWideHeaderWithAClientErrorOnEveryAudio
         {http::verb::post, asset + "/render", json::object()},
         {http::verb::post, asset + "/render", {{"mono", true}}},
         {http::verb::post, asset + "/render", {{"channels", {1}}}},
-        {http::verb::post, asset + "/selection/render", {{"startSeconds", 0}, {"endSeconds", 0.001}}},
+        {http::verb::post,
+         asset + "/selection/render",
+         {{"startSeconds", 0}, {"endSeconds", 0.001}}},
         {http::verb::post,
          asset + "/selection/spot-reaper",
          {{"startSeconds", 0}, {"endSeconds", 0.001}}},
-        {http::verb::post, "/sound-library/assets/spot-reaper", {{"assetIds", {id}}, {"mono", true}}},
+        {http::verb::post,
+         "/sound-library/assets/spot-reaper",
+         {{"assetIds", {id}}, {"mono", true}}},
     };
     for (const auto& call : calls) {
         SCOPED_TRACE(call.target + " " + call.body.dump());

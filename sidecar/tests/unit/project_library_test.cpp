@@ -10,6 +10,7 @@
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <thread>
 
 namespace quillarby::sidecar {
@@ -379,6 +380,44 @@ TEST_F(SidecarProjectLibrary, OpeningAndLoadingToATabGoThroughTheBridge) {
     EXPECT_EQ(
         call(http::verb::post, "/project-library/projects/selection/load-to-tab", selection).status,
         http::status::service_unavailable);
+}
+
+TEST_F(SidecarProjectLibrary, RefusesToExportMediaAPlayRequestWouldBeRefused) {
+    // A FIFO named as media (opening it would wait for a writer for ever), a link inside the
+    // project folder that leads to a file outside the folders, and a folder named as media.
+    ASSERT_EQ(::mkfifo((root() / "Hostile" / "pipe.wav").c_str(), 0600), -1); // no folder yet
+    fs::create_directories(root() / "Hostile");
+    ASSERT_EQ(::mkfifo((root() / "Hostile" / "pipe.wav").c_str(), 0600), 0);
+    fs::create_symlink(outside() / "ext.wav", root() / "Hostile" / "link.wav");
+    fs::create_directories(root() / "Hostile" / "folder.wav");
+    const struct {
+        const char* media;
+        http::status status;
+    } cases[] = {
+        {"pipe.wav", http::status::unsupported_media_type},
+        {"link.wav", http::status::forbidden},
+        {"folder.wav", http::status::unsupported_media_type},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.media);
+        const fs::path file = root() / "Hostile" / (std::string("Via ") + c.media + ".rpp");
+        // Missing media before it is only reported; the hostile one still refuses the export.
+        write_text_file(file, std::string("<REAPER_PROJECT\n<TRACK\nFILE gone.wav\n>\n<TRACK\n"
+                                          "FILE ") +
+                                  c.media + "\n>\n>\n");
+        const auto refused = call(http::verb::post, "/project-library/projects/preview/export",
+                                  {{"path", fs::canonical(file).string()}});
+        EXPECT_EQ(refused.status, c.status) << refused.body.dump();
+        // Playing the same media is refused alike.
+        EXPECT_EQ(call(http::verb::post, "/project-library/projects/waveform",
+                       {{"path", (root() / "Hostile" / c.media).string()}})
+                      .status,
+                  c.status);
+        // Nothing was started: the project is not busy and has no preview.
+        const auto record = library_->detail(fs::canonical(file).string())["project"];
+        EXPECT_EQ(record["preview_status"], "None");
+        EXPECT_FALSE(fs::exists(fs::path(file).replace_extension(".preview.wav")));
+    }
 }
 
 } // namespace
