@@ -119,11 +119,9 @@ HttpResponse answer(const std::variant<PreviewStatus, PreviewFailure>& outcome) 
     case PreviewFailure::Kind::BadRange:
         invalid("endSeconds", failure.message, "value_error");
     case PreviewFailure::Kind::Unreadable:
-        throw ApiError(http::status::unsupported_media_type, "unsupported_audio", failure.message);
-    case PreviewFailure::Kind::NoOutput:
         break;
     }
-    throw ApiError(http::status::service_unavailable, "audio_output_unavailable", failure.message);
+    throw ApiError(http::status::unsupported_media_type, "unsupported_audio", failure.message);
 }
 
 } // namespace
