@@ -610,6 +610,11 @@ json ProjectLibrary::export_preview(const std::string& path) {
         // Finished exports are joined here, so the list holds only the running ones.
         std::erase_if(export_threads_,
                       [](const ExportThread& done) { return done.finished->load(); });
+        if (export_threads_.size() >= kMaxRunningExports) {
+            exporting_.erase(key);
+            throw ApiError(http::status::conflict, "busy",
+                           "Other exports are pending content; try again shortly.");
+        }
         auto finished = std::make_shared<std::atomic<bool>>(false);
         export_threads_.push_back(
             {finished,

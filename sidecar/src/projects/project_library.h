@@ -21,6 +21,9 @@
 
 namespace quillarby::sidecar {
 
+/// Preview exports that run at once (each on a thread of its own); one more is refused as busy.
+inline constexpr std::size_t kMaxRunningExports = 4;
+
 class ProjectLibrary {
 public:
     ProjectLibrary(Store& store, std::vector<std::filesystem::path> allowed_folders,

@@ -1,4 +1,5 @@
 #include "http/dispatcher.h"
+#include "http/response.h"
 #include "projects/project_library.h"
 #include "projects/project_text.h"
 #include "render/bridge_simulation.h"
@@ -418,6 +419,31 @@ TEST_F(SidecarProjectLibrary, RefusesToExportMediaAPlayRequestWouldBeRefused) {
         EXPECT_EQ(record["preview_status"], "None");
         EXPECT_FALSE(fs::exists(fs::path(file).replace_extension(".preview.wav")));
     }
+}
+
+TEST_F(SidecarProjectLibrary, RunsAFewExportsAtOnceAndRefusesMoreAsBusy) {
+    // Exports that take long (an hour unless stopped): the library ends them when it goes.
+    auto slow =
+        std::make_shared<ProjectLibrary>(*store_, std::vector{root()}, std::chrono::hours(1));
+    std::vector<std::string> projects;
+    for (std::size_t i = 0; i <= kMaxRunningExports; ++i) {
+        const auto file = root() / "Many" / ("P" + std::to_string(i) + ".rpp");
+        write_text_file(file, "<REAPER_PROJECT\n>\n");
+        projects.push_back(fs::canonical(file).string());
+    }
+    for (std::size_t i = 0; i < kMaxRunningExports; ++i) {
+        EXPECT_EQ(slow->export_preview(projects[i])["project"]["preview_status"], "Exporting");
+    }
+    try {
+        slow->export_preview(projects.back());
+        ADD_FAILURE() << "a fifth export was started";
+    } catch (const ApiError& busy) {
+        EXPECT_EQ(busy.status(), http::status::conflict);
+        EXPECT_EQ(busy.code(), "busy");
+    }
+    // The refused project is not left marked as exporting.
+    EXPECT_EQ(slow->detail(projects.back())["project"]["preview_status"], "None");
+    slow.reset(); // stops and joins the running exports at once
 }
 
 } // namespace
