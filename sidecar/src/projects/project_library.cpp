@@ -4,6 +4,7 @@
 #include "http/validation.h"
 #include "projects/project_preview.h"
 #include "projects/project_text.h"
+#include "security/regular_file.h"
 #include "sound/path_guard.h"
 
 #include <algorithm>
@@ -72,15 +73,9 @@ std::chrono::system_clock::time_point modified_time(const fs::path& file) {
         std::chrono::file_clock::to_sys(time));
 }
 
+/// A project file's text; empty when it is larger than a project or no regular file.
 std::string read_text(const fs::path& file) {
-    std::error_code error;
-    if (fs::file_size(file, error) > kMaxProjectBytes || error) {
-        return {};
-    }
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return read_regular_file(file, kMaxProjectBytes).value_or(std::string());
 }
 
 /// A media reference as a path: absolute as written, otherwise beside the project.

@@ -3,11 +3,12 @@
 // files: a FIFO, a device or a folder under an audio file's name is refused, and so is a header
 // that claims more channels than any sound the sidecar serves.
 
+#include "security/regular_file.h"
+
 #include <filesystem>
 #include <memory>
 #include <sndfile.h>
 #include <string>
-#include <utility>
 #include <variant>
 
 namespace quillarby::sidecar {
@@ -30,24 +31,11 @@ public:
     const SF_INFO& info() const { return info_; }
 
 private:
-    /// An open file descriptor, closed with the object.
-    class Descriptor {
-    public:
-        explicit Descriptor(int fd) : fd_(fd) {}
-        ~Descriptor();
-        Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-        Descriptor& operator=(Descriptor&&) = delete;
-        int get() const { return fd_; }
-
-    private:
-        int fd_;
-    };
-
-    SoundFile(Descriptor fd, SNDFILE* handle, const SF_INFO& info)
+    SoundFile(FileDescriptor fd, SNDFILE* handle, const SF_INFO& info)
         : fd_(std::move(fd)), handle_(handle), info_(info) {}
 
     // Declared first, so it is closed after the handle that reads it.
-    Descriptor fd_;
+    FileDescriptor fd_;
     std::unique_ptr<SNDFILE, SndfileCloser> handle_;
     SF_INFO info_{};
 };

@@ -6,6 +6,7 @@
 #include "render/bridge_simulation.h"
 #include "routes/reverse_preview.h"
 #include "routes/transfer.h"
+#include "security/regular_file.h"
 #include "sound/sound_file.h"
 #include "sound_library_fixture.h"
 
@@ -84,6 +85,26 @@ TEST(SidecarSoundFile, RefusesWhatIsNoRegularFileWithoutBlocking) {
         ASSERT_TRUE(std::holds_alternative<std::string>(opened));
         EXPECT_EQ(std::get<std::string>(opened), "not a regular file");
     }
+}
+
+TEST(SidecarRegularFile, ReadsOnlyRegularFilesWithinTheBound) {
+    testing::TempDir dir;
+    const fs::path fifo = dir.path() / "Project.rpp";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto reading = std::async(std::launch::async, [&] { return read_regular_file(fifo, 1024); });
+    if (reading.wait_for(5s) != std::future_status::ready) {
+        ADD_FAILURE() << "reading the FIFO blocked";
+        const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) {
+            ::close(writer);
+        }
+    }
+    EXPECT_EQ(reading.get(), std::nullopt);
+    EXPECT_EQ(read_regular_file(dir.path(), 1024), std::nullopt);
+    EXPECT_EQ(read_regular_file(dir.path() / "missing", 1024), std::nullopt);
+    testing::write_text_file(dir.path() / "small.txt", "twelve bytes");
+    EXPECT_EQ(read_regular_file(dir.path() / "small.txt", 12), "twelve bytes");
+    EXPECT_EQ(read_regular_file(dir.path() / "small.txt", 11), std::nullopt);
 }
 
 TEST(SidecarSoundFile, RefusesHeadersWithMoreChannelsThanASoundHas) {
