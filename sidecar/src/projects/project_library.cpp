@@ -115,8 +115,10 @@ std::string checked_folder_name(const std::string& name) {
 } // namespace
 
 ProjectLibrary::ProjectLibrary(Store& store, std::vector<fs::path> allowed_folders,
-                               std::chrono::milliseconds export_delay)
-    : store_(store), export_delay_(export_delay) {
+                               std::chrono::milliseconds export_delay,
+                               std::optional<PathGuard> media_guard)
+    : store_(store), media_guard_(media_guard.value_or(PathGuard(allowed_folders))),
+      export_delay_(export_delay) {
     for (const auto& folder : allowed_folders) {
         std::error_code error;
         const auto resolved = fs::canonical(folder, error);
@@ -586,14 +588,13 @@ json ProjectLibrary::export_preview(const std::string& path) {
     // The media is checked as a play request for it would be: a file outside the folders (a link
     // that leads out included) or something other than a regular file refuses the export, and
     // nothing of it is read. Media that is missing is only reported (the project's health).
-    const PathGuard guard(allowed_);
     std::vector<fs::path> media;
     for (const auto& written : read_project_text(read_text(project.file)).media) {
-        const auto checked = guard.check(media_path(project.file, written).string());
+        const auto checked = media_guard_.check(media_path(project.file, written).string());
         if (checked.verdict == PathGuard::Verdict::Missing && !checked.not_a_file) {
             continue;
         }
-        media.push_back(checked_audio_file(checked, "project library"));
+        media.push_back(checked_audio_file(checked, "library"));
     }
     {
         std::lock_guard lock(exports_mutex_);

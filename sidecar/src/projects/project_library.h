@@ -4,6 +4,7 @@
 // and folders kept in the database. Every failure is an ApiError the routes answer as it is.
 
 #include "render/bridge_simulation.h"
+#include "sound/path_guard.h"
 #include "store/store.h"
 
 #include <atomic>
@@ -26,8 +27,11 @@ inline constexpr std::size_t kMaxRunningExports = 4;
 
 class ProjectLibrary {
 public:
+    /// `media_guard`: which files a project's media may be for an export, as for a play request
+    /// (the project folders alone when not given).
     ProjectLibrary(Store& store, std::vector<std::filesystem::path> allowed_folders,
-                   std::chrono::milliseconds export_delay);
+                   std::chrono::milliseconds export_delay,
+                   std::optional<PathGuard> media_guard = std::nullopt);
     ~ProjectLibrary();
     ProjectLibrary(const ProjectLibrary&) = delete;
     ProjectLibrary& operator=(const ProjectLibrary&) = delete;
@@ -85,6 +89,7 @@ private:
 
     Store& store_;
     std::vector<std::filesystem::path> allowed_;
+    PathGuard media_guard_;
     std::chrono::milliseconds export_delay_;
 
     std::mutex exports_mutex_;

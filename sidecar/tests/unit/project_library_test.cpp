@@ -446,5 +446,33 @@ TEST_F(SidecarProjectLibrary, RunsAFewExportsAtOnceAndRefusesMoreAsBusy) {
     slow.reset(); // stops and joins the running exports at once
 }
 
+TEST_F(SidecarProjectLibrary, ExportsMediaFromTheFoldersAPlayRequestMayRead) {
+    // As shipped, media may also lie in the sound library folders, where a play request reads it.
+    const auto sounds = dir_.path() / "sounds";
+    write_sound(sounds / "boom.wav", {1, 8000, 4000});
+    const auto file = root() / "Uses Library.rpp";
+    write_text_file(file, "<REAPER_PROJECT\n<TRACK\nFILE \"" + (sounds / "boom.wav").string() +
+                              "\"\n>\n>\n");
+    const std::string path = fs::canonical(file).string();
+    // The project folders alone refuse it.
+    EXPECT_EQ(
+        call(http::verb::post, "/project-library/projects/preview/export", {{"path", path}}).status,
+        http::status::forbidden);
+
+    ProjectLibrary shipped(*store_, std::vector{root()}, std::chrono::milliseconds(0),
+                           PathGuard(std::vector{root(), sounds}));
+    shipped.export_preview(path);
+    json record;
+    for (int tries = 0; tries < 500; ++tries) {
+        record = shipped.detail(path)["project"];
+        if (record["preview_status"] == "Ready") {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(record["preview_status"], "Ready");
+    EXPECT_DOUBLE_EQ(record["preview_duration"].get<double>(), 0.5); // boom.wav, not silence
+}
+
 } // namespace
 } // namespace quillarby::sidecar
