@@ -1,5 +1,6 @@
 #include "http/session.h"
 
+#include "http/response.h"
 #include "ws/session.h"
 #include "ws/upgrade.h"
 
@@ -144,6 +145,11 @@ private:
         std::unique_ptr<StreamHandler> handler;
         try {
             handler = (*accept->factory)(accept->target);
+        } catch (const ApiError& refused) {
+            // The stream refuses this connection (too many open): answered like a route's error.
+            refuse_upgrade(dispatcher_.reject(parser_->get(), refused.status(), refused.code(),
+                                              refused.what()));
+            return;
         } catch (const std::exception& error) {
             std::cerr << "quillarby-sidecar: opening stream " << accept->target.path
                       << " failed: " << error.what() << std::endl;
