@@ -38,7 +38,8 @@ void write_host_test_file(const fs::path& file, const std::string& text) {
 // A stand-in for the plug-in host: reads the same options and writes a result file. The module's
 // file name picks the answer: "two.clap" lists two classes, "broken.dll" fails to load,
 // "hangs.vst3" starts a child that would outlive it and then never finishes; a capture copies
-// picture.png beside the script, except for the class "nopicture", whose editor is blank.
+// picture.png beside the script, except for the class "nopicture", whose editor is blank, and
+// hangs as "hangs.vst3" does while a file "hang-captures" lies beside the script.
 constexpr const char* kFakeHost = R"(#!/bin/sh
 here=$(dirname "$0")
 while [ $# -gt 1 ]; do
@@ -52,6 +53,9 @@ case "$module" in
   *hangs.vst3) sleep 60 & echo $! > "$here/orphan.pid"; sleep 60 ;;
   *broken.dll) printf '{"schema":1,"status":"error","code":"load_failed","diagnostic":"","stage":"module_load"}' > "$result"; exit 1 ;;
 esac
+if [ -n "$capture" ] && [ -e "$here/hang-captures" ]; then
+  sleep 60 & echo $! > "$here/orphan.pid"; sleep 60
+fi
 if [ -n "$capture" ]; then
   if [ "$class" = nopicture ]; then
     printf '{"schema":1,"status":"error","code":"capture_empty","diagnostic":"","stage":"render"}' > "$result"; exit 1
@@ -117,6 +121,27 @@ protected:
             std::this_thread::sleep_for(20ms);
         } while (std::chrono::steady_clock::now() < deadline);
         return job;
+    }
+
+    /// Whether the child the fake host left in orphan.pid is gone (or a zombie) within 5 s.
+    bool orphan_ends() const {
+        std::ifstream pid_file(dir_.path() / "host" / "orphan.pid");
+        pid_t orphan = 0;
+        if (!(pid_file >> orphan)) {
+            return false;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        for (;;) {
+            std::ifstream stat("/proc/" + std::to_string(orphan) + "/stat");
+            std::string pid_text, name, state;
+            if (!(stat >> pid_text >> name >> state) || state == "Z") {
+                return true;
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
     }
 
     testing::TempDir dir_;
@@ -321,23 +346,29 @@ TEST_F(SidecarPluginHost, KillsAHostThatOutlivesItsTimeOutWithEverythingItStarte
               (folder() / "hangs.vst3").string() +
                   ": The plug-in host did not finish in time and was stopped.");
     EXPECT_EQ(scanned["plugins"].size(), 2u) << "the other module is listed all the same";
-    std::ifstream pid_file(dir_.path() / "host" / "orphan.pid");
-    pid_t orphan = 0;
-    ASSERT_TRUE(pid_file >> orphan);
-    // The killed child is a zombie of the test process's reaper at most, never still running.
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (kill(orphan, 0) == 0 && std::chrono::steady_clock::now() < deadline) {
-        std::ifstream stat("/proc/" + std::to_string(orphan) + "/stat");
-        std::string pid_text, name, state;
-        if (stat >> pid_text >> name >> state && state == "Z") {
-            break;
-        }
+    EXPECT_TRUE(orphan_ends()) << "the host's own child still runs";
+}
+
+TEST_F(SidecarPluginHost, StoppingTheStandInKillsTheCapturesItRuns) {
+    auto settings = fake_settings();
+    settings.capture_timeout = 60s;
+    start(std::move(settings));
+    ASSERT_EQ(call(http::verb::post, "/plugins/scan").second["plugins"].size(), 2u);
+    write_host_test_file(dir_.path() / "host" / "hang-captures", "");
+    ASSERT_EQ(
+        call(http::verb::post, "/plugins/captures", R"({"pluginIds":["clap:two.clap#one"]})").first,
+        http::status::ok);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!fs::exists(dir_.path() / "host" / "orphan.pid") &&
+           std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(20ms);
     }
-    std::ifstream stat("/proc/" + std::to_string(orphan) + "/stat");
-    std::string pid_text, name, state;
-    EXPECT_TRUE(!(stat >> pid_text >> name >> state) || state == "Z")
-        << "the host's own child still runs";
+    const auto stopping = std::chrono::steady_clock::now();
+    dispatcher_.reset();
+    router_.reset(); // the routes hold the service
+    service_.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - stopping, 10s) << "the stop waited for the run";
+    EXPECT_TRUE(orphan_ends()) << "the capture's processes outlived the stand-in";
 }
 
 TEST_F(SidecarPluginHost, WithoutWineAScanKeepsTheListAndCapturesSayWhy) {
