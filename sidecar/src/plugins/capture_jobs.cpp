@@ -150,7 +150,7 @@ std::string CaptureJobs::pending_status(const std::string& plugin_id) const {
             continue;
         }
         if (item.plugin_id == plugin_id) {
-            return first_open ? "capturing" : "queued";
+            return first_open || item.started ? "capturing" : "queued";
         }
         first_open = false;
     }

@@ -18,6 +18,8 @@ struct CaptureItem {
     std::string reason;
     /// "" while not done, else "ready", "failed", "skipped" or "waiting_daw".
     std::string status;
+    /// The plug-in host is capturing it now.
+    bool started = false;
 };
 
 struct CaptureJob {

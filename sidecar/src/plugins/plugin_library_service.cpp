@@ -339,6 +339,7 @@ bool PluginLibraryService::claim_host_item(std::string& job_id, CatalogueEntry& 
             continue;
         }
         in_flight_.insert(item.plugin_id);
+        item.started = true;
         job_id = job->id;
         claimed = *found;
         return true;
@@ -358,6 +359,7 @@ void PluginLibraryService::finish_host_item(const std::string& job_id, const std
     }
     for (auto& item : job->items) {
         if (item.plugin_id == plugin_id && item.status.empty()) {
+            item.started = false;
             item.status = capture.error.empty() ? "ready" : "failed";
             item.reason = capture.error;
             break;
