@@ -23,6 +23,33 @@ if [[ ! -f "$demo_tools/manifest.json" ]]; then
   "$root/build/linux/sidecar/quillarby-demo-tools" "$demo_tools"
 fi
 
+# The plug-in browser's demo: the test plug-ins of the Windows build in a plug-in folder, listed
+# and captured by the plug-in host under wine. Without the win64 build or wine the stand-in's
+# scan lists nothing and says why.
+plugin_build="$root/build/win64/plugin_host"
+if command -v x86_64-w64-mingw32-g++-posix >/dev/null && [[ -x /usr/lib/wine/wine64 ]]; then
+  cmake --preset win64 >/dev/null
+  cmake --build --preset win64 -j "$(nproc)" --target quillarby_plugin_host capture_launcher \
+    clap_fixture vst2_fixture vst3_fixture
+fi
+plugin_host="$plugin_build/src/windows/Quillarby Plugin Host.exe"
+demo_plugins="$app_dir/demo-plugins"
+if [[ -f "$plugin_host" && -x /usr/lib/wine/wine64 ]]; then
+  mkdir -p "$demo_plugins/VST2"
+  cp "$plugin_build/testplugins/clap_fixture.clap" "$demo_plugins/"
+  cp -rT "$plugin_build/testplugins/Fixture.vst3" "$demo_plugins/Fixture.vst3"
+  # The VST2 test plug-in behaves as its file name says: "Still" paints the fixed picture.
+  cp "$plugin_build/testplugins/vst2_fixture.dll" "$demo_plugins/VST2/Still.dll"
+  export QUILLARBY_PLUGIN_DIRS="$demo_plugins"
+  export QUILLARBY_PLUGIN_HOST="$plugin_host"
+  # shellcheck source=scripts/wine-prefix.sh
+  source "$root/scripts/wine-prefix.sh"
+  echo "demo plug-ins: $demo_plugins (scan them in the plug-in browser)"
+else
+  echo "no demo plug-ins: build the win64 preset and install wine64 for them" \
+    "(cmake --preset win64 && cmake --build --preset win64)"
+fi
+
 own_display=""
 if [[ -z "${DISPLAY:-}" ]]; then
   # shellcheck source=scripts/display.sh

@@ -29,14 +29,16 @@ json CaptureJob::to_json() const {
                    {"completed", completed()},
                    {"total", items.size()},
                    {"items", std::move(listed)}};
-    if (status == "interrupted") {
+    if (!error.empty()) {
+        answer["error"] = error;
+    } else if (status == "interrupted") {
         answer["error"] = "REAPER disconnected; connect it to resume the capture.";
     }
     return answer;
 }
 
-std::optional<std::string> CaptureJobs::start(std::vector<CaptureItem> items,
-                                              Clock::time_point now) {
+std::optional<std::string> CaptureJobs::start(std::vector<CaptureItem> items, Clock::time_point now,
+                                              bool host) {
     if (live() != nullptr) {
         return std::nullopt;
     }
@@ -45,6 +47,7 @@ std::optional<std::string> CaptureJobs::start(std::vector<CaptureItem> items,
     job.status = "running";
     job.items = std::move(items);
     job.next_due = now + step_;
+    job.host = host;
     order_.push_back(job.id);
     auto id = job.id;
     jobs_.emplace(id, std::move(job));
@@ -54,6 +57,9 @@ std::optional<std::string> CaptureJobs::start(std::vector<CaptureItem> items,
 std::vector<std::string> CaptureJobs::advance(Clock::time_point now, bool bridge_ready) {
     std::vector<std::string> captured;
     for (auto& [id, job] : jobs_) {
+        if (job.host) {
+            continue; // the plug-in host's workers finish these items
+        }
         while (job.live() && now >= job.next_due) {
             const auto next =
                 std::find_if(job.items.begin(), job.items.end(), [](const CaptureItem& item) {
@@ -99,6 +105,15 @@ const CaptureJob* CaptureJobs::live() const {
     return nullptr;
 }
 
+CaptureJob* CaptureJobs::live() {
+    for (auto& [id, job] : jobs_) {
+        if (job.live()) {
+            return &job;
+        }
+    }
+    return nullptr;
+}
+
 const CaptureJob* CaptureJobs::latest() const {
     return order_.empty() ? nullptr : &jobs_.at(order_.back());
 }
@@ -113,6 +128,7 @@ bool CaptureJobs::resume(CaptureJob& job, Clock::time_point now) {
         }
     }
     job.status = "running";
+    job.error.clear();
     job.next_due = now + step_;
     return true;
 }
@@ -134,7 +150,7 @@ std::string CaptureJobs::pending_status(const std::string& plugin_id) const {
             continue;
         }
         if (item.plugin_id == plugin_id) {
-            return first_open ? "capturing" : "queued";
+            return first_open || item.started ? "capturing" : "queued";
         }
         first_open = false;
     }

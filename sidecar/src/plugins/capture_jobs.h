@@ -18,6 +18,8 @@ struct CaptureItem {
     std::string reason;
     /// "" while not done, else "ready", "failed", "skipped" or "waiting_daw".
     std::string status;
+    /// The plug-in host is capturing it now.
+    bool started = false;
 };
 
 struct CaptureJob {
@@ -25,6 +27,10 @@ struct CaptureJob {
     std::string status; // queued, running, completed, cancelled, failed, interrupted
     std::vector<CaptureItem> items;
     std::chrono::steady_clock::time_point next_due;
+    /// Captured by the plug-in host, item by item, instead of on the clock.
+    bool host = false;
+    /// A job-level failure, shown with the job.
+    std::string error;
 
     bool live() const { return status == "queued" || status == "running"; }
     std::size_t completed() const;
@@ -38,11 +44,13 @@ public:
     explicit CaptureJobs(std::chrono::milliseconds step) : step_(step) {}
 
     /// Starts a job; nothing when one is live already.
-    std::optional<std::string> start(std::vector<CaptureItem> items, Clock::time_point now);
+    std::optional<std::string> start(std::vector<CaptureItem> items, Clock::time_point now,
+                                     bool host = false);
     /// Finishes the items whose time has come; answers the plug-ins captured ("ready") by it.
     std::vector<std::string> advance(Clock::time_point now, bool bridge_ready);
     CaptureJob* find(const std::string& id);
     const CaptureJob* live() const;
+    CaptureJob* live();
     const CaptureJob* latest() const;
     bool resume(CaptureJob& job, Clock::time_point now);
     void cancel(CaptureJob& job);

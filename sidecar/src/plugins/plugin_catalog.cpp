@@ -3,17 +3,13 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <sstream>
 
 namespace quillarby::sidecar {
 
 namespace {
 
 using nlohmann::json;
-
-std::string text_of(const json& entry, const char* key, std::string fallback = {}) {
-    const auto found = entry.find(key);
-    return found != entry.end() && found->is_string() ? found->get<std::string>() : fallback;
-}
 
 int size_of(const json& entry, const char* key) {
     const auto found = entry.find(key);
@@ -31,7 +27,7 @@ std::optional<CataloguePicture> picture_of(const json& value, const std::filesys
     if (!value.is_object()) {
         return std::nullopt;
     }
-    const auto name = text_of(value, "file");
+    const auto name = json_text(value, "file");
     const std::filesystem::path relative(name);
     if (name.empty() || relative.has_parent_path() || relative.is_absolute() || name == "." ||
         name == "..") {
@@ -42,12 +38,27 @@ std::optional<CataloguePicture> picture_of(const json& value, const std::filesys
     picture.file = folder / relative;
     picture.width = size_of(value, "width");
     picture.height = size_of(value, "height");
-    picture.source = text_of(value, "source");
-    picture.freshness = text_of(value, "freshness", "current");
+    picture.source = json_text(value, "source");
+    picture.freshness = json_text(value, "freshness", "current");
     return picture;
 }
 
 } // namespace
+
+std::string json_text(const json& object, const char* key, std::string fallback) {
+    const auto found = object.find(key);
+    return found != object.end() && found->is_string() ? found->get<std::string>() : fallback;
+}
+
+std::optional<std::string> read_file_bytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return std::move(bytes).str();
+}
 
 PluginCatalogue read_plugin_catalogue(const std::filesystem::path& folder,
                                       std::vector<std::string>& notices) {
@@ -71,29 +82,29 @@ PluginCatalogue read_plugin_catalogue(const std::filesystem::path& folder,
     }
     std::set<std::string> seen;
     for (const auto& value : *entries) {
-        const auto id = value.is_object() ? text_of(value, "id") : std::string();
+        const auto id = value.is_object() ? json_text(value, "id") : std::string();
         if (id.empty() || !seen.insert(id).second) {
             notices.push_back("plug-in catalogue: an entry without a unique id was ignored");
             continue;
         }
         CatalogueEntry entry;
         entry.id = id;
-        entry.name = text_of(value, "name", id);
-        entry.creator = text_of(value, "creator");
-        entry.category = text_of(value, "category");
-        entry.function = text_of(value, "function", "effect");
-        entry.format = text_of(value, "format");
-        entry.source = text_of(value, "source");
-        entry.file_version = text_of(value, "fileVersion");
-        entry.capture_status = text_of(value, "captureStatus");
-        entry.capture_error = text_of(value, "captureError");
+        entry.name = json_text(value, "name", id);
+        entry.creator = json_text(value, "creator");
+        entry.category = json_text(value, "category");
+        entry.function = json_text(value, "function", "effect");
+        entry.format = json_text(value, "format");
+        entry.source = json_text(value, "source");
+        entry.file_version = json_text(value, "fileVersion");
+        entry.capture_status = json_text(value, "captureStatus");
+        entry.capture_error = json_text(value, "captureError");
         if (const auto picture = value.find("picture"); picture != value.end()) {
             entry.picture = picture_of(*picture, folder, notices);
         }
         entry.listed = flag_of(value, "listed", true);
         entry.after_scan = flag_of(value, "afterScan", false);
-        entry.capture_outcome = text_of(value, "captureOutcome", "ready");
-        entry.capture_reason = text_of(value, "captureReason");
+        entry.capture_outcome = json_text(value, "captureOutcome", "ready");
+        entry.capture_reason = json_text(value, "captureReason");
         catalogue.entries.push_back(std::move(entry));
     }
     return catalogue;

@@ -10,6 +10,7 @@
 //           "freshness"}
 
 #include <filesystem>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +41,10 @@ struct CatalogueEntry {
     bool after_scan = false;
     std::string capture_outcome = "ready";
     std::string capture_reason;
+    /// Listed by the plug-in host: the module file or bundle and the class within it (the
+    /// host captures these; entries of the catalogue folder have neither).
+    std::filesystem::path host_module;
+    std::string host_class_id;
 };
 
 struct PluginCatalogue {
@@ -47,6 +52,12 @@ struct PluginCatalogue {
     /// The picture a capture produces.
     std::optional<CataloguePicture> capture_picture;
 };
+
+/// The text member `key` of a JSON object, else `fallback`.
+std::string json_text(const nlohmann::json& object, const char* key, std::string fallback = {});
+
+/// A file's bytes; nothing when it cannot be read.
+std::optional<std::string> read_file_bytes(const std::filesystem::path& file);
 
 /// Reads the catalogue folder; an empty path gives an empty catalogue. Problems (an unreadable
 /// file, a malformed entry, a picture name leaving the folder) are added to `notices` and the

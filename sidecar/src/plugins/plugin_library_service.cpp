@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <set>
 #include <sstream>
@@ -39,16 +40,6 @@ std::string percent_encode(std::string_view text) {
         }
     }
     return encoded;
-}
-
-std::optional<std::string> read_file(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return std::move(bytes).str();
 }
 
 [[noreturn]] void bridge_disconnected() {
@@ -100,7 +91,7 @@ void ensure_edit_row(Database& db, const std::string& id) {
 }
 
 std::string media_type_of(const std::filesystem::path& file) {
-    const auto bytes = read_file(file);
+    const auto bytes = read_file_bytes(file);
     const auto info = bytes ? recognise_picture(*bytes) : std::nullopt;
     return info ? info->media_type : "application/octet-stream";
 }
@@ -109,9 +100,102 @@ std::string media_type_of(const std::filesystem::path& file) {
 
 PluginLibraryService::PluginLibraryService(Store& store, PluginCatalogue catalogue,
                                            PluginClock clock,
-                                           std::chrono::milliseconds capture_step)
+                                           std::chrono::milliseconds capture_step,
+                                           std::unique_ptr<PluginHostRunner> host,
+                                           std::size_t host_workers)
     : store_(store), catalogue_(std::move(catalogue)), clock_(std::move(clock)),
-      jobs_(capture_step) {}
+      jobs_(capture_step), host_(std::move(host)) {
+    if (host_) {
+        load_host_entries();
+        for (std::size_t i = 0; i < std::max<std::size_t>(1, host_workers); ++i) {
+            workers_.emplace_back([this](std::stop_token stop) { capture_worker(stop); });
+        }
+    }
+}
+
+PluginLibraryService::~PluginLibraryService() {
+    if (host_) {
+        host_->stop();
+    }
+    workers_.clear(); // asks each worker to stop and joins it
+}
+
+namespace {
+
+constexpr const char* kHostEntriesKey = "host_entries";
+
+json host_entry_json(const CatalogueEntry& entry) {
+    return {{"id", entry.id},
+            {"name", entry.name},
+            {"creator", entry.creator},
+            {"category", entry.category},
+            {"function", entry.function},
+            {"format", entry.format},
+            {"source", entry.source},
+            {"fileVersion", entry.file_version},
+            {"module", entry.host_module.string()},
+            {"classId", entry.host_class_id}};
+}
+
+} // namespace
+
+void PluginLibraryService::load_host_entries() {
+    const auto stored = store_.with([](Database& db) -> std::string {
+        auto query = db.prepare("SELECT value FROM plugin_meta WHERE key = ?1");
+        query.bind(1, kHostEntriesKey);
+        return query.step() ? query.column_text(0) : std::string();
+    });
+    const auto document = json::parse(stored, nullptr, false);
+    if (!document.is_array()) {
+        return;
+    }
+    std::set<std::string> known;
+    for (const auto& each : catalogue_.entries) {
+        known.insert(each.id);
+    }
+    for (const auto& value : document) {
+        if (!value.is_object()) {
+            continue;
+        }
+        CatalogueEntry entry;
+        const auto text = [&](const char* key) { return json_text(value, key); };
+        entry.id = text("id");
+        entry.name = text("name");
+        entry.creator = text("creator");
+        entry.category = text("category");
+        entry.function = text("function");
+        entry.format = text("format");
+        entry.source = text("source");
+        entry.file_version = text("fileVersion");
+        entry.host_module = text("module");
+        entry.host_class_id = text("classId");
+        if (!entry.id.empty() && !entry.host_module.empty() && known.insert(entry.id).second) {
+            catalogue_.entries.push_back(std::move(entry));
+        }
+    }
+}
+
+void PluginLibraryService::replace_host_entries(std::vector<CatalogueEntry> entries) {
+    std::erase_if(catalogue_.entries,
+                  [](const CatalogueEntry& each) { return !each.host_module.empty(); });
+    std::set<std::string> known;
+    for (const auto& each : catalogue_.entries) {
+        known.insert(each.id);
+    }
+    json stored = json::array();
+    for (auto& entry : entries) {
+        if (known.insert(entry.id).second) {
+            stored.push_back(host_entry_json(entry));
+            catalogue_.entries.push_back(std::move(entry));
+        }
+    }
+    store_.with([&](Database& db) {
+        db.prepare("INSERT OR REPLACE INTO plugin_meta (key, value) VALUES (?1, ?2)")
+            .bind(1, kHostEntriesKey)
+            .bind(2, stored.dump())
+            .run();
+    });
+}
 
 const CatalogueEntry& PluginLibraryService::entry(const std::string& id) const {
     const auto found = std::find_if(catalogue_.entries.begin(), catalogue_.entries.end(),
@@ -216,12 +300,93 @@ void PluginLibraryService::store_capture_picture(const std::string& id) {
     if (!catalogue_.capture_picture) {
         return;
     }
-    const auto bytes = read_file(catalogue_.capture_picture->file);
+    const auto bytes = read_file_bytes(catalogue_.capture_picture->file);
     auto info = bytes ? recognise_picture(*bytes) : std::nullopt;
     if (!info) {
         return;
     }
     store_.with([&](Database& db) { write_picture(db, id, *info, *bytes, "capture"); });
+}
+
+void PluginLibraryService::store_host_picture(const std::string& id, const std::string& png) {
+    const auto info = recognise_picture(png);
+    if (!info) {
+        return;
+    }
+    store_.with([&](Database& db) { write_picture(db, id, *info, png, "capture"); });
+}
+
+bool PluginLibraryService::claim_host_item(std::string& job_id, CatalogueEntry& claimed) {
+    auto* job = jobs_.live();
+    if (job == nullptr || !job->host) {
+        return false;
+    }
+    for (auto& item : job->items) {
+        if (!item.status.empty() || in_flight_.contains(item.plugin_id)) {
+            continue;
+        }
+        const auto found =
+            std::find_if(catalogue_.entries.begin(), catalogue_.entries.end(),
+                         [&](const CatalogueEntry& each) { return each.id == item.plugin_id; });
+        if (found == catalogue_.entries.end() || found->host_module.empty()) {
+            // A catalogue-folder plug-in, or one a later scan no longer lists: no host run.
+            item.status = found == catalogue_.entries.end() ? "skipped" : item.outcome;
+            if (found == catalogue_.entries.end()) {
+                item.reason = "The plug-in is no longer listed.";
+            } else if (item.status == "ready") {
+                store_capture_picture(item.plugin_id);
+            }
+            continue;
+        }
+        in_flight_.insert(item.plugin_id);
+        item.started = true;
+        job_id = job->id;
+        claimed = *found;
+        return true;
+    }
+    if (job->completed() == job->items.size()) {
+        job->status = "completed";
+    }
+    return false;
+}
+
+void PluginLibraryService::finish_host_item(const std::string& job_id, const std::string& plugin_id,
+                                            const HostCapture& capture) {
+    in_flight_.erase(plugin_id);
+    auto* job = jobs_.find(job_id);
+    if (job == nullptr) {
+        return;
+    }
+    for (auto& item : job->items) {
+        if (item.plugin_id == plugin_id && item.status.empty()) {
+            item.started = false;
+            item.status = capture.error.empty() ? "ready" : "failed";
+            item.reason = capture.error;
+            break;
+        }
+    }
+    if (capture.error.empty()) {
+        store_host_picture(plugin_id, capture.png);
+    }
+    if (job->live() && job->completed() == job->items.size()) {
+        job->status = "completed";
+    }
+}
+
+void PluginLibraryService::capture_worker(std::stop_token stop) {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        std::string job_id;
+        CatalogueEntry claimed;
+        if (!host_work_.wait(lock, stop, [&] { return claim_host_item(job_id, claimed); })) {
+            return; // asked to stop
+        }
+        lock.unlock();
+        const auto capture = host_->capture(claimed);
+        lock.lock();
+        finish_host_item(job_id, claimed.id, capture);
+        host_work_.notify_all();
+    }
 }
 
 json PluginLibraryService::library(bool include_hidden) {
@@ -237,6 +402,9 @@ json PluginLibraryService::library(bool include_hidden) {
 }
 
 json PluginLibraryService::scan() {
+    if (host_) {
+        return scan_with_host();
+    }
     {
         std::lock_guard lock(mutex_);
         store_.with([](Database& db) {
@@ -244,6 +412,36 @@ json PluginLibraryService::scan() {
         });
     }
     return library(false);
+}
+
+json PluginLibraryService::scan_with_host() {
+    // One scan at a time; the catalogue stays readable while the host lists the modules.
+    std::lock_guard scan_lock(scan_mutex_);
+    json outcome;
+    if (const auto reason = host_->unavailable_reason()) {
+        outcome = {{"status", "unavailable"}, {"reason", *reason}};
+    } else {
+        auto listed = host_->scan();
+        outcome = {{"status", "completed"},
+                   {"modules", listed.modules},
+                   {"plugins", listed.entries.size()},
+                   {"failures", listed.failures}};
+        if (listed.modules == 0) {
+            outcome["reason"] = "No plug-in modules (.clap, .vst3, .dll) in the plug-in folders.";
+        }
+        std::lock_guard lock(mutex_);
+        replace_host_entries(std::move(listed.entries));
+    }
+    std::cerr << "quillarby-sidecar: plug-in scan: " << outcome.dump() << std::endl;
+    {
+        std::lock_guard lock(mutex_);
+        store_.with([](Database& db) {
+            db.exec("INSERT OR REPLACE INTO plugin_meta (key, value) VALUES ('scanned', '1')");
+        });
+    }
+    auto answer = library(false);
+    answer["scan"] = std::move(outcome);
+    return answer;
 }
 
 json PluginLibraryService::hardware() const {
@@ -351,7 +549,7 @@ std::optional<ServedPicture> PluginLibraryService::picture(const std::string& id
     if (!found.picture) {
         return std::nullopt;
     }
-    auto bytes = read_file(found.picture->file);
+    auto bytes = read_file_bytes(found.picture->file);
     if (!bytes) {
         return std::nullopt;
     }
@@ -359,8 +557,24 @@ std::optional<ServedPicture> PluginLibraryService::picture(const std::string& id
 }
 
 json PluginLibraryService::recapture(const std::string& id) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     const auto& found = entry(id);
+    if (!found.host_module.empty()) {
+        const auto reason = host_ ? host_->unavailable_reason()
+                                  : std::optional<std::string>("No plug-in host is configured.");
+        if (reason) {
+            throw ApiError(http::status::service_unavailable, "plugin_host_unavailable", *reason);
+        }
+        const auto copy = found;
+        lock.unlock();
+        const auto capture = host_->capture(copy);
+        lock.lock();
+        if (!capture.error.empty()) {
+            throw ApiError(http::status::bad_gateway, "capture_failed", capture.error);
+        }
+        store_host_picture(id, capture.png);
+        return record(entry(id));
+    }
     if (!settings_.bridge_ready) {
         bridge_disconnected();
     }
@@ -497,16 +711,32 @@ json PluginLibraryService::start_capture(const std::vector<std::string>& ids) {
                        "Choose at least one plug-in to capture.");
     }
     std::vector<CaptureItem> items;
+    bool by_host = false;
     for (const auto& id : ids) {
         const auto& found = entry(id);
         items.push_back({id, found.capture_outcome, found.capture_reason, {}});
+        by_host = by_host || !found.host_module.empty();
     }
-    const auto job = jobs_.start(std::move(items), clock_());
+    const auto job = jobs_.start(std::move(items), clock_(), by_host);
     if (!job) {
         throw ApiError(http::status::conflict, "capture_in_progress",
                        "A screenshot capture is already running.");
     }
-    return jobs_.find(*job)->to_json();
+    auto* started = jobs_.find(*job);
+    const auto reason = !by_host ? std::nullopt
+                        : host_  ? host_->unavailable_reason()
+                                 : std::optional<std::string>("No plug-in host is configured.");
+    if (reason) {
+        // Nothing can take these pictures here: say why instead of waiting forever.
+        for (auto& item : started->items) {
+            item.status = "skipped";
+            item.reason = *reason;
+        }
+        started->status = "failed";
+        started->error = *reason;
+    }
+    host_work_.notify_all();
+    return started->to_json();
 }
 
 json PluginLibraryService::capture_job(const std::string& job_id) {
@@ -541,6 +771,7 @@ json PluginLibraryService::resume_capture(const std::string& job_id) {
         throw ApiError(http::status::conflict, "capture_not_resumable",
                        "This capture cannot be resumed.");
     }
+    host_work_.notify_all();
     return job->to_json();
 }
 

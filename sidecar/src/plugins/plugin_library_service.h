@@ -1,18 +1,24 @@
 #pragma once
-// The stand-in's plug-in library: the catalogue folder's records with the user's edits (kept in
-// the database), uploaded and captured pictures, capture jobs that progress on a clock, and
-// imports into a simulated REAPER whose outcome a test chooses.
+// The stand-in's plug-in library: the catalogue folder's records and the plug-ins the plug-in host
+// lists in the plug-in folders, with the user's edits (kept in the database), uploaded and
+// captured pictures, capture jobs (the host's captures, or simulated ones that progress on a
+// clock), and imports into a simulated REAPER whose outcome a test chooses.
 
 #include "plugins/capture_jobs.h"
 #include "plugins/plugin_catalog.h"
+#include "plugins/plugin_host_runner.h"
 #include "store/store.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace quillarby::sidecar {
@@ -45,8 +51,16 @@ public:
     static constexpr std::size_t kMaxPictureBytes = 8u * 1024u * 1024u;
     static constexpr std::size_t kMaxDescriptionLength = 2000;
 
+    /// With a `host`, a scan lists the plug-in folders with the plug-in host (or says why it
+    /// cannot) and captures of the listed plug-ins run it, `host_workers` at once.
     PluginLibraryService(Store& store, PluginCatalogue catalogue, PluginClock clock,
-                         std::chrono::milliseconds capture_step);
+                         std::chrono::milliseconds capture_step,
+                         std::unique_ptr<PluginHostRunner> host = nullptr,
+                         std::size_t host_workers = 2);
+    /// Kills the host's running processes and waits for the capture workers.
+    ~PluginLibraryService();
+    PluginLibraryService(const PluginLibraryService&) = delete;
+    PluginLibraryService& operator=(const PluginLibraryService&) = delete;
 
     nlohmann::json library(bool include_hidden);
     nlohmann::json scan();
@@ -84,6 +98,15 @@ private:
     nlohmann::json records(const std::vector<std::string>& ids);
     void advance_captures();
     void store_capture_picture(const std::string& id);
+    void store_host_picture(const std::string& id, const std::string& png);
+    nlohmann::json scan_with_host();
+    void load_host_entries();
+    void replace_host_entries(std::vector<CatalogueEntry> entries);
+    /// Takes the next item of the live host job that no worker has; false when there is none.
+    bool claim_host_item(std::string& job_id, CatalogueEntry& claimed);
+    void finish_host_item(const std::string& job_id, const std::string& plugin_id,
+                          const HostCapture& capture);
+    void capture_worker(std::stop_token stop);
 
     Store& store_;
     PluginCatalogue catalogue_;
@@ -91,6 +114,12 @@ private:
     std::mutex mutex_;
     CaptureJobs jobs_;
     PluginTestSettings settings_;
+    std::unique_ptr<PluginHostRunner> host_;
+    std::mutex scan_mutex_;
+    std::condition_variable_any host_work_;
+    /// Plug-ins a worker is capturing now.
+    std::set<std::string> in_flight_;
+    std::vector<std::jthread> workers_;
 };
 
 } // namespace quillarby::sidecar

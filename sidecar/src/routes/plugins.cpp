@@ -1,5 +1,6 @@
 #include "routes/plugins.h"
 
+#include "app/config.h"
 #include "http/response.h"
 #include "http/validation.h"
 #include "plugins/plugin_library_service.h"
@@ -180,12 +181,18 @@ void register_plugins_routes(Router& router, std::shared_ptr<PluginLibraryServic
 void register_plugins_routes(RouteContext& context) {
     std::vector<std::string> notices;
     auto catalogue = read_plugin_catalogue(context.config.plugins_catalog_dir, notices);
+    auto host_settings = plugin_host_settings_from(process_env, context.config.data_dir, notices);
+    const auto workers = host_settings.max_at_once;
+    auto host = std::make_unique<PluginHostRunner>(std::move(host_settings));
+    if (const auto reason = host->unavailable_reason()) {
+        std::cerr << "quillarby-sidecar: plug-in scans list nothing: " << *reason << std::endl;
+    }
     for (const auto& notice : notices) {
         std::cerr << "quillarby-sidecar: " << notice << std::endl;
     }
     auto service = std::make_shared<PluginLibraryService>(
         context.store, std::move(catalogue), [] { return std::chrono::steady_clock::now(); },
-        kCaptureStep);
+        kCaptureStep, std::move(host), workers);
     register_plugins_routes(context.router, std::move(service), context.config.test_plugins);
 }
 
