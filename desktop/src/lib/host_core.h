@@ -56,6 +56,9 @@ public:
         dispatcher_.register_operation<Args>(std::move(name), mode, std::move(body));
     }
 
+    /// See `CommandDispatcher::has_body`.
+    bool has_body(std::string_view name) const;
+
     /// A page's call: the calling window, the command name, its JSON arguments (an object;
     /// null counts as no arguments) and where the single answer goes. Own commands and
     /// operations are told apart, operations are checked against the grant, bodies run inline
