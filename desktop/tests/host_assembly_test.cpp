@@ -20,9 +20,10 @@ namespace {
 
 // The program's own commands, as the pages call them.
 const std::vector<std::string> kOwnCommands{
-    "get_shell_status",    "get_sidecar_endpoint",  "write_text_file",  "copy_files_to_directory",
-    "send_feedback",       "open_chat_window",      "replace_global_shortcuts",
-    "tray_menu_ready",     "tray_menu_set_height",  "tray_menu_action",
+    "get_shell_status",         "get_sidecar_endpoint", "write_text_file",
+    "copy_files_to_directory",  "send_feedback",        "open_chat_window",
+    "replace_global_shortcuts", "tray_menu_ready",      "tray_menu_set_height",
+    "tray_menu_action",
 };
 
 // The operations the pages call, by their core names, read from the pages' own list.
@@ -119,9 +120,11 @@ TEST(HostAssembly, APieceDeclaredUnavailableAnswersItsReason) {
         nlohmann::json args;
         std::string error;
     } cases[] = {
-        {"copy_files_to_directory", {{"paths", {"/a.wav"}}, {"destination", "/out"}},
+        {"copy_files_to_directory",
+         {{"paths", {"/a.wav"}}, {"destination", "/out"}},
          "no copies here"},
-        {"send_feedback", {{"kind", "bug"}, {"subject", "Hello"}, {"message", "World"}},
+        {"send_feedback",
+         {{"kind", "bug"}, {"subject", "Hello"}, {"message", "World"}},
          "FEEDBACK_UNAVAILABLE"},
         {"updater:check", nlohmann::json::object(), "no updates here"},
         {"opener:open_url", {{"url", "https://example.com/"}}, "no opener here"},

@@ -11,9 +11,9 @@ namespace quillarby::desktop::windows_host {
 namespace {
 
 TEST(WindowsSidecarHost, NamesTheRunningProgramItsFolderAndTheLocalDataFolder) {
-    const ProgramSidecarHost host(windows_sidecar_parts().facts,
-                                  [] { return std::filesystem::path(L"C:\\app data"); },
-                                  "com.quillarby.desktop");
+    const ProgramSidecarHost host(
+        windows_sidecar_parts().facts, [] { return std::filesystem::path(L"C:\\app data"); },
+        "com.quillarby.desktop");
 
     const auto executable = host.desktop_executable();
     ASSERT_TRUE(executable.has_value()) << executable.error();

@@ -183,7 +183,8 @@ TEST_F(WindowsSidecarTest, AFailedStartStopsTheProgramOnTheUiThread) {
             stopped_with = stopped.what();
         }
         set_stop_handler(previous);
-        EXPECT_EQ(stopped_with, "Failed to setup app: error encountered during setup hook: " + error);
+        EXPECT_EQ(stopped_with,
+                  "Failed to setup app: error encountered during setup hook: " + error);
         EXPECT_EQ(children_of(GetCurrentProcessId(), L"quillarby-sidecar.exe"),
                   std::vector<DWORD>{});
         EXPECT_EQ(service->endpoint(), std::nullopt);

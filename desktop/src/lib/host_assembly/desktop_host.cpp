@@ -37,8 +37,8 @@ std::shared_ptr<updater::UpdaterService> make_updater(const Piece<UpdaterParts>&
                                                          nullptr);
     }
     UpdaterParts parts = piece.make(pieces);
-    const nlohmann::json setting =
-        parts.setting_override.value_or(context.config.plugin_settings.value("updater", nlohmann::json()));
+    const nlohmann::json setting = parts.setting_override.value_or(
+        context.config.plugin_settings.value("updater", nlohmann::json()));
     return std::make_shared<updater::UpdaterService>(
         updater::read_updater_settings(setting, updater::build_platform_key(),
                                        context.package.version),
@@ -50,10 +50,8 @@ void register_copy_files(HostCore& core, const Piece<std::unique_ptr<CopyFileSys
     if (const auto* unavailable = piece.unavailable()) {
         core.register_command_body<CopyFilesArguments>(
             "copy_files_to_directory",
-            [reason = unavailable->reason](const CommandCaller&,
-                                           const CopyFilesArguments&) -> CommandResult {
-                return failure(reason);
-            });
+            [reason = unavailable->reason](const CommandCaller&, const CopyFilesArguments&)
+                -> CommandResult { return failure(reason); });
         return;
     }
     files = piece.make(context);
@@ -69,10 +67,9 @@ void register_feedback(HostCore& core, const Piece<feedback::HttpsClientFactory>
         return;
     }
     feedback::register_feedback_command(
-        core,
-        feedback::FeedbackSettings{
-            feedback::configured_feedback_endpoint(core.context().config, environment),
-            piece.make(context)});
+        core, feedback::FeedbackSettings{
+                  feedback::configured_feedback_endpoint(core.context().config, environment),
+                  piece.make(context)});
 }
 
 } // namespace
@@ -82,10 +79,9 @@ DesktopHost::DesktopHost(AppContext context, PlatformServices platform, Platform
     : events_(platform.windows, platform.loop),
       opener_(make_or(pieces.opener, PieceContext{context, log_},
                       [](const std::string& reason) { return unavailable_opener(reason); })),
-      dialogs_(make_or(pieces.dialogs, PieceContext{context, log_},
-                       [this](const std::string& reason) {
-                           return unavailable_dialogs(reason, log_);
-                       })),
+      dialogs_(
+          make_or(pieces.dialogs, PieceContext{context, log_},
+                  [this](const std::string& reason) { return unavailable_dialogs(reason, log_); })),
       core_(std::move(context),
             HostServices{platform.windows, files_, platform.environment, events_, tasks_, log_,
                          platform.loop, platform.displays, *dialogs_, *opener_}),
@@ -93,10 +89,9 @@ DesktopHost::DesktopHost(AppContext context, PlatformServices platform, Platform
                          [](const std::string& reason) { return unavailable_tray_icon(reason); })),
       hotkeys_(make_or(pieces.hotkeys, PieceContext{core_.context(), log_},
                        [](const std::string& reason) { return unavailable_hotkeys(reason); })),
-      drag_source_(make_or(pieces.drag_source, PieceContext{core_.context(), log_},
-                           [](const std::string& reason) {
-                               return unavailable_drag_source(reason);
-                           })),
+      drag_source_(
+          make_or(pieces.drag_source, PieceContext{core_.context(), log_},
+                  [](const std::string& reason) { return unavailable_drag_source(reason); })),
       tray_menu_(TrayMenu::Services{platform.windows, events_, platform.loop, platform.displays,
                                     log_, *tray_icon_},
                  core_.context().config.product_name, core_.context().default_window_icon),

@@ -12,6 +12,7 @@
 #include "https_client.h"
 #include "platform.h"
 #include "sidecar/child_process.h"
+#include "stop_program.h"
 #include "tray_icon.h"
 #include "update_transport.h"
 
@@ -45,7 +46,11 @@ public:
     using Factory = std::function<T(const PieceContext&)>;
 
     Piece() = delete;
-    Piece(Factory factory) : value_(std::move(factory)) {} // NOLINT: a factory is the piece
+    Piece(Factory factory) : value_(std::move(factory)) { // NOLINT: a factory is the piece
+        if (!std::get<Factory>(value_)) {
+            stop_program("a platform piece was given an empty factory");
+        }
+    }
     Piece(Unavailable unavailable) : value_(std::move(unavailable)) {} // NOLINT: likewise
 
     /// The reason when the platform has no such piece.

@@ -36,8 +36,9 @@ Result<std::filesystem::path> ProgramSidecarHost::resource_dir() const {
 }
 
 Result<std::filesystem::path> ProgramSidecarHost::local_data_dir() const {
-    return facts_.local_app_data_folder().map(
-        [this](const std::filesystem::path& folder) { return folder / path_from_utf8(identifier_); });
+    return facts_.local_app_data_folder().map([this](const std::filesystem::path& folder) {
+        return folder / path_from_utf8(identifier_);
+    });
 }
 
 std::uint32_t ProgramSidecarHost::process_id() const {

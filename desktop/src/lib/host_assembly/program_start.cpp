@@ -27,8 +27,8 @@ int run_program(ProgramPlatform& platform, EmbeddedAssetTable table,
         [table] { return build_app_context(std::make_shared<const AssetProvider>(table)); });
 
     // A second launch ends here, before it opens the display or any window.
-    auto claimed =
-        platform.claim_instance(context, HandOff{std::move(command_line), working_directory_text()});
+    auto claimed = platform.claim_instance(
+        context, HandOff{std::move(command_line), working_directory_text()});
     if (!claimed) {
         stop_program("error while running application: " + claimed.error());
     }

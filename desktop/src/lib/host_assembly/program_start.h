@@ -11,8 +11,10 @@
 #include "hand_off.h"
 #include "result.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace quillarby::desktop {
@@ -28,6 +30,20 @@ public:
     /// Runs the host on this thread until its event loop ends; answers the exit code.
     virtual int run_host(AppContext context) = 0;
 };
+
+/// A platform's single-instance claim as `claim_instance` answers it: the instance kept in
+/// `instance` when this launch holds it (`Instance::Primary`), false when it handed over.
+template <typename Instance, typename Claim>
+Result<bool> keep_primary_instance(Result<Claim> claim, std::unique_ptr<Instance>& instance) {
+    if (!claim) {
+        return failure(claim.error());
+    }
+    if (auto* primary = std::get_if<typename Instance::Primary>(&*claim)) {
+        instance = std::move(primary->instance);
+        return true;
+    }
+    return false;
+}
 
 /// Runs the program; answers its exit code (fatal errors end the process instead). `table` is
 /// the embedded asset table (`embedded_asset_table()`), `command_line` this launch's arguments,

@@ -51,11 +51,10 @@ public:
               std::string sidecar_digest)
         : origin_(*context.assets, context.config.security.content_security_policy),
           web_context_(make_web_context(context.config.identifier)), environment_(roaming_folder),
-          windows_(web_context_, *this), instance_(std::move(instance)),
-          extras_(std::move(extras)), identifier_(context.config.identifier),
+          windows_(web_context_, *this), instance_(std::move(instance)), extras_(std::move(extras)),
+          identifier_(context.config.identifier),
           host_(std::move(context), PlatformServices{windows_, environment_, loop_, displays_},
-                linux_pieces(windows_, identifier_, extras_.updater),
-                std::move(sidecar_digest)) {
+                linux_pieces(windows_, identifier_, extras_.updater), std::move(sidecar_digest)) {
         origin_.register_on(web_context_);
         instance_->listen([this](const HandOff& hand_off) { host_.on_second_instance(hand_off); });
     }
@@ -140,16 +139,9 @@ public:
         : argc_(argc), argv_(argv), sidecar_digest_(sidecar_digest), extras_(std::move(extras)) {}
 
     Result<bool> claim_instance(const AppContext& context, const HandOff& hand_off) override {
-        auto claim =
-            SingleInstance::claim(instance_channel_folder(context.config.identifier), hand_off);
-        if (!claim) {
-            return failure(claim.error());
-        }
-        if (auto* primary = std::get_if<SingleInstance::Primary>(&*claim)) {
-            instance_ = std::move(primary->instance);
-            return true;
-        }
-        return false;
+        return keep_primary_instance(
+            SingleInstance::claim(instance_channel_folder(context.config.identifier), hand_off),
+            instance_);
     }
 
     Result<> prepare() override {

@@ -44,11 +44,11 @@ PlatformPieces linux_pieces(WindowSet& windows, const std::string& identifier,
         .copy_files = {[](const PieceContext&) -> std::unique_ptr<CopyFileSystem> {
             return std::make_unique<PosixCopyFileSystem>();
         }},
-        .https_clients = {[](const PieceContext&) { return feedback::curl_https_client_factory(); }},
-        .updater = {[folder = updates_folder(identifier),
-                     updater = std::move(updater)](const PieceContext&) {
-            return linux_updater_parts(folder, updater);
+        .https_clients = {[](const PieceContext&) {
+            return feedback::curl_https_client_factory();
         }},
+        .updater = {[folder = updates_folder(identifier), updater = std::move(updater)](
+                        const PieceContext&) { return linux_updater_parts(folder, updater); }},
         .sidecar = {[](const PieceContext&) {
             return SidecarParts{std::make_unique<posix::PosixProcessLauncher>(),
                                 ProgramFacts{posix::current_executable, user_data_folder,

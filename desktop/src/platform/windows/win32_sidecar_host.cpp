@@ -8,7 +8,6 @@
 #include <shlobj.h>
 // clang-format on
 
-
 namespace quillarby::desktop::windows_host {
 
 Result<std::filesystem::path> current_executable() {

@@ -149,15 +149,8 @@ public:
     explicit WindowsPlatform(std::string_view sidecar_digest) : sidecar_digest_(sidecar_digest) {}
 
     Result<bool> claim_instance(const AppContext& context, const HandOff& hand_off) override {
-        auto claim = Win32SingleInstance::claim(context.config.identifier, hand_off);
-        if (!claim) {
-            return failure(claim.error());
-        }
-        if (auto* primary = std::get_if<Win32SingleInstance::Primary>(&*claim)) {
-            instance_ = std::move(primary->instance);
-            return true;
-        }
-        return false;
+        return keep_primary_instance(
+            Win32SingleInstance::claim(context.config.identifier, hand_off), instance_);
     }
 
     // No window can show a page without the runtime: start-up ends here, naming it.
