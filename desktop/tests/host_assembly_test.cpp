@@ -14,9 +14,14 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <type_traits>
 
 namespace quillarby::desktop::testing {
 namespace {
+
+// A platform names every piece: leaving one out does not compile.
+static_assert(!std::is_default_constructible_v<PlatformPieces>);
+static_assert(!std::is_default_constructible_v<Piece<std::unique_ptr<TrayIcon>>>);
 
 // The program's own commands, as the pages call them.
 const std::vector<std::string> kOwnCommands{
