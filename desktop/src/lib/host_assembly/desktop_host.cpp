@@ -23,12 +23,6 @@ T make_or(const Piece<T>& piece, const PieceContext& context, Fallback fallback)
     return piece.make(context);
 }
 
-// The platform's pieces that the core's own services are built over.
-struct CorePieces {
-    std::unique_ptr<Opener> opener;
-    std::unique_ptr<FileDialogs> dialogs;
-};
-
 std::shared_ptr<updater::UpdaterService> make_updater(const Piece<UpdaterParts>& piece,
                                                       const PieceContext& pieces) {
     const AppContext& context = pieces.context;
