@@ -105,6 +105,21 @@ TEST(StopProgram, DefaultWritesTheMessageAndExitsWith101) {
                 ::testing::ExitedWithCode(kFatalExitCode), "^sidecar endpoint mutex poisoned\n$");
 }
 
+TEST(StopProgram, TheMessageIsAlsoShownWhereThePlatformShowsIt) {
+    // A GUI program may have no standard error: the platform's notice (a message box) shows the
+    // message too, once the line is written, and the program still ends with 101.
+    EXPECT_EXIT(
+        {
+            set_fatal_notice([](std::string_view message) {
+                print_diagnostic_line("shown: " + std::string(message));
+            });
+            stop_program("Release sidecar integrity digest is missing or invalid.");
+        },
+        ::testing::ExitedWithCode(kFatalExitCode),
+        "^Release sidecar integrity digest is missing or invalid.\nshown: Release sidecar "
+        "integrity digest is missing or invalid.\n$");
+}
+
 TEST(PoisonableMutex, AFailureWhileHoldingPoisonsTheLock) {
     PoisonableMutex<int> value(1);
     **value.lock() = 2;

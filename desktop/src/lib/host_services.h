@@ -27,6 +27,8 @@ struct HostSeams {
     SidecarService* sidecar = nullptr;
     ToggleShortcutService* toggle_shortcut = nullptr;
     TrayMenuService* tray = nullptr;
+    /// False on a platform that has no updater: the shell status then never reads "ready".
+    bool updater_available = true;
 };
 
 } // namespace quillarby::desktop
