@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <functional>
 #include <gtest/gtest.h>
 #include <latch>
 #include <stdexcept>
@@ -90,6 +91,10 @@ public:
     std::optional<TargetScript> first_target;
     bool every_source_is_a_file = false;
     std::optional<std::string> throw_on_open;
+    /// Runs after each target is created (another program may then take names).
+    std::function<void(const fs::path&)> after_create;
+    /// How many targets were asked for, created or not.
+    std::size_t create_calls = 0;
 
     Result<bool> is_directory(const fs::path& path) override { return real.is_directory(path); }
 
@@ -106,7 +111,11 @@ public:
 
     tl::expected<std::unique_ptr<CopyTarget>, CreateFailure>
     create_new(const fs::path& path) override {
+        ++create_calls;
         auto target = real.create_new(path);
+        if (target && after_create) {
+            after_create(path);
+        }
         if (!target || !first_target) {
             return target;
         }
@@ -213,6 +222,38 @@ TEST_F(CopyFiles, LaterCopiesOfOneNameGetTheNextNumber) {
             EXPECT_EQ(read_text(path), std::string("content of ") + c.name) << path;
         }
     }
+}
+
+TEST_F(CopyFiles, ManyCopiesOfOneNameTryEachNumberOnceAndSkipNamesTakenMeanwhile) {
+    const auto from = source("rain.wav", "new");
+    write_file(destination / "rain (5).wav", "there before");
+    ScriptedFileSystem scripted;
+    // Another program takes "rain (12).wav" while the call is copying.
+    scripted.after_create = [&](const fs::path& created) {
+        if (created.filename() == "rain (10).wav") {
+            write_file(destination / "rain (12).wav", "taken meanwhile");
+        }
+    };
+    const auto result =
+        copy_files_worker(scripted, std::vector<std::string>(40, text(from)), text(destination));
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->failures.empty());
+    std::vector<std::string> expected;
+    for (int n = 1; n <= 42; ++n) {
+        if (n != 5 && n != 12) {
+            expected.push_back(text(destination / numbered_file_name("rain.wav", n)));
+        }
+    }
+    EXPECT_EQ(result->copied, expected);
+    // Each copy one creation, and one more for each name found taken: not 1 + 2 + … + 40.
+    EXPECT_EQ(scripted.create_calls, 42u);
+    EXPECT_EQ(read_text(destination / "rain (5).wav"), "there before");
+    EXPECT_EQ(read_text(destination / "rain (12).wav"), "taken meanwhile");
+
+    // The numbers are remembered within a call only: the next call finds the next free one.
+    const auto again = copy({from}, destination);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->copied, std::vector<std::string>{text(destination / "rain (43).wav")});
 }
 
 TEST_F(CopyFiles, NothingInTheFolderIsOverwritten) {
