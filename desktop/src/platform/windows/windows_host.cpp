@@ -4,6 +4,7 @@
 #include "chat_window/open_chat_window.h"
 #include "default_services.h"
 #include "drag_out.h"
+#include "file_copy/copy_files_command.h"
 #include "host_core.h"
 #include "page_bridge/page_address.h"
 #include "page_bridge/page_events.h"
@@ -15,6 +16,7 @@
 #include "webview/completion_handler.h"
 #include "webview/environment_options.h"
 #include "webview/webview_loader.h"
+#include "win32_copy_file_system.h"
 #include "win32_displays.h"
 #include "win32_drag_out.h"
 #include "win32_environment.h"
@@ -78,6 +80,7 @@ public:
         register_tray_menu_action(core_, tray_menu_);
         register_open_chat_window_command(core_);
         register_drag_out_operation(core_, drag_out_);
+        register_copy_files_command(core_, copy_files_);
         instance_->listen(loop_, [this](const HandOff& hand_off) {
             core_.on_second_instance(hand_off.args, hand_off.working_directory);
         });
@@ -179,6 +182,7 @@ private:
     std::filesystem::path runtime_folder_;
     AssetProtocol assets_;
     StdFileSystem files_;
+    Win32CopyFileSystem copy_files_;
     Win32Environment environment_;
     BoundedTaskRunner tasks_;
     StderrLog log_;

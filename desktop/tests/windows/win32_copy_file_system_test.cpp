@@ -1,0 +1,260 @@
+// The file copy command's worker over the Windows file access, in temporary folders under wine:
+// numbered names, nothing in the folder overwritten, bad destinations and failing sources with
+// the system's messages, sources that other programs hold open or delete meanwhile, and two
+// calls at once into one folder.
+
+#include "file_copy/copy_files_worker.h"
+#include "win32_copy_file_system.h"
+#include "win32_error_text.h"
+#include "win32_handle.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <latch>
+#include <thread>
+#include <windows.h>
+
+namespace quillarby::desktop::windows_host {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string text(const fs::path& path) {
+    const auto utf8 = path.u8string();
+    return std::string(utf8.begin(), utf8.end());
+}
+
+void write_file(const fs::path& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+std::string read_file(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+std::vector<std::string> names_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(text(entry.path().filename()));
+    }
+    std::ranges::sort(names);
+    return names;
+}
+
+// A content of several chunks that differs from chunk to chunk.
+std::string pattern(std::size_t size) {
+    std::string content(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) {
+        content[i] = static_cast<char>((i * 7 + i / kCopyChunkSize) % 251);
+    }
+    return content;
+}
+
+class Win32CopyFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::remove_all(root);
+        fs::create_directories(sources);
+        fs::create_directories(destination);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+
+    fs::path source(const std::string& name, const std::string& content) {
+        const auto path = sources / fs::u8path(name);
+        write_file(path, content);
+        return path;
+    }
+
+    Result<CopyResult> copy(const std::vector<fs::path>& paths, const fs::path& into) {
+        std::vector<std::string> texts;
+        for (const auto& path : paths) {
+            texts.push_back(text(path));
+        }
+        return copy_files_worker(files, texts, text(into));
+    }
+
+    fs::path root = fs::temp_directory_path() /
+                    ("quillarby-copy-" + std::to_string(GetCurrentProcessId()) + "-" +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path sources = root / "sources";
+    fs::path destination = root / "destination";
+    Win32CopyFileSystem files;
+};
+
+TEST_F(Win32CopyFiles, LaterCopiesOfOneNameGetTheNextNumber) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"rain.wav", {"rain.wav", "rain (2).wav", "rain (3).wav"}},
+        {"take.final.wav", {"take.final.wav", "take.final (2).wav", "take.final (3).wav"}},
+        {"notes", {"notes", "notes (2)", "notes (3)"}},
+        {".hidden", {".hidden", ".hidden (2)", ".hidden (3)"}},
+        {"\xE9\x9B\xA8.wav", {"\xE9\x9B\xA8.wav", "\xE9\x9B\xA8 (2).wav", "\xE9\x9B\xA8 (3).wav"}},
+    };
+    for (const auto& c : cases) {
+        const std::string content = std::string("content of ") + c.name + pattern(20000);
+        const auto from = source(c.name, content);
+        // Twice in one call, then once more in another.
+        const auto first = copy({from, from}, destination);
+        const auto second = copy({from}, destination);
+        ASSERT_TRUE(first && second) << c.name;
+        std::vector<std::string> copied = first->copied;
+        copied.push_back(second->copied.at(0));
+        std::vector<std::string> expected;
+        for (const auto& name : c.expected) {
+            expected.push_back(text(destination / fs::u8path(name)));
+        }
+        EXPECT_EQ(copied, expected);
+        EXPECT_TRUE(first->failures.empty() && second->failures.empty());
+        for (const auto& path : copied) {
+            EXPECT_EQ(read_file(fs::u8path(path)), content) << path;
+        }
+    }
+}
+
+TEST_F(Win32CopyFiles, NothingInTheFolderIsOverwritten) {
+    const auto from = source("rain.wav", "new");
+    write_file(destination / "rain.wav", "old");
+    // Names differ from the source's only in case: the same file to the system.
+    write_file(destination / "RAIN (2).WAV", "old too");
+    fs::create_directory(destination / "rain (3).wav");
+
+    const auto result = copy({from}, destination);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->copied, std::vector<std::string>{text(destination / "rain (4).wav")});
+    EXPECT_EQ(read_file(destination / "rain.wav"), "old");
+    EXPECT_EQ(read_file(destination / "RAIN (2).WAV"), "old too");
+    EXPECT_EQ(read_file(destination / "rain (4).wav"), "new");
+}
+
+TEST_F(Win32CopyFiles, BadDestinationsFailTheWholeCallWithTheSystemsMessage) {
+    const auto from = source("rain.wav", "sound");
+    const auto a_file = root / "a-file";
+    write_file(a_file, "not a folder");
+    const auto missing = root / "missing";
+    const auto under_missing = root / "missing" / "sub";
+    struct Case {
+        fs::path destination;
+        std::vector<fs::path> paths;
+        std::string error;
+    };
+    const Case cases[] = {
+        {missing,
+         {},
+         "Unable to access destination " + text(missing) + ": " +
+             win32_error_text(ERROR_FILE_NOT_FOUND)},
+        {missing,
+         {from},
+         "Unable to access destination " + text(missing) + ": " +
+             win32_error_text(ERROR_FILE_NOT_FOUND)},
+        {under_missing,
+         {from},
+         "Unable to access destination " + text(under_missing) + ": " +
+             win32_error_text(ERROR_PATH_NOT_FOUND)},
+        {a_file, {}, "Destination is not a directory: " + text(a_file)},
+        {a_file, {from}, "Destination is not a directory: " + text(a_file)},
+    };
+    for (const auto& c : cases) {
+        const auto result = copy(c.paths, c.destination);
+        ASSERT_FALSE(result) << text(c.destination);
+        EXPECT_EQ(result.error(), c.error);
+    }
+    EXPECT_EQ(names_in(root), (std::vector<std::string>{"a-file", "destination", "sources"}));
+    EXPECT_TRUE(names_in(destination).empty());
+    const auto empty = copy({}, destination);
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(copy_result_json(*empty).dump(), R"({"copied":[],"failures":[]})");
+}
+
+TEST_F(Win32CopyFiles, FailingSourcesAreListedAndTheOthersCopied) {
+    const auto first = source("first.wav", "one");
+    const auto last = source("last.wav", "two");
+    const auto folder = sources / "a folder";
+    fs::create_directory(folder);
+    const auto missing = sources / "missing.wav";
+    const auto result = copy({first, folder, missing, last}, destination);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->copied, (std::vector<std::string>{text(destination / "first.wav"),
+                                                        text(destination / "last.wav")}));
+    const std::vector<CopyFailure> expected{
+        {text(folder), "Source is not a file: " + text(folder)},
+        {text(missing),
+         "Unable to open source " + text(missing) + ": " + win32_error_text(ERROR_FILE_NOT_FOUND)},
+    };
+    EXPECT_EQ(result->failures, expected);
+    EXPECT_EQ(names_in(destination), (std::vector<std::string>{"first.wav", "last.wav"}));
+}
+
+TEST_F(Win32CopyFiles, SourcesStayOpenToOtherProgramsWhileTheyAreCopied) {
+    const std::string content = pattern(3 * kCopyChunkSize + 99);
+    const auto recording = source("recording.wav", content);
+    // Another program is still writing the file (and lets others read and write it).
+    const UniqueHandle writer(CreateFileW(recording.c_str(), GENERIC_WRITE,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                          OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(writer);
+    const auto result = copy({recording}, destination);
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->failures.empty());
+    EXPECT_EQ(read_file(destination / "recording.wav"), content);
+
+    // While a copy holds its source, others may still write, rename and delete it.
+    const auto held = files.open_source(source("held.wav", "held"));
+    ASSERT_TRUE(held);
+    const UniqueHandle other_writer(
+        CreateFileW((sources / "held.wav").c_str(), GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    0, nullptr));
+    EXPECT_TRUE(other_writer) << last_error_text();
+    EXPECT_TRUE(MoveFileW((sources / "held.wav").c_str(), (sources / "renamed.wav").c_str()) !=
+                FALSE)
+        << last_error_text();
+    EXPECT_TRUE(DeleteFileW((sources / "renamed.wav").c_str()) != FALSE) << last_error_text();
+}
+
+TEST_F(Win32CopyFiles, TwoCallsAtOnceIntoOneFolderTakeDifferentNames) {
+    const std::string content = pattern(5 * kCopyChunkSize);
+    const auto from = source("take.wav", content);
+    for (int round = 0; round < 10; ++round) {
+        const auto into = destination / std::to_string(round);
+        fs::create_directory(into);
+        std::latch start(2);
+        Result<CopyResult> results[2];
+        std::thread calls[2];
+        for (int i = 0; i < 2; ++i) {
+            calls[i] = std::thread([&, i] {
+                start.arrive_and_wait();
+                results[i] = copy({from, from}, into);
+            });
+        }
+        for (auto& call : calls) {
+            call.join();
+        }
+        std::vector<std::string> copied;
+        for (const auto& result : results) {
+            ASSERT_TRUE(result);
+            EXPECT_TRUE(result->failures.empty());
+            ASSERT_EQ(result->copied.size(), 2u);
+            copied.insert(copied.end(), result->copied.begin(), result->copied.end());
+        }
+        std::ranges::sort(copied);
+        EXPECT_EQ(copied, (std::vector<std::string>{
+                              text(into / "take (2).wav"), text(into / "take (3).wav"),
+                              text(into / "take (4).wav"), text(into / "take.wav")}));
+        for (const auto& path : copied) {
+            EXPECT_EQ(read_file(fs::u8path(path)), content);
+        }
+    }
+}
+
+} // namespace
+} // namespace quillarby::desktop::windows_host
