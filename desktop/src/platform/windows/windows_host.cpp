@@ -4,6 +4,7 @@
 #include "chat_window/open_chat_window.h"
 #include "default_services.h"
 #include "drag_out.h"
+#include "feedback_command.h"
 #include "file_copy/copy_files_command.h"
 #include "host_core.h"
 #include "page_bridge/page_address.h"
@@ -28,6 +29,7 @@
 #include "win32_tray_icon.h"
 #include "win32_window_set.h"
 #include "windows_sidecar.h"
+#include "winhttp_https_client.h"
 
 #include <objbase.h>
 #include <shlobj.h>
@@ -81,6 +83,7 @@ public:
         register_open_chat_window_command(core_);
         register_drag_out_operation(core_, drag_out_);
         register_copy_files_command(core_, copy_files_);
+        feedback::register_feedback_command(core_, environment_, winhttp_https_client_factory());
         instance_->listen(loop_, [this](const HandOff& hand_off) {
             core_.on_second_instance(hand_off.args, hand_off.working_directory);
         });
