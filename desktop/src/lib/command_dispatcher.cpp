@@ -131,6 +131,10 @@ void CommandDispatcher::install_operation(std::string name, CommandMode mode,
     operations_.insert_or_assign(std::move(name), Body{mode, std::move(handler)});
 }
 
+bool CommandDispatcher::has_operation(std::string_view name) const {
+    return operations_.find(name) != operations_.end();
+}
+
 void CommandDispatcher::dispatch(CommandCaller caller, std::string name, nlohmann::json args,
                                  ReplyCallback reply) {
     CommandRequest request{std::move(caller), name, std::move(args), Reply(name, std::move(reply))};
@@ -182,7 +186,8 @@ CommandResult CommandDispatcher::get_sidecar_endpoint() {
 }
 
 CommandResult CommandDispatcher::get_shell_status() {
-    return shell_status_json(shell_status(shortcut_, context_.config.plugin_settings));
+    return shell_status_json(shell_status(shortcut_, context_.config.plugin_settings,
+                                          has_operation(kUpdaterCheckOperation)));
 }
 
 CommandResult CommandDispatcher::replace_global_shortcuts(const ShortcutOverrides& overrides) {

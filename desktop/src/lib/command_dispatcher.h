@@ -36,6 +36,9 @@ public:
         install_operation(std::move(name), mode, command_body<Args>(std::move(body)));
     }
 
+    /// Whether the operation has been installed.
+    bool has_operation(std::string_view name) const;
+
     /// Handles one call. The reply callback is called exactly once, possibly on another thread.
     void dispatch(CommandCaller caller, std::string name, nlohmann::json args, ReplyCallback reply);
 

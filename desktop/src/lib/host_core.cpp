@@ -144,7 +144,8 @@ std::optional<std::filesystem::path> HostCore::window_state_path() const {
 }
 
 ShellStatus HostCore::shell_status() {
-    return desktop::shell_status(shortcut_, context_.config.plugin_settings);
+    return desktop::shell_status(shortcut_, context_.config.plugin_settings,
+                                 dispatcher_.has_operation(kUpdaterCheckOperation));
 }
 
 bool HostCore::accept_update(const SemVer& remote) const {

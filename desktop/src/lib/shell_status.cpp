@@ -15,7 +15,8 @@ std::string updater_status(const nlohmann::json& plugin_settings) {
     return "endpoints disabled";
 }
 
-ShellStatus shell_status(GlobalShortcutState& shortcut, const nlohmann::json& plugin_settings) {
+ShellStatus shell_status(GlobalShortcutState& shortcut, const nlohmann::json& plugin_settings,
+                         bool has_updater) {
     ShellStatus status;
     {
         auto registered = shortcut.lock_or_stop(kGlobalShortcutPoisoned);
@@ -23,7 +24,7 @@ ShellStatus shell_status(GlobalShortcutState& shortcut, const nlohmann::json& pl
             status.global_shortcut = (*registered)->requested_chord;
         }
     }
-    status.updater = updater_status(plugin_settings);
+    status.updater = has_updater ? updater_status(plugin_settings) : "endpoints disabled";
     return status;
 }
 

@@ -22,12 +22,18 @@ struct ShellStatus {
     bool operator==(const ShellStatus&) const = default;
 };
 
+/// The updater's check, which the pages call only when the status reads "ready".
+inline constexpr std::string_view kUpdaterCheckOperation = "updater:check";
+
 /// "ready" when the plug-in settings' `updater` object holds a non-empty `endpoints` array,
 /// else "endpoints disabled".
 std::string updater_status(const nlohmann::json& plugin_settings);
 
-/// Builds the status; a poisoned shortcut lock stops the program.
-ShellStatus shell_status(GlobalShortcutState& shortcut, const nlohmann::json& plugin_settings);
+/// Builds the status; a poisoned shortcut lock stops the program. Without an updater on this
+/// platform (`has_updater` false) the updater reads "endpoints disabled" whatever is configured,
+/// so that the pages never offer a check that nothing would answer.
+ShellStatus shell_status(GlobalShortcutState& shortcut, const nlohmann::json& plugin_settings,
+                         bool has_updater);
 
 /// The reply object: keys `tray`, `globalShortcut`, `updater`, `singleInstance` in this order.
 nlohmann::ordered_json shell_status_json(const ShellStatus& status);

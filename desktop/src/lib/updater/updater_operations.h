@@ -11,6 +11,7 @@
 
 #include "command.h"
 #include "event_emitter.h"
+#include "shell_status.h"
 #include "updater_service.h"
 
 #include <chrono>
@@ -55,7 +56,8 @@ template <typename Registrar>
 void register_updater_operations(Registrar& registrar, EventEmitter& events,
                                  std::shared_ptr<UpdaterService> service) {
     registrar.template register_operation<CheckArguments>(
-        "updater:check", CommandMode::task, [service](const CommandCaller&, CheckArguments args) {
+        std::string(kUpdaterCheckOperation), CommandMode::task,
+        [service](const CommandCaller&, CheckArguments args) {
             return check_for_update(*service, args);
         });
     registrar.template register_operation<DownloadArguments>(
