@@ -11,7 +11,7 @@ shift 5
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 rm -rf "$work"
-mkdir -p "$work/certificates"
+mkdir -p "$work/certificates" "$serve_dir"
 mkfifo "$work/server-input"
 QUILLARBY_TEST_SERVER_KEYS=rsa "$python" "$server_script" "$openssl" "$work/certificates" "$serve_dir" \
     <"$work/server-input" >"$work/ports" &

@@ -14,6 +14,7 @@
 #include "task_runner.h"
 #include "tray_menu.h"
 #include "tray_menu_action.h"
+#include "updater_operations.h"
 #include "webview/completion_handler.h"
 #include "webview/environment_options.h"
 #include "webview/webview_loader.h"
@@ -29,6 +30,7 @@
 #include "win32_tray_icon.h"
 #include "win32_window_set.h"
 #include "windows_sidecar.h"
+#include "windows_updater.h"
 #include "winhttp_https_client.h"
 
 #include <objbase.h>
@@ -84,6 +86,7 @@ public:
         register_drag_out_operation(core_, drag_out_);
         register_copy_files_command(core_, copy_files_);
         feedback::register_feedback_command(core_, environment_, winhttp_https_client_factory());
+        updater::register_updater_operations(core_, events_, make_windows_updater(core_.context()));
         instance_->listen(loop_, [this](const HandOff& hand_off) {
             core_.on_second_instance(hand_off.args, hand_off.working_directory);
         });
