@@ -4,6 +4,7 @@
 // command's arguments and reply.
 
 #include "command_dispatcher.h"
+#include "copy_files_checks.h"
 #include "fakes.h"
 #include "file_copy/copy_files_command.h"
 #include "file_copy/copy_target_names.h"
@@ -26,31 +27,7 @@ namespace fs = std::filesystem;
 using testing::read_text;
 using testing::TempDir;
 
-void write_file(const fs::path& path, const std::string& content) {
-    std::ofstream(path, std::ios::binary) << content;
-}
-
-std::string text(const fs::path& path) {
-    return path.string();
-}
-
-// A repeatable content of `size` bytes that differs from chunk to chunk.
-std::string pattern(std::size_t size) {
-    std::string content(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) {
-        content[i] = static_cast<char>((i * 7 + i / 8192) % 251);
-    }
-    return content;
-}
-
-std::vector<std::string> names_in(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::ranges::sort(names);
-    return names;
-}
+using namespace testing::copy_checks;
 
 TEST(CopyTargetNames, LaterCopiesAreNumberedBeforeTheLastExtension) {
     struct Case {
@@ -194,34 +171,9 @@ protected:
 };
 
 TEST_F(CopyFiles, LaterCopiesOfOneNameGetTheNextNumber) {
-    struct Case {
-        const char* name;
-        std::vector<std::string> expected;
-    };
-    const Case cases[] = {
-        {"rain.wav", {"rain.wav", "rain (2).wav", "rain (3).wav"}},
-        {"take.final.wav", {"take.final.wav", "take.final (2).wav", "take.final (3).wav"}},
-        {"notes", {"notes", "notes (2)", "notes (3)"}},
-        {".hidden", {".hidden", ".hidden (2)", ".hidden (3)"}},
-    };
-    for (const auto& c : cases) {
-        const auto from = source(c.name, std::string("content of ") + c.name);
-        // Twice in one call, then once more in another.
-        const auto first = copy({from, from}, destination);
-        const auto second = copy({from}, destination);
-        ASSERT_TRUE(first && second) << c.name;
-        std::vector<std::string> copied = first->copied;
-        copied.push_back(second->copied.at(0));
-        std::vector<std::string> expected;
-        for (const auto& name : c.expected) {
-            expected.push_back(text(destination / name));
-        }
-        EXPECT_EQ(copied, expected);
-        EXPECT_TRUE(first->failures.empty() && second->failures.empty());
-        for (const auto& path : copied) {
-            EXPECT_EQ(read_text(path), std::string("content of ") + c.name) << path;
-        }
-    }
+    check_later_copies_are_numbered([this](const std::vector<fs::path>& paths,
+                                           const fs::path& into) { return copy(paths, into); },
+                                    sources, destination);
 }
 
 TEST_F(CopyFiles, ManyCopiesOfOneNameTryEachNumberOnceAndSkipNamesTakenMeanwhile) {
@@ -402,37 +354,12 @@ TEST_F(CopyFiles, WritesThatTakePartOrFailKeepWhatWasWritten) {
 }
 
 TEST_F(CopyFiles, TwoCallsAtOnceIntoOneFolderTakeDifferentNames) {
-    const std::string content = pattern(5 * kCopyChunkSize);
-    const auto from = source("take.wav", content);
-    for (int round = 0; round < 25; ++round) {
-        const auto into = destination / std::to_string(round);
-        fs::create_directory(into);
-        std::latch start(2);
-        Result<CopyResult> results[2];
-        std::thread calls[2];
-        for (int i = 0; i < 2; ++i) {
-            calls[i] = std::thread([&, i] {
-                start.arrive_and_wait();
-                results[i] = copy({from}, into);
-            });
-        }
-        for (auto& call : calls) {
-            call.join();
-        }
-        std::vector<std::string> copied;
-        for (const auto& result : results) {
-            ASSERT_TRUE(result);
-            EXPECT_TRUE(result->failures.empty());
-            ASSERT_EQ(result->copied.size(), 1u);
-            copied.push_back(result->copied.front());
-        }
-        std::ranges::sort(copied);
-        EXPECT_EQ(copied,
-                  (std::vector<std::string>{text(into / "take (2).wav"), text(into / "take.wav")}));
-        for (const auto& path : copied) {
-            EXPECT_EQ(read_text(path), content);
-        }
-    }
+    const auto from = source("take.wav", pattern(5 * kCopyChunkSize));
+    check_calls_at_once_take_different_names(
+        [this](const std::vector<fs::path>& paths, const fs::path& into) {
+            return copy(paths, into);
+        },
+        from, destination, 25, 1);
 }
 
 class CopyFilesCommand : public CopyFiles {

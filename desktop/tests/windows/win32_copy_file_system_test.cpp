@@ -3,18 +3,13 @@
 // the system's messages, sources that other programs hold open or delete meanwhile, and two
 // calls at once into one folder.
 
-#include "file_copy/copy_files_worker.h"
+#include "../copy_files_checks.h"
 #include "win32_copy_file_system.h"
 #include "win32_error_text.h"
 #include "win32_handle.h"
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
-#include <latch>
-#include <thread>
 #include <windows.h>
 
 namespace quillarby::desktop::windows_host {
@@ -22,37 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string text(const fs::path& path) {
-    const auto utf8 = path.u8string();
-    return std::string(utf8.begin(), utf8.end());
-}
-
-void write_file(const fs::path& path, const std::string& content) {
-    std::ofstream(path, std::ios::binary) << content;
-}
-
-std::string read_file(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
-std::vector<std::string> names_in(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(text(entry.path().filename()));
-    }
-    std::ranges::sort(names);
-    return names;
-}
-
-// A content of several chunks that differs from chunk to chunk.
-std::string pattern(std::size_t size) {
-    std::string content(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) {
-        content[i] = static_cast<char>((i * 7 + i / kCopyChunkSize) % 251);
-    }
-    return content;
-}
+using namespace testing::copy_checks;
 
 class Win32CopyFiles : public ::testing::Test {
 protected:
@@ -89,36 +54,9 @@ protected:
 };
 
 TEST_F(Win32CopyFiles, LaterCopiesOfOneNameGetTheNextNumber) {
-    struct Case {
-        const char* name;
-        std::vector<std::string> expected;
-    };
-    const Case cases[] = {
-        {"rain.wav", {"rain.wav", "rain (2).wav", "rain (3).wav"}},
-        {"take.final.wav", {"take.final.wav", "take.final (2).wav", "take.final (3).wav"}},
-        {"notes", {"notes", "notes (2)", "notes (3)"}},
-        {".hidden", {".hidden", ".hidden (2)", ".hidden (3)"}},
-        {"\xE9\x9B\xA8.wav", {"\xE9\x9B\xA8.wav", "\xE9\x9B\xA8 (2).wav", "\xE9\x9B\xA8 (3).wav"}},
-    };
-    for (const auto& c : cases) {
-        const std::string content = std::string("content of ") + c.name + pattern(20000);
-        const auto from = source(c.name, content);
-        // Twice in one call, then once more in another.
-        const auto first = copy({from, from}, destination);
-        const auto second = copy({from}, destination);
-        ASSERT_TRUE(first && second) << c.name;
-        std::vector<std::string> copied = first->copied;
-        copied.push_back(second->copied.at(0));
-        std::vector<std::string> expected;
-        for (const auto& name : c.expected) {
-            expected.push_back(text(destination / fs::u8path(name)));
-        }
-        EXPECT_EQ(copied, expected);
-        EXPECT_TRUE(first->failures.empty() && second->failures.empty());
-        for (const auto& path : copied) {
-            EXPECT_EQ(read_file(fs::u8path(path)), content) << path;
-        }
-    }
+    check_later_copies_are_numbered([this](const std::vector<fs::path>& paths,
+                                           const fs::path& into) { return copy(paths, into); },
+                                    sources, destination);
 }
 
 TEST_F(Win32CopyFiles, NothingInTheFolderIsOverwritten) {
@@ -222,38 +160,12 @@ TEST_F(Win32CopyFiles, SourcesStayOpenToOtherProgramsWhileTheyAreCopied) {
 }
 
 TEST_F(Win32CopyFiles, TwoCallsAtOnceIntoOneFolderTakeDifferentNames) {
-    const std::string content = pattern(5 * kCopyChunkSize);
-    const auto from = source("take.wav", content);
-    for (int round = 0; round < 10; ++round) {
-        const auto into = destination / std::to_string(round);
-        fs::create_directory(into);
-        std::latch start(2);
-        Result<CopyResult> results[2];
-        std::thread calls[2];
-        for (int i = 0; i < 2; ++i) {
-            calls[i] = std::thread([&, i] {
-                start.arrive_and_wait();
-                results[i] = copy({from, from}, into);
-            });
-        }
-        for (auto& call : calls) {
-            call.join();
-        }
-        std::vector<std::string> copied;
-        for (const auto& result : results) {
-            ASSERT_TRUE(result);
-            EXPECT_TRUE(result->failures.empty());
-            ASSERT_EQ(result->copied.size(), 2u);
-            copied.insert(copied.end(), result->copied.begin(), result->copied.end());
-        }
-        std::ranges::sort(copied);
-        EXPECT_EQ(copied, (std::vector<std::string>{
-                              text(into / "take (2).wav"), text(into / "take (3).wav"),
-                              text(into / "take (4).wav"), text(into / "take.wav")}));
-        for (const auto& path : copied) {
-            EXPECT_EQ(read_file(fs::u8path(path)), content);
-        }
-    }
+    const auto from = source("take.wav", pattern(5 * kCopyChunkSize));
+    check_calls_at_once_take_different_names(
+        [this](const std::vector<fs::path>& paths, const fs::path& into) {
+            return copy(paths, into);
+        },
+        from, destination, 10, 2);
 }
 
 } // namespace
