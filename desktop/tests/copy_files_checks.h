@@ -98,6 +98,44 @@ inline void check_later_copies_are_numbered(const CopyCall& copy, const fs::path
     }
 }
 
+/// A destination that is missing, cannot be reached (`unreachable`, whose system text is
+/// `unreachable_error`) or is a file fails the whole call, with or without sources, and nothing
+/// is made anywhere under `root` (which holds only `destination`, the folder "sources" with
+/// `from` in it, and nothing else); an empty call into a folder answers two empty lists.
+inline void check_bad_destinations_copy_nothing(const CopyCall& copy, const fs::path& root,
+                                                const fs::path& destination, const fs::path& from,
+                                                const std::string& missing_error,
+                                                const fs::path& unreachable,
+                                                const std::string& unreachable_error) {
+    const auto a_file = root / "a-file";
+    write_file(a_file, "not a folder");
+    const auto missing = root / "missing";
+    struct Case {
+        fs::path destination;
+        std::vector<fs::path> paths;
+        std::string error;
+    };
+    const Case cases[] = {
+        {missing, {}, "Unable to access destination " + text(missing) + ": " + missing_error},
+        {missing, {from}, "Unable to access destination " + text(missing) + ": " + missing_error},
+        {unreachable,
+         {from},
+         "Unable to access destination " + text(unreachable) + ": " + unreachable_error},
+        {a_file, {}, "Destination is not a directory: " + text(a_file)},
+        {a_file, {from}, "Destination is not a directory: " + text(a_file)},
+    };
+    for (const auto& c : cases) {
+        const auto result = copy(c.paths, c.destination);
+        ASSERT_FALSE(result) << text(c.destination);
+        EXPECT_EQ(result.error(), c.error);
+    }
+    EXPECT_EQ(names_in(root), (std::vector<std::string>{"a-file", "destination", "sources"}));
+    EXPECT_TRUE(names_in(destination).empty());
+    const auto empty = copy({}, destination);
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(copy_result_json(*empty).dump(), R"({"copied":[],"failures":[]})");
+}
+
 /// Two calls started at once, each copying `from` `per_call` times into a fresh folder, end
 /// with every copy under a name of its own and whole; `rounds` times.
 inline void check_calls_at_once_take_different_names(const CopyCall& copy, const fs::path& from,

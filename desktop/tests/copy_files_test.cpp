@@ -224,45 +224,12 @@ TEST_F(CopyFiles, NothingInTheFolderIsOverwritten) {
 }
 
 TEST_F(CopyFiles, BadDestinationsFailTheWholeCallAndCopyNothing) {
-    const auto from = source("rain.wav", "sound");
-    write_file(dir.path() / "a-file", "not a folder");
-    struct Case {
-        fs::path destination;
-        std::vector<fs::path> paths;
-        std::string error;
-    };
-    const auto missing = dir.path() / "missing";
-    const auto under_file = dir.path() / "a-file" / "sub";
-    const Case cases[] = {
-        {missing,
-         {},
-         "Unable to access destination " + text(missing) +
-             ": No such file or directory (os error 2)"},
-        {missing,
-         {from},
-         "Unable to access destination " + text(missing) +
-             ": No such file or directory (os error 2)"},
-        {under_file,
-         {from},
-         "Unable to access destination " + text(under_file) + ": Not a directory (os error 20)"},
-        {dir.path() / "a-file",
-         {},
-         "Destination is not a directory: " + text(dir.path() / "a-file")},
-        {dir.path() / "a-file",
-         {from},
-         "Destination is not a directory: " + text(dir.path() / "a-file")},
-    };
-    for (const auto& c : cases) {
-        const auto result = copy(c.paths, c.destination);
-        ASSERT_FALSE(result) << c.destination;
-        EXPECT_EQ(result.error(), c.error);
-    }
-    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"a-file", "destination", "sources"}));
-    EXPECT_TRUE(names_in(destination).empty());
-
-    const auto empty = copy({}, destination);
-    ASSERT_TRUE(empty);
-    EXPECT_EQ(copy_result_json(*empty).dump(), R"({"copied":[],"failures":[]})");
+    check_bad_destinations_copy_nothing([this](const std::vector<fs::path>& paths,
+                                               const fs::path& into) { return copy(paths, into); },
+                                        dir.path(), destination, source("rain.wav", "sound"),
+                                        "No such file or directory (os error 2)",
+                                        dir.path() / "a-file" / "sub",
+                                        "Not a directory (os error 20)");
 }
 
 TEST_F(CopyFiles, FailingSourcesAreListedAndTheOthersCopied) {

@@ -75,42 +75,12 @@ TEST_F(Win32CopyFiles, NothingInTheFolderIsOverwritten) {
 }
 
 TEST_F(Win32CopyFiles, BadDestinationsFailTheWholeCallWithTheSystemsMessage) {
-    const auto from = source("rain.wav", "sound");
-    const auto a_file = root / "a-file";
-    write_file(a_file, "not a folder");
-    const auto missing = root / "missing";
-    const auto under_missing = root / "missing" / "sub";
-    struct Case {
-        fs::path destination;
-        std::vector<fs::path> paths;
-        std::string error;
-    };
-    const Case cases[] = {
-        {missing,
-         {},
-         "Unable to access destination " + text(missing) + ": " +
-             win32_error_text(ERROR_FILE_NOT_FOUND)},
-        {missing,
-         {from},
-         "Unable to access destination " + text(missing) + ": " +
-             win32_error_text(ERROR_FILE_NOT_FOUND)},
-        {under_missing,
-         {from},
-         "Unable to access destination " + text(under_missing) + ": " +
-             win32_error_text(ERROR_PATH_NOT_FOUND)},
-        {a_file, {}, "Destination is not a directory: " + text(a_file)},
-        {a_file, {from}, "Destination is not a directory: " + text(a_file)},
-    };
-    for (const auto& c : cases) {
-        const auto result = copy(c.paths, c.destination);
-        ASSERT_FALSE(result) << text(c.destination);
-        EXPECT_EQ(result.error(), c.error);
-    }
-    EXPECT_EQ(names_in(root), (std::vector<std::string>{"a-file", "destination", "sources"}));
-    EXPECT_TRUE(names_in(destination).empty());
-    const auto empty = copy({}, destination);
-    ASSERT_TRUE(empty);
-    EXPECT_EQ(copy_result_json(*empty).dump(), R"({"copied":[],"failures":[]})");
+    check_bad_destinations_copy_nothing(
+        [this](const std::vector<fs::path>& paths, const fs::path& into) {
+            return copy(paths, into);
+        },
+        root, destination, source("rain.wav", "sound"), win32_error_text(ERROR_FILE_NOT_FOUND),
+        root / "missing" / "sub", win32_error_text(ERROR_PATH_NOT_FOUND));
 }
 
 TEST_F(Win32CopyFiles, FailingSourcesAreListedAndTheOthersCopied) {
