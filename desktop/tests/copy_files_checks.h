@@ -34,6 +34,17 @@ inline std::string text(const fs::path& path) {
     return std::string(utf8.begin(), utf8.end());
 }
 
+/// Calls of the worker over `files` (which must outlive them).
+inline CopyCall copy_with(CopyFileSystem& files) {
+    return [&files](const std::vector<fs::path>& paths, const fs::path& into) {
+        std::vector<std::string> texts;
+        for (const auto& path : paths) {
+            texts.push_back(text(path));
+        }
+        return copy_files_worker(files, texts, text(into));
+    };
+}
+
 inline void write_file(const fs::path& path, const std::string& content) {
     std::ofstream(path, std::ios::binary) << content;
 }

@@ -157,11 +157,7 @@ protected:
     }
 
     Result<CopyResult> copy(const std::vector<fs::path>& paths, const fs::path& into) {
-        std::vector<std::string> texts;
-        for (const auto& path : paths) {
-            texts.push_back(text(path));
-        }
-        return copy_files_worker(files, texts, text(into));
+        return copy_with(files)(paths, into);
     }
 
     TempDir dir;
@@ -171,9 +167,7 @@ protected:
 };
 
 TEST_F(CopyFiles, LaterCopiesOfOneNameGetTheNextNumber) {
-    check_later_copies_are_numbered([this](const std::vector<fs::path>& paths,
-                                           const fs::path& into) { return copy(paths, into); },
-                                    sources, destination);
+    check_later_copies_are_numbered(copy_with(files), sources, destination);
 }
 
 TEST_F(CopyFiles, ManyCopiesOfOneNameTryEachNumberOnceAndSkipNamesTakenMeanwhile) {
@@ -224,12 +218,10 @@ TEST_F(CopyFiles, NothingInTheFolderIsOverwritten) {
 }
 
 TEST_F(CopyFiles, BadDestinationsFailTheWholeCallAndCopyNothing) {
-    check_bad_destinations_copy_nothing([this](const std::vector<fs::path>& paths,
-                                               const fs::path& into) { return copy(paths, into); },
-                                        dir.path(), destination, source("rain.wav", "sound"),
-                                        "No such file or directory (os error 2)",
-                                        dir.path() / "a-file" / "sub",
-                                        "Not a directory (os error 20)");
+    check_bad_destinations_copy_nothing(
+        copy_with(files), dir.path(), destination, source("rain.wav", "sound"),
+        "No such file or directory (os error 2)", dir.path() / "a-file" / "sub",
+        "Not a directory (os error 20)");
 }
 
 TEST_F(CopyFiles, FailingSourcesAreListedAndTheOthersCopied) {
@@ -322,11 +314,7 @@ TEST_F(CopyFiles, WritesThatTakePartOrFailKeepWhatWasWritten) {
 
 TEST_F(CopyFiles, TwoCallsAtOnceIntoOneFolderTakeDifferentNames) {
     const auto from = source("take.wav", pattern(5 * kCopyChunkSize));
-    check_calls_at_once_take_different_names(
-        [this](const std::vector<fs::path>& paths, const fs::path& into) {
-            return copy(paths, into);
-        },
-        from, destination, 25, 1);
+    check_calls_at_once_take_different_names(copy_with(files), from, destination, 25, 1);
 }
 
 class CopyFilesCommand : public CopyFiles {

@@ -38,11 +38,7 @@ protected:
     }
 
     Result<CopyResult> copy(const std::vector<fs::path>& paths, const fs::path& into) {
-        std::vector<std::string> texts;
-        for (const auto& path : paths) {
-            texts.push_back(text(path));
-        }
-        return copy_files_worker(files, texts, text(into));
+        return copy_with(files)(paths, into);
     }
 
     fs::path root = fs::temp_directory_path() /
@@ -54,9 +50,7 @@ protected:
 };
 
 TEST_F(Win32CopyFiles, LaterCopiesOfOneNameGetTheNextNumber) {
-    check_later_copies_are_numbered([this](const std::vector<fs::path>& paths,
-                                           const fs::path& into) { return copy(paths, into); },
-                                    sources, destination);
+    check_later_copies_are_numbered(copy_with(files), sources, destination);
 }
 
 TEST_F(Win32CopyFiles, NothingInTheFolderIsOverwritten) {
@@ -76,11 +70,9 @@ TEST_F(Win32CopyFiles, NothingInTheFolderIsOverwritten) {
 
 TEST_F(Win32CopyFiles, BadDestinationsFailTheWholeCallWithTheSystemsMessage) {
     check_bad_destinations_copy_nothing(
-        [this](const std::vector<fs::path>& paths, const fs::path& into) {
-            return copy(paths, into);
-        },
-        root, destination, source("rain.wav", "sound"), win32_error_text(ERROR_FILE_NOT_FOUND),
-        root / "missing" / "sub", win32_error_text(ERROR_PATH_NOT_FOUND));
+        copy_with(files), root, destination, source("rain.wav", "sound"),
+        win32_error_text(ERROR_FILE_NOT_FOUND), root / "missing" / "sub",
+        win32_error_text(ERROR_PATH_NOT_FOUND));
 }
 
 TEST_F(Win32CopyFiles, FailingSourcesAreListedAndTheOthersCopied) {
@@ -131,11 +123,7 @@ TEST_F(Win32CopyFiles, SourcesStayOpenToOtherProgramsWhileTheyAreCopied) {
 
 TEST_F(Win32CopyFiles, TwoCallsAtOnceIntoOneFolderTakeDifferentNames) {
     const auto from = source("take.wav", pattern(5 * kCopyChunkSize));
-    check_calls_at_once_take_different_names(
-        [this](const std::vector<fs::path>& paths, const fs::path& into) {
-            return copy(paths, into);
-        },
-        from, destination, 10, 2);
+    check_calls_at_once_take_different_names(copy_with(files), from, destination, 10, 2);
 }
 
 } // namespace
