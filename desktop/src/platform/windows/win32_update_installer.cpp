@@ -60,7 +60,7 @@ Result<> write_all(HANDLE file, std::string_view bytes) {
 Result<std::string> digest_of(HANDLE file) {
     Sha256 digest;
     if (!digest.ready()) {
-        return failure("The package's digest cannot be computed.");
+        return failure("The update package's digest cannot be computed.");
     }
     LARGE_INTEGER start{};
     if (!SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) {
@@ -106,8 +106,11 @@ public:
     Win32PackageFile& operator=(const Win32PackageFile&) = delete;
 
     Result<> write(std::string_view bytes) override {
-        if (!writer_ || !written_.ready()) {
+        if (!writer_) {
             return failure("The update package is already complete.");
+        }
+        if (!written_.ready()) {
+            return failure("The update package's digest cannot be computed.");
         }
         if (auto wrote = write_all(writer_.get(), bytes); !wrote) {
             return wrote;
