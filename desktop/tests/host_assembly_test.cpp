@@ -53,7 +53,9 @@ struct PlatformFakes {
     FakeEnvironment environment;
     FakeEventLoop loop;
     FakeDisplays displays;
-    PlatformServices services() { return PlatformServices{windows, files, environment, loop, displays}; }
+    PlatformServices services() {
+        return PlatformServices{windows, files, environment, loop, displays};
+    }
 };
 
 const std::string kDigest(64, 'a');
@@ -149,17 +151,59 @@ TEST(HostAssembly, APieceDeclaredUnavailableAnswersItsReason) {
     EXPECT_NE(setup.error().find("no tray here"), std::string::npos) << setup.error();
 }
 
-TEST(HostAssembly, TheShellStatusCallsTheUpdaterReadyOnAPlatformThatHasOne) {
-    PlatformFakes platform;
-    PlatformPieces pieces = tested_platform_pieces();
-    const bool has_updater = pieces.updater.unavailable() == nullptr;
-    DesktopHost host(build_app_context(nullptr), platform.services(), std::move(pieces), kDigest);
+TEST(HostAssembly, ThisPlatformHasEveryPiece) {
+    const PlatformPieces pieces = tested_platform_pieces();
+    const struct {
+        const char* name;
+        const Unavailable* unavailable;
+    } cases[] = {
+        {"tray_icon", pieces.tray_icon.unavailable()},
+        {"hotkeys", pieces.hotkeys.unavailable()},
+        {"drag_source", pieces.drag_source.unavailable()},
+        {"copy_files", pieces.copy_files.unavailable()},
+        {"https_clients", pieces.https_clients.unavailable()},
+        {"updater", pieces.updater.unavailable()},
+        {"sidecar", pieces.sidecar.unavailable()},
+        {"opener", pieces.opener.unavailable()},
+        {"dialogs", pieces.dialogs.unavailable()},
+    };
+    for (const auto& [name, unavailable] : cases) {
+        EXPECT_EQ(unavailable, nullptr) << name << ": " << unavailable->reason;
+    }
+}
 
+TEST(HostAssembly, ThePlatformsFileCopyCopiesAndItsUpdaterIsReady) {
+    PlatformFakes platform;
+    DesktopHost host(build_app_context(nullptr), platform.services(), tested_platform_pieces(),
+                     kDigest);
+
+    // The copy goes through this platform's file access, not an unavailable body.
+    TempDir folder;
+    const auto source = folder.path() / "kick.wav";
+    std::ofstream(source, std::ios::binary) << "RIFF";
+    const auto destination = folder.path() / "out";
+    std::filesystem::create_directory(destination);
+    const auto copied = call(host, platform.loop, "copy_files_to_directory",
+                             {{"paths", {source.string()}}, {"destination", destination.string()}});
+    ASSERT_TRUE(copied.has_value()) << copied.error();
+    std::ifstream target(destination / "kick.wav", std::ios::binary);
+    std::string bytes;
+    std::getline(target, bytes);
+    EXPECT_EQ(bytes, "RIFF");
+
+    // The built-in configuration lists one update endpoint, and this platform has an updater.
     const auto status = call(host, platform.loop, "get_shell_status", nullptr);
     ASSERT_TRUE(status.has_value()) << status.error();
-    // The built-in configuration lists one update endpoint.
-    EXPECT_EQ(nlohmann::json::parse(*status)["updater"],
-              has_updater ? "ready" : "endpoints disabled");
+    EXPECT_EQ(nlohmann::json::parse(*status)["updater"], "ready");
+}
+
+TEST(HostAssembly, ThePlatformsFeedbackPieceMakesHttpsClients) {
+    const AppContext context = build_app_context(nullptr);
+    StderrLog log;
+    const feedback::HttpsClientFactory clients =
+        tested_platform_pieces().https_clients.make(PieceContext{context, log});
+    ASSERT_TRUE(clients);
+    EXPECT_NE(clients(), nullptr);
 }
 
 } // namespace

@@ -53,8 +53,8 @@ TEST_F(Core, InvokeRoutesToTheDispatcher) {
                 [&](CommandOutcome outcome) { answers.push_back(outcome); });
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0],
-              CommandOutcome(
-                  R"({"tray":true,"globalShortcut":"","updater":"ready","singleInstance":true})"));
+              CommandOutcome(R"({"tray":true,"globalShortcut":"","updater":"endpoints disabled",)"
+                             R"("singleInstance":true})"));
 }
 
 TEST_F(Core, PathsAndUpdateComparator) {

@@ -26,9 +26,11 @@ struct ShellStatus {
 /// the platform has an updater, else "endpoints disabled".
 std::string updater_status(const nlohmann::json& plugin_settings, bool updater_available = true);
 
-/// Builds the status; a poisoned shortcut lock stops the program.
+/// Builds the status; a poisoned shortcut lock stops the program. Without an updater on this
+/// platform (`updater_available` false) the updater reads "endpoints disabled" whatever is
+/// configured.
 ShellStatus shell_status(GlobalShortcutState& shortcut, const nlohmann::json& plugin_settings,
-                         bool updater_available = true);
+                         bool updater_available);
 
 /// The reply object: keys `tray`, `globalShortcut`, `updater`, `singleInstance` in this order.
 nlohmann::ordered_json shell_status_json(const ShellStatus& status);

@@ -3,7 +3,6 @@
 #include "chat_window/open_chat_window.h"
 #include "drag_out.h"
 #include "feedback_command.h"
-#include "feedback_endpoint.h"
 #include "file_copy/copy_files_command.h"
 #include "page_bridge/page_address.h"
 #include "program_sidecar.h"
@@ -60,10 +59,7 @@ void register_feedback(HostCore& core, const Piece<feedback::HttpsClientFactory>
         feedback::register_feedback_command(core, feedback::FeedbackSettings{std::string(), {}});
         return;
     }
-    feedback::register_feedback_command(
-        core, feedback::FeedbackSettings{
-                  feedback::configured_feedback_endpoint(core.context().config, environment),
-                  piece.make(context)});
+    feedback::register_feedback_command(core, environment, piece.make(context));
 }
 
 } // namespace
@@ -77,8 +73,8 @@ DesktopHost::DesktopHost(AppContext context, PlatformServices platform, Platform
           make_or(pieces.dialogs, PieceContext{context, log_},
                   [this](const std::string& reason) { return unavailable_dialogs(reason, log_); })),
       core_(std::move(context),
-            HostServices{platform.windows, platform.files, platform.environment, events_, tasks_, log_,
-                         platform.loop, platform.displays, *dialogs_, *opener_}),
+            HostServices{platform.windows, platform.files, platform.environment, events_, tasks_,
+                         log_, platform.loop, platform.displays, *dialogs_, *opener_}),
       tray_icon_(make_or(pieces.tray_icon, PieceContext{core_.context(), log_},
                          [](const std::string& reason) { return unavailable_tray_icon(reason); })),
       hotkeys_(make_or(pieces.hotkeys, PieceContext{core_.context(), log_},

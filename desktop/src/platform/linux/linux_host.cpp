@@ -54,7 +54,8 @@ public:
           web_context_(make_web_context(context.config.identifier)), environment_(roaming_folder),
           windows_(web_context_, *this), instance_(std::move(instance)), extras_(std::move(extras)),
           identifier_(context.config.identifier),
-          host_(std::move(context), PlatformServices{windows_, files_, environment_, loop_, displays_},
+          host_(std::move(context),
+                PlatformServices{windows_, files_, environment_, loop_, displays_},
                 linux_pieces(windows_, identifier_, extras_.updater), std::move(sidecar_digest)) {
         origin_.register_on(web_context_);
         instance_->listen([this](const HandOff& hand_off) { host_.on_second_instance(hand_off); });

@@ -48,7 +48,8 @@ public:
           assets_(*context.assets, context.config.security.content_security_policy),
           identifier_(context.config.identifier), windows_(*this, loop_),
           instance_(std::move(instance)),
-          host_(std::move(context), PlatformServices{windows_, files_, environment_, loop_, displays_},
+          host_(std::move(context),
+                PlatformServices{windows_, files_, environment_, loop_, displays_},
                 windows_pieces(window_handles()), std::move(sidecar_digest)) {
         instance_->listen(loop_,
                           [this](const HandOff& hand_off) { host_.on_second_instance(hand_off); });

@@ -1,12 +1,15 @@
 #include "windows_pieces.h"
 
 #include "stop_program.h"
+#include "win32_copy_file_system.h"
 #include "win32_drag_out.h"
 #include "win32_file_dialogs.h"
 #include "win32_hotkeys.h"
 #include "win32_opener.h"
 #include "win32_tray_icon.h"
 #include "windows_sidecar.h"
+#include "windows_updater.h"
+#include "winhttp_https_client.h"
 
 namespace quillarby::desktop::windows_host {
 
@@ -27,11 +30,13 @@ PlatformPieces windows_pieces(WindowHandleLookup windows) {
         .drag_source = {[windows](const PieceContext&) -> std::unique_ptr<DragOutSource> {
             return std::make_unique<Win32DragOut>(windows);
         }},
-        // Not on Windows yet: the copy file system, the feedback's HTTPS client and the updater's
-        // transport and installer. Each is plugged in here, in place of its `Unavailable`.
-        .copy_files = Unavailable{"Copying files to a folder is not available on this platform."},
-        .https_clients = Unavailable{"Sending feedback is not available on this platform."},
-        .updater = Unavailable{"Updates are not available on this platform."},
+        .copy_files = {[](const PieceContext&) -> std::unique_ptr<CopyFileSystem> {
+            return std::make_unique<Win32CopyFileSystem>();
+        }},
+        .https_clients = {[](const PieceContext&) { return winhttp_https_client_factory(); }},
+        .updater = {[](const PieceContext& pieces) {
+            return windows_updater_parts(pieces.context.config.identifier);
+        }},
         .sidecar = {[](const PieceContext&) { return windows_sidecar_parts(); }},
         .opener = {[](const PieceContext&) -> std::unique_ptr<Opener> {
             return std::make_unique<Win32Opener>();

@@ -1,8 +1,8 @@
 #pragma once
 // The Windows program's pieces for the assembly (platform_pieces.h): the shell's tray icon, hot
-// keys, OLE drags, the common file dialogs and the shell opener, and the sidecar's Win32 process
-// launcher. The pieces this adapter does not have yet are declared unavailable in one place
-// (windows_pieces.cpp).
+// keys, OLE drags, the common file dialogs and the shell opener, the Win32 file access of the
+// file copy, WinHTTP for feedback and the updater (with private package files), and the
+// sidecar's Win32 process launcher.
 
 #include "platform_pieces.h"
 #include "window_handle_lookup.h"
