@@ -131,14 +131,21 @@ TEST_F(Dispatcher, SidecarEndpointIsNullUntilAnnouncedThenEscaped) {
 }
 
 TEST_F(Dispatcher, ShellStatusKeysInOrder) {
-    EXPECT_EQ(
-        answer("main", "get_shell_status"),
-        success(R"({"tray":true,"globalShortcut":"","updater":"ready","singleInstance":true})"));
+    EXPECT_EQ(answer("main", "get_shell_status"),
+              success(R"({"tray":true,"globalShortcut":"","updater":"endpoints disabled",)"
+                      R"("singleInstance":true})"));
     **shortcut.lock() = RegisteredShortcut{" Ctrl+K", "Control+K"};
-    EXPECT_EQ(
-        answer("main", "get_shell_status"),
-        success(
-            R"({"tray":true,"globalShortcut":" Ctrl+K","updater":"ready","singleInstance":true})"));
+    EXPECT_EQ(answer("main", "get_shell_status"),
+              success(R"({"tray":true,"globalShortcut":" Ctrl+K","updater":"endpoints disabled",)"
+                      R"("singleInstance":true})"));
+}
+
+TEST_F(Dispatcher, TheUpdaterIsReadyOnlyWhereThePlatformHasOne) {
+    // The built-in configuration names an endpoint, but nothing would answer a check yet.
+    EXPECT_EQ(nlohmann::json::parse(*answer("main", "get_shell_status"))["updater"],
+              "endpoints disabled");
+    seams.updater_available = true;
+    EXPECT_EQ(nlohmann::json::parse(*answer("main", "get_shell_status"))["updater"], "ready");
 }
 
 TEST_F(Dispatcher, PoisonedShortcutLockStopsTheProgram) {
@@ -185,17 +192,18 @@ TEST_F(Dispatcher, ReplaceGlobalShortcutsChoosesTheChordAndAnswersTheStatus) {
     testing::FakeToggleShortcut toggle(shortcut);
     seams.toggle_shortcut = &toggle;
     EXPECT_EQ(answer("main", "replace_global_shortcuts", {{"overrides", nlohmann::json::object()}}),
-              success(R"({"tray":true,"globalShortcut":"Primary+Shift+KeyR","updater":"ready",)"
+              success(R"({"tray":true,"globalShortcut":"Primary+Shift+KeyR",)"
+                      R"("updater":"endpoints disabled",)"
                       R"("singleInstance":true})"));
     EXPECT_EQ(answer("main", "replace_global_shortcuts",
                      {{"overrides",
                        {{"app.window.toggleVisibility", {"Alt+K", "Alt+J"}}, {"x", {"Y"}}}}}),
-              success(R"({"tray":true,"globalShortcut":"Alt+K","updater":"ready",)"
+              success(R"({"tray":true,"globalShortcut":"Alt+K","updater":"endpoints disabled",)"
                       R"("singleInstance":true})"));
-    EXPECT_EQ(
-        answer("main", "replace_global_shortcuts",
-               {{"overrides", {{"app.window.toggleVisibility", nlohmann::json::array()}}}}),
-        success(R"({"tray":true,"globalShortcut":"","updater":"ready","singleInstance":true})"));
+    EXPECT_EQ(answer("main", "replace_global_shortcuts",
+                     {{"overrides", {{"app.window.toggleVisibility", nlohmann::json::array()}}}}),
+              success(R"({"tray":true,"globalShortcut":"","updater":"endpoints disabled",)"
+                      R"("singleInstance":true})"));
     toggle.answers.push_back(desktop::failure("Global shortcut cannot be empty"));
     EXPECT_EQ(answer("main", "replace_global_shortcuts",
                      {{"overrides", {{"app.window.toggleVisibility", {"+"}}}}}),

@@ -4,6 +4,7 @@
 // command's arguments and reply.
 
 #include "command_dispatcher.h"
+#include "copy_files_checks.h"
 #include "fakes.h"
 #include "file_copy/copy_files_command.h"
 #include "file_copy/copy_target_names.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <functional>
 #include <gtest/gtest.h>
 #include <latch>
 #include <stdexcept>
@@ -25,31 +27,7 @@ namespace fs = std::filesystem;
 using testing::read_text;
 using testing::TempDir;
 
-void write_file(const fs::path& path, const std::string& content) {
-    std::ofstream(path, std::ios::binary) << content;
-}
-
-std::string text(const fs::path& path) {
-    return path.string();
-}
-
-// A repeatable content of `size` bytes that differs from chunk to chunk.
-std::string pattern(std::size_t size) {
-    std::string content(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) {
-        content[i] = static_cast<char>((i * 7 + i / 8192) % 251);
-    }
-    return content;
-}
-
-std::vector<std::string> names_in(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::ranges::sort(names);
-    return names;
-}
+using namespace testing::copy_checks;
 
 TEST(CopyTargetNames, LaterCopiesAreNumberedBeforeTheLastExtension) {
     struct Case {
@@ -90,6 +68,10 @@ public:
     std::optional<TargetScript> first_target;
     bool every_source_is_a_file = false;
     std::optional<std::string> throw_on_open;
+    /// Runs after each target is created (another program may then take names).
+    std::function<void(const fs::path&)> after_create;
+    /// How many targets were asked for, created or not.
+    std::size_t create_calls = 0;
 
     Result<bool> is_directory(const fs::path& path) override { return real.is_directory(path); }
 
@@ -106,7 +88,11 @@ public:
 
     tl::expected<std::unique_ptr<CopyTarget>, CreateFailure>
     create_new(const fs::path& path) override {
+        ++create_calls;
         auto target = real.create_new(path);
+        if (target && after_create) {
+            after_create(path);
+        }
         if (!target || !first_target) {
             return target;
         }
@@ -171,11 +157,7 @@ protected:
     }
 
     Result<CopyResult> copy(const std::vector<fs::path>& paths, const fs::path& into) {
-        std::vector<std::string> texts;
-        for (const auto& path : paths) {
-            texts.push_back(text(path));
-        }
-        return copy_files_worker(files, texts, text(into));
+        return copy_with(files)(paths, into);
     }
 
     TempDir dir;
@@ -185,34 +167,39 @@ protected:
 };
 
 TEST_F(CopyFiles, LaterCopiesOfOneNameGetTheNextNumber) {
-    struct Case {
-        const char* name;
-        std::vector<std::string> expected;
-    };
-    const Case cases[] = {
-        {"rain.wav", {"rain.wav", "rain (2).wav", "rain (3).wav"}},
-        {"take.final.wav", {"take.final.wav", "take.final (2).wav", "take.final (3).wav"}},
-        {"notes", {"notes", "notes (2)", "notes (3)"}},
-        {".hidden", {".hidden", ".hidden (2)", ".hidden (3)"}},
-    };
-    for (const auto& c : cases) {
-        const auto from = source(c.name, std::string("content of ") + c.name);
-        // Twice in one call, then once more in another.
-        const auto first = copy({from, from}, destination);
-        const auto second = copy({from}, destination);
-        ASSERT_TRUE(first && second) << c.name;
-        std::vector<std::string> copied = first->copied;
-        copied.push_back(second->copied.at(0));
-        std::vector<std::string> expected;
-        for (const auto& name : c.expected) {
-            expected.push_back(text(destination / name));
+    check_later_copies_are_numbered(copy_with(files), sources, destination);
+}
+
+TEST_F(CopyFiles, ManyCopiesOfOneNameTryEachNumberOnceAndSkipNamesTakenMeanwhile) {
+    const auto from = source("rain.wav", "new");
+    write_file(destination / "rain (5).wav", "there before");
+    ScriptedFileSystem scripted;
+    // Another program takes "rain (12).wav" while the call is copying.
+    scripted.after_create = [&](const fs::path& created) {
+        if (created.filename() == "rain (10).wav") {
+            write_file(destination / "rain (12).wav", "taken meanwhile");
         }
-        EXPECT_EQ(copied, expected);
-        EXPECT_TRUE(first->failures.empty() && second->failures.empty());
-        for (const auto& path : copied) {
-            EXPECT_EQ(read_text(path), std::string("content of ") + c.name) << path;
+    };
+    const auto result =
+        copy_files_worker(scripted, std::vector<std::string>(40, text(from)), text(destination));
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->failures.empty());
+    std::vector<std::string> expected;
+    for (int n = 1; n <= 42; ++n) {
+        if (n != 5 && n != 12) {
+            expected.push_back(text(destination / numbered_file_name("rain.wav", n)));
         }
     }
+    EXPECT_EQ(result->copied, expected);
+    // Each copy one creation, and one more for each name found taken: not 1 + 2 + … + 40.
+    EXPECT_EQ(scripted.create_calls, 42u);
+    EXPECT_EQ(read_text(destination / "rain (5).wav"), "there before");
+    EXPECT_EQ(read_text(destination / "rain (12).wav"), "taken meanwhile");
+
+    // The numbers are remembered within a call only: the next call finds the next free one.
+    const auto again = copy({from}, destination);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->copied, std::vector<std::string>{text(destination / "rain (43).wav")});
 }
 
 TEST_F(CopyFiles, NothingInTheFolderIsOverwritten) {
@@ -231,45 +218,10 @@ TEST_F(CopyFiles, NothingInTheFolderIsOverwritten) {
 }
 
 TEST_F(CopyFiles, BadDestinationsFailTheWholeCallAndCopyNothing) {
-    const auto from = source("rain.wav", "sound");
-    write_file(dir.path() / "a-file", "not a folder");
-    struct Case {
-        fs::path destination;
-        std::vector<fs::path> paths;
-        std::string error;
-    };
-    const auto missing = dir.path() / "missing";
-    const auto under_file = dir.path() / "a-file" / "sub";
-    const Case cases[] = {
-        {missing,
-         {},
-         "Unable to access destination " + text(missing) +
-             ": No such file or directory (os error 2)"},
-        {missing,
-         {from},
-         "Unable to access destination " + text(missing) +
-             ": No such file or directory (os error 2)"},
-        {under_file,
-         {from},
-         "Unable to access destination " + text(under_file) + ": Not a directory (os error 20)"},
-        {dir.path() / "a-file",
-         {},
-         "Destination is not a directory: " + text(dir.path() / "a-file")},
-        {dir.path() / "a-file",
-         {from},
-         "Destination is not a directory: " + text(dir.path() / "a-file")},
-    };
-    for (const auto& c : cases) {
-        const auto result = copy(c.paths, c.destination);
-        ASSERT_FALSE(result) << c.destination;
-        EXPECT_EQ(result.error(), c.error);
-    }
-    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"a-file", "destination", "sources"}));
-    EXPECT_TRUE(names_in(destination).empty());
-
-    const auto empty = copy({}, destination);
-    ASSERT_TRUE(empty);
-    EXPECT_EQ(copy_result_json(*empty).dump(), R"({"copied":[],"failures":[]})");
+    check_bad_destinations_copy_nothing(
+        copy_with(files), dir.path(), destination, source("rain.wav", "sound"),
+        "No such file or directory (os error 2)", dir.path() / "a-file" / "sub",
+        "Not a directory (os error 20)");
 }
 
 TEST_F(CopyFiles, FailingSourcesAreListedAndTheOthersCopied) {
@@ -361,37 +313,8 @@ TEST_F(CopyFiles, WritesThatTakePartOrFailKeepWhatWasWritten) {
 }
 
 TEST_F(CopyFiles, TwoCallsAtOnceIntoOneFolderTakeDifferentNames) {
-    const std::string content = pattern(5 * kCopyChunkSize);
-    const auto from = source("take.wav", content);
-    for (int round = 0; round < 25; ++round) {
-        const auto into = destination / std::to_string(round);
-        fs::create_directory(into);
-        std::latch start(2);
-        Result<CopyResult> results[2];
-        std::thread calls[2];
-        for (int i = 0; i < 2; ++i) {
-            calls[i] = std::thread([&, i] {
-                start.arrive_and_wait();
-                results[i] = copy({from}, into);
-            });
-        }
-        for (auto& call : calls) {
-            call.join();
-        }
-        std::vector<std::string> copied;
-        for (const auto& result : results) {
-            ASSERT_TRUE(result);
-            EXPECT_TRUE(result->failures.empty());
-            ASSERT_EQ(result->copied.size(), 1u);
-            copied.push_back(result->copied.front());
-        }
-        std::ranges::sort(copied);
-        EXPECT_EQ(copied,
-                  (std::vector<std::string>{text(into / "take (2).wav"), text(into / "take.wav")}));
-        for (const auto& path : copied) {
-            EXPECT_EQ(read_text(path), content);
-        }
-    }
+    const auto from = source("take.wav", pattern(5 * kCopyChunkSize));
+    check_calls_at_once_take_different_names(copy_with(files), from, destination, 25, 1);
 }
 
 class CopyFilesCommand : public CopyFiles {

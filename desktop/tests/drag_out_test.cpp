@@ -4,6 +4,7 @@
 #include "command_dispatcher.h"
 #include "drag_out.h"
 #include "fakes.h"
+#include "host_core.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +121,23 @@ TEST_F(DragOut, AnEventThatCannotBeSentStillLetsTheReplyThrough) {
     EXPECT_EQ(answers, std::vector<CommandOutcome>{
                            std::string(R"({"result":"Dropped","cursorPos":{"x":0,"y":0}})")});
     EXPECT_EQ(platform.events.failed.size(), 1u);
+}
+
+TEST(DragOutOperation, TheProgramsDragStartsFromTheEventLoopNotInsideThePagesMessage) {
+    testing::FakePlatform platform;
+    HostCore core(build_app_context(nullptr), platform.services());
+    FakeDragSource source;
+    register_drag_out_operation(core, source);
+
+    std::vector<CommandOutcome> answers;
+    core.invoke(CommandCaller{"main", true}, "drag:start_drag", {{"item", {"/a.wav"}}},
+                [&answers](CommandOutcome outcome) { answers.push_back(std::move(outcome)); });
+    // A drag runs a modal loop of its own, which the web view's message callback must not hold.
+    EXPECT_TRUE(source.started.empty());
+    platform.loop.run_posted();
+    ASSERT_EQ(source.started.size(), 1u);
+    EXPECT_EQ(source.started[0].request.paths, std::vector<std::string>{"/a.wav"});
+    EXPECT_TRUE(answers.empty());
 }
 
 } // namespace

@@ -53,8 +53,8 @@ TEST_F(Core, InvokeRoutesToTheDispatcher) {
                 [&](CommandOutcome outcome) { answers.push_back(outcome); });
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0],
-              CommandOutcome(
-                  R"({"tray":true,"globalShortcut":"","updater":"ready","singleInstance":true})"));
+              CommandOutcome(R"({"tray":true,"globalShortcut":"","updater":"endpoints disabled",)"
+                             R"("singleInstance":true})"));
 }
 
 TEST_F(Core, PathsAndUpdateComparator) {
@@ -103,6 +103,21 @@ TEST(ContextThread, AThreadThatCannotBeCreatedNamesTheStack) {
 TEST(StopProgram, DefaultWritesTheMessageAndExitsWith101) {
     EXPECT_EXIT(stop_program("sidecar endpoint mutex poisoned"),
                 ::testing::ExitedWithCode(kFatalExitCode), "^sidecar endpoint mutex poisoned\n$");
+}
+
+TEST(StopProgram, TheMessageIsAlsoShownWhereThePlatformShowsIt) {
+    // A GUI program may have no standard error: the platform's notice (a message box) shows the
+    // message too, once the line is written, and the program still ends with 101.
+    EXPECT_EXIT(
+        {
+            set_fatal_notice([](std::string_view message) {
+                print_diagnostic_line("shown: " + std::string(message));
+            });
+            stop_program("Release sidecar integrity digest is missing or invalid.");
+        },
+        ::testing::ExitedWithCode(kFatalExitCode),
+        "^Release sidecar integrity digest is missing or invalid.\nshown: Release sidecar "
+        "integrity digest is missing or invalid.\n$");
 }
 
 TEST(PoisonableMutex, AFailureWhileHoldingPoisonsTheLock) {

@@ -100,6 +100,10 @@ TEST_F(Operations, DialogsAnswerWhenTheyClose) {
     EXPECT_TRUE(
         call("main", "dialog:save", {{"options", {{"defaultPath", "/tmp/a.txt"}}}}).empty());
     const auto saved = last;
+    // A dialog runs a modal loop: it opens from the event loop, after the page's message
+    // callback has returned, never inside it.
+    EXPECT_TRUE(platform.dialogs.shown.empty());
+    platform.loop.run_posted();
     ASSERT_EQ(platform.dialogs.shown.size(), 2u);
     EXPECT_EQ(platform.dialogs.shown[0].parent_label, "chat");
     EXPECT_EQ(platform.dialogs.shown[0].request.title, "Add files");

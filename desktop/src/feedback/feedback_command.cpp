@@ -1,5 +1,7 @@
 #include "feedback_command.h"
 
+#include "feedback_endpoint.h"
+
 #include <memory>
 
 namespace quillarby::desktop::feedback {
@@ -29,6 +31,13 @@ void register_feedback_command(HostCore& core, FeedbackSettings settings) {
             }
             return nullptr;
         });
+}
+
+void register_feedback_command(HostCore& core, const Environment& environment,
+                               HttpsClientFactory clients) {
+    register_feedback_command(
+        core, FeedbackSettings{configured_feedback_endpoint(core.context().config, environment),
+                               std::move(clients)});
 }
 
 } // namespace quillarby::desktop::feedback

@@ -5,11 +5,16 @@
 // answers null or the error code.
 
 #include "host_core.h"
+#include "platform.h"
 #include "send_feedback.h"
 
 namespace quillarby::desktop::feedback {
 
 /// Call before the event loop starts.
 void register_feedback_command(HostCore& core, FeedbackSettings settings);
+
+/// The same with the configured endpoint (feedback_endpoint.h) and the platform's HTTPS clients.
+void register_feedback_command(HostCore& core, const Environment& environment,
+                               HttpsClientFactory clients);
 
 } // namespace quillarby::desktop::feedback

@@ -67,9 +67,11 @@ struct CommandRequest {
 /// after moving the reply away). Built by `command_body` from a typed body.
 using CommandHandler = std::function<void(CommandRequest& request)>;
 
-/// Where a body runs: on the calling (main) thread before the dispatch returns, or as a
-/// task on the task runner.
-enum class CommandMode { inline_call, task };
+/// Where a body runs: on the calling (main) thread before the dispatch returns; as a task on
+/// the task runner; or posted to the UI thread's event loop, to run after the web view's message
+/// callback has returned (for bodies that run a modal loop of their own, such as file dialogs
+/// and drags, which a web view's callback must not nest).
+enum class CommandMode { inline_call, task, posted };
 
 /// The raw handler of a typed body. `Args` is decoded from the request's arguments first (a
 /// missing or mistyped argument answers the argument error and the body does not run). `body`

@@ -121,6 +121,14 @@ void CommandDispatcher::install_command_body(std::string_view name, CommandHandl
         stop_program("no command body can be installed for " + std::string(name));
     }
     commands_.find(name)->second = Body{command->mode, std::move(handler)};
+    installed_seams_.insert(std::string(name));
+}
+
+bool CommandDispatcher::has_body(std::string_view name) const {
+    if (commands_.contains(name)) {
+        return seam_command(name) == nullptr || installed_seams_.contains(name);
+    }
+    return operations_.contains(name);
 }
 
 void CommandDispatcher::install_operation(std::string name, CommandMode mode,
@@ -166,6 +174,10 @@ void CommandDispatcher::run(const Body& body, CommandRequest request) {
         return;
     }
     auto owned = std::make_shared<CommandRequest>(std::move(request));
+    if (body.mode == CommandMode::posted) {
+        services_.loop.post([handler = body.handler, owned] { run_body(handler, *owned); });
+        return;
+    }
     if (auto started =
             services_.tasks.spawn([handler = body.handler, owned] { run_body(handler, *owned); });
         !started) {
@@ -182,7 +194,8 @@ CommandResult CommandDispatcher::get_sidecar_endpoint() {
 }
 
 CommandResult CommandDispatcher::get_shell_status() {
-    return shell_status_json(shell_status(shortcut_, context_.config.plugin_settings));
+    return shell_status_json(
+        shell_status(shortcut_, context_.config.plugin_settings, seams_.updater_available));
 }
 
 CommandResult CommandDispatcher::replace_global_shortcuts(const ShortcutOverrides& overrides) {

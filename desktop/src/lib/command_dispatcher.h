@@ -10,6 +10,7 @@
 #include "toggle_chord.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,10 @@ public:
     void register_operation(std::string name, CommandMode mode, Body body) {
         install_operation(std::move(name), mode, command_body<Args>(std::move(body)));
     }
+
+    /// True when `name` (an own command or an operation) has a body of its own: an own command
+    /// whose body belongs to a later subsystem counts once that body is installed.
+    bool has_body(std::string_view name) const;
 
     /// Handles one call. The reply callback is called exactly once, possibly on another thread.
     void dispatch(CommandCaller caller, std::string name, nlohmann::json args, ReplyCallback reply);
@@ -65,6 +70,8 @@ private:
     /// The own commands: built-in bodies first, seam bodies once registered.
     std::map<std::string, Body, std::less<>> commands_;
     std::map<std::string, Body, std::less<>> operations_;
+    /// The own commands of later subsystems whose bodies are installed.
+    std::set<std::string, std::less<>> installed_seams_;
 };
 
 } // namespace quillarby::desktop

@@ -61,7 +61,7 @@ DragOutBody drag_out_operation(DragOutSource& source, EventEmitter& events, Even
 
 void register_drag_out_operation(HostCore& core, DragOutSource& source) {
     core.register_operation<DragOutArguments>(
-        "drag:start_drag", CommandMode::inline_call,
+        "drag:start_drag", CommandMode::posted,
         drag_out_operation(source, core.services().events, core.services().loop));
 }
 

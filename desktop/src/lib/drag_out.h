@@ -59,7 +59,8 @@ nlohmann::ordered_json drag_out_end_json(const DragOutEnd& end);
 
 using DragOutBody = std::function<void(const CommandCaller&, DragOutArguments, Reply)>;
 
-/// The body of "drag:start_drag" (inline: it starts the drag and answers when it ends). The
+/// The body of "drag:start_drag" (posted to the event loop: a drag runs a modal loop of its
+/// own, which the page's message callback must not hold; it answers when the drag ends). The
 /// event is sent before the reply, through the same loop, so a page that awaits the reply has
 /// seen the event. `source`, `events` and `loop` must outlive the body.
 DragOutBody drag_out_operation(DragOutSource& source, EventEmitter& events, EventLoop& loop);

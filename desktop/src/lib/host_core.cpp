@@ -67,6 +67,10 @@ void HostCore::on_web_message(std::string_view label, std::string_view text,
            });
 }
 
+bool HostCore::has_body(std::string_view name) const {
+    return dispatcher_.has_body(name);
+}
+
 void HostCore::request_exit(int code) {
     services_.loop.request_exit(code);
 }
@@ -144,7 +148,8 @@ std::optional<std::filesystem::path> HostCore::window_state_path() const {
 }
 
 ShellStatus HostCore::shell_status() {
-    return desktop::shell_status(shortcut_, context_.config.plugin_settings);
+    return desktop::shell_status(shortcut_, context_.config.plugin_settings,
+                                 seams_.updater_available);
 }
 
 bool HostCore::accept_update(const SemVer& remote) const {

@@ -1,7 +1,7 @@
 #pragma once
-// The portable host core of quillarby_desktop, driven by a platform adapter.
-//
-// The adapter, in start-up order:
+// The portable host core of quillarby_desktop. The program's one assembly
+// (host_assembly/desktop_host.h, started by host_assembly/program_start.h) drives it for every
+// platform adapter, in start-up order:
 //   1. `auto context = build_app_context_on_thread([&] { return build_app_context(assets); });`
 //      (8 MiB stack; a failure stops the program with exit code 101).
 //   2. Implements the platform interfaces of platform.h (HostWindow, WindowRegistry, FileSystem,
@@ -55,6 +55,9 @@ public:
     void register_operation(std::string name, CommandMode mode, Body body) {
         dispatcher_.register_operation<Args>(std::move(name), mode, std::move(body));
     }
+
+    /// See `CommandDispatcher::has_body`.
+    bool has_body(std::string_view name) const;
 
     /// A page's call: the calling window, the command name, its JSON arguments (an object;
     /// null counts as no arguments) and where the single answer goes. Own commands and

@@ -27,6 +27,9 @@ struct HostSeams {
     SidecarService* sidecar = nullptr;
     ToggleShortcutService* toggle_shortcut = nullptr;
     TrayMenuService* tray = nullptr;
+    /// True once the platform's updater is installed; until then (and on a platform without one)
+    /// the shell status never reads "ready", so the pages offer no check that nothing answers.
+    bool updater_available = false;
 };
 
 } // namespace quillarby::desktop

@@ -1,6 +1,7 @@
 #pragma once
-// What the host core asks of the platform. A platform adapter (GTK on Linux, Win32 later)
-// implements these interfaces and hands them to `HostCore` (host_core.h). Event emission to the
+// What the host core asks of the platform. Each platform adapter (GTK on Linux, Win32 on
+// Windows) implements these interfaces and hands them, with its pieces, to the program's one
+// assembly (host_assembly/desktop_host.h), which builds `HostCore` (host_core.h) over them. Event emission to the
 // pages is `EventEmitter` (event_emitter.h).
 //
 // Every window operation answers success or an error text; the core decides which errors

@@ -2,8 +2,8 @@
 
 namespace quillarby::desktop {
 
-std::string updater_status(const nlohmann::json& plugin_settings) {
-    if (plugin_settings.is_object()) {
+std::string updater_status(const nlohmann::json& plugin_settings, bool updater_available) {
+    if (updater_available && plugin_settings.is_object()) {
         const auto updater = plugin_settings.find("updater");
         if (updater != plugin_settings.end() && updater->is_object()) {
             const auto endpoints = updater->find("endpoints");
@@ -15,7 +15,8 @@ std::string updater_status(const nlohmann::json& plugin_settings) {
     return "endpoints disabled";
 }
 
-ShellStatus shell_status(GlobalShortcutState& shortcut, const nlohmann::json& plugin_settings) {
+ShellStatus shell_status(GlobalShortcutState& shortcut, const nlohmann::json& plugin_settings,
+                         bool updater_available) {
     ShellStatus status;
     {
         auto registered = shortcut.lock_or_stop(kGlobalShortcutPoisoned);
@@ -23,7 +24,7 @@ ShellStatus shell_status(GlobalShortcutState& shortcut, const nlohmann::json& pl
             status.global_shortcut = (*registered)->requested_chord;
         }
     }
-    status.updater = updater_status(plugin_settings);
+    status.updater = updater_status(plugin_settings, updater_available);
     return status;
 }
 

@@ -22,12 +22,15 @@ struct ShellStatus {
     bool operator==(const ShellStatus&) const = default;
 };
 
-/// "ready" when the plug-in settings' `updater` object holds a non-empty `endpoints` array,
-/// else "endpoints disabled".
-std::string updater_status(const nlohmann::json& plugin_settings);
+/// "ready" when the plug-in settings' `updater` object holds a non-empty `endpoints` array and
+/// the platform has an updater, else "endpoints disabled".
+std::string updater_status(const nlohmann::json& plugin_settings, bool updater_available = true);
 
-/// Builds the status; a poisoned shortcut lock stops the program.
-ShellStatus shell_status(GlobalShortcutState& shortcut, const nlohmann::json& plugin_settings);
+/// Builds the status; a poisoned shortcut lock stops the program. Without an updater on this
+/// platform (`updater_available` false) the updater reads "endpoints disabled" whatever is
+/// configured.
+ShellStatus shell_status(GlobalShortcutState& shortcut, const nlohmann::json& plugin_settings,
+                         bool updater_available);
 
 /// The reply object: keys `tray`, `globalShortcut`, `updater`, `singleInstance` in this order.
 nlohmann::ordered_json shell_status_json(const ShellStatus& status);

@@ -18,9 +18,23 @@ StopHandler& installed_handler() {
     return handler;
 }
 
+FatalNotice& installed_notice() {
+    static FatalNotice notice;
+    return notice;
+}
+
 [[noreturn]] void default_stop(std::string_view message) {
     print_diagnostic_line(message);
     std::fflush(stderr);
+    FatalNotice notice;
+    {
+        std::lock_guard lock(handler_mutex());
+        // Taken out: a second stop while the first message shows does not show its own.
+        notice = std::exchange(installed_notice(), FatalNotice());
+    }
+    if (notice) {
+        notice(message);
+    }
     std::_Exit(kFatalExitCode);
 }
 
@@ -43,6 +57,11 @@ void stop_program(std::string_view message) {
         handler(message);
     }
     default_stop(message);
+}
+
+FatalNotice set_fatal_notice(FatalNotice notice) {
+    std::lock_guard lock(handler_mutex());
+    return std::exchange(installed_notice(), std::move(notice));
 }
 
 StopHandler set_stop_handler(StopHandler handler) {

@@ -27,7 +27,7 @@ void from_json(const nlohmann::json& args, RevealArguments& out) {
 void register_dialog(CommandDispatcher& dispatcher, FileDialogs& dialogs, std::string name,
                      bool saving) {
     dispatcher.register_operation<DialogArguments>(
-        std::move(name), CommandMode::inline_call,
+        std::move(name), CommandMode::posted,
         [&dialogs, saving](const CommandCaller& caller, const DialogArguments& args, Reply reply) {
             const FileDialogRequest request = file_dialog_request(args.options, saving);
             auto shared_reply = std::make_shared<Reply>(std::move(reply));

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """A local HTTPS server for the feedback client's tests.
 
-Makes a throw-away certificate authority and a server certificate for 127.0.0.1 in FOLDER
-(FOLDER/ca.pem is the authority to trust), listens on 127.0.0.1 at a free port and prints
+Makes a throw-away certificate authority and a server certificate for 127.0.0.1 and localhost in
+FOLDER (FOLDER/ca.pem is the authority to trust; wine's certificate check matches host names
+only, not addresses; QUILLARBY_TEST_SERVER_KEYS=rsa makes RSA keys in place of elliptic-curve
+ones, which wine's check now and then mis-reads), listens on 127.0.0.1 at a free port and prints
 "port N". Every request is appended to FOLDER/requests.jsonl (method, path, content type, body) before
 it is answered with the status that FOLDER/answer holds; "hang" never answers. Exits when its
 standard input closes.
@@ -22,17 +24,19 @@ def make_certificates(openssl, folder):
         subprocess.run([openssl, *args], cwd=folder, check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
-    ec_key = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
-    run("req", "-x509", *ec_key, "-keyout", "ca.key", "-out", "ca.pem", "-days", "2",
+    key_options = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
+    if os.environ.get("QUILLARBY_TEST_SERVER_KEYS") == "rsa":
+        key_options = ["-newkey", "rsa:2048", "-nodes"]
+    run("req", "-x509", *key_options, "-keyout", "ca.key", "-out", "ca.pem", "-days", "2",
         "-subj", "/CN=Quillarby feedback test authority",
         "-addext", "basicConstraints=critical,CA:TRUE",
         "-addext", "keyUsage=critical,keyCertSign,cRLSign")
-    run("req", *ec_key, "-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=127.0.0.1")
+    run("req", *key_options, "-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=127.0.0.1")
     with open(os.path.join(folder, "server.ext"), "w") as extensions:
         extensions.write("basicConstraints=CA:FALSE\n"
                          "keyUsage=critical,digitalSignature\n"
                          "extendedKeyUsage=serverAuth\n"
-                         "subjectAltName=IP:127.0.0.1\n"
+                         "subjectAltName=IP:127.0.0.1,DNS:localhost\n"
                          "subjectKeyIdentifier=hash\n"
                          "authorityKeyIdentifier=keyid\n")
     run("x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",

@@ -1,13 +1,14 @@
 // The Windows process launcher of the sidecar supervisor, with child_probe.exe as the child.
 
 #include "process_probe.h"
+#include "program_sidecar.h"
 #include "sidecar/sidecar_environment.h"
 #include "utf16_text.h"
 #include "win32_environment_block.h"
 #include "win32_error_text.h"
 #include "win32_handle.h"
 #include "win32_process.h"
-#include "win32_sidecar_host.h"
+#include "windows_sidecar.h"
 
 #include <algorithm>
 #include <fstream>
@@ -50,8 +51,9 @@ TEST_F(Win32ProcessTest, ChildGetsTheSidecarVariablesInOrderAfterTheInheritedOne
     // its name gives way to it, as Windows names are one variable in any case.
     const ScopedVariable kept(L"QUILLARBY_PROBE_INHERITED", L"kept");
     const ScopedVariable stale(L"quillarby_app_dir", L"stale");
-    const Win32SidecarHost host([this] { return folder.path() / L"app \u00e9"; },
-                                "com.quillarby.desktop");
+    const ProgramSidecarHost host(windows_sidecar_parts().facts,
+                                  [this] { return folder.path() / L"app \u00e9"; },
+                                  "com.quillarby.desktop");
     const auto additions = sidecar::sidecar_environment(host);
     ASSERT_TRUE(additions.has_value()) << additions.error();
     ASSERT_EQ(additions->size(), 7U);

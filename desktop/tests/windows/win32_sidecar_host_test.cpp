@@ -1,6 +1,7 @@
 // What the supervisor learns about the desktop program on Windows.
 
-#include "win32_sidecar_host.h"
+#include "program_sidecar.h"
+#include "windows_sidecar.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,9 +10,10 @@
 namespace quillarby::desktop::windows_host {
 namespace {
 
-TEST(Win32SidecarHost, NamesTheRunningProgramItsFolderAndTheLocalDataFolder) {
-    const Win32SidecarHost host([] { return std::filesystem::path(L"C:\\app data"); },
-                                "com.quillarby.desktop");
+TEST(WindowsSidecarHost, NamesTheRunningProgramItsFolderAndTheLocalDataFolder) {
+    const ProgramSidecarHost host(
+        windows_sidecar_parts().facts, [] { return std::filesystem::path(L"C:\\app data"); },
+        "com.quillarby.desktop");
 
     const auto executable = host.desktop_executable();
     ASSERT_TRUE(executable.has_value()) << executable.error();

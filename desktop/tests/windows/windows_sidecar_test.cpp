@@ -2,6 +2,7 @@
 // quillarby-sidecar.exe.
 
 #include "process_probe.h"
+#include "program_sidecar.h"
 #include "sidecar/sidecar_digest.h"
 #include "stop_program.h"
 #include "win32_process.h"
@@ -119,9 +120,9 @@ protected:
     PostedWork ui_loop;
 
     std::unique_ptr<SidecarService> make_service(std::string digest) {
-        return make_supervised_windows_sidecar(
-            emitter, ui_loop, [this] { return folder.path(); }, "com.quillarby.desktop.test",
-            std::move(digest));
+        return make_program_sidecar(
+            windows_sidecar_parts(), emitter, ui_loop, [this] { return folder.path(); },
+            "com.quillarby.desktop.test", std::move(digest));
     }
 };
 
@@ -154,26 +155,40 @@ TEST_F(WindowsSidecarTest, StartsTheSidecarBesideTheProgramAndStopsItsWholeTree)
 }
 
 TEST_F(WindowsSidecarTest, AFailedStartStopsTheProgramOnTheUiThread) {
-    auto service = make_service(std::string(64, '0'));
+    struct Case {
+        std::string digest;
+        std::string error;
+    };
+    // A build without a digest has no sidecar-less fallback: its start fails like any other.
+    const std::vector<Case> cases{
+        {std::string(64, '0'),
+         "Bundled sidecar failed integrity verification and will not be started."},
+        {"", "Release sidecar integrity digest is missing or invalid."},
+    };
+    for (const auto& [digest, error] : cases) {
+        SCOPED_TRACE(digest);
+        auto service = make_service(digest);
 
-    // The check runs off the UI thread; its failure comes back as work for the UI thread.
-    ASSERT_TRUE(service->start().has_value());
-    const auto stop = ui_loop.wait_for_work();
-    ASSERT_TRUE(stop.has_value());
+        // The check runs off the UI thread; its failure comes back as work for the UI thread.
+        ASSERT_TRUE(service->start().has_value());
+        const auto stop = ui_loop.wait_for_work();
+        ASSERT_TRUE(stop.has_value());
 
-    const StopHandler previous = set_stop_handler(
-        [](std::string_view message) { throw std::runtime_error(std::string(message)); });
-    std::string stopped_with;
-    try {
-        (*stop)();
-    } catch (const std::runtime_error& stopped) {
-        stopped_with = stopped.what();
+        const StopHandler previous = set_stop_handler(
+            [](std::string_view message) { throw std::runtime_error(std::string(message)); });
+        std::string stopped_with;
+        try {
+            (*stop)();
+        } catch (const std::runtime_error& stopped) {
+            stopped_with = stopped.what();
+        }
+        set_stop_handler(previous);
+        EXPECT_EQ(stopped_with,
+                  "Failed to setup app: error encountered during setup hook: " + error);
+        EXPECT_EQ(children_of(GetCurrentProcessId(), L"quillarby-sidecar.exe"),
+                  std::vector<DWORD>{});
+        EXPECT_EQ(service->endpoint(), std::nullopt);
     }
-    set_stop_handler(previous);
-    EXPECT_EQ(stopped_with, "Failed to setup app: error encountered during setup hook: Bundled "
-                            "sidecar failed integrity verification and will not be started.");
-    EXPECT_EQ(children_of(GetCurrentProcessId(), L"quillarby-sidecar.exe"), std::vector<DWORD>{});
-    EXPECT_EQ(service->endpoint(), std::nullopt);
 }
 
 } // namespace

@@ -9,31 +9,16 @@ set -euo pipefail
 python=$1 openssl=$2 server_script=$3 serve_dir=$4 work=$5
 shift 5
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+# shellcheck source=native_test_server.sh
+source "$here/native_test_server.sh"
 
 rm -rf "$work"
-mkdir -p "$work/certificates"
-mkfifo "$work/server-input"
-QUILLARBY_TEST_SERVER_KEYS=rsa "$python" "$server_script" "$openssl" "$work/certificates" "$serve_dir" \
-    <"$work/server-input" >"$work/ports" &
-server_pid=$!
-# The servers run until their input closes; this shell holds it open.
-exec 3>"$work/server-input"
-stop_server() {
-    exec 3>&-
-    kill "$server_pid" 2>/dev/null || true
-    wait "$server_pid" 2>/dev/null || true
-}
-trap stop_server EXIT
-
+mkdir -p "$work/certificates" "$serve_dir"
 # The ports line is complete once its closing brace is written.
-for _ in $(seq 600); do
-    grep -q '}' "$work/ports" && break
-    kill -0 "$server_pid" 2>/dev/null || { echo "the test servers did not start" >&2; exit 1; }
-    sleep 0.1
-done
-grep -q '}' "$work/ports" || { echo "the test servers did not announce their ports" >&2; exit 1; }
+QUILLARBY_TEST_SERVER_KEYS=rsa start_native_test_server "$work" '}' \
+    "$python" "$server_script" "$openssl" "$work/certificates" "$serve_dir"
 
-export QUILLARBY_TEST_SERVER_PORTS="$(head -n 1 "$work/ports")"
+export QUILLARBY_TEST_SERVER_PORTS="$(head -n 1 "$work/announced")"
 export QUILLARBY_TEST_CA="Z:$work/certificates/ca.pem"
 export QUILLARBY_TEST_SERVE_DIR="Z:$serve_dir"
 "$here/../../../scripts/wine-test-run.sh" "$@" 3>&-

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <unordered_map>
 
 namespace quillarby::desktop {
 namespace fs = std::filesystem;
@@ -30,20 +31,31 @@ struct CreatedTarget {
     fs::path path;
 };
 
-// Creates the first free numbered name in the folder.
-Result<CreatedTarget> create_free_target(CopyFileSystem& files, const fs::path& folder,
-                                         const std::string& name, const std::string& source,
+// The next number worth trying for each file name within one call: names below it were taken
+// (by this call or found taken), so a call copying many files of one name tries each number
+// once instead of starting again from the file's own name for every file.
+using NextNumbers = std::unordered_map<std::string, std::uint64_t>;
+
+// Creates the first free numbered name in the folder, from the name's remembered next number on.
+// Every candidate is still created new: a name taken meanwhile is skipped, never overwritten.
+Result<CreatedTarget> create_free_target(CopyFileSystem& files, NextNumbers& next_numbers,
+                                         const fs::path& folder, const std::string& name,
+                                         const std::string& source,
                                          const std::string& destination) {
-    for (std::uint64_t n = 1;; ++n) {
+    auto& next = next_numbers.try_emplace(name, 1).first->second;
+    for (std::uint64_t n = next;; ++n) {
         fs::path candidate = folder / path_from_utf8(numbered_file_name(name, n));
         auto created = files.create_new(candidate);
         if (created) {
+            next = n == std::numeric_limits<std::uint64_t>::max() ? n : n + 1;
             return CreatedTarget{std::move(*created), std::move(candidate)};
         }
         if (!created.error().exists) {
+            next = n;
             return failure("Unable to create copy in " + destination + ": " + created.error().text);
         }
         if (n == std::numeric_limits<std::uint64_t>::max()) {
+            next = n;
             return failure("No available file name for " + source);
         }
     }
@@ -75,8 +87,9 @@ Result<> copy_content(CopySource& from, CopyTarget& to) {
 }
 
 // One source: the full path of its copy, or the message of its failure.
-Result<std::string> copy_one(CopyFileSystem& files, const std::string& source,
-                             const fs::path& folder, const std::string& destination) {
+Result<std::string> copy_one(CopyFileSystem& files, NextNumbers& next_numbers,
+                             const std::string& source, const fs::path& folder,
+                             const std::string& destination) {
     const fs::path source_path = path_from_utf8(source);
     auto opened = files.open_source(source_path);
     if (!opened) {
@@ -93,7 +106,7 @@ Result<std::string> copy_one(CopyFileSystem& files, const std::string& source,
     if (!name) {
         return failure("Source has no file name: " + source);
     }
-    auto target = create_free_target(files, folder, *name, source, destination);
+    auto target = create_free_target(files, next_numbers, folder, *name, source, destination);
     if (!target) {
         return failure(target.error());
     }
@@ -119,8 +132,9 @@ Result<CopyResult> copy_files_worker(CopyFileSystem& files, const std::vector<st
         return failure("Destination is not a directory: " + destination);
     }
     CopyResult result;
+    NextNumbers next_numbers;
     for (const auto& source : paths) {
-        auto copied = copy_one(files, source, folder, destination);
+        auto copied = copy_one(files, next_numbers, source, folder, destination);
         if (copied) {
             result.copied.push_back(std::move(*copied));
         } else {

@@ -1,6 +1,8 @@
 #pragma once
 // Copies files into a folder without ever overwriting anything there: each copy is created new
-// under the first free name ("rain.wav", "rain (2).wav", …) and filled in 8 KiB chunks. A
+// under the first free name ("rain.wav", "rain (2).wav", …) and filled in 8 KiB chunks. Within
+// one call each name's numbers are tried once (the call remembers the next one), so copying many
+// files of one name stays linear. A
 // source that fails is listed with its message and the others are still copied; a copy that
 // fails part-way stays as far as it was written (its message says so).
 

@@ -9,6 +9,10 @@
 
 namespace quillarby::desktop::sidecar {
 
+/// The error of a start whose built-in digest is not a digest (`is_valid_digest_text`).
+inline constexpr std::string_view kMissingDigestMessage =
+    "Release sidecar integrity digest is missing or invalid.";
+
 /// True when `digest` has exactly 64 characters, each 0-9, a-f or A-F.
 bool is_valid_digest_text(std::string_view digest);
 

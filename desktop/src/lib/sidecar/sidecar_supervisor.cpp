@@ -55,7 +55,7 @@ Result<> SidecarSupervisor::start_sidecar() {
     sidecar_path.replace_filename(sidecar_file_name);
 
     if (!is_valid_digest_text(parts_.expected_digest)) {
-        return failure("Release sidecar integrity digest is missing or invalid.");
+        return failure(std::string(kMissingDigestMessage));
     }
     Result<std::unique_ptr<ExecutableFile>> file = parts_.launcher.open_executable(sidecar_path);
     if (!file.has_value()) {

@@ -1,7 +1,7 @@
 #pragma once
-// quillarby_desktop on Linux: start-up in the program's order (asset table, application context
-// on its own thread, single instance, windows, setup), the GTK event loop, and the window-event
-// and page-load hooks with the main window's close policy.
+// quillarby_desktop on Linux: the program's start-up (program_start.h) with the display as the
+// platform's prerequisite, the GTK event loop, and the windows' events routed to the program's
+// assembly (desktop_host.h).
 
 #include "linux_updater.h"
 
@@ -22,6 +22,7 @@ struct RunExtras {
 
 /// Runs the program and answers its exit code: 0 when the main window closes or a second launch
 /// has handed over; a fatal start-up error ends the process with code 101 instead.
-int run(int argc, char** argv, RunExtras extras = {});
+/// `sidecar_digest` is the digest built into the program.
+int run(int argc, char** argv, std::string_view sidecar_digest, RunExtras extras = {});
 
 } // namespace quillarby::desktop::linux_host

@@ -5,20 +5,17 @@
 
 namespace quillarby::desktop::linux_host {
 
-std::shared_ptr<updater::UpdaterService>
-make_linux_updater(const AppContext& context, const std::filesystem::path& package_folder,
-                   const std::optional<UpdaterTestSettings>& test_settings) {
-    nlohmann::json setting = context.config.plugin_settings.value("updater", nlohmann::json());
+UpdaterParts linux_updater_parts(const std::filesystem::path& package_folder,
+                                 const std::optional<UpdaterTestSettings>& test_settings) {
     CurlTransportOptions transport;
+    std::optional<nlohmann::json> setting;
     if (test_settings) {
-        setting = {{"endpoints", {test_settings->endpoint}}, {"pubkey", test_settings->pubkey}};
+        setting = nlohmann::json{{"endpoints", {test_settings->endpoint}},
+                                 {"pubkey", test_settings->pubkey}};
         transport.extra_ca_file = test_settings->extra_ca_file;
     }
-    return std::make_shared<updater::UpdaterService>(
-        updater::read_updater_settings(setting, updater::build_platform_key(),
-                                       context.package.version),
-        make_curl_update_transport(std::move(transport)),
-        std::make_shared<PrivatePackageFiles>(package_folder));
+    return UpdaterParts{make_curl_update_transport(std::move(transport)),
+                        std::make_shared<PrivatePackageFiles>(package_folder), std::move(setting)};
 }
 
 } // namespace quillarby::desktop::linux_host

@@ -1,12 +1,11 @@
 #pragma once
-// The updater of the Linux program: the application's "updater" setting (or a test build's
-// replacement), libcurl for HTTPS and private package files under the user's cache folder.
+// The updater's Linux part: libcurl for HTTPS and private package files under the user's cache
+// folder (the `updater` piece of the program's assembly), or a test build's replacement of the
+// built-in update settings.
 
-#include "app_context.h"
-#include "updater_service.h"
+#include "platform_pieces.h"
 
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -22,8 +21,7 @@ struct UpdaterTestSettings {
     std::filesystem::path extra_ca_file;
 };
 
-std::shared_ptr<updater::UpdaterService>
-make_linux_updater(const AppContext& context, const std::filesystem::path& package_folder,
-                   const std::optional<UpdaterTestSettings>& test_settings);
+UpdaterParts linux_updater_parts(const std::filesystem::path& package_folder,
+                                 const std::optional<UpdaterTestSettings>& test_settings);
 
 } // namespace quillarby::desktop::linux_host

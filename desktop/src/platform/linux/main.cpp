@@ -1,6 +1,7 @@
 // Process entry of quillarby_desktop on Linux.
 
 #include "linux_host.h"
+#include "sidecar/built_in_digest.h"
 
 #ifdef QUILLARBY_PAGE_PROBE
 #include "page_probe.h"
@@ -16,5 +17,6 @@ int main(int argc, char** argv) {
         QUILLARBY_UPDATER_TEST_ENDPOINT, QUILLARBY_UPDATER_TEST_PUBKEY,
         QUILLARBY_UPDATER_TEST_EXTRA_CA};
 #endif
-    return quillarby::desktop::linux_host::run(argc, argv, std::move(extras));
+    return quillarby::desktop::linux_host::run(
+        argc, argv, quillarby::desktop::sidecar::built_in_sidecar_digest(), std::move(extras));
 }

@@ -1,20 +1,17 @@
 #pragma once
-// quillarby_desktop on Windows once it holds the instance and has found the web-view runtime:
-// the host core over the Win32 services, the web-view environment made first, then the
-// configured windows and the setup hook; the window-event and page-load hooks and the page
-// bridge run on the UI thread's message loop.
+// quillarby_desktop on Windows: the program's start-up (program_start.h) with the web-view
+// runtime as the platform's prerequisite; then OLE and the message loop on the UI thread, the
+// one web-view environment made first, and the windows' events routed to the program's assembly
+// (desktop_host.h).
 
-#include "app_context.h"
-#include "win32_single_instance.h"
-
-#include <filesystem>
-#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace quillarby::desktop::windows_host {
 
 /// Runs the program on the calling (UI) thread and answers its exit code; a fatal start-up error
-/// ends the process with code 101 instead. `runtime_folder` holds the web-view runtime.
-int run_host(AppContext context, std::unique_ptr<Win32SingleInstance> instance,
-             const std::filesystem::path& runtime_folder);
+/// ends the process with code 101 instead. `sidecar_digest` is the digest built into the program.
+int run(std::vector<std::string> command_line, std::string_view sidecar_digest);
 
 } // namespace quillarby::desktop::windows_host

@@ -112,6 +112,12 @@ Result<> HttpsExchange::limit_next_step() {
     if (!WinHttpSetTimeouts(handle, step, step, step, step)) {
         return last_winhttp_failure("Unable to set the time-outs");
     }
+    // The wait for the reply's headers has a time-out of its own, which the four above leave
+    // as it was (unbounded under wine).
+    if (request_) {
+        return set_dword_option(handle, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT,
+                                static_cast<DWORD>(step), "Unable to set the time-outs");
+    }
     return {};
 }
 
