@@ -205,13 +205,26 @@ describe('plug-in browser in Chromium', { timeout: 240000 }, () => {
     assert.equal(await page.getByText('1 new plugins added').count(), 0);
 
     await page.getByText('1 plugins are missing screenshots').waitFor();
+    const capturable = (await api('GET', '/plugins')).body.plugins.filter((each) => each.captureStatus !== 'failed' && each.captureStatus !== 'skipped');
     await page.getByRole('button', { name: 'Capture screenshots', exact: true }).click();
+    const progress = page.locator('.plugin-capture');
+    // Resume only once the page's own poll has seen the stop (and so has no poll pending).
+    const stopSeenByPoll = page.waitForResponse(
+      async (response) => response.request().method() === 'GET' && /\/plugins\/captures\/[^/]+$/.test(new URL(response.url()).pathname) && (await response.json()).status === 'cancelled',
+    );
+    await progress.getByRole('button', { name: 'Stop', exact: true }).click();
+    await progress.getByText(/^Capture stopped · /).waitFor();
+    await stopSeenByPoll;
+    // The sidecar resumes the same job id: the page must keep asking for its progress.
+    await progress.getByRole('button', { name: 'Resume capture' }).click();
     await eventually(async () => (await record('vst3:granular-pad')).image?.source === 'capture', 'the missing picture captured');
+    await eventually(async () => (await progress.count()) === 0, 'the finished job leaves the progress display');
     const jobs = (await api('GET', '/plugins/captures')).body;
+    assert.equal(jobs.latest.status, 'completed');
     assert.deepEqual(
-      jobs.latest.items.map((item) => item.pluginId),
-      ['vst3:granular-pad'],
-      'failed and skipped builds are not captured again',
+      jobs.latest.items.map((item) => item.pluginId).sort(),
+      capturable.map((each) => each.id).sort(),
+      'every build but the failed and skipped ones is sent',
     );
     await eventually(async () => (await card('Granular Pad').locator('img').count()) === 1, 'the card shows the captured picture');
     assert.equal(await page.evaluate(() => sessionStorage.getItem('quillarby.plugins.captureJob.v1')), null, 'a finished job is not followed');

@@ -306,7 +306,7 @@ export function PluginBrowser({ active = true }: { active?: boolean }) {
     if (capture.starting || capture.job) return;
     const scanned = await load(true);
     if (!scanned) return;
-    const ids = scanned.plugins.filter((record) => !record.image && record.captureStatus !== 'failed' && record.captureStatus !== 'skipped').map((record) => record.id);
+    const ids = scanned.plugins.filter((record) => record.captureStatus !== 'failed' && record.captureStatus !== 'skipped').map((record) => record.id);
     if (ids.length === 0) setNotice(pick(lang, browserTexts.noCapturable));
     else await capture.start(ids);
   };
@@ -502,7 +502,7 @@ export function PluginBrowser({ active = true }: { active?: boolean }) {
           </button>
         </p>
       ) : null}
-      {capture.job && capture.shown ? (
+      {capture.job ? (
         <PluginCaptureProgress job={capture.job} starting={capture.starting} onStop={() => void capture.stop()} onResume={() => void capture.resume()} onDismiss={capture.dismiss} />
       ) : null}
       {recallShown ? (
