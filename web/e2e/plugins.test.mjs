@@ -95,6 +95,30 @@ describe('plug-in browser in Chromium', { timeout: 240000 }, () => {
     await page.getByRole('button', { name: 'Filters', exact: true }).click();
   });
 
+  it('opens the channel chooser of a card inside the window, clear of the card, and switches the build', async () => {
+    await card('Tape Echo').getByRole('button', { name: /Choose channel version: Stereo/ }).click();
+    const chooser = page.getByRole('dialog', { name: 'Tape Echo' });
+    await chooser.waitFor();
+    const box = await chooser.boundingBox();
+    const viewport = page.viewportSize();
+    assert.ok(box.x >= 0 && box.y >= 0 && box.x + box.width <= viewport.width && box.y + box.height <= viewport.height, `chooser inside the window: ${JSON.stringify(box)}`);
+    assert.equal(box.width, 280);
+    const clipped = await chooser.evaluate((element) => {
+      const rect = element.getBoundingClientRect();
+      const points = [
+        [rect.left + 4, rect.top + 4],
+        [rect.right - 4, rect.bottom - 4],
+      ];
+      return points.some(([x, y]) => !element.contains(document.elementFromPoint(x, y)));
+    });
+    assert.equal(clipped, false, 'every corner of the chooser is visible');
+    await chooser.getByRole('button', { name: /Mono/ }).click();
+    await card('Tape Echo').getByRole('button', { name: /Choose channel version: Mono/ }).waitFor();
+    await card('Tape Echo').getByRole('button', { name: /Choose channel version: Mono/ }).click();
+    await page.getByRole('dialog', { name: 'Tape Echo' }).getByRole('button', { name: /Stereo/ }).click();
+    await card('Tape Echo').getByRole('button', { name: /Choose channel version: Stereo/ }).waitFor();
+  });
+
   it('uploads a picture, refuses a file that is no picture, and recaptures', async () => {
     await card('Spectrum Meter').getByRole('button', { name: 'Preview Spectrum Meter' }).click();
     const preview = page.getByRole('dialog', { name: 'Spectrum Meter' });
