@@ -119,6 +119,25 @@ describe('plug-in browser in Chromium', { timeout: 240000 }, () => {
     await card('Tape Echo').getByRole('button', { name: /Choose channel version: Stereo/ }).waitFor();
   });
 
+  it('keeps the pictures of cards that stay shown when the filters change', async () => {
+    await eventually(async () => (await card('Plate Reverb').locator('img').count()) === 1, 'a picture shown');
+    const downloads = [];
+    const listen = (response) => /\/plugins\/[^/]+\/image$/.test(new URL(response.url()).pathname) && downloads.push(response.url());
+    page.on('response', listen);
+    await page.getByRole('button', { name: 'Filters', exact: true }).click();
+    await page.locator('.plugin-facet').first().getByRole('button', { name: 'Reverb', exact: true }).click();
+    assert.equal(await count(), '1 plugins');
+    await eventually(async () => (await card('Plate Reverb').locator('img').count()) === 1, 'the picture still shown');
+    await page.getByRole('button', { name: 'Clear filters' }).click();
+    await page.getByRole('button', { name: 'Filters', exact: true }).click();
+    assert.equal(await count(), '8 plugins');
+    await card('Tape Echo').waitFor();
+    // Let any picture request the change started arrive before looking.
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    page.off('response', listen);
+    assert.equal(downloads.filter((url) => url.includes('plate')).length, 0, 'the card that stayed shown kept its picture');
+  });
+
   it('uploads a picture, refuses a file that is no picture, and recaptures', async () => {
     await card('Spectrum Meter').getByRole('button', { name: 'Preview Spectrum Meter' }).click();
     const preview = page.getByRole('dialog', { name: 'Spectrum Meter' });
