@@ -3,7 +3,6 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { ApiError, TransportError, isDesktopHost, useLang } from '../../desktopShell';
 import { Toast } from '../../design-shell/Toast';
-import { useCommandHandler } from '../../design-shell/commands/CommandProvider';
 import { chipIds, chooseFacetValue, clearedChips, dropChip, entryChipId, folderChipId, isChipOn, orderedChipIds, removeChip, toggleChip, ungroupChips } from './filterChips';
 import { EffectChainStrip, type ChainEntryView } from './EffectChainStrip';
 import { insertIntoChain, moveInChain, removeFromChain, withRecent } from './effectChain';
@@ -27,10 +26,11 @@ import { PluginPreviewDialog } from './PluginPreviewDialog';
 import { capturePluginScreenshot, setPluginCategories, setPluginDescriptions, setPluginFavorite, startPluginDragImport, uploadPluginImage } from './pluginsApi';
 import type { PluginFolder } from './pluginStorage';
 import { browserTexts, fill, folderTexts, pick } from './pluginTexts';
-import type { PluginGroup, PluginRecord } from './pluginTypes';
+import { isLiveCaptureJob, isResumableCaptureJob, type PluginGroup, type PluginRecord } from './pluginTypes';
 import { applyShuffle, drawShuffle } from './shuffleOrder';
 import { useBrowserToast } from './useBrowserToast';
 import { useCaptureJob } from './useCaptureJob';
+import { usePluginCommands } from './usePluginCommands';
 import { useElementSize } from './useElementSize';
 import { useRecallBar } from './useRecallBar';
 import { usePluginCatalogue } from './usePluginCatalogue';
@@ -310,8 +310,6 @@ export function PluginBrowser({ active = true }: { active?: boolean }) {
     if (ids.length === 0) setNotice(pick(lang, browserTexts.noCapturable));
     else await capture.start(ids);
   };
-  const captureStale = () =>
-    void capture.start(records.filter((record) => record.image?.freshness === 'stale' && record.image.source !== 'manual').map((record) => record.id));
 
   // The preview follows its build while open and keeps its last data.
   const lastPreview = useRef<PluginCard | null>(null);
@@ -331,6 +329,7 @@ export function PluginBrowser({ active = true }: { active?: boolean }) {
   };
 
   const selectedCard = cards.find((card) => card.groupId === selectedGroupId) ?? null;
+  const canClear = chipIds(chips).length > 0 || search !== '';
   const actions: PluginCardActions = {
     select: (card) => setSelectedGroupId(card.groupId),
     importCard: (card) => void imports.importOne(card.id),
@@ -357,27 +356,48 @@ export function PluginBrowser({ active = true }: { active?: boolean }) {
   }, [active, abortDrag]);
 
   // Commands.
-  const whenActive = { active: () => active };
-  useCommandHandler('plugins.shuffle', { ...whenActive, run: () => setShuffle(drawShuffle(filtered.map((group) => group.id))) });
-  useCommandHandler('plugins.scope.all', { ...whenActive, run: () => setScope('all') });
-  useCommandHandler('plugins.scope.favorites', { ...whenActive, run: () => setScope('favorites') });
-  useCommandHandler('plugins.scope.recent', { ...whenActive, run: () => setScope('recent') });
-  useCommandHandler('plugins.scope.hidden', { ...whenActive, run: () => setScope('hidden') });
-  useCommandHandler('plugins.filters.toggle', { ...whenActive, run: () => toggleFilters() });
-  useCommandHandler('plugins.filters.clear', { ...whenActive, run: () => clearFilters() });
-  useCommandHandler('plugins.view.toggle', { ...whenActive, run: () => updateWorkspace((current) => ({ ...current, view: current.view === 'grid' ? 'list' : 'grid' })) });
-  useCommandHandler('plugins.scan', { ...whenActive, run: () => void load(true) });
-  useCommandHandler('plugins.capture.missing', { ...whenActive, run: () => void captureMissing() });
-  useCommandHandler('plugins.capture.stale', { ...whenActive, run: captureStale });
-  useCommandHandler('plugins.capture.stop', { ...whenActive, run: () => void capture.stop() });
-  useCommandHandler('plugins.capture.resume', { ...whenActive, run: () => void capture.resume() });
-  useCommandHandler('plugins.import.random', { ...whenActive, run: randomLoad });
-  useCommandHandler('plugins.chain.clear', { ...whenActive, run: () => !imports.busy && updateWorkspace((current) => ({ ...current, chain: [] })) });
-  useCommandHandler('plugins.chain.import', { ...whenActive, run: () => void imports.openChainImport() });
-  useCommandHandler('plugins.selected.favorite', { ...whenActive, run: () => selectedCard && void toggleFavorite(selectedCard) });
-  useCommandHandler('plugins.selected.hide', { ...whenActive, run: () => selectedCard && toggleHidden(selectedCard) });
-  useCommandHandler('plugins.selected.addToChain', { ...whenActive, run: () => selectedCard && addToChain(selectedCard.id) });
-  useCommandHandler('plugins.selected.import', { ...whenActive, run: () => selectedCard && void imports.importOne(selectedCard.id) });
+  const staleIds = records.filter((record) => record.image?.freshness === 'stale' && record.image.source !== 'manual').map((record) => record.id);
+  usePluginCommands(
+    active,
+    {
+      resultCount: results.length,
+      loading,
+      captureStarting: capture.starting,
+      jobFollowed: capture.job !== null,
+      jobLive: isLiveCaptureJob(capture.job),
+      jobResumable: isResumableCaptureJob(capture.job),
+      staleCount: staleIds.length,
+      importBusy: imports.busy,
+      importPreparing: imports.preparing,
+      dialogOpen: imports.dialog.open,
+      chainLength: workspace.chain.length,
+      pendingImport: imports.pending !== null,
+      canClearFilters: canClear,
+      selectedShown: selectedCard !== null,
+    },
+    {
+      'plugins.shuffle': () => setShuffle(drawShuffle(filtered.map((group) => group.id))),
+      'plugins.scope.all': () => setScope('all'),
+      'plugins.scope.favorites': () => setScope('favorites'),
+      'plugins.scope.recent': () => setScope('recent'),
+      'plugins.scope.hidden': () => setScope('hidden'),
+      'plugins.filters.toggle': () => toggleFilters(),
+      'plugins.filters.clear': () => clearFilters(),
+      'plugins.view.toggle': () => updateWorkspace((current) => ({ ...current, view: current.view === 'grid' ? 'list' : 'grid' })),
+      'plugins.scan': () => void load(true),
+      'plugins.capture.missing': () => void captureMissing(),
+      'plugins.capture.stale': () => void capture.start(staleIds),
+      'plugins.capture.stop': () => void capture.stop(),
+      'plugins.capture.resume': () => void capture.resume(),
+      'plugins.import.random': () => randomLoad(),
+      'plugins.chain.clear': () => updateWorkspace((current) => ({ ...current, chain: [] })),
+      'plugins.chain.import': () => void imports.openChainImport(),
+      'plugins.selected.favorite': () => selectedCard && void toggleFavorite(selectedCard),
+      'plugins.selected.hide': () => selectedCard && toggleHidden(selectedCard),
+      'plugins.selected.addToChain': () => selectedCard && addToChain(selectedCard.id),
+      'plugins.selected.import': () => selectedCard && void imports.importOne(selectedCard.id),
+    },
+  );
 
   const toggleFilters = () => {
     if (filtersOpen && !recallShown) setFiltersOpen(false);
@@ -407,7 +427,6 @@ export function PluginBrowser({ active = true }: { active?: boolean }) {
     const entry = chips.entries.find((each) => entryChipId(each.key, each.value) === id);
     return { id, name: entry ? facetValueLabel(entry.key, entry.value, lang) : id, on: isChipOn(chips, id) };
   });
-  const canClear = chipIds(chips).length > 0 || search !== '';
   const groupedIds = new Set(chips.groups.flat());
   const randomDisabled = results.length === 0 || loading || imports.busy || imports.dialog.open || imports.preparing;
   const importDialogEntries = (imports.dialog.result?.items.map((item) => ({ id: item.pluginId, name: recordById.get(item.pluginId)?.name ?? item.name ?? item.pluginId, status: item.status, error: item.error ?? null })) ??
@@ -534,7 +553,7 @@ export function PluginBrowser({ active = true }: { active?: boolean }) {
           ) : null}
         </div>
         <div ref={galleryBox}>
-          <div className="plugin-reveal" data-reveal={reveal % 2 === 0 ? 'even' : 'odd'} key={`reveal-${reveal}`}>
+          <div className="plugin-reveal" data-reveal={reveal % 2 === 0 ? 'even' : 'odd'}>
             <PluginGallery cards={cards} view={workspace.view} width={gallerySize.width} targetHeight={targetRowHeight(gallerySize.width, scrollerSize.height)} selectedGroupId={selectedGroupId} actions={actions} scroller={scroller} />
           </div>
         </div>
