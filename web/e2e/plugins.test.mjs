@@ -185,6 +185,23 @@ describe('plug-in browser in Chromium', { timeout: 240000 }, () => {
     await page.mouse.up();
     await eventually(async () => JSON.stringify(await chainNames()) === JSON.stringify(['Bus Compressor', 'Plate Reverb']), 'the entry moved');
 
+    // A card offers its build id to native drops, and still moves into the chain by pointer.
+    const offered = await card('Plate Reverb').evaluate((element) => {
+      const transfer = new DataTransfer();
+      element.dispatchEvent(new DragEvent('dragstart', { bubbles: true, cancelable: true, dataTransfer: transfer }));
+      return transfer.getData('application/x-quillarby-plugin');
+    });
+    assert.equal(offered, 'vst3:plate/reverb?1');
+    const picture = await card('Spectrum Meter').locator('.plugin-card-shot').boundingBox();
+    const strip = await page.locator('.plugin-chain ol').boundingBox();
+    await page.mouse.move(picture.x + picture.width / 2, picture.y + picture.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(picture.x + picture.width / 2 + 10, picture.y + picture.height / 2 + 10, { steps: 3 });
+    await page.mouse.move(strip.x + strip.width - 20, strip.y + strip.height / 2, { steps: 8 });
+    await page.mouse.up();
+    await eventually(async () => JSON.stringify(await chainNames()) === JSON.stringify(['Bus Compressor', 'Plate Reverb', 'Spectrum Meter']), 'the card dropped at the end');
+    await page.locator('.plugin-chain-entry').nth(2).getByRole('button', { name: 'Remove 03' }).click();
+
     const importChain = async () => {
       await page.locator('.plugin-chain').getByRole('button', { name: 'Import', exact: true }).click();
       await dialog().getByText('Demo.rpp').waitFor();

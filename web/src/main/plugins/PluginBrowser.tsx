@@ -11,7 +11,7 @@ import { importTexts } from './importOutcome';
 import { buildCategories, facetValueLabel, type FacetKey } from './pluginCategories';
 import { pluginCard, type PluginCard } from './pluginCards';
 import { groupPlugins, shownBuild } from './pluginChannels';
-import { facetSections, filterGroups, buildMatches, type FilterInput, type PluginScope } from './pluginFilters';
+import { facetSections, filterGroups, folderCounts, buildMatches, type FilterInput, type PluginScope } from './pluginFilters';
 import { assignGroup, createFolder, deleteFolder, folderOfGroup, renameFolder, sortedFolders, allFoldersId, folderNameRefusal } from './pluginFolders';
 import { PluginCaptureProgress } from './PluginCaptureProgress';
 import { PluginCardMenu } from './PluginCardMenu';
@@ -119,12 +119,7 @@ export function PluginBrowser({ active = true }: { active?: boolean }) {
   const toCard = useCallback((group: PluginGroup) => pluginCard(group, workspace.channels, scope === 'hidden', lang), [workspace.channels, scope, lang]);
   const cards = useMemo(() => results.slice(0, shownCount).map(toCard), [results, shownCount, toCard]);
   const sections = useMemo(() => (filtersOpen ? facetSections(groups, baseInput) : []), [filtersOpen, groups, baseInput]);
-  const folderCounts = useMemo(() => {
-    const unfoldered = filterGroups(groups, { ...baseInput, folder: null });
-    const counts = new Map<string, number>();
-    for (const group of unfoldered) counts.set(folderOf(group), (counts.get(folderOf(group)) ?? 0) + 1);
-    return { counts, all: unfoldered.length };
-  }, [groups, baseInput, folderOf]);
+  const counts = useMemo(() => folderCounts(groups, { ...baseInput, folder: null }), [groups, baseInput]);
   const folders = useMemo(() => sortedFolders(folderStore.folders, lang), [folderStore.folders, lang]);
 
   // Paging: back to the first page when the search, scope, filters or folder change.
@@ -474,8 +469,8 @@ export function PluginBrowser({ active = true }: { active?: boolean }) {
         </div>
         <PluginFolderMenu
           folders={folders}
-          counts={folderCounts.counts}
-          allCount={folderCounts.all}
+          counts={counts.counts}
+          allCount={counts.all}
           selected={chips.folder?.id ?? null}
           open={folderMenuOpen}
           renamingId={renamingId}
