@@ -95,6 +95,39 @@ describe('plug-in browser in Chromium', { timeout: 240000 }, () => {
     await page.getByRole('button', { name: 'Filters', exact: true }).click();
   });
 
+  it('lays out the header and toolbar: search, hidden plug-ins, captures, scopes and views', async () => {
+    const panel = page.getByRole('region', { name: 'Plugin manager' });
+    await panel.waitFor();
+    assert.equal(await panel.getByRole('tab').allInnerTexts().then((texts) => texts.join('|')), 'All|Favorites|Recent');
+    assert.equal(await panel.getByRole('button', { name: 'Capture missing' }).getAttribute('title'), 'Scan for new plugins and capture missing screenshots');
+    assert.equal(await panel.getByRole('button', { name: 'Update screenshots · 1' }).count(), 1, 'one stale picture to update');
+
+    const search = panel.getByRole('searchbox', { name: 'Search plugins' });
+    assert.equal(await search.getAttribute('placeholder'), 'Search plugins, creators…');
+    await page.locator('.plugin-card').first().click();
+    await page.keyboard.press('Control+KeyF');
+    assert.equal(await search.evaluate((element) => element === document.activeElement), true, 'the search shortcut focuses the field');
+    await page.keyboard.type('hollow');
+    assert.equal(await count(), '3 plugins');
+    await panel.getByRole('button', { name: 'Clear search' }).click();
+    assert.equal(await count(), '8 plugins');
+    assert.equal(await panel.getByRole('button', { name: 'Clear search' }).count(), 0);
+
+    const hiddenButton = panel.getByRole('button', { name: 'Hidden plugins' });
+    await hiddenButton.click();
+    assert.equal(await hiddenButton.getAttribute('aria-pressed'), 'true');
+    await page.getByText('No hidden plugins').waitFor();
+    await hiddenButton.click();
+    assert.equal(await count(), '8 plugins');
+
+    await panel.getByRole('button', { name: 'List view' }).click();
+    assert.equal(await page.locator('.plugin-gallery').getAttribute('data-view'), 'list');
+    assert.equal(await panel.getByRole('button', { name: 'List view' }).getAttribute('aria-pressed'), 'true');
+    await page.screenshot({ path: join(screenshotDir, 'plugins-list.png') });
+    await panel.getByRole('button', { name: 'Grid view' }).click();
+    assert.equal(await page.locator('.plugin-gallery').getAttribute('data-view'), 'grid');
+  });
+
   it('opens the channel chooser of a card inside the window, clear of the card, and switches the build', async () => {
     await card('Tape Echo').getByRole('button', { name: /Choose channel version: Stereo/ }).click();
     const chooser = page.getByRole('dialog', { name: 'Tape Echo' });
@@ -258,15 +291,12 @@ describe('plug-in browser in Chromium', { timeout: 240000 }, () => {
   });
 
   it('notices new builds after a scan and captures missing pictures with progress', async () => {
-    await page.getByRole('button', { name: 'Scan plugins' }).first().click();
+    await page.getByRole('button', { name: 'Capture missing' }).click();
     await page.getByText('1 new plugins added').waitFor();
     await card('Granular Pad').waitFor();
     await page.getByRole('button', { name: 'Dismiss new plugins' }).click();
     assert.equal(await page.getByText('1 new plugins added').count(), 0);
 
-    await page.getByText('1 plugins are missing screenshots').waitFor();
-    const capturable = (await api('GET', '/plugins')).body.plugins.filter((each) => each.captureStatus !== 'failed' && each.captureStatus !== 'skipped');
-    await page.getByRole('button', { name: 'Capture screenshots', exact: true }).click();
     const progress = page.locator('.plugin-capture');
     // Resume only once the page's own poll has seen the stop (and so has no poll pending).
     const stopSeenByPoll = page.waitForResponse(
@@ -281,6 +311,7 @@ describe('plug-in browser in Chromium', { timeout: 240000 }, () => {
     await eventually(async () => (await progress.count()) === 0, 'the finished job leaves the progress display');
     const jobs = (await api('GET', '/plugins/captures')).body;
     assert.equal(jobs.latest.status, 'completed');
+    const capturable = (await api('GET', '/plugins')).body.plugins.filter((each) => each.captureStatus !== 'failed' && each.captureStatus !== 'skipped');
     assert.deepEqual(
       jobs.latest.items.map((item) => item.pluginId).sort(),
       capturable.map((each) => each.id).sort(),

@@ -13,7 +13,9 @@ import { pluginCard, type PluginCard } from './pluginCards';
 import { groupPlugins, shownBuild } from './pluginChannels';
 import { facetSections, filterGroups, folderCounts, buildMatches, type FilterInput, type PluginScope } from './pluginFilters';
 import { assignGroup, createFolder, deleteFolder, folderOfGroup, renameFolder, sortedFolders, allFoldersId, folderNameRefusal } from './pluginFolders';
+import { PluginBrowserHeader } from './PluginBrowserHeader';
 import { PluginCaptureProgress } from './PluginCaptureProgress';
+import { pluginCommandConditions, type PluginCommandState } from './pluginCommands';
 import { PluginCardMenu } from './PluginCardMenu';
 import type { PluginCardActions } from './PluginCardView';
 import { PluginChipBar } from './PluginChipBar';
@@ -42,7 +44,6 @@ import './PluginBrowser.css';
 export const pageSize = 120;
 const sentinelMarginPx = 300;
 const messageOf = (error: unknown): string => (error instanceof Error ? error.message : String(error));
-const scopes: PluginScope[] = ['all', 'favorites', 'recent', 'hidden'];
 
 /** Scrolls without relying on `scrollTo`, which not every element implementation has. */
 function scrollElement(element: HTMLElement | null, to: { top?: number; left?: number }): void {
@@ -352,24 +353,26 @@ export function PluginBrowser({ active = true }: { active?: boolean }) {
 
   // Commands.
   const staleIds = records.filter((record) => record.image?.freshness === 'stale' && record.image.source !== 'manual').map((record) => record.id);
+  const commandState: PluginCommandState = {
+    resultCount: results.length,
+    loading,
+    captureStarting: capture.starting,
+    jobFollowed: capture.job !== null,
+    jobLive: isLiveCaptureJob(capture.job),
+    jobResumable: isResumableCaptureJob(capture.job),
+    staleCount: staleIds.length,
+    importBusy: imports.busy,
+    importPreparing: imports.preparing,
+    dialogOpen: imports.dialog.open,
+    chainLength: workspace.chain.length,
+    pendingImport: imports.pending !== null,
+    canClearFilters: canClear,
+    selectedShown: selectedCard !== null,
+  };
+  const commandConditions = pluginCommandConditions(commandState);
   usePluginCommands(
     active,
-    {
-      resultCount: results.length,
-      loading,
-      captureStarting: capture.starting,
-      jobFollowed: capture.job !== null,
-      jobLive: isLiveCaptureJob(capture.job),
-      jobResumable: isResumableCaptureJob(capture.job),
-      staleCount: staleIds.length,
-      importBusy: imports.busy,
-      importPreparing: imports.preparing,
-      dialogOpen: imports.dialog.open,
-      chainLength: workspace.chain.length,
-      pendingImport: imports.pending !== null,
-      canClearFilters: canClear,
-      selectedShown: selectedCard !== null,
-    },
+    commandState,
     {
       'plugins.shuffle': () => setShuffle(drawShuffle(filtered.map((group) => group.id))),
       'plugins.scope.all': () => setScope('all'),
@@ -457,43 +460,44 @@ export function PluginBrowser({ active = true }: { active?: boolean }) {
   })();
 
   return (
-    <div className="ds-module-page plugin-browser" data-active={active ? 'true' : 'false'}>
-      <header className="plugin-toolbar">
-        <input className="plugin-search" type="search" aria-label={pick(lang, browserTexts.searchLabel)} placeholder={pick(lang, browserTexts.searchLabel)} value={search} onChange={(event) => setSearch(event.target.value)} />
-        <div role="tablist" className="plugin-scopes">
-          {scopes.map((each) => (
-            <button key={each} type="button" role="tab" aria-selected={scope === each} onClick={() => setScope(each)}>
-              {pick(lang, browserTexts.scopes[each])}
-            </button>
-          ))}
-        </div>
-        <PluginFolderMenu
-          folders={folders}
-          counts={counts.counts}
-          allCount={counts.all}
-          selected={chips.folder?.id ?? null}
-          open={folderMenuOpen}
-          renamingId={renamingId}
-          setOpen={setFolderMenuOpen}
-          setRenamingId={setRenamingId}
-          onChoose={chooseFolder}
-          onCreate={() => void newFolder()}
-          onRename={renameTo}
-          onDelete={removeFolder}
-        />
-        <button type="button" aria-pressed={filtersOpen} onClick={toggleFilters}>
-          {pick(lang, browserTexts.filters)}
-        </button>
-        <button type="button" aria-pressed={workspace.view === 'list'} onClick={() => updateWorkspace((current) => ({ ...current, view: current.view === 'grid' ? 'list' : 'grid' }))}>
-          {pick(lang, workspace.view === 'grid' ? browserTexts.listView : browserTexts.gridView)}
-        </button>
-        <button type="button" disabled={loading} onClick={() => void load(true)}>
-          {pick(lang, browserTexts.scan)}
-        </button>
-      </header>
+    <div className="ds-module-page plugin-browser" role="region" aria-label={pick(lang, browserTexts.panel)} data-active={active ? 'true' : 'false'}>
+      <PluginBrowserHeader
+        search={search}
+        onSearch={setSearch}
+        scope={scope}
+        onScope={setScope}
+        folderControl={
+          <PluginFolderMenu
+            folders={folders}
+            counts={counts.counts}
+            allCount={counts.all}
+            selected={chips.folder?.id ?? null}
+            open={folderMenuOpen}
+            renamingId={renamingId}
+            setOpen={setFolderMenuOpen}
+            setRenamingId={setRenamingId}
+            onChoose={chooseFolder}
+            onCreate={() => void newFolder()}
+            onRename={renameTo}
+            onDelete={removeFolder}
+          />
+        }
+        captureDisabled={!commandConditions['plugins.capture.missing']}
+        onCaptureMissing={() => void captureMissing()}
+        staleCount={staleIds.length}
+        staleDisabled={!commandConditions['plugins.capture.stale']}
+        onCaptureStale={() => void capture.start(staleIds)}
+        filtersOpen={filtersOpen}
+        onToggleFilters={toggleFilters}
+        view={workspace.view}
+        onView={(view) => updateWorkspace((current) => ({ ...current, view }))}
+      />
       {notice ? (
         <p className="plugin-notice" role="alert">
-          {notice}
+          <span>{notice}</span>
+          <button type="button" aria-label={pick(lang, browserTexts.dismissNotice)} onClick={() => setNotice(null)}>
+            ×
+          </button>
         </p>
       ) : null}
       {catalogue.scanning ? <p className="plugin-notice-info">{pick(lang, browserTexts.scanning)}</p> : null}
@@ -508,7 +512,7 @@ export function PluginBrowser({ active = true }: { active?: boolean }) {
       {missingGroups.length > 0 && dismissedMissing !== missingKey ? (
         <p className="plugin-notice-info">
           {fill(pick(lang, browserTexts.missing), { count: missingGroups.length })}
-          <button type="button" disabled={loading || capture.starting || capture.job !== null} onClick={() => void captureMissing()}>
+          <button type="button" disabled={!commandConditions['plugins.capture.missing']} onClick={() => void captureMissing()}>
             {pick(lang, browserTexts.captureMissing)}
           </button>
           <button type="button" aria-label={pick(lang, browserTexts.dismissMissing)} onClick={() => setDismissedMissing(missingKey)}>
