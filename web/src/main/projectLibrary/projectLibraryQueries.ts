@@ -87,42 +87,40 @@ export function useProjectWatchReload(enabled: boolean): void {
   });
 }
 
-function useInvalidating<TArgs, TResult>(run: (args: TArgs) => Promise<TResult>, keys: ReadonlyArray<readonly unknown[]>) {
+function useInvalidating<TArgs, TResult>(run: (args: TArgs) => Promise<TResult>, keys: ReadonlyArray<readonly unknown[]>, errors: 'toast' | 'caller' = 'toast') {
   const client = useQueryClient();
   return useMutation({
     mutationFn: run,
     onSuccess: async () => {
       await Promise.all(keys.map((queryKey) => client.invalidateQueries({ queryKey })));
     },
+    // The project library reports these failures itself (with its own texts, and a folder name
+    // that already exists is retried under the next name): no second toast from the cache.
+    ...(errors === 'caller' ? { onError: () => undefined } : {}),
   });
 }
 
 export const useSaveProjectLibrarySettings = () =>
   useInvalidating((settings: Partial<ProjectLibrarySettings>) => saveProjectLibrarySettings(settings), [projectLibraryKeys.all]);
 
-export const useCreateProjectFolder = () => useInvalidating((name: string) => createProjectFolder(name), [projectLibraryKeys.settings]);
+export const useCreateProjectFolder = () => useInvalidating((name: string) => createProjectFolder(name), [projectLibraryKeys.settings], 'caller');
 
 export const useRenameProjectFolder = () =>
-  useInvalidating(({ folderId, name }: { folderId: string; name: string }) => renameProjectFolder(folderId, name), [
-    projectLibraryKeys.projectsAll,
-    projectLibraryKeys.settings,
-  ]);
+  useInvalidating(({ folderId, name }: { folderId: string; name: string }) => renameProjectFolder(folderId, name), [projectLibraryKeys.projectsAll, projectLibraryKeys.settings], 'caller');
 
 export const useDeleteProjectFolder = () =>
-  useInvalidating((folderId: string) => deleteProjectFolder(folderId), [projectLibraryKeys.projectsAll, projectLibraryKeys.settings]);
+  useInvalidating((folderId: string) => deleteProjectFolder(folderId), [projectLibraryKeys.projectsAll, projectLibraryKeys.settings], 'caller');
 
 export const useMoveProjectToFolder = () =>
-  useInvalidating(({ path, folderId }: { path: string; folderId: string | null }) => moveProjectToFolder(path, folderId), [
-    projectLibraryKeys.projectsAll,
-  ]);
+  useInvalidating(({ path, folderId }: { path: string; folderId: string | null }) => moveProjectToFolder(path, folderId), [projectLibraryKeys.projectsAll], 'caller');
 
 export const useProjectLibraryScan = () =>
   useInvalidating((request: Partial<ProjectLibrarySettings>) => scanProjectLibrary(request), [projectLibraryKeys.all]);
 
-export const useUpdateProjectMetadata = () => useInvalidating((change: ProjectMetadataChange) => updateProjectMetadata(change), [projectLibraryKeys.all]);
+export const useUpdateProjectMetadata = () => useInvalidating((change: ProjectMetadataChange) => updateProjectMetadata(change), [projectLibraryKeys.all], 'caller');
 
-export const useOpenProject = () => useInvalidating((path: string) => openProject(path), [projectLibraryKeys.all]);
+export const useOpenProject = () => useInvalidating((path: string) => openProject(path), [projectLibraryKeys.all], 'caller');
 
-export const useExportProjectPreview = () => useInvalidating((path: string) => exportProjectPreview(path), [projectLibraryKeys.all]);
+export const useExportProjectPreview = () => useInvalidating((path: string) => exportProjectPreview(path), [projectLibraryKeys.all], 'caller');
 
-export const useLoadSelectionToTab = () => useInvalidating((load: ProjectSelectionLoad) => loadProjectSelectionToTab(load), []);
+export const useLoadSelectionToTab = () => useInvalidating((load: ProjectSelectionLoad) => loadProjectSelectionToTab(load), [], 'caller');
