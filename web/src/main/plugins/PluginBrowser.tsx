@@ -1,7 +1,7 @@
 // The plug-in browser: the catalogue as a justified gallery or a list, with search, scopes,
 // filters, chips and folders; captures and their progress; the effect chain and imports.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { ApiError, TransportError, isDesktopHost, useLang } from '../../desktopShell';
+import { isDesktopHost, useLang } from '../../desktopShell';
 import { Toast } from '../../design-shell/Toast';
 import { chipIds, chooseFacetValue, clearedChips, dropChip, entryChipId, folderChipId, isChipOn, orderedChipIds, removeChip, toggleChip, ungroupChips } from './filterChips';
 import { EffectChainStrip, type ChainEntryView } from './EffectChainStrip';
@@ -25,13 +25,13 @@ import { PluginGallery } from './PluginGallery';
 import { PluginIcon } from './PluginIcons';
 import { PluginImportDialog } from './PluginImportDialog';
 import { PluginPreviewDialog } from './PluginPreviewDialog';
-import { capturePluginScreenshot, setPluginCategories, setPluginDescriptions, setPluginFavorite, startPluginDragImport, uploadPluginImage } from './pluginsApi';
+import { setPluginCategories, setPluginDescriptions, setPluginFavorite, startPluginDragImport } from './pluginsApi';
 import type { PluginFolder } from './pluginStorage';
 import { browserTexts, fill, folderTexts, pick } from './pluginTexts';
 import { isLiveCaptureJob, isResumableCaptureJob, type PluginGroup, type PluginRecord } from './pluginTypes';
 import { applyShuffle, drawShuffle } from './shuffleOrder';
 import { useBrowserToast } from './useBrowserToast';
-import { useCaptureJob } from './useCaptureJob';
+import { usePluginCaptures } from './usePluginCaptures';
 import { usePluginCommands } from './usePluginCommands';
 import { useElementSize } from './useElementSize';
 import { useRecallBar } from './useRecallBar';
@@ -52,12 +52,6 @@ function scrollElement(element: HTMLElement | null, to: { top?: number; left?: n
   if (to.left !== undefined) element.scrollLeft = to.left;
 }
 
-function recaptureFailure(error: unknown, lang: 'en' | 'zh'): string {
-  if (error instanceof TransportError) return pick(lang, browserTexts.recaptureTransport);
-  if (error instanceof ApiError && error.status < 500) return error.message;
-  return pick(lang, browserTexts.recaptureFailed);
-}
-
 export function PluginBrowser({ active = true }: { active?: boolean }) {
   const { lang } = useLang();
   const { toast, show: showToast } = useBrowserToast();
@@ -65,7 +59,8 @@ export function PluginBrowser({ active = true }: { active?: boolean }) {
   const captureRef = useRef<(showFailure: boolean) => Promise<void>>(async () => undefined);
   const catalogue = usePluginCatalogue(active, () => void captureRef.current(false));
   const { library, loading, notice, setNotice, load } = catalogue;
-  const capture = useCaptureJob(active, load, setNotice);
+  const captures = usePluginCaptures(active, catalogue, lang, showToast);
+  const { capture, staleIds, captureMissing } = captures;
   captureRef.current = capture.refreshFromList;
 
   const [scope, setScope] = useState<PluginScope>('all');
@@ -80,8 +75,6 @@ export function PluginBrowser({ active = true }: { active?: boolean }) {
   const [cardMenu, setCardMenu] = useState<{ groupId: string; x: number; y: number } | null>(null);
   const [dismissedMissing, setDismissedMissing] = useState<string | null>(null);
   const [nativeDrop, setNativeDrop] = useState<number | null>(null);
-  const [recapturing, setRecapturing] = useState<ReadonlySet<string>>(new Set());
-  const uploadFor = useRef<string | null>(null);
   const fileInput = useRef<HTMLInputElement>(null);
   const scroller = useRef<HTMLDivElement>(null);
   const galleryBox = useRef<HTMLDivElement>(null);
@@ -91,12 +84,6 @@ export function PluginBrowser({ active = true }: { active?: boolean }) {
   const scrollerSize = useElementSize(scroller);
   const recallShown = useRecallBar(scroller, filterPanel, filtersOpen);
   const gallerySize = useElementSize(galleryBox);
-
-  useEffect(() => {
-    if (active) void capture.refreshFromList(true);
-    // Each activation asks once for the jobs.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [active]);
 
   // Catalogue model.
   const records = useMemo(() => library?.plugins ?? [], [library]);
@@ -266,47 +253,6 @@ export function PluginBrowser({ active = true }: { active?: boolean }) {
     if (chips.folder?.id === folder.id) setChips((current) => ({ ...current, folder: null }));
   };
 
-  // Pictures.
-  const uploadPicture = async (file: File) => {
-    const id = uploadFor.current;
-    if (!id) return;
-    try {
-      catalogue.replaceRecords([await uploadPluginImage(id, file)]);
-      showToast({ kind: 'success', text: pick(lang, browserTexts.screenshotUpdated) });
-    } catch (error) {
-      setNotice(messageOf(error));
-    } finally {
-      uploadFor.current = null;
-      if (fileInput.current) fileInput.current.value = '';
-    }
-  };
-  const recapture = async (id: string) => {
-    if (recapturing.has(id)) return;
-    setRecapturing((current) => new Set(current).add(id));
-    showToast({ kind: 'info', text: pick(lang, browserTexts.recapturing) });
-    try {
-      catalogue.replaceRecords([await capturePluginScreenshot(id)]);
-      showToast({ kind: 'success', text: pick(lang, browserTexts.screenshotUpdated) });
-    } catch (error) {
-      showToast(null);
-      setNotice(recaptureFailure(error, lang));
-    } finally {
-      setRecapturing((current) => {
-        const next = new Set(current);
-        next.delete(id);
-        return next;
-      });
-    }
-  };
-  const captureMissing = async () => {
-    if (capture.starting || capture.job) return;
-    const scanned = await load(true);
-    if (!scanned) return;
-    const ids = scanned.plugins.filter((record) => record.captureStatus !== 'failed' && record.captureStatus !== 'skipped').map((record) => record.id);
-    if (ids.length === 0) setNotice(pick(lang, browserTexts.noCapturable));
-    else await capture.start(ids);
-  };
-
   // The preview follows its build while open and keeps its last data.
   const lastPreview = useRef<PluginCard | null>(null);
   const previewCard = useMemo(() => {
@@ -352,7 +298,6 @@ export function PluginBrowser({ active = true }: { active?: boolean }) {
   }, [active, abortDrag]);
 
   // Commands.
-  const staleIds = records.filter((record) => record.image?.freshness === 'stale' && record.image.source !== 'manual').map((record) => record.id);
   const commandState: PluginCommandState = {
     resultCount: results.length,
     loading,
@@ -384,7 +329,7 @@ export function PluginBrowser({ active = true }: { active?: boolean }) {
       'plugins.view.toggle': () => updateWorkspace((current) => ({ ...current, view: current.view === 'grid' ? 'list' : 'grid' })),
       'plugins.scan': () => void load(true),
       'plugins.capture.missing': () => void captureMissing(),
-      'plugins.capture.stale': () => void capture.start(staleIds),
+      'plugins.capture.stale': () => void captures.captureStale(),
       'plugins.capture.stop': () => void capture.stop(),
       'plugins.capture.resume': () => void capture.resume(),
       'plugins.import.random': () => randomLoad(),
@@ -486,7 +431,7 @@ export function PluginBrowser({ active = true }: { active?: boolean }) {
         onCaptureMissing={() => void captureMissing()}
         staleCount={staleIds.length}
         staleDisabled={!commandConditions['plugins.capture.stale']}
-        onCaptureStale={() => void capture.start(staleIds)}
+        onCaptureStale={() => void captures.captureStale()}
         filtersOpen={filtersOpen}
         onToggleFilters={toggleFilters}
         view={workspace.view}
@@ -617,7 +562,7 @@ export function PluginBrowser({ active = true }: { active?: boolean }) {
         data-testid="plugin-picture-file"
         onChange={(event) => {
           const file = event.target.files?.[0];
-          if (file) void uploadPicture(file);
+          if (file) void captures.uploadPicture(file).finally(() => (event.target.value = ''));
         }}
       />
       {toast ? (
@@ -631,10 +576,10 @@ export function PluginBrowser({ active = true }: { active?: boolean }) {
           onClose={() => setPreviewId(null)}
           onInsert={() => addToChain(previewCard.id)}
           onUpload={() => {
-            uploadFor.current = previewCard.id;
+            captures.uploadFor(previewCard.id);
             fileInput.current?.click();
           }}
-          onCapture={() => void recapture(previewCard.id)}
+          onCapture={() => void captures.recapture(previewCard.id)}
           onDescription={async (text) => {
             const ids = groupOfBuild.get(previewCard.id)?.variants.map((build) => build.id) ?? [previewCard.id];
             const answered = await setPluginDescriptions(ids, text);
