@@ -14,7 +14,6 @@ import { groupPlugins, shownBuild } from './pluginChannels';
 import { facetSections, filterGroups, folderCounts, buildMatches, type FilterInput, type PluginScope } from './pluginFilters';
 import { assignGroup, createFolder, deleteFolder, folderOfGroup, renameFolder, sortedFolders, allFoldersId, folderNameRefusal } from './pluginFolders';
 import { PluginBrowserHeader } from './PluginBrowserHeader';
-import { PluginCaptureProgress } from './PluginCaptureProgress';
 import { pluginCommandConditions, type PluginCommandState } from './pluginCommands';
 import { PluginCardMenu } from './PluginCardMenu';
 import type { PluginCardActions } from './PluginCardView';
@@ -24,6 +23,7 @@ import { PluginFolderMenu } from './PluginFolderMenu';
 import { PluginGallery } from './PluginGallery';
 import { PluginIcon } from './PluginIcons';
 import { PluginImportDialog } from './PluginImportDialog';
+import { PluginPinnedMessages } from './PluginPinnedMessages';
 import { PluginPreviewDialog } from './PluginPreviewDialog';
 import { setPluginCategories, setPluginDescriptions, setPluginFavorite, startPluginDragImport } from './pluginsApi';
 import type { PluginFolder } from './pluginStorage';
@@ -73,7 +73,6 @@ export function PluginBrowser({ active = true }: { active?: boolean }) {
   const [folderMenuOpen, setFolderMenuOpen] = useState(false);
   const [renamingId, setRenamingId] = useState<string | null>(null);
   const [cardMenu, setCardMenu] = useState<{ groupId: string; x: number; y: number } | null>(null);
-  const [dismissedMissing, setDismissedMissing] = useState<string | null>(null);
   const [nativeDrop, setNativeDrop] = useState<number | null>(null);
   const fileInput = useRef<HTMLInputElement>(null);
   const scroller = useRef<HTMLDivElement>(null);
@@ -140,17 +139,6 @@ export function PluginBrowser({ active = true }: { active?: boolean }) {
     if (active && workspace.view === 'grid' && results.length > 0 && !reduced) setReveal((count) => count + 1);
   }, [revealKey, active, workspace.view, results.length]);
 
-  // Notices.
-  const missingGroups = useMemo(
-    () =>
-      results.filter(
-        (group) => group.variants.every((build) => !build.image) && group.variants.some((build) => build.captureStatus !== 'failed' && build.captureStatus !== 'skipped'),
-      ),
-    [results],
-  );
-  const missingKey = missingGroups.map((group) => group.id).join('\n');
-  const newIdSet = useMemo(() => new Set(catalogue.newIds), [catalogue.newIds]);
-  const newCount = useMemo(() => results.filter((group) => group.variants.some((build) => newIdSet.has(build.id))).length, [results, newIdSet]);
 
   // Changes to builds.
   const groupForCard = (card: PluginCard): PluginGroup | undefined => groupOfBuild.get(card.id);
@@ -445,29 +433,15 @@ export function PluginBrowser({ active = true }: { active?: boolean }) {
           </button>
         </p>
       ) : null}
-      {catalogue.scanning ? <p className="plugin-notice-info">{pick(lang, browserTexts.scanning)}</p> : null}
-      {newCount > 0 ? (
-        <p className="plugin-notice-info">
-          {fill(pick(lang, browserTexts.newPlugins), { count: newCount })}
-          <button type="button" aria-label={pick(lang, browserTexts.dismissNew)} onClick={catalogue.dismissNew}>
-            ×
-          </button>
-        </p>
-      ) : null}
-      {missingGroups.length > 0 && dismissedMissing !== missingKey ? (
-        <p className="plugin-notice-info">
-          {fill(pick(lang, browserTexts.missing), { count: missingGroups.length })}
-          <button type="button" disabled={!commandConditions['plugins.capture.missing']} onClick={() => void captureMissing()}>
-            {pick(lang, browserTexts.captureMissing)}
-          </button>
-          <button type="button" aria-label={pick(lang, browserTexts.dismissMissing)} onClick={() => setDismissedMissing(missingKey)}>
-            ×
-          </button>
-        </p>
-      ) : null}
-      {capture.job ? (
-        <PluginCaptureProgress job={capture.job} starting={capture.starting} onStop={() => void capture.stop()} onResume={() => void capture.resume()} onDismiss={capture.dismiss} />
-      ) : null}
+      <PluginPinnedMessages
+        scanning={catalogue.scanning}
+        results={results}
+        newIds={catalogue.newIds}
+        onDismissNew={catalogue.dismissNew}
+        captureDisabled={!commandConditions['plugins.capture.missing']}
+        onCaptureMissing={() => void captureMissing()}
+        capture={capture}
+      />
       {recallShown ? (
         <button type="button" className="plugin-recall" aria-label={pick(lang, browserTexts.backToTopLabel)} onClick={backToFilters}>
           <strong>{pick(lang, browserTexts.filters)}</strong>
