@@ -95,6 +95,82 @@ describe('plug-in browser in Chromium', { timeout: 240000 }, () => {
     await page.getByRole('button', { name: 'Filters', exact: true }).click();
   });
 
+  it('lays out the header and toolbar: search, hidden plug-ins, captures, scopes and views', async () => {
+    const panel = page.getByRole('region', { name: 'Plugin manager' });
+    await panel.waitFor();
+    assert.equal(await panel.getByRole('tab').allInnerTexts().then((texts) => texts.join('|')), 'All|Favorites|Recent');
+    assert.equal(await panel.getByRole('button', { name: 'Capture missing' }).getAttribute('title'), 'Scan for new plugins and capture missing screenshots');
+    assert.equal(await panel.getByRole('button', { name: 'Update screenshots · 1' }).count(), 1, 'one stale picture to update');
+
+    const search = panel.getByRole('searchbox', { name: 'Search plugins' });
+    assert.equal(await search.getAttribute('placeholder'), 'Search plugins, creators…');
+    await page.locator('.plugin-card').first().click();
+    await page.keyboard.press('Control+KeyF');
+    assert.equal(await search.evaluate((element) => element === document.activeElement), true, 'the search shortcut focuses the field');
+    await page.keyboard.type('hollow');
+    assert.equal(await count(), '3 plugins');
+    await panel.getByRole('button', { name: 'Clear search' }).click();
+    assert.equal(await count(), '8 plugins');
+    assert.equal(await panel.getByRole('button', { name: 'Clear search' }).count(), 0);
+
+    const hiddenButton = panel.getByRole('button', { name: 'Hidden plugins' });
+    await hiddenButton.click();
+    assert.equal(await hiddenButton.getAttribute('aria-pressed'), 'true');
+    await page.getByText('No hidden plugins').waitFor();
+    await hiddenButton.click();
+    assert.equal(await count(), '8 plugins');
+
+    await panel.getByRole('button', { name: 'List view' }).click();
+    assert.equal(await page.locator('.plugin-gallery').getAttribute('data-view'), 'list');
+    assert.equal(await panel.getByRole('button', { name: 'List view' }).getAttribute('aria-pressed'), 'true');
+    await page.screenshot({ path: join(screenshotDir, 'plugins-list.png') });
+    await panel.getByRole('button', { name: 'Grid view' }).click();
+    assert.equal(await page.locator('.plugin-gallery').getAttribute('data-view'), 'grid');
+  });
+
+  it('opens the channel chooser of a card inside the window, clear of the card, and switches the build', async () => {
+    await card('Tape Echo').getByRole('button', { name: /Choose channel version: Stereo/ }).click();
+    const chooser = page.getByRole('dialog', { name: 'Tape Echo' });
+    await chooser.waitFor();
+    const box = await chooser.boundingBox();
+    const viewport = page.viewportSize();
+    assert.ok(box.x >= 0 && box.y >= 0 && box.x + box.width <= viewport.width && box.y + box.height <= viewport.height, `chooser inside the window: ${JSON.stringify(box)}`);
+    assert.equal(box.width, 280);
+    const clipped = await chooser.evaluate((element) => {
+      const rect = element.getBoundingClientRect();
+      const points = [
+        [rect.left + 4, rect.top + 4],
+        [rect.right - 4, rect.bottom - 4],
+      ];
+      return points.some(([x, y]) => !element.contains(document.elementFromPoint(x, y)));
+    });
+    assert.equal(clipped, false, 'every corner of the chooser is visible');
+    await chooser.getByRole('button', { name: /Mono/ }).click();
+    await card('Tape Echo').getByRole('button', { name: /Choose channel version: Mono/ }).waitFor();
+    await card('Tape Echo').getByRole('button', { name: /Choose channel version: Mono/ }).click();
+    await page.getByRole('dialog', { name: 'Tape Echo' }).getByRole('button', { name: /Stereo/ }).click();
+    await card('Tape Echo').getByRole('button', { name: /Choose channel version: Stereo/ }).waitFor();
+  });
+
+  it('keeps the pictures of cards that stay shown when the filters change', async () => {
+    await eventually(async () => (await card('Plate Reverb').locator('img').count()) === 1, 'a picture shown');
+    const downloads = [];
+    const listen = (response) => /\/plugins\/[^/]+\/image$/.test(new URL(response.url()).pathname) && downloads.push(response.url());
+    page.on('response', listen);
+    await page.getByRole('button', { name: 'Filters', exact: true }).click();
+    await page.locator('.plugin-facet').first().getByRole('button', { name: 'Reverb', exact: true }).click();
+    assert.equal(await count(), '1 plugins');
+    await eventually(async () => (await card('Plate Reverb').locator('img').count()) === 1, 'the picture still shown');
+    await page.getByRole('button', { name: 'Clear filters' }).click();
+    await page.getByRole('button', { name: 'Filters', exact: true }).click();
+    assert.equal(await count(), '8 plugins');
+    await card('Tape Echo').waitFor();
+    // Let any picture request the change started arrive before looking.
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    page.off('response', listen);
+    assert.equal(downloads.filter((url) => url.includes('plate')).length, 0, 'the card that stayed shown kept its picture');
+  });
+
   it('uploads a picture, refuses a file that is no picture, and recaptures', async () => {
     await card('Spectrum Meter').getByRole('button', { name: 'Preview Spectrum Meter' }).click();
     const preview = page.getByRole('dialog', { name: 'Spectrum Meter' });
@@ -141,6 +217,23 @@ describe('plug-in browser in Chromium', { timeout: 240000 }, () => {
     await page.mouse.move(to.x + 4, to.y + 10, { steps: 6 });
     await page.mouse.up();
     await eventually(async () => JSON.stringify(await chainNames()) === JSON.stringify(['Bus Compressor', 'Plate Reverb']), 'the entry moved');
+
+    // A card offers its build id to native drops, and still moves into the chain by pointer.
+    const offered = await card('Plate Reverb').evaluate((element) => {
+      const transfer = new DataTransfer();
+      element.dispatchEvent(new DragEvent('dragstart', { bubbles: true, cancelable: true, dataTransfer: transfer }));
+      return transfer.getData('application/x-quillarby-plugin');
+    });
+    assert.equal(offered, 'vst3:plate/reverb?1');
+    const picture = await card('Spectrum Meter').locator('.plugin-card-shot').boundingBox();
+    const strip = await page.locator('.plugin-chain ol').boundingBox();
+    await page.mouse.move(picture.x + picture.width / 2, picture.y + picture.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(picture.x + picture.width / 2 + 10, picture.y + picture.height / 2 + 10, { steps: 3 });
+    await page.mouse.move(strip.x + strip.width - 20, strip.y + strip.height / 2, { steps: 8 });
+    await page.mouse.up();
+    await eventually(async () => JSON.stringify(await chainNames()) === JSON.stringify(['Bus Compressor', 'Plate Reverb', 'Spectrum Meter']), 'the card dropped at the end');
+    await page.locator('.plugin-chain-entry').nth(2).getByRole('button', { name: 'Remove 03' }).click();
 
     const importChain = async () => {
       await page.locator('.plugin-chain').getByRole('button', { name: 'Import', exact: true }).click();
@@ -198,20 +291,31 @@ describe('plug-in browser in Chromium', { timeout: 240000 }, () => {
   });
 
   it('notices new builds after a scan and captures missing pictures with progress', async () => {
-    await page.getByRole('button', { name: 'Scan plugins' }).first().click();
+    await page.getByRole('button', { name: 'Capture missing' }).click();
     await page.getByText('1 new plugins added').waitFor();
     await card('Granular Pad').waitFor();
     await page.getByRole('button', { name: 'Dismiss new plugins' }).click();
     assert.equal(await page.getByText('1 new plugins added').count(), 0);
 
-    await page.getByText('1 plugins are missing screenshots').waitFor();
-    await page.getByRole('button', { name: 'Capture screenshots', exact: true }).click();
+    const progress = page.locator('.plugin-capture');
+    // Resume only once the page's own poll has seen the stop (and so has no poll pending).
+    const stopSeenByPoll = page.waitForResponse(
+      async (response) => response.request().method() === 'GET' && /\/plugins\/captures\/[^/]+$/.test(new URL(response.url()).pathname) && (await response.json()).status === 'cancelled',
+    );
+    await progress.getByRole('button', { name: 'Stop', exact: true }).click();
+    await progress.getByText(/^Capture stopped · /).waitFor();
+    await stopSeenByPoll;
+    // The sidecar resumes the same job id: the page must keep asking for its progress.
+    await progress.getByRole('button', { name: 'Resume capture' }).click();
     await eventually(async () => (await record('vst3:granular-pad')).image?.source === 'capture', 'the missing picture captured');
+    await eventually(async () => (await progress.count()) === 0, 'the finished job leaves the progress display');
     const jobs = (await api('GET', '/plugins/captures')).body;
+    assert.equal(jobs.latest.status, 'completed');
+    const capturable = (await api('GET', '/plugins')).body.plugins.filter((each) => each.captureStatus !== 'failed' && each.captureStatus !== 'skipped');
     assert.deepEqual(
-      jobs.latest.items.map((item) => item.pluginId),
-      ['vst3:granular-pad'],
-      'failed and skipped builds are not captured again',
+      jobs.latest.items.map((item) => item.pluginId).sort(),
+      capturable.map((each) => each.id).sort(),
+      'every build but the failed and skipped ones is sent',
     );
     await eventually(async () => (await card('Granular Pad').locator('img').count()) === 1, 'the card shows the captured picture');
     assert.equal(await page.evaluate(() => sessionStorage.getItem('quillarby.plugins.captureJob.v1')), null, 'a finished job is not followed');

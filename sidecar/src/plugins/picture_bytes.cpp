@@ -1,5 +1,7 @@
 #include "plugins/picture_bytes.h"
 
+#include "tools/file_digest.h"
+
 #include <cstdint>
 
 namespace quillarby::sidecar {
@@ -94,6 +96,34 @@ std::optional<PictureInfo> recognise_picture(std::string_view bytes) {
         return webp_info(bytes);
     }
     return std::nullopt;
+}
+
+std::string picture_etag(std::string_view bytes) {
+    Sha256 digest;
+    digest.update(bytes.data(), bytes.size());
+    return "\"" + digest.hex() + "\"";
+}
+
+bool etag_matches(std::string_view if_none_match, std::string_view etag) {
+    while (!if_none_match.empty()) {
+        const auto comma = if_none_match.find(',');
+        auto tag = if_none_match.substr(0, comma);
+        if_none_match =
+            comma == std::string_view::npos ? std::string_view{} : if_none_match.substr(comma + 1);
+        while (!tag.empty() && (tag.front() == ' ' || tag.front() == '\t')) {
+            tag.remove_prefix(1);
+        }
+        while (!tag.empty() && (tag.back() == ' ' || tag.back() == '\t')) {
+            tag.remove_suffix(1);
+        }
+        if (tag.starts_with("W/")) {
+            tag.remove_prefix(2);
+        }
+        if (tag == "*" || tag == etag) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace quillarby::sidecar

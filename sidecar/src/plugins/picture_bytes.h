@@ -17,4 +17,10 @@ struct PictureInfo {
 /// A size that cannot be read is 0 × 0.
 std::optional<PictureInfo> recognise_picture(std::string_view bytes);
 
+/// A strong entity tag for a picture's bytes, quoted as it goes into an ETag header.
+std::string picture_etag(std::string_view bytes);
+
+/// Whether an If-None-Match header names the tag (or is "*"); weak forms compare by their value.
+bool etag_matches(std::string_view if_none_match, std::string_view etag);
+
 } // namespace quillarby::sidecar

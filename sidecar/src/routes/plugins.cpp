@@ -3,6 +3,7 @@
 #include "app/config.h"
 #include "http/response.h"
 #include "http/validation.h"
+#include "plugins/picture_bytes.h"
 #include "plugins/plugin_library_service.h"
 #include "plugins/plugins_schema.h"
 
@@ -51,11 +52,17 @@ json object_body(const Request& request) {
     return body;
 }
 
-HttpResponse picture_response(const ServedPicture& picture) {
-    HttpResponse response{http::status::ok, 11};
-    response.set(http::field::content_type, picture.media_type);
+/// The picture with a validator: the browser asks again each time and a 304 spares the bytes.
+HttpResponse picture_response(const Request& request, const ServedPicture& picture) {
+    const auto etag = picture_etag(picture.bytes);
+    const bool unchanged = etag_matches(request.header(http::field::if_none_match), etag);
+    HttpResponse response{unchanged ? http::status::not_modified : http::status::ok, 11};
+    response.set(http::field::etag, etag);
     response.set(http::field::cache_control, "no-cache");
-    response.body() = picture.bytes;
+    if (!unchanged) {
+        response.set(http::field::content_type, picture.media_type);
+        response.body() = picture.bytes;
+    }
     return response;
 }
 
@@ -109,7 +116,7 @@ void register_picture_routes(Router& router, const std::shared_ptr<PluginLibrary
         if (!picture) {
             throw ApiError(http::status::not_found, "not_found", "This plug-in has no picture.");
         }
-        return picture_response(*picture);
+        return picture_response(request, *picture);
     });
     router.add(http::verb::post, "/plugins/{id}/capture", [s](const Request& request) {
         return json_response(s->recapture(request.param("id")));

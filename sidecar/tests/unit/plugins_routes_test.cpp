@@ -139,6 +139,37 @@ TEST_F(SidecarPluginsRoutes, EncodedIdsReachTheirPluginAndPictureUrlsAreEncoded)
     EXPECT_TRUE(picture.body().starts_with("\x89PNG"));
 }
 
+TEST_F(SidecarPluginsRoutes, PicturesCarryATagAndAnUnchangedPictureAnswers304WithoutBytes) {
+    const auto get = [this](const std::string& target, const std::string& if_none_match) {
+        HttpRequest request{http::verb::get, target, 11};
+        request.set(http::field::authorization, std::string("Bearer ") + kPluginsRoutesToken);
+        if (!if_none_match.empty()) {
+            request.set(http::field::if_none_match, if_none_match);
+        }
+        return dispatcher_.handle(request);
+    };
+    ASSERT_EQ(call(http::verb::put, "/plugins/js%3Aspectrum/image", kPng).first, http::status::ok);
+    const auto url = plugin("js:spectrum")["image"]["url"].get<std::string>();
+    const auto first = get(url, "");
+    ASSERT_EQ(first.result(), http::status::ok);
+    const std::string etag(first[http::field::etag]);
+    EXPECT_EQ(etag, picture_etag(kPng));
+
+    const auto again = get(url, etag);
+    EXPECT_EQ(again.result(), http::status::not_modified);
+    EXPECT_TRUE(again.body().empty());
+    EXPECT_EQ(again[http::field::etag], etag);
+    EXPECT_EQ(get(url, "\"other\"").result(), http::status::ok);
+
+    auto changed = kPng;
+    changed[20] = '\x02';
+    ASSERT_EQ(call(http::verb::put, "/plugins/js%3Aspectrum/image", changed).first,
+              http::status::ok);
+    const auto replaced = get(plugin("js:spectrum")["image"]["url"].get<std::string>(), etag);
+    EXPECT_EQ(replaced.result(), http::status::ok) << "a replaced picture is sent again";
+    EXPECT_NE(std::string(replaced[http::field::etag]), etag);
+}
+
 TEST_F(SidecarPluginsRoutes, AnUploadThatIsNoPictureOrTooLargeKeepsTheOldOne) {
     ASSERT_EQ(call(http::verb::put, "/plugins/js%3Aspectrum/image", kPng).first, http::status::ok);
     const auto uploaded = plugin("js:spectrum")["image"];
@@ -302,6 +333,23 @@ TEST(PluginPictureBytes, RecognisesKindsAndSizesByTheirBytes) {
         EXPECT_EQ(info->media_type, c.type);
         EXPECT_EQ(info->width, c.width);
         EXPECT_EQ(info->height, c.height);
+    }
+}
+
+TEST(PluginPictureBytes, IfNoneMatchNamesTheTagInAListWeaklyOrByStar) {
+    const std::string tag = picture_etag(kPng);
+    EXPECT_EQ(tag.front(), '"');
+    EXPECT_NE(tag, picture_etag("other bytes"));
+    const struct {
+        std::string header;
+        bool matches;
+    } cases[] = {
+        {tag, true}, {"W/" + tag, true},      {"\"a\", " + tag + " , \"b\"", true},   {"*", true},
+        {"", false}, {"\"a\", \"b\"", false}, {tag.substr(1, tag.size() - 2), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.header);
+        EXPECT_EQ(etag_matches(c.header, tag), c.matches);
     }
 }
 

@@ -27,6 +27,13 @@ describe('parseSidecarError', () => {
     ['validation list whose first element has no text msg', 422, '{"detail":[{"msg":3},{"msg":"later"}]}', { code: 'validation_error', message: 'HTTP 422', detail: [{ msg: 3 }, { msg: 'later' }] }],
     ['validation list of texts', 422, '{"detail":["bad"]}', { code: 'validation_error', message: 'HTTP 422', detail: ['bad'] }],
     ['empty detail list', 422, '{"detail":[]}', { code: 'http_422', message: 'HTTP 422', detail: { detail: [] } }],
+    [
+      'detail object with a code and a message',
+      409,
+      '{"detail":{"code":"resource_in_use","message":"The model is in use."}}',
+      { code: 'resource_in_use', message: 'The model is in use.', detail: { detail: { code: 'resource_in_use', message: 'The model is in use.' } } },
+    ],
+    ['detail object with a code only', 409, '{"detail":{"code":"job_in_progress"}}', { code: 'job_in_progress', message: 'HTTP 409', detail: { detail: { code: 'job_in_progress' } } }],
     ['detail object', 400, '{"detail":{"reason":"x"}}', { code: 'http_400', message: 'HTTP 400', detail: { detail: { reason: 'x' } } }],
     ['object without the members', 503, '{"ok":false}', { code: 'http_503', message: 'HTTP 503', detail: { ok: false } }],
     ['empty body', 502, '', { code: 'http_502', message: 'HTTP 502', detail: null }],

@@ -22,6 +22,13 @@ export function apiErrorFromBody(status: number, body: unknown): ApiError {
       );
     }
     if (typeof detail === 'string') return new ApiError({ message: detail, status, code: fallbackCode, detail });
+    // A refusal as {"detail":{"code","message"}}: its own code and message; the detail stays the
+    // whole body, which readers of that shape look into.
+    if (isObject(detail) && !Array.isArray(detail) && (typeof detail.code === 'string' || typeof detail.message === 'string')) {
+      const code = typeof detail.code === 'string' ? detail.code : fallbackCode;
+      const message = typeof detail.message === 'string' ? detail.message : fallbackMessage;
+      return new ApiError({ message, status, code, detail: body });
+    }
     if (Array.isArray(detail) && detail.length > 0) {
       const first: unknown = detail[0];
       const message = isObject(first) && typeof first.msg === 'string' ? first.msg : fallbackMessage;

@@ -4,11 +4,10 @@ import { forwardRef, useState, type DragEvent, type PointerEvent as ReactPointer
 import { useLang } from '../../desktopShell';
 import { dropIndex } from './effectChain';
 import type { PluginCard } from './pluginCards';
+import { chainItemDragType, pluginDragType } from './pluginTypes';
 import { PluginChannelChooser } from './PluginChannelChooser';
 import { chainTexts, fill, pick } from './pluginTexts';
 
-export const pluginDragType = 'application/x-quillarby-plugin';
-export const chainItemDragType = 'application/x-quillarby-chain-item';
 const edgePx = 32;
 const nativeScrollStepPx = 18;
 

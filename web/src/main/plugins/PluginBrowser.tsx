@@ -1,9 +1,8 @@
 // The plug-in browser: the catalogue as a justified gallery or a list, with search, scopes,
 // filters, chips and folders; captures and their progress; the effect chain and imports.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { ApiError, TransportError, isDesktopHost, useLang } from '../../desktopShell';
+import { isDesktopHost, useLang } from '../../desktopShell';
 import { Toast } from '../../design-shell/Toast';
-import { useCommandHandler } from '../../design-shell/commands/CommandProvider';
 import { chipIds, chooseFacetValue, clearedChips, dropChip, entryChipId, folderChipId, isChipOn, orderedChipIds, removeChip, toggleChip, ungroupChips } from './filterChips';
 import { EffectChainStrip, type ChainEntryView } from './EffectChainStrip';
 import { insertIntoChain, moveInChain, removeFromChain, withRecent } from './effectChain';
@@ -12,9 +11,10 @@ import { importTexts } from './importOutcome';
 import { buildCategories, facetValueLabel, type FacetKey } from './pluginCategories';
 import { pluginCard, type PluginCard } from './pluginCards';
 import { groupPlugins, shownBuild } from './pluginChannels';
-import { facetSections, filterGroups, buildMatches, type FilterInput, type PluginScope } from './pluginFilters';
+import { facetSections, filterGroups, folderCounts, buildMatches, type FilterInput, type PluginScope } from './pluginFilters';
 import { assignGroup, createFolder, deleteFolder, folderOfGroup, renameFolder, sortedFolders, allFoldersId, folderNameRefusal } from './pluginFolders';
-import { PluginCaptureProgress } from './PluginCaptureProgress';
+import { PluginBrowserHeader } from './PluginBrowserHeader';
+import { pluginCommandConditions, type PluginCommandState } from './pluginCommands';
 import { PluginCardMenu } from './PluginCardMenu';
 import type { PluginCardActions } from './PluginCardView';
 import { PluginChipBar } from './PluginChipBar';
@@ -23,14 +23,16 @@ import { PluginFolderMenu } from './PluginFolderMenu';
 import { PluginGallery } from './PluginGallery';
 import { PluginIcon } from './PluginIcons';
 import { PluginImportDialog } from './PluginImportDialog';
+import { PluginPinnedMessages } from './PluginPinnedMessages';
 import { PluginPreviewDialog } from './PluginPreviewDialog';
-import { capturePluginScreenshot, setPluginCategories, setPluginDescriptions, setPluginFavorite, startPluginDragImport, uploadPluginImage } from './pluginsApi';
+import { setPluginCategories, setPluginDescriptions, setPluginFavorite, startPluginDragImport } from './pluginsApi';
 import type { PluginFolder } from './pluginStorage';
 import { browserTexts, fill, folderTexts, pick } from './pluginTexts';
-import type { PluginGroup, PluginRecord } from './pluginTypes';
+import { isLiveCaptureJob, isResumableCaptureJob, type PluginGroup, type PluginRecord } from './pluginTypes';
 import { applyShuffle, drawShuffle } from './shuffleOrder';
 import { useBrowserToast } from './useBrowserToast';
-import { useCaptureJob } from './useCaptureJob';
+import { usePluginCaptures } from './usePluginCaptures';
+import { usePluginCommands } from './usePluginCommands';
 import { useElementSize } from './useElementSize';
 import { useRecallBar } from './useRecallBar';
 import { usePluginCatalogue } from './usePluginCatalogue';
@@ -42,19 +44,12 @@ import './PluginBrowser.css';
 export const pageSize = 120;
 const sentinelMarginPx = 300;
 const messageOf = (error: unknown): string => (error instanceof Error ? error.message : String(error));
-const scopes: PluginScope[] = ['all', 'favorites', 'recent', 'hidden'];
 
 /** Scrolls without relying on `scrollTo`, which not every element implementation has. */
 function scrollElement(element: HTMLElement | null, to: { top?: number; left?: number }): void {
   if (!element) return;
   if (to.top !== undefined) element.scrollTop = to.top;
   if (to.left !== undefined) element.scrollLeft = to.left;
-}
-
-function recaptureFailure(error: unknown, lang: 'en' | 'zh'): string {
-  if (error instanceof TransportError) return pick(lang, browserTexts.recaptureTransport);
-  if (error instanceof ApiError && error.status < 500) return error.message;
-  return pick(lang, browserTexts.recaptureFailed);
 }
 
 export function PluginBrowser({ active = true }: { active?: boolean }) {
@@ -64,7 +59,8 @@ export function PluginBrowser({ active = true }: { active?: boolean }) {
   const captureRef = useRef<(showFailure: boolean) => Promise<void>>(async () => undefined);
   const catalogue = usePluginCatalogue(active, () => void captureRef.current(false));
   const { library, loading, notice, setNotice, load } = catalogue;
-  const capture = useCaptureJob(active, load, setNotice);
+  const captures = usePluginCaptures(active, catalogue, lang, showToast);
+  const { capture, staleIds, captureMissing } = captures;
   captureRef.current = capture.refreshFromList;
 
   const [scope, setScope] = useState<PluginScope>('all');
@@ -77,10 +73,7 @@ export function PluginBrowser({ active = true }: { active?: boolean }) {
   const [folderMenuOpen, setFolderMenuOpen] = useState(false);
   const [renamingId, setRenamingId] = useState<string | null>(null);
   const [cardMenu, setCardMenu] = useState<{ groupId: string; x: number; y: number } | null>(null);
-  const [dismissedMissing, setDismissedMissing] = useState<string | null>(null);
   const [nativeDrop, setNativeDrop] = useState<number | null>(null);
-  const [recapturing, setRecapturing] = useState<ReadonlySet<string>>(new Set());
-  const uploadFor = useRef<string | null>(null);
   const fileInput = useRef<HTMLInputElement>(null);
   const scroller = useRef<HTMLDivElement>(null);
   const galleryBox = useRef<HTMLDivElement>(null);
@@ -90,12 +83,6 @@ export function PluginBrowser({ active = true }: { active?: boolean }) {
   const scrollerSize = useElementSize(scroller);
   const recallShown = useRecallBar(scroller, filterPanel, filtersOpen);
   const gallerySize = useElementSize(galleryBox);
-
-  useEffect(() => {
-    if (active) void capture.refreshFromList(true);
-    // Each activation asks once for the jobs.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [active]);
 
   // Catalogue model.
   const records = useMemo(() => library?.plugins ?? [], [library]);
@@ -119,12 +106,7 @@ export function PluginBrowser({ active = true }: { active?: boolean }) {
   const toCard = useCallback((group: PluginGroup) => pluginCard(group, workspace.channels, scope === 'hidden', lang), [workspace.channels, scope, lang]);
   const cards = useMemo(() => results.slice(0, shownCount).map(toCard), [results, shownCount, toCard]);
   const sections = useMemo(() => (filtersOpen ? facetSections(groups, baseInput) : []), [filtersOpen, groups, baseInput]);
-  const folderCounts = useMemo(() => {
-    const unfoldered = filterGroups(groups, { ...baseInput, folder: null });
-    const counts = new Map<string, number>();
-    for (const group of unfoldered) counts.set(folderOf(group), (counts.get(folderOf(group)) ?? 0) + 1);
-    return { counts, all: unfoldered.length };
-  }, [groups, baseInput, folderOf]);
+  const counts = useMemo(() => folderCounts(groups, { ...baseInput, folder: null }), [groups, baseInput]);
   const folders = useMemo(() => sortedFolders(folderStore.folders, lang), [folderStore.folders, lang]);
 
   // Paging: back to the first page when the search, scope, filters or folder change.
@@ -157,17 +139,6 @@ export function PluginBrowser({ active = true }: { active?: boolean }) {
     if (active && workspace.view === 'grid' && results.length > 0 && !reduced) setReveal((count) => count + 1);
   }, [revealKey, active, workspace.view, results.length]);
 
-  // Notices.
-  const missingGroups = useMemo(
-    () =>
-      results.filter(
-        (group) => group.variants.every((build) => !build.image) && group.variants.some((build) => build.captureStatus !== 'failed' && build.captureStatus !== 'skipped'),
-      ),
-    [results],
-  );
-  const missingKey = missingGroups.map((group) => group.id).join('\n');
-  const newIdSet = useMemo(() => new Set(catalogue.newIds), [catalogue.newIds]);
-  const newCount = useMemo(() => results.filter((group) => group.variants.some((build) => newIdSet.has(build.id))).length, [results, newIdSet]);
 
   // Changes to builds.
   const groupForCard = (card: PluginCard): PluginGroup | undefined => groupOfBuild.get(card.id);
@@ -270,49 +241,6 @@ export function PluginBrowser({ active = true }: { active?: boolean }) {
     if (chips.folder?.id === folder.id) setChips((current) => ({ ...current, folder: null }));
   };
 
-  // Pictures.
-  const uploadPicture = async (file: File) => {
-    const id = uploadFor.current;
-    if (!id) return;
-    try {
-      catalogue.replaceRecords([await uploadPluginImage(id, file)]);
-      showToast({ kind: 'success', text: pick(lang, browserTexts.screenshotUpdated) });
-    } catch (error) {
-      setNotice(messageOf(error));
-    } finally {
-      uploadFor.current = null;
-      if (fileInput.current) fileInput.current.value = '';
-    }
-  };
-  const recapture = async (id: string) => {
-    if (recapturing.has(id)) return;
-    setRecapturing((current) => new Set(current).add(id));
-    showToast({ kind: 'info', text: pick(lang, browserTexts.recapturing) });
-    try {
-      catalogue.replaceRecords([await capturePluginScreenshot(id)]);
-      showToast({ kind: 'success', text: pick(lang, browserTexts.screenshotUpdated) });
-    } catch (error) {
-      showToast(null);
-      setNotice(recaptureFailure(error, lang));
-    } finally {
-      setRecapturing((current) => {
-        const next = new Set(current);
-        next.delete(id);
-        return next;
-      });
-    }
-  };
-  const captureMissing = async () => {
-    if (capture.starting || capture.job) return;
-    const scanned = await load(true);
-    if (!scanned) return;
-    const ids = scanned.plugins.filter((record) => !record.image && record.captureStatus !== 'failed' && record.captureStatus !== 'skipped').map((record) => record.id);
-    if (ids.length === 0) setNotice(pick(lang, browserTexts.noCapturable));
-    else await capture.start(ids);
-  };
-  const captureStale = () =>
-    void capture.start(records.filter((record) => record.image?.freshness === 'stale' && record.image.source !== 'manual').map((record) => record.id));
-
   // The preview follows its build while open and keeps its last data.
   const lastPreview = useRef<PluginCard | null>(null);
   const previewCard = useMemo(() => {
@@ -331,6 +259,7 @@ export function PluginBrowser({ active = true }: { active?: boolean }) {
   };
 
   const selectedCard = cards.find((card) => card.groupId === selectedGroupId) ?? null;
+  const canClear = chipIds(chips).length > 0 || search !== '';
   const actions: PluginCardActions = {
     select: (card) => setSelectedGroupId(card.groupId),
     importCard: (card) => void imports.importOne(card.id),
@@ -357,27 +286,49 @@ export function PluginBrowser({ active = true }: { active?: boolean }) {
   }, [active, abortDrag]);
 
   // Commands.
-  const whenActive = { active: () => active };
-  useCommandHandler('plugins.shuffle', { ...whenActive, run: () => setShuffle(drawShuffle(filtered.map((group) => group.id))) });
-  useCommandHandler('plugins.scope.all', { ...whenActive, run: () => setScope('all') });
-  useCommandHandler('plugins.scope.favorites', { ...whenActive, run: () => setScope('favorites') });
-  useCommandHandler('plugins.scope.recent', { ...whenActive, run: () => setScope('recent') });
-  useCommandHandler('plugins.scope.hidden', { ...whenActive, run: () => setScope('hidden') });
-  useCommandHandler('plugins.filters.toggle', { ...whenActive, run: () => toggleFilters() });
-  useCommandHandler('plugins.filters.clear', { ...whenActive, run: () => clearFilters() });
-  useCommandHandler('plugins.view.toggle', { ...whenActive, run: () => updateWorkspace((current) => ({ ...current, view: current.view === 'grid' ? 'list' : 'grid' })) });
-  useCommandHandler('plugins.scan', { ...whenActive, run: () => void load(true) });
-  useCommandHandler('plugins.capture.missing', { ...whenActive, run: () => void captureMissing() });
-  useCommandHandler('plugins.capture.stale', { ...whenActive, run: captureStale });
-  useCommandHandler('plugins.capture.stop', { ...whenActive, run: () => void capture.stop() });
-  useCommandHandler('plugins.capture.resume', { ...whenActive, run: () => void capture.resume() });
-  useCommandHandler('plugins.import.random', { ...whenActive, run: randomLoad });
-  useCommandHandler('plugins.chain.clear', { ...whenActive, run: () => !imports.busy && updateWorkspace((current) => ({ ...current, chain: [] })) });
-  useCommandHandler('plugins.chain.import', { ...whenActive, run: () => void imports.openChainImport() });
-  useCommandHandler('plugins.selected.favorite', { ...whenActive, run: () => selectedCard && void toggleFavorite(selectedCard) });
-  useCommandHandler('plugins.selected.hide', { ...whenActive, run: () => selectedCard && toggleHidden(selectedCard) });
-  useCommandHandler('plugins.selected.addToChain', { ...whenActive, run: () => selectedCard && addToChain(selectedCard.id) });
-  useCommandHandler('plugins.selected.import', { ...whenActive, run: () => selectedCard && void imports.importOne(selectedCard.id) });
+  const commandState: PluginCommandState = {
+    resultCount: results.length,
+    loading,
+    captureStarting: capture.starting,
+    jobFollowed: capture.job !== null,
+    jobLive: isLiveCaptureJob(capture.job),
+    jobResumable: isResumableCaptureJob(capture.job),
+    staleCount: staleIds.length,
+    importBusy: imports.busy,
+    importPreparing: imports.preparing,
+    dialogOpen: imports.dialog.open,
+    chainLength: workspace.chain.length,
+    pendingImport: imports.pending !== null,
+    canClearFilters: canClear,
+    selectedShown: selectedCard !== null,
+  };
+  const commandConditions = pluginCommandConditions(commandState);
+  usePluginCommands(
+    active,
+    commandState,
+    {
+      'plugins.shuffle': () => setShuffle(drawShuffle(filtered.map((group) => group.id))),
+      'plugins.scope.all': () => setScope('all'),
+      'plugins.scope.favorites': () => setScope('favorites'),
+      'plugins.scope.recent': () => setScope('recent'),
+      'plugins.scope.hidden': () => setScope('hidden'),
+      'plugins.filters.toggle': () => toggleFilters(),
+      'plugins.filters.clear': () => clearFilters(),
+      'plugins.view.toggle': () => updateWorkspace((current) => ({ ...current, view: current.view === 'grid' ? 'list' : 'grid' })),
+      'plugins.scan': () => void load(true),
+      'plugins.capture.missing': () => void captureMissing(),
+      'plugins.capture.stale': () => void captures.captureStale(),
+      'plugins.capture.stop': () => void capture.stop(),
+      'plugins.capture.resume': () => void capture.resume(),
+      'plugins.import.random': () => randomLoad(),
+      'plugins.chain.clear': () => updateWorkspace((current) => ({ ...current, chain: [] })),
+      'plugins.chain.import': () => void imports.openChainImport(),
+      'plugins.selected.favorite': () => selectedCard && void toggleFavorite(selectedCard),
+      'plugins.selected.hide': () => selectedCard && toggleHidden(selectedCard),
+      'plugins.selected.addToChain': () => selectedCard && addToChain(selectedCard.id),
+      'plugins.selected.import': () => selectedCard && void imports.importOne(selectedCard.id),
+    },
+  );
 
   const toggleFilters = () => {
     if (filtersOpen && !recallShown) setFiltersOpen(false);
@@ -407,7 +358,6 @@ export function PluginBrowser({ active = true }: { active?: boolean }) {
     const entry = chips.entries.find((each) => entryChipId(each.key, each.value) === id);
     return { id, name: entry ? facetValueLabel(entry.key, entry.value, lang) : id, on: isChipOn(chips, id) };
   });
-  const canClear = chipIds(chips).length > 0 || search !== '';
   const groupedIds = new Set(chips.groups.flat());
   const randomDisabled = results.length === 0 || loading || imports.busy || imports.dialog.open || imports.preparing;
   const importDialogEntries = (imports.dialog.result?.items.map((item) => ({ id: item.pluginId, name: recordById.get(item.pluginId)?.name ?? item.name ?? item.pluginId, status: item.status, error: item.error ?? null })) ??
@@ -443,68 +393,55 @@ export function PluginBrowser({ active = true }: { active?: boolean }) {
   })();
 
   return (
-    <div className="ds-module-page plugin-browser" data-active={active ? 'true' : 'false'}>
-      <header className="plugin-toolbar">
-        <input className="plugin-search" type="search" aria-label={pick(lang, browserTexts.searchLabel)} placeholder={pick(lang, browserTexts.searchLabel)} value={search} onChange={(event) => setSearch(event.target.value)} />
-        <div role="tablist" className="plugin-scopes">
-          {scopes.map((each) => (
-            <button key={each} type="button" role="tab" aria-selected={scope === each} onClick={() => setScope(each)}>
-              {pick(lang, browserTexts.scopes[each])}
-            </button>
-          ))}
-        </div>
-        <PluginFolderMenu
-          folders={folders}
-          counts={folderCounts.counts}
-          allCount={folderCounts.all}
-          selected={chips.folder?.id ?? null}
-          open={folderMenuOpen}
-          renamingId={renamingId}
-          setOpen={setFolderMenuOpen}
-          setRenamingId={setRenamingId}
-          onChoose={chooseFolder}
-          onCreate={() => void newFolder()}
-          onRename={renameTo}
-          onDelete={removeFolder}
-        />
-        <button type="button" aria-pressed={filtersOpen} onClick={toggleFilters}>
-          {pick(lang, browserTexts.filters)}
-        </button>
-        <button type="button" aria-pressed={workspace.view === 'list'} onClick={() => updateWorkspace((current) => ({ ...current, view: current.view === 'grid' ? 'list' : 'grid' }))}>
-          {pick(lang, workspace.view === 'grid' ? browserTexts.listView : browserTexts.gridView)}
-        </button>
-        <button type="button" disabled={loading} onClick={() => void load(true)}>
-          {pick(lang, browserTexts.scan)}
-        </button>
-      </header>
+    <div className="ds-module-page plugin-browser" role="region" aria-label={pick(lang, browserTexts.panel)} data-active={active ? 'true' : 'false'}>
+      <PluginBrowserHeader
+        search={search}
+        onSearch={setSearch}
+        scope={scope}
+        onScope={setScope}
+        folderControl={
+          <PluginFolderMenu
+            folders={folders}
+            counts={counts.counts}
+            allCount={counts.all}
+            selected={chips.folder?.id ?? null}
+            open={folderMenuOpen}
+            renamingId={renamingId}
+            setOpen={setFolderMenuOpen}
+            setRenamingId={setRenamingId}
+            onChoose={chooseFolder}
+            onCreate={() => void newFolder()}
+            onRename={renameTo}
+            onDelete={removeFolder}
+          />
+        }
+        captureDisabled={!commandConditions['plugins.capture.missing']}
+        onCaptureMissing={() => void captureMissing()}
+        staleCount={staleIds.length}
+        staleDisabled={!commandConditions['plugins.capture.stale']}
+        onCaptureStale={() => void captures.captureStale()}
+        filtersOpen={filtersOpen}
+        onToggleFilters={toggleFilters}
+        view={workspace.view}
+        onView={(view) => updateWorkspace((current) => ({ ...current, view }))}
+      />
       {notice ? (
         <p className="plugin-notice" role="alert">
-          {notice}
-        </p>
-      ) : null}
-      {catalogue.scanning ? <p className="plugin-notice-info">{pick(lang, browserTexts.scanning)}</p> : null}
-      {newCount > 0 ? (
-        <p className="plugin-notice-info">
-          {fill(pick(lang, browserTexts.newPlugins), { count: newCount })}
-          <button type="button" aria-label={pick(lang, browserTexts.dismissNew)} onClick={catalogue.dismissNew}>
+          <span>{notice}</span>
+          <button type="button" aria-label={pick(lang, browserTexts.dismissNotice)} onClick={() => setNotice(null)}>
             ×
           </button>
         </p>
       ) : null}
-      {missingGroups.length > 0 && dismissedMissing !== missingKey ? (
-        <p className="plugin-notice-info">
-          {fill(pick(lang, browserTexts.missing), { count: missingGroups.length })}
-          <button type="button" disabled={loading || capture.starting || capture.job !== null} onClick={() => void captureMissing()}>
-            {pick(lang, browserTexts.captureMissing)}
-          </button>
-          <button type="button" aria-label={pick(lang, browserTexts.dismissMissing)} onClick={() => setDismissedMissing(missingKey)}>
-            ×
-          </button>
-        </p>
-      ) : null}
-      {capture.job && capture.shown ? (
-        <PluginCaptureProgress job={capture.job} starting={capture.starting} onStop={() => void capture.stop()} onResume={() => void capture.resume()} onDismiss={capture.dismiss} />
-      ) : null}
+      <PluginPinnedMessages
+        scanning={catalogue.scanning}
+        results={results}
+        newIds={catalogue.newIds}
+        onDismissNew={catalogue.dismissNew}
+        captureDisabled={!commandConditions['plugins.capture.missing']}
+        onCaptureMissing={() => void captureMissing()}
+        capture={capture}
+      />
       {recallShown ? (
         <button type="button" className="plugin-recall" aria-label={pick(lang, browserTexts.backToTopLabel)} onClick={backToFilters}>
           <strong>{pick(lang, browserTexts.filters)}</strong>
@@ -534,7 +471,7 @@ export function PluginBrowser({ active = true }: { active?: boolean }) {
           ) : null}
         </div>
         <div ref={galleryBox}>
-          <div className="plugin-reveal" data-reveal={reveal % 2 === 0 ? 'even' : 'odd'} key={`reveal-${reveal}`}>
+          <div className="plugin-reveal" data-reveal={reveal % 2 === 0 ? 'even' : 'odd'}>
             <PluginGallery cards={cards} view={workspace.view} width={gallerySize.width} targetHeight={targetRowHeight(gallerySize.width, scrollerSize.height)} selectedGroupId={selectedGroupId} actions={actions} scroller={scroller} />
           </div>
         </div>
@@ -599,7 +536,7 @@ export function PluginBrowser({ active = true }: { active?: boolean }) {
         data-testid="plugin-picture-file"
         onChange={(event) => {
           const file = event.target.files?.[0];
-          if (file) void uploadPicture(file);
+          if (file) void captures.uploadPicture(file).finally(() => (event.target.value = ''));
         }}
       />
       {toast ? (
@@ -613,10 +550,10 @@ export function PluginBrowser({ active = true }: { active?: boolean }) {
           onClose={() => setPreviewId(null)}
           onInsert={() => addToChain(previewCard.id)}
           onUpload={() => {
-            uploadFor.current = previewCard.id;
+            captures.uploadFor(previewCard.id);
             fileInput.current?.click();
           }}
-          onCapture={() => void recapture(previewCard.id)}
+          onCapture={() => void captures.recapture(previewCard.id)}
           onDescription={async (text) => {
             const ids = groupOfBuild.get(previewCard.id)?.variants.map((build) => build.id) ?? [previewCard.id];
             const answered = await setPluginDescriptions(ids, text);

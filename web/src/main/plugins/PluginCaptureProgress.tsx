@@ -1,13 +1,13 @@
 // The progress of the followed capture job, with stop, resume and dismiss.
 import { useLang } from '../../desktopShell';
 import { captureTexts, pick } from './pluginTexts';
-import { isLiveCaptureJob, type PluginCaptureJob } from './pluginTypes';
+import { isLiveCaptureJob, isResumableCaptureJob, type PluginCaptureJob } from './pluginTypes';
 
 export function PluginCaptureProgress({ job, starting, onStop, onResume, onDismiss }: { job: PluginCaptureJob; starting: boolean; onStop: () => void; onResume: () => void; onDismiss: () => void }) {
   const { lang } = useLang();
   const busy = isLiveCaptureJob(job);
   const heading = busy ? captureTexts.busy : job.status === 'interrupted' ? captureTexts.interrupted : job.status === 'cancelled' ? captureTexts.stopped : captureTexts.finished;
-  const resumable = job.items.some((item) => item.status !== 'ready' && item.status !== 'skipped') || job.completed < job.total;
+  const resumable = isResumableCaptureJob(job);
   return (
     <section className="plugin-capture" aria-label={pick(lang, heading)}>
       <strong>{`${pick(lang, heading)} · ${job.completed} / ${job.total}`}</strong>

@@ -4,6 +4,7 @@ import { PluginIcon } from './PluginIcons';
 import { useLang } from '../../desktopShell';
 import { applyHoverTilt, resetHoverTilt } from '../hoverTilt';
 import type { PluginCard } from './pluginCards';
+import { pluginDragType } from './pluginTypes';
 import { PluginChannelChooser } from './PluginChannelChooser';
 import { PluginScreenshot } from './PluginScreenshot';
 import { cardTexts, fill, pick } from './pluginTexts';
@@ -56,6 +57,11 @@ export function PluginCardView({ card, selected, width, height, order, actions }
       onContextMenu={onContextMenu}
       onKeyDown={onKeyDown}
       onPointerDown={(event) => actions.pointerDown(event, card)}
+      draggable
+      onDragStart={(event) => {
+        event.dataTransfer.setData(pluginDragType, card.id);
+        event.dataTransfer.effectAllowed = 'copy';
+      }}
     >
       <div
         className="plugin-card-picture"

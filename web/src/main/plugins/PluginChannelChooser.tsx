@@ -1,5 +1,6 @@
 // The channel badge of a card, or a button that opens a chooser of the group's channel builds.
-import { useEffect, useState, type MouseEvent } from 'react';
+import { useEffect, useState, type MouseEvent, type SyntheticEvent } from 'react';
+import { createPortal } from 'react-dom';
 import { useLang } from '../../desktopShell';
 import { channelLongLabels, channelShortLabels } from './pluginChannels';
 import type { PluginVariant } from './pluginCards';
@@ -33,7 +34,7 @@ export interface PluginChannelChooserProps {
 
 export function PluginChannelChooser({ name, variants, selectedId, defaultId, onChange, disabled = false }: PluginChannelChooserProps) {
   const { lang } = useLang();
-  const [position, setPosition] = useState<{ left: number; top: number } | null>(null);
+  const [position, setPosition] = useState<{ left: number; top: number; host: Element } | null>(null);
   const selected = variants.find((variant) => variant.id === selectedId);
 
   useEffect(() => {
@@ -59,8 +60,12 @@ export function PluginChannelChooser({ name, variants, selectedId, defaultId, on
   const open = (event: MouseEvent<HTMLButtonElement>) => {
     event.stopPropagation();
     const panel = event.currentTarget.closest('.plugin-browser')?.getBoundingClientRect();
-    setPosition(chooserPosition(event.currentTarget.getBoundingClientRect(), panel?.left ?? 0, { width: window.innerWidth, height: window.innerHeight }, variants.length));
+    const place = chooserPosition(event.currentTarget.getBoundingClientRect(), panel?.left ?? 0, { width: window.innerWidth, height: window.innerHeight }, variants.length);
+    // Rendered at the shell's root: a card's picture is transformed and clips what it holds.
+    setPosition({ ...place, host: event.currentTarget.closest('.design-shell') ?? document.body });
   };
+  // Events of the portal still bubble through the card in React's tree: none may reach it.
+  const keep = (event: SyntheticEvent) => event.stopPropagation();
   return (
     <>
       <button
@@ -75,38 +80,41 @@ export function PluginChannelChooser({ name, variants, selectedId, defaultId, on
       >
         {short}
       </button>
-      {position ? (
-        <div className="plugin-chooser-backdrop" onClick={(event) => (event.stopPropagation(), setPosition(null))} onPointerDown={(event) => event.stopPropagation()}>
-          <div className="plugin-chooser" role="dialog" aria-label={name} style={{ left: position.left, top: position.top, width: chooserWidth }} onClick={(event) => event.stopPropagation()}>
-            <div className="plugin-chooser-head">
-              <strong>{name}</strong>
-              <button type="button" aria-label={pick(lang, chooserTexts.close)} onClick={() => setPosition(null)}>
-                ×
-              </button>
-            </div>
-            <p>{pick(lang, chooserTexts.loadAs)}</p>
-            <div role="group" aria-label={pick(lang, chooserTexts.versions)}>
-              {variants.map((variant) => (
-                <button
-                  key={variant.id}
-                  type="button"
-                  className="plugin-chooser-option"
-                  aria-pressed={variant.id === selectedId}
-                  onClick={() => {
-                    onChange(variant.id);
-                    setPosition(null);
-                  }}
-                >
-                  <span>{channelShortLabels[variant.channel]}</span>
-                  <span>{pick(lang, channelLongLabels[variant.channel])}</span>
-                  {variant.id === defaultId ? <em>{pick(lang, chooserTexts.default)}</em> : null}
-                  {variant.id === selectedId ? <span aria-hidden="true">✓</span> : null}
-                </button>
-              ))}
-            </div>
-          </div>
-        </div>
-      ) : null}
+      {position
+        ? createPortal(
+            <div className="plugin-chooser-backdrop" onClick={(event) => (event.stopPropagation(), setPosition(null))} onPointerDown={keep} onDoubleClick={keep} onContextMenu={keep} onKeyDown={keep}>
+              <div className="plugin-chooser" role="dialog" aria-label={name} style={{ left: position.left, top: position.top, width: chooserWidth }} onClick={(event) => event.stopPropagation()}>
+                <div className="plugin-chooser-head">
+                  <strong>{name}</strong>
+                  <button type="button" aria-label={pick(lang, chooserTexts.close)} onClick={() => setPosition(null)}>
+                    ×
+                  </button>
+                </div>
+                <p>{pick(lang, chooserTexts.loadAs)}</p>
+                <div role="group" aria-label={pick(lang, chooserTexts.versions)}>
+                  {variants.map((variant) => (
+                    <button
+                      key={variant.id}
+                      type="button"
+                      className="plugin-chooser-option"
+                      aria-pressed={variant.id === selectedId}
+                      onClick={() => {
+                        onChange(variant.id);
+                        setPosition(null);
+                      }}
+                    >
+                      <span>{channelShortLabels[variant.channel]}</span>
+                      <span>{pick(lang, channelLongLabels[variant.channel])}</span>
+                      {variant.id === defaultId ? <em>{pick(lang, chooserTexts.default)}</em> : null}
+                      {variant.id === selectedId ? <span aria-hidden="true">✓</span> : null}
+                    </button>
+                  ))}
+                </div>
+              </div>
+            </div>,
+            position.host,
+          )
+        : null}
     </>
   );
 }

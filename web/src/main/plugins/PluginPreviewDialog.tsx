@@ -1,5 +1,5 @@
 // A plug-in's picture at full size with its editors, upload, capture and add-to-chain.
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useRef, useState, type MouseEvent } from 'react';
 import { useLang } from '../../desktopShell';
 import type { PluginCard } from './pluginCards';
 import { PluginCategoryEditor } from './PluginCategoryEditor';
@@ -39,6 +39,16 @@ export interface PluginPreviewDialogProps {
 const isTextField = (target: EventTarget | null): boolean =>
   target instanceof HTMLElement && (target.isContentEditable || target.tagName === 'TEXTAREA' || (target.tagName === 'INPUT' && (target as HTMLInputElement).type !== 'checkbox'));
 
+/**
+ * A modal dialog's own box (its padding too) is the click target for its backdrop as well: only a
+ * click outside the box is one on the backdrop.
+ */
+export function isBackdropClick(event: MouseEvent<HTMLElement>): boolean {
+  if (event.target !== event.currentTarget) return false;
+  const box = event.currentTarget.getBoundingClientRect();
+  return event.clientX < box.left || event.clientX > box.right || event.clientY < box.top || event.clientY > box.bottom;
+}
+
 export function PluginPreviewDialog({ plugin, onClose, onInsert, onUpload, onCapture, onCategories, onDescription }: PluginPreviewDialogProps) {
   const { lang } = useLang();
   const dialog = useRef<HTMLDialogElement>(null);
@@ -53,7 +63,7 @@ export function PluginPreviewDialog({ plugin, onClose, onInsert, onUpload, onCap
         element.setAttribute('open', '');
       }
     }
-    return () => element?.close();
+    return () => element?.close?.();
   }, []);
 
   const shot = plugin.screenshot;
@@ -74,7 +84,7 @@ export function PluginPreviewDialog({ plugin, onClose, onInsert, onUpload, onCap
         event.preventDefault();
         onClose();
       }}
-      onClick={(event) => event.target === event.currentTarget && onClose()}
+      onClick={(event) => isBackdropClick(event) && onClose()}
       onKeyDown={(event) => {
         if ((event.ctrlKey || event.metaKey) && !event.altKey && !event.shiftKey && event.key.toLowerCase() === 'a' && !isTextField(event.target)) {
           event.preventDefault();

@@ -4,6 +4,7 @@ import { ApiError, sidecarJson } from '../../desktopShell';
 import { chooserPosition, PluginChannelChooser } from './PluginChannelChooser';
 import { PluginCategoryEditor } from './PluginCategoryEditor';
 import { generationErrorText, PluginDescriptionEditor } from './PluginDescriptionEditor';
+import { PluginPreviewDialog } from './PluginPreviewDialog';
 import { PluginScreenshot, pictureTimeoutMs } from './PluginScreenshot';
 import type { PluginCard } from './pluginCards';
 import type { PluginVariant } from './pluginCards';
@@ -86,6 +87,20 @@ describe('PluginChannelChooser', () => {
   it('keeps a chooser of 5 variants inside a 600 px high window', () => {
     const button = { right: 900, bottom: 560 } as DOMRect;
     expect(chooserPosition(button, 0, { width: 1000, height: 600 }, 5).top).toBe(274);
+  });
+});
+
+describe('PluginPreviewDialog', () => {
+  it('closes on a click on the backdrop, not on its own padding', () => {
+    const onClose = vi.fn();
+    render(<PluginPreviewDialog plugin={card()} onClose={onClose} onInsert={() => undefined} onUpload={() => undefined} />);
+    const dialog = screen.getByRole('dialog', { hidden: true });
+    dialog.getBoundingClientRect = () => ({ left: 100, top: 100, right: 500, bottom: 400, width: 400, height: 300, x: 100, y: 100, toJSON: () => null });
+    fireEvent.click(dialog, { clientX: 104, clientY: 104 });
+    fireEvent.click(dialog, { clientX: 499, clientY: 300 });
+    expect(onClose).not.toHaveBeenCalled();
+    fireEvent.click(dialog, { clientX: 60, clientY: 300 });
+    expect(onClose).toHaveBeenCalledTimes(1);
   });
 });
 

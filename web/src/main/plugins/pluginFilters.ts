@@ -75,6 +75,23 @@ export function filterGroups<T extends PluginGroup>(groups: readonly T[], input:
   return withoutBorrowedDuplicates(results);
 }
 
+/**
+ * The folder menu's counts: the results of the current scope, search and filters in each folder,
+ * the borrowed-picture rule applied within each folder's own list (as the folder filter would).
+ */
+export function folderCounts(groups: readonly PluginGroup[], input: FilterInput): { counts: Map<string, number>; all: number } {
+  const enabled = enabledValues(input.entries);
+  const byFolder = new Map<string, PluginGroup[]>();
+  for (const group of groups) {
+    if (!inScope(group, input) || !group.variants.some((build) => buildMatches(build, input, enabled))) continue;
+    const folder = input.folderOf(group);
+    byFolder.set(folder, [...(byFolder.get(folder) ?? []), group]);
+  }
+  const counts = new Map<string, number>();
+  for (const [folder, members] of byFolder) counts.set(folder, withoutBorrowedDuplicates(members).length);
+  return { counts, all: withoutBorrowedDuplicates([...byFolder.values()].flat()).length };
+}
+
 export interface FacetValueView {
   value: string;
   label: string;

@@ -1,5 +1,5 @@
-import { describe, expect, it } from 'vitest';
-import { parseChipGroups, parseFilterEntries, parseFolderSelection, parseFolderStore, parsePendingImport, parseWorkspace } from './pluginStorage';
+import { afterEach, describe, expect, it } from 'vitest';
+import { emptyWorkspace, readFollowedCaptureJob, readWorkspace, writeFollowedCaptureJob, writeWorkspace, parseChipGroups, parseFilterEntries, parseFolderSelection, parseFolderStore, parsePendingImport, parseWorkspace } from './pluginStorage';
 
 describe('stored collections', () => {
   it.each([
@@ -54,4 +54,24 @@ describe('stored collections', () => {
     [{ id: 'r', target: { trackGuid: 'g' }, ids: ['a', 1] }, false],
     [{ target: { trackGuid: 'g' }, ids: [] }, false],
   ])('pending import %j restored: %s', (stored, restored) => expect(parsePendingImport(stored) !== null).toBe(restored));
+});
+
+describe('storage the page may not use', () => {
+  const own = { local: Object.getOwnPropertyDescriptor(window, 'localStorage'), session: Object.getOwnPropertyDescriptor(window, 'sessionStorage') };
+  afterEach(() => {
+    if (own.local) Object.defineProperty(window, 'localStorage', own.local);
+    if (own.session) Object.defineProperty(window, 'sessionStorage', own.session);
+  });
+
+  it('reads defaults and reports failed writes when reaching the storage throws', () => {
+    const refuse = () => {
+      throw new DOMException('The operation is insecure.', 'SecurityError');
+    };
+    Object.defineProperty(window, 'localStorage', { configurable: true, get: refuse });
+    Object.defineProperty(window, 'sessionStorage', { configurable: true, get: refuse });
+    expect(readWorkspace()).toEqual(emptyWorkspace());
+    expect(writeWorkspace(emptyWorkspace())).toBe(false);
+    expect(readFollowedCaptureJob()).toBeNull();
+    expect(writeFollowedCaptureJob('job')).toBe(false);
+  });
 });

@@ -70,8 +70,16 @@ export function writeJson(storage: Storage | undefined, key: string, value: unkn
   }
 }
 
-const local = (): Storage | undefined => (typeof window === 'undefined' ? undefined : window.localStorage);
-const session = (): Storage | undefined => (typeof window === 'undefined' ? undefined : window.sessionStorage);
+/** The storage itself; reaching it throws where the page may not use storage, which means none. */
+function storageOf(kind: 'localStorage' | 'sessionStorage'): Storage | undefined {
+  try {
+    return typeof window === 'undefined' ? undefined : window[kind];
+  } catch {
+    return undefined;
+  }
+}
+const local = (): Storage | undefined => storageOf('localStorage');
+const session = (): Storage | undefined => storageOf('sessionStorage');
 
 const isRecord = (value: unknown): value is Record<string, unknown> => typeof value === 'object' && value !== null && !Array.isArray(value);
 const texts = (value: unknown): string[] => (Array.isArray(value) ? value.filter((each): each is string => typeof each === 'string') : []);

@@ -12,12 +12,20 @@ export const fill = (text: string, values: Record<string, string | number>): str
   text.replace(/\{(\w+)\}/g, (whole, name: string) => (name in values ? String(values[name]) : whole));
 
 export const browserTexts = {
+  panel: { en: 'Plugin manager', zh: '插件管理' },
   searchLabel: { en: 'Search plugins', zh: '搜索插件' },
+  searchPlaceholder: { en: 'Search plugins, creators…', zh: '搜索插件、厂商…' },
+  clearSearch: { en: 'Clear search', zh: '清除搜索' },
+  hiddenLabel: { en: 'Hidden plugins', zh: '已隐藏插件' },
+  hiddenTitle: { en: 'View hidden plugins', zh: '查看已隐藏插件' },
+  captureMissingLabel: { en: 'Capture missing', zh: '生成缺失截图' },
+  captureMissingTitle: { en: 'Scan for new plugins and capture missing screenshots', zh: '扫描新增插件并生成缺失截图' },
+  updateScreenshots: { en: 'Update screenshots · {count}', zh: '更新过期截图 · {count}' },
+  dismissNotice: { en: 'Dismiss', zh: '关闭提示' },
   scopes: {
     all: { en: 'All', zh: '全部' },
     favorites: { en: 'Favorites', zh: '收藏' },
-    recent: { en: 'Recent', zh: '最近' },
-    hidden: { en: 'Hidden', zh: '已隐藏' },
+    recent: { en: 'Recent', zh: '最近使用' },
   },
   filters: { en: 'Filters', zh: '筛选' },
   gridView: { en: 'Grid view', zh: '网格视图' },

@@ -100,3 +100,11 @@ export interface PluginPreferences {
 
 export const isLiveCaptureJob = (job: PluginCaptureJob | null | undefined): boolean =>
   job !== null && job !== undefined && (job.status === 'queued' || job.status === 'running');
+
+/** A stopped, failed or interrupted job with work left can be resumed. */
+export const isResumableCaptureJob = (job: PluginCaptureJob | null | undefined): boolean =>
+  job !== null && job !== undefined && !isLiveCaptureJob(job) && (job.items.some((item) => item.status !== 'ready' && item.status !== 'skipped') || job.completed < job.total);
+
+/** Native drag payloads: a card's build id, and a chain entry's position as decimal text. */
+export const pluginDragType = 'application/x-quillarby-plugin';
+export const chainItemDragType = 'application/x-quillarby-chain-item';

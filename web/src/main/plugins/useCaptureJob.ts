@@ -10,7 +10,6 @@ const messageOf = (error: unknown): string => (error instanceof Error ? error.me
 
 export interface CaptureJobControl {
   job: PluginCaptureJob | null;
-  shown: boolean;
   starting: boolean;
   follow: (job: PluginCaptureJob | null) => void;
   start: (ids: string[]) => Promise<void>;
@@ -23,15 +22,16 @@ export interface CaptureJobControl {
 export function useCaptureJob(active: boolean, reload: () => Promise<unknown>, setNotice: (text: string | null) => void): CaptureJobControl {
   const [job, setJob] = useState<PluginCaptureJob | null>(null);
   const [followedId, setFollowedId] = useState<string | null>(() => readFollowedCaptureJob());
-  const [shown, setShown] = useState(true);
+  // A resume answers the same job id: the round restarts the poll for each job handed to follow.
+  const [followRound, setFollowRound] = useState(0);
   const [starting, setStarting] = useState(false);
   const pollMessage = useRef<string | null>(null);
 
   const follow = useCallback((next: PluginCaptureJob | null) => {
     const kept = jobToFollow(next);
     setJob(kept);
-    setShown(true);
     setFollowedId(kept?.id ?? null);
+    setFollowRound((round) => round + 1);
     writeFollowedCaptureJob(kept && isLiveCaptureJob(kept) ? kept.id : null);
   }, []);
 
@@ -74,7 +74,7 @@ export function useCaptureJob(active: boolean, reload: () => Promise<unknown>, s
       cancelled = true;
       window.clearTimeout(timer);
     };
-  }, [active, followedId, reload, setNotice]);
+  }, [active, followedId, followRound, reload, setNotice]);
 
   const refreshFromList = useCallback(
     async (showFailure: boolean) => {
@@ -91,7 +91,8 @@ export function useCaptureJob(active: boolean, reload: () => Promise<unknown>, s
 
   const start = useCallback(
     async (ids: string[]) => {
-      if (starting || isLiveCaptureJob(job) || ids.length === 0) return;
+      // Refused while any job is followed: a stopped one stays until dismissed or resumed.
+      if (starting || job || ids.length === 0) return;
       setStarting(true);
       try {
         const answer = await startPluginCapture(ids);
@@ -124,5 +125,8 @@ export function useCaptureJob(active: boolean, reload: () => Promise<unknown>, s
     }
   }, [follow, job, setNotice]);
 
-  return { job, shown, starting, follow, start, resume, stop, dismiss: () => setShown(false), refreshFromList };
+  // Dismissing ends the following, so a stopped, failed or interrupted job no longer blocks a start.
+  const dismiss = useCallback(() => follow(null), [follow]);
+
+  return { job, starting, follow, start, resume, stop, dismiss, refreshFromList };
 }

@@ -36,15 +36,12 @@ export function ProjectTransportPlayer({ player, project, exporting, loading, tr
     lastStretch.current = player.stretch;
     scroller.scrollLeft = scrollAfterStretch(player.playheadPercent.current, scroller.clientWidth, player.stretch, anchorOffset.current);
   }, [player.stretch, player.playheadPercent]);
-  const rememberAnchor = () => {
+  player.beforeStretch.current = () => {
     const scroller = viewport.current;
     if (!scroller) return;
     anchorOffset.current = (player.playheadPercent.current / 100) * scroller.clientWidth * lastStretch.current - scroller.scrollLeft;
   };
-  const setStretch = (value: number) => {
-    rememberAnchor();
-    player.setStretch(value);
-  };
+  const setStretch = player.setStretch;
 
   const lanes = player.drawnLanes;
   const laneHeight = lanes.length > 0 ? 100 / lanes.length : 100;

@@ -2,7 +2,7 @@ import { QueryClientProvider, type QueryClient } from '@tanstack/react-query';
 import { act, cleanup, renderHook } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { sidecarFetch, sidecarJson } from '../../desktopShell';
+import { ApiError, sidecarFetch, sidecarJson } from '../../desktopShell';
 import { createQueryClient } from '../../design-shell/createQueryClient';
 import { toProjectEntry } from './projectEntry';
 import { projectListPath, type ProjectMetadataChange } from './projectLibraryApi';
@@ -18,6 +18,7 @@ import {
   useRenameProjectFolder,
   useUpdateProjectMetadata,
 } from './projectLibraryQueries';
+import { makeUniqueName } from '../sidebar/makeUniqueName';
 import { useDebouncedSearch } from './useDebouncedSearch';
 import { useProjectMarks } from './useProjectMarks';
 
@@ -192,5 +193,25 @@ describe('optimistic marks', () => {
     act(() => result.current.toggleDone(result.current.marked[0]!));
     expect(result.current.marked[0]).toMatchObject({ done: false, status: 'Active' });
     expect(update).toHaveBeenCalledWith({ path: '/d', status: 'Active' });
+  });
+});
+
+describe('errors the project library reports itself', () => {
+  it('toasts nothing for a folder name that already exists and is retried under the next name', async () => {
+    const toasts: string[] = [];
+    const listen = (event: Event) => toasts.push(String((event as CustomEvent<{ message: string }>).detail.message));
+    window.addEventListener('quillarby:toast', listen);
+    request.mockImplementation(async (_path: string, options?: RequestInit) => {
+      const { name } = JSON.parse(String(options?.body)) as { name: string };
+      if (name === 'New Folder') throw new ApiError({ message: 'A folder named New Folder already exists.', status: 409, code: 'conflict' });
+      if (name === 'New Folder 2') return { folder: { id: 'f2', name } };
+      throw new ApiError({ message: 'Disk full', status: 500, code: 'io' });
+    });
+    const { result } = renderHook(() => useCreateProjectFolder(), { wrapper });
+    const created = await act(() => makeUniqueName('New Folder', [], (name) => result.current.mutateAsync(name)));
+    expect(created).toEqual({ folder: { id: 'f2', name: 'New Folder 2' } });
+    await expect(act(() => result.current.mutateAsync('Other'))).rejects.toThrow('Disk full');
+    window.removeEventListener('quillarby:toast', listen);
+    expect(toasts).toEqual([]);
   });
 });

@@ -4,7 +4,7 @@ import type { ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { sidecarFetch, sidecarJson } from '../../desktopShell';
 import { listenPageEvent, pageEvents } from '../../desktopShell/pageEvents';
-import { CommandProvider } from '../../design-shell/commands/CommandProvider';
+import { CommandProvider, useCommandSystem } from '../../design-shell/commands/CommandProvider';
 import { createQueryClient } from '../../design-shell/createQueryClient';
 import { buildChannelLanes } from '../../design-shell/waveformView';
 import { toProjectEntry } from './projectEntry';
@@ -120,6 +120,22 @@ describe('project player', () => {
     await flush();
     expect(bodies('/audio-preview/play').at(-1)).toMatchObject({ owner: 'projects', path: '/p/a.rpp.preview.wav', ...expected, volumeGain: 1, loop: false, channels: [] });
     expect(result.current.phase).toBe('playing');
+  });
+
+  it('records the playhead anchor before each stretch command changes the stretch', async () => {
+    const ref = { current: preview('/p/a.rpp') as ProjectEntry | null };
+    const { result } = renderHook(() => ({ player: useProjectTransportPlayer({ active: true, selectedProject: ref.current, selectedProjectRef: ref }), commands: useCommandSystem() }), { wrapper });
+    await flush();
+    const seen: number[] = [];
+    result.current.player.beforeStretch.current = () => seen.push(result.current.player.stretch);
+    await act(() => result.current.commands.executeCommand('projects.waveform.stretchIncrease'));
+    await act(() => result.current.commands.executeCommand('projects.waveform.stretchIncrease'));
+    await act(() => result.current.commands.executeCommand('projects.waveform.stretchDecrease'));
+    expect(seen).toEqual([1, 1.1, 1.2]);
+    expect(result.current.player.stretch).toBeCloseTo(1.1);
+    act(() => result.current.player.setStretch(3));
+    expect(seen.at(-1)).toBeCloseTo(1.1);
+    expect(result.current.player.stretch).toBe(3);
   });
 
   it('sends a volume only while playing, and the next play carries it', async () => {

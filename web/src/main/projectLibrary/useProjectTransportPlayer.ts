@@ -83,6 +83,13 @@ export function useProjectTransportPlayer({ active, selectedProject }: ProjectTr
   const [waveHeight, setWaveHeight] = useState(96);
   const [amplitude, setAmplitude] = useState(1);
   const [stretch, setStretchState] = useState(1);
+  // The view records where the playhead sits in its viewport before every stretch change, so the
+  // change keeps it there; the commands change the stretch through the same step.
+  const beforeStretch = useRef<() => void>(() => undefined);
+  const changeStretch = (next: (current: number) => number) => {
+    beforeStretch.current();
+    setStretchState((current) => clampStretch(next(current)));
+  };
   const [activityShown, setActivityShown] = useState(true);
   const [threshold, setThreshold] = useState(-46);
   const [timeText, setTimeText] = useState('00:00.00');
@@ -425,8 +432,8 @@ export function useProjectTransportPlayer({ active, selectedProject }: ProjectTr
   useCommandHandler('projects.preview.toggleLoop', { active, enabled: hasPreviewAudio, run: toggleLoop });
   useCommandHandler('projects.preview.skipBackward', { active, enabled: hasPreviewAudio, run: () => skip(-skipSeconds) });
   useCommandHandler('projects.preview.skipForward', { active, enabled: hasPreviewAudio, run: () => skip(skipSeconds) });
-  useCommandHandler('projects.waveform.stretchIncrease', { active, run: () => setStretchState((s) => clampStretch(s + 0.1)) });
-  useCommandHandler('projects.waveform.stretchDecrease', { active, run: () => setStretchState((s) => clampStretch(s - 0.1)) });
+  useCommandHandler('projects.waveform.stretchIncrease', { active, run: () => changeStretch((s) => s + 0.1) });
+  useCommandHandler('projects.waveform.stretchDecrease', { active, run: () => changeStretch((s) => s - 0.1) });
   useCommandHandler('projects.activity.previous', { active, enabled: () => hasRegionToward(-1), run: () => jumpToRegion(-1) });
   useCommandHandler('projects.activity.next', { active, enabled: () => hasRegionToward(1), run: () => jumpToRegion(1) });
   useCommandHandler('projects.activity.selectHovered', {
@@ -483,7 +490,8 @@ export function useProjectTransportPlayer({ active, selectedProject }: ProjectTr
     amplitude,
     setAmplitude,
     stretch,
-    setStretch: (value: number) => setStretchState(clampStretch(value)),
+    setStretch: (value: number) => changeStretch(() => value),
+    beforeStretch,
     activityShown,
     toggleActivity: () => setActivityShown((shown) => !shown),
     threshold,

@@ -1,0 +1,105 @@
+// The browser's screenshot work: the followed capture job (asked again on each activation),
+// capturing missing and outdated pictures, recapturing one build, and uploading a picture.
+import { useEffect, useRef, useState } from 'react';
+import { ApiError, TransportError } from '../../desktopShell';
+import { capturePluginScreenshot, uploadPluginImage } from './pluginsApi';
+import { browserTexts, pick } from './pluginTexts';
+import type { UiLanguage } from './pluginCategories';
+import type { PluginRecord } from './pluginTypes';
+import type { ToastMessage } from './importOutcome';
+import { useCaptureJob, type CaptureJobControl } from './useCaptureJob';
+import type { PluginCatalogue } from './usePluginCatalogue';
+
+const messageOf = (error: unknown): string => (error instanceof Error ? error.message : String(error));
+
+export function recaptureFailure(error: unknown, lang: UiLanguage): string {
+  if (error instanceof TransportError) return pick(lang, browserTexts.recaptureTransport);
+  if (error instanceof ApiError && error.status < 500) return error.message;
+  return pick(lang, browserTexts.recaptureFailed);
+}
+
+/** Builds whose picture is outdated and not the user's own: what "Update screenshots" captures. */
+export const staleBuildIds = (records: readonly PluginRecord[]): string[] =>
+  records.filter((record) => record.image?.freshness === 'stale' && record.image.source !== 'manual').map((record) => record.id);
+
+/** What "Capture missing" sends after its scan: every build whose capture neither failed nor was skipped. */
+export const capturableBuildIds = (records: readonly PluginRecord[]): string[] =>
+  records.filter((record) => record.captureStatus !== 'failed' && record.captureStatus !== 'skipped').map((record) => record.id);
+
+export interface PluginCaptures {
+  capture: CaptureJobControl;
+  staleIds: string[];
+  captureMissing: () => Promise<void>;
+  captureStale: () => Promise<void>;
+  recapture: (id: string) => Promise<void>;
+  /** Remembers the build a chosen picture file is for. */
+  uploadFor: (id: string | null) => void;
+  uploadPicture: (file: File) => Promise<void>;
+}
+
+export function usePluginCaptures(active: boolean, catalogue: PluginCatalogue, lang: UiLanguage, showToast: (message: ToastMessage | null) => void): PluginCaptures {
+  const { library, load, setNotice, replaceRecords } = catalogue;
+  const capture = useCaptureJob(active, load, setNotice);
+  const [recapturing, setRecapturing] = useState<ReadonlySet<string>>(new Set());
+  const uploadTarget = useRef<string | null>(null);
+  const staleIds = staleBuildIds(library?.plugins ?? []);
+
+  useEffect(() => {
+    if (active) void capture.refreshFromList(true);
+    // Each activation asks once for the jobs.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [active]);
+
+  const captureMissing = async () => {
+    if (capture.starting || capture.job) return;
+    const scanned = await load(true);
+    if (!scanned) return;
+    const ids = capturableBuildIds(scanned.plugins);
+    if (ids.length === 0) setNotice(pick(lang, browserTexts.noCapturable));
+    else await capture.start(ids);
+  };
+
+  const recapture = async (id: string) => {
+    if (recapturing.has(id)) return;
+    setRecapturing((current) => new Set(current).add(id));
+    showToast({ kind: 'info', text: pick(lang, browserTexts.recapturing) });
+    try {
+      replaceRecords([await capturePluginScreenshot(id)]);
+      showToast({ kind: 'success', text: pick(lang, browserTexts.screenshotUpdated) });
+    } catch (error) {
+      showToast(null);
+      setNotice(recaptureFailure(error, lang));
+    } finally {
+      setRecapturing((current) => {
+        const next = new Set(current);
+        next.delete(id);
+        return next;
+      });
+    }
+  };
+
+  const uploadPicture = async (file: File) => {
+    const id = uploadTarget.current;
+    if (!id) return;
+    try {
+      replaceRecords([await uploadPluginImage(id, file)]);
+      showToast({ kind: 'success', text: pick(lang, browserTexts.screenshotUpdated) });
+    } catch (error) {
+      setNotice(messageOf(error));
+    } finally {
+      uploadTarget.current = null;
+    }
+  };
+
+  return {
+    capture,
+    staleIds,
+    captureMissing,
+    captureStale: () => capture.start(staleIds),
+    recapture,
+    uploadFor: (id) => {
+      uploadTarget.current = id;
+    },
+    uploadPicture,
+  };
+}
