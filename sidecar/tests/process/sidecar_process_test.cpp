@@ -404,13 +404,7 @@ TEST(SidecarProcess, RefusesToExportAFifoLeavesAnOutsideLinkOutAndStillStopsOnSi
         std::this_thread::sleep_for(10ms);
     }
     ASSERT_EQ(record["preview_status"], "Ready") << record.dump();
-    SF_INFO info{};
-    SNDFILE* preview =
-        sf_open(record["preview_audio_path"].get<std::string>().c_str(), SFM_READ, &info);
-    ASSERT_NE(preview, nullptr);
-    std::vector<float> samples(static_cast<std::size_t>(info.frames * info.channels));
-    sf_readf_float(preview, samples.data(), info.frames);
-    sf_close(preview);
+    const auto samples = read_sound_samples(record["preview_audio_path"].get<std::string>());
     ASSERT_EQ(samples.size(), 4000U); // the quiet sound's length, not the loud one's
     EXPECT_TRUE(std::all_of(samples.begin(), samples.end(),
                             [](float sample) { return std::abs(sample - 0.25F) < 0.001F; }));

@@ -20,6 +20,7 @@ namespace {
 using nlohmann::json;
 namespace fs = std::filesystem;
 using testing::encode;
+using testing::read_sound_samples;
 using testing::write_sound;
 using testing::write_text_file;
 
@@ -114,19 +115,6 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return record;
-    }
-    /// Every sample of a mono sound file.
-    static std::vector<float> read_samples(const fs::path& file) {
-        SF_INFO info{};
-        SNDFILE* sound = sf_open(file.c_str(), SFM_READ, &info);
-        if (sound == nullptr) {
-            ADD_FAILURE() << "cannot read " << file;
-            return {};
-        }
-        std::vector<float> samples(static_cast<std::size_t>(info.frames * info.channels));
-        sf_readf_float(sound, samples.data(), info.frames);
-        sf_close(sound);
-        return samples;
     }
     json projects(const std::string& query = "") {
         return call(http::verb::get, "/project-library/projects" + query).body["projects"];
@@ -456,7 +444,7 @@ TEST_F(SidecarProjectLibrary, LeavesMediaOutsideTheFoldersOutOfTheExportUnread) 
     const json record = ready_record(*library_, path);
     ASSERT_EQ(record["preview_status"], "Ready");
     EXPECT_DOUBLE_EQ(record["preview_duration"].get<double>(), 0.5); // quiet.wav, not loud.wav
-    const auto samples = read_samples(record["preview_audio_path"].get<std::string>());
+    const auto samples = read_sound_samples(record["preview_audio_path"].get<std::string>());
     ASSERT_EQ(samples.size(), 4000U);
     for (const float sample : samples) {
         ASSERT_NEAR(sample, 0.25, 0.001); // nothing of the loud sound
