@@ -585,13 +585,15 @@ json ProjectLibrary::open(const std::string& path, BridgeSimulation& bridge) {
 json ProjectLibrary::export_preview(const std::string& path) {
     const Located project = locate(path);
     const std::string key = project.file.string();
-    // The media is checked as a play request for it would be: a file outside the folders (a link
-    // that leads out included) or something other than a regular file refuses the export, and
-    // nothing of it is read. Media that is missing is only reported (the project's health).
+    // The media is checked as a play request for it would be. Something other than a regular
+    // file inside the folders refuses the export, and nothing of it is read. Media outside the
+    // folders (a link that leads out included) is left out of the preview unread, as is media
+    // that is missing: projects often use both, and the project's health reports them.
     std::vector<fs::path> media;
     for (const auto& written : read_project_text(read_text(project.file)).media) {
         const auto checked = media_guard_.check(media_path(project.file, written).string());
-        if (checked.verdict == PathGuard::Verdict::Missing && !checked.not_a_file) {
+        if (checked.verdict == PathGuard::Verdict::Outside ||
+            (checked.verdict == PathGuard::Verdict::Missing && !checked.not_a_file)) {
             continue;
         }
         media.push_back(checked_audio_file(checked, "library"));

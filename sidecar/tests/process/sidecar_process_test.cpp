@@ -4,6 +4,7 @@
 #include "child_process.h"
 #include "http_client.h"
 #include "security/token.h"
+#include "sound_fixtures.h"
 #include "temp_dir.h"
 
 #include <algorithm>
@@ -348,33 +349,74 @@ TEST(SidecarProcess, StopsCleanlyOnSigterm) {
     EXPECT_FALSE(std::filesystem::exists(sidecar.data_dir() / "sidecar.sqlite3-wal"));
 }
 
-TEST(SidecarProcess, RefusesToExportAFifoOrAnOutsideLinkAndStillStopsOnSigterm) {
+TEST(SidecarProcess, RefusesToExportAFifoLeavesAnOutsideLinkOutAndStillStopsOnSigterm) {
     TempDir files;
     const auto projects = files.path() / "projects";
     std::filesystem::create_directories(projects);
     ASSERT_EQ(::mkfifo((projects / "pipe.wav").c_str(), 0600), 0);
-    { std::ofstream(files.path() / "private.wav") << "outside the folders"; }
+    std::filesystem::create_directories(projects / "folder.wav");
+    // A loud sound outside the folders, reached by a link inside; a quiet sound inside.
+    write_sound(files.path() / "private.wav",
+                {1, 8000, 2000, SF_FORMAT_WAV | SF_FORMAT_PCM_16, [](long, int) { return 0.75; }});
     std::filesystem::create_symlink(files.path() / "private.wav", projects / "link.wav");
-    for (const char* media : {"pipe", "link"}) {
+    write_sound(projects / "quiet.wav",
+                {1, 8000, 4000, SF_FORMAT_WAV | SF_FORMAT_PCM_16, [](long, int) { return 0.25; }});
+    for (const char* media : {"pipe", "folder"}) {
         std::ofstream(projects / (std::string(media) + ".rpp"))
             << "<REAPER_PROJECT\n<TRACK\nFILE " << media << ".wav\n>\n>\n";
     }
+    std::ofstream(projects / "link.rpp")
+        << "<REAPER_PROJECT\n<TRACK\nFILE link.wav\n>\n<TRACK\nFILE quiet.wav\n>\n>\n";
     Sidecar sidecar({.env = {"QUILLARBY_PROJECT_LIBRARY_DIRS=" + projects.string()}});
-    const auto do_export = [&](const char* name) {
-        const std::string path =
-            std::filesystem::canonical(projects / (std::string(name) + ".rpp")).string();
-        return http_call(
-            sidecar.port(), http::verb::post, "/project-library/projects/preview/export",
-            {{"Authorization", sidecar.bearer()}, {"Content-Type", "application/json"}},
-            nlohmann::json{{"path", path}, {"boundsMode", "time_sel"}}.dump());
+    const auto project = [&](const char* name) {
+        return std::filesystem::canonical(projects / (std::string(name) + ".rpp")).string();
     };
-    const auto fifo = do_export("pipe");
-    EXPECT_EQ(fifo.result_int(), 415) << fifo.body();
-    EXPECT_EQ(json_of(fifo)["error"]["code"], "unsupported_audio");
-    const auto link = do_export("link");
-    EXPECT_EQ(link.result_int(), 403) << link.body();
+    const auto post = [&](const char* target, const nlohmann::json& body) {
+        return http_call(
+            sidecar.port(), http::verb::post, target,
+            {{"Authorization", sidecar.bearer()}, {"Content-Type", "application/json"}},
+            body.dump());
+    };
+    const auto do_export = [&](const char* name) {
+        return post("/project-library/projects/preview/export",
+                    {{"path", project(name)}, {"boundsMode", "time_sel"}});
+    };
+    for (const char* refused : {"pipe", "folder"}) {
+        SCOPED_TRACE(refused);
+        const auto answer = do_export(refused);
+        EXPECT_EQ(answer.result_int(), 415) << answer.body();
+        EXPECT_EQ(json_of(answer)["error"]["code"], "unsupported_audio");
+    }
     // The FIFO's project is not left busy.
     EXPECT_EQ(do_export("pipe").result_int(), 415);
+
+    // The link leading out is left out unread; the export goes on with the quiet sound.
+    const auto link = do_export("link");
+    ASSERT_EQ(link.result_int(), 200) << link.body();
+    nlohmann::json record;
+    for (int tries = 0; tries < 1000; ++tries) {
+        record = json_of(http_call(sidecar.port(), http::verb::get,
+                                   "/project-library/projects/detail?path=" + project("link"),
+                                   {{"Authorization", sidecar.bearer()}}))["project"];
+        if (record["preview_status"] != "Exporting") {
+            break;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_EQ(record["preview_status"], "Ready") << record.dump();
+    const auto samples = read_sound_samples(record["preview_audio_path"].get<std::string>());
+    ASSERT_EQ(samples.size(), 4000U); // the quiet sound's length, not the loud one's
+    EXPECT_TRUE(std::all_of(samples.begin(), samples.end(),
+                            [](float sample) { return std::abs(sample - 0.25F) < 0.001F; }));
+
+    // Playing the link or drawing its waveform is still refused as outside the folders.
+    const auto waveform =
+        post("/project-library/projects/waveform", {{"path", (projects / "link.wav").string()}});
+    EXPECT_EQ(waveform.result_int(), 403) << waveform.body();
+    const auto play =
+        post("/audio-preview/play",
+             {{"owner", "projects"}, {"commandId", 1}, {"path", (projects / "link.wav").string()}});
+    EXPECT_EQ(play.result_int(), 403) << play.body();
 
     sidecar.process().signal(SIGTERM);
     expect_clean_exit(sidecar.process());

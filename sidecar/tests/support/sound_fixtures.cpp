@@ -38,4 +38,17 @@ void write_text_file(const std::filesystem::path& file, const std::string& text)
     std::ofstream(file, std::ios::binary) << text;
 }
 
+std::vector<float> read_sound_samples(const std::filesystem::path& file) {
+    SF_INFO info{};
+    SNDFILE* sound = sf_open(file.c_str(), SFM_READ, &info);
+    if (sound == nullptr) {
+        return {};
+    }
+    std::vector<float> samples(static_cast<std::size_t>(info.frames * info.channels));
+    samples.resize(static_cast<std::size_t>(sf_readf_float(sound, samples.data(), info.frames) *
+                                            info.channels));
+    sf_close(sound);
+    return samples;
+}
+
 } // namespace quillarby::sidecar::testing

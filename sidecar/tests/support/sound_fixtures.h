@@ -5,6 +5,7 @@
 #include <functional>
 #include <sndfile.h>
 #include <string>
+#include <vector>
 
 namespace quillarby::sidecar::testing {
 
@@ -31,6 +32,9 @@ struct SoundSpec {
 
 /// Writes the file (and its folder); throws std::runtime_error when libsndfile refuses.
 void write_sound(const std::filesystem::path& file, const SoundSpec& spec);
+
+/// Every sample of a sound file, channels interleaved; empty when libsndfile cannot read it.
+std::vector<float> read_sound_samples(const std::filesystem::path& file);
 
 /// Writes `text` to a file (and its folder).
 void write_text_file(const std::filesystem::path& file, const std::string& text);

@@ -20,6 +20,7 @@ namespace {
 using nlohmann::json;
 namespace fs = std::filesystem;
 using testing::encode;
+using testing::read_sound_samples;
 using testing::write_sound;
 using testing::write_text_file;
 
@@ -102,6 +103,18 @@ protected:
         auto response = dispatcher_.handle(request);
         const bool is_json = response[http::field::content_type].starts_with("application/json");
         return {response.result(), is_json ? json::parse(response.body()) : json(), response};
+    }
+    /// The project's record once no export of it runs any more (at most 5 s).
+    static json ready_record(ProjectLibrary& library, const std::string& path) {
+        json record;
+        for (int tries = 0; tries < 500; ++tries) {
+            record = library.detail(path)["project"];
+            if (record["preview_status"] != "Exporting") {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return record;
     }
     json projects(const std::string& query = "") {
         return call(http::verb::get, "/project-library/projects" + query).body["projects"];
@@ -383,42 +396,65 @@ TEST_F(SidecarProjectLibrary, OpeningAndLoadingToATabGoThroughTheBridge) {
         http::status::service_unavailable);
 }
 
-TEST_F(SidecarProjectLibrary, RefusesToExportMediaAPlayRequestWouldBeRefused) {
-    // A FIFO named as media (opening it would wait for a writer for ever), a link inside the
-    // project folder that leads to a file outside the folders, and a folder named as media.
+TEST_F(SidecarProjectLibrary, RefusesToExportNonFilesAndLeavesMediaOutsideTheFoldersOut) {
+    // A FIFO named as media (opening it would wait for a writer for ever) and a folder named as
+    // media refuse the export, as a play request of them is refused.
     ASSERT_EQ(::mkfifo((root() / "Hostile" / "pipe.wav").c_str(), 0600), -1); // no folder yet
     fs::create_directories(root() / "Hostile");
     ASSERT_EQ(::mkfifo((root() / "Hostile" / "pipe.wav").c_str(), 0600), 0);
-    fs::create_symlink(outside() / "ext.wav", root() / "Hostile" / "link.wav");
     fs::create_directories(root() / "Hostile" / "folder.wav");
-    const struct {
-        const char* media;
-        http::status status;
-    } cases[] = {
-        {"pipe.wav", http::status::unsupported_media_type},
-        {"link.wav", http::status::forbidden},
-        {"folder.wav", http::status::unsupported_media_type},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.media);
-        const fs::path file = root() / "Hostile" / (std::string("Via ") + c.media + ".rpp");
-        // Missing media before it is only reported; the hostile one still refuses the export.
+    for (const char* media : {"pipe.wav", "folder.wav"}) {
+        SCOPED_TRACE(media);
+        const fs::path file = root() / "Hostile" / (std::string("Via ") + media + ".rpp");
+        // Missing media before it is only reported; the non-file still refuses the export.
         write_text_file(file, std::string("<REAPER_PROJECT\n<TRACK\nFILE gone.wav\n>\n<TRACK\n"
                                           "FILE ") +
-                                  c.media + "\n>\n>\n");
+                                  media + "\n>\n>\n");
         const auto refused = call(http::verb::post, "/project-library/projects/preview/export",
                                   {{"path", fs::canonical(file).string()}});
-        EXPECT_EQ(refused.status, c.status) << refused.body.dump();
-        // Playing the same media is refused alike.
+        EXPECT_EQ(refused.status, http::status::unsupported_media_type) << refused.body.dump();
         EXPECT_EQ(call(http::verb::post, "/project-library/projects/waveform",
-                       {{"path", (root() / "Hostile" / c.media).string()}})
+                       {{"path", (root() / "Hostile" / media).string()}})
                       .status,
-                  c.status);
+                  http::status::unsupported_media_type);
         // Nothing was started: the project is not busy and has no preview.
         const auto record = library_->detail(fs::canonical(file).string())["project"];
         EXPECT_EQ(record["preview_status"], "None");
         EXPECT_FALSE(fs::exists(fs::path(file).replace_extension(".preview.wav")));
     }
+}
+
+TEST_F(SidecarProjectLibrary, LeavesMediaOutsideTheFoldersOutOfTheExportUnread) {
+    // A link inside the project folder that leads to a loud sound outside the folders comes
+    // first, a quiet sound inside after it: the preview is the quiet one.
+    write_sound(outside() / "loud.wav",
+                {1, 8000, 2000, SF_FORMAT_WAV | SF_FORMAT_PCM_16, [](long, int) { return 0.75; }});
+    write_sound(root() / "Linked" / "quiet.wav",
+                {1, 8000, 4000, SF_FORMAT_WAV | SF_FORMAT_PCM_16, [](long, int) { return 0.25; }});
+    fs::create_symlink(outside() / "loud.wav", root() / "Linked" / "link.wav");
+    const auto file = root() / "Linked" / "Linked.rpp";
+    write_text_file(file, "<REAPER_PROJECT\n<TRACK\nFILE link.wav\n>\n<TRACK\nFILE \"" +
+                              (outside() / "loud.wav").string() +
+                              "\"\n>\n<TRACK\nFILE quiet.wav\n>\n>\n");
+    const std::string path = fs::canonical(file).string();
+    const auto exported = call(http::verb::post, "/project-library/projects/preview/export",
+                               {{"path", path}, {"boundsMode", "time_sel"}});
+    ASSERT_EQ(exported.status, http::status::ok) << exported.body.dump();
+
+    const json record = ready_record(*library_, path);
+    ASSERT_EQ(record["preview_status"], "Ready");
+    EXPECT_DOUBLE_EQ(record["preview_duration"].get<double>(), 0.5); // quiet.wav, not loud.wav
+    const auto samples = read_sound_samples(record["preview_audio_path"].get<std::string>());
+    ASSERT_EQ(samples.size(), 4000U);
+    for (const float sample : samples) {
+        ASSERT_NEAR(sample, 0.25, 0.001); // nothing of the loud sound
+    }
+    // The media named by its outside path stays reported, and playing the link is still refused.
+    EXPECT_EQ(record["external_media"], json::array({(outside() / "loud.wav").string()}));
+    EXPECT_EQ(call(http::verb::post, "/project-library/projects/waveform",
+                   {{"path", (root() / "Linked" / "link.wav").string()}})
+                  .status,
+              http::status::forbidden);
 }
 
 TEST_F(SidecarProjectLibrary, RunsAFewExportsAtOnceAndRefusesMoreAsBusy) {
@@ -454,22 +490,18 @@ TEST_F(SidecarProjectLibrary, ExportsMediaFromTheFoldersAPlayRequestMayRead) {
     write_text_file(file, "<REAPER_PROJECT\n<TRACK\nFILE \"" + (sounds / "boom.wav").string() +
                               "\"\n>\n>\n");
     const std::string path = fs::canonical(file).string();
-    // The project folders alone refuse it.
+    // The project folders alone leave it out: the preview is silence.
     EXPECT_EQ(
         call(http::verb::post, "/project-library/projects/preview/export", {{"path", path}}).status,
-        http::status::forbidden);
+        http::status::ok);
+    json record = ready_record(*library_, path);
+    ASSERT_EQ(record["preview_status"], "Ready");
+    EXPECT_NE(record["preview_duration"].get<double>(), 0.5);
 
     ProjectLibrary shipped(*store_, std::vector{root()}, std::chrono::milliseconds(0),
                            PathGuard(std::vector{root(), sounds}));
     shipped.export_preview(path);
-    json record;
-    for (int tries = 0; tries < 500; ++tries) {
-        record = shipped.detail(path)["project"];
-        if (record["preview_status"] == "Ready") {
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    record = ready_record(shipped, path);
     ASSERT_EQ(record["preview_status"], "Ready");
     EXPECT_DOUBLE_EQ(record["preview_duration"].get<double>(), 0.5); // boom.wav, not silence
 }
