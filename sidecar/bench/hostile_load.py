@@ -5,11 +5,14 @@ Starts the sidecar, then prints /health latency (p50, p99, max over fresh connec
 sidecar's resident memory:
   - at rest,
   - while 1,000 idle connections are held open,
-  - while one client floods a WebSocket with frames and never reads the answers.
+  - while one client floods a WebSocket with frames and never reads the answers,
+  - and the sidecar's thread count while 2,000 chat sockets are asked for (how many it accepted
+    and how many it refused).
 Every loop is bounded and the script stops the sidecar at the end. It prints figures; it judges
 nothing.
 
-usage: hostile_load.py [--bin PATH] [--idle N] [--requests N] [--flood-mb N] [--no-test-switch]
+usage: hostile_load.py [--bin PATH] [--idle N] [--requests N] [--flood-mb N] [--chats N]
+                      [--no-test-switch]
 """
 
 import argparse
@@ -97,6 +100,35 @@ def hold_idle_connections(port, count):
     return held
 
 
+def thread_count(pid):
+    return len(os.listdir(f"/proc/{pid}/task"))
+
+
+def open_chat_sockets(port, token, count):
+    """Asks for `count` chat sockets; answers the open ones and how many were refused."""
+    auth = base64.urlsafe_b64encode(token.encode()).decode().rstrip("=")
+    request = ("GET /ws/chat HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
+               "Connection: Upgrade\r\nSec-WebSocket-Version: 13\r\n"
+               "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+               f"Sec-WebSocket-Protocol: quillarby.v1, quillarby.auth.{auth}\r\n\r\n").encode()
+    held, refused = [], 0
+    for _ in range(count):
+        connection = socket.create_connection(("127.0.0.1", port), timeout=10)
+        connection.sendall(request)
+        head = b""
+        while b"\r\n\r\n" not in head:
+            chunk = connection.recv(4096)
+            if not chunk:
+                break
+            head += chunk
+        if head.startswith(b"HTTP/1.1 101 "):
+            held.append(connection)
+        else:
+            refused += 1
+            connection.close()
+    return held, refused
+
+
 def websocket_frame(payload):
     """One masked text frame (mask 0, so the payload goes as it is)."""
     header = bytearray([0x81])
@@ -161,12 +193,13 @@ def main():
     parser.add_argument("--idle", type=int, default=1000, help="idle connections to hold")
     parser.add_argument("--requests", type=int, default=500, help="/health calls per figure")
     parser.add_argument("--flood-mb", type=int, default=400, help="most a flooder sends")
+    parser.add_argument("--chats", type=int, default=2000, help="chat sockets to ask for")
     parser.add_argument("--no-test-switch", action="store_true",
                         help="for a build that serves the echo stream without --test-streams")
     options = parser.parse_args()
 
     soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
-    wanted = options.idle + 256
+    wanted = max(options.idle, options.chats) + 256
     if soft < wanted:
         resource.setrlimit(resource.RLIMIT_NOFILE, (min(wanted, hard), hard))
 
@@ -205,6 +238,15 @@ def main():
                    else "the stream was still open")
         print(f"flooder sent {flooder.sent / 2**20:.1f} MiB; {outcome}; "
               f"RSS afterwards {after:.1f} MiB")
+
+        threads_before = thread_count(child.pid)
+        chats, refused = open_chat_sockets(port, token, options.chats)
+        time.sleep(0.5)
+        print(f"{options.chats} chat sockets asked for: {len(chats)} open, {refused} refused; "
+              f"threads {threads_before} before, {thread_count(child.pid)} while open; "
+              f"RSS {rss_mib(child.pid):.1f} MiB", flush=True)
+        for connection in chats:
+            connection.close()
         print(f"sidecar log: {len(log_lines(log_path))} lines")
     finally:
         child.send_signal(signal.SIGTERM)

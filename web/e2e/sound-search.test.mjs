@@ -85,6 +85,8 @@ describe('sound search in Chromium', { timeout: 240000 }, () => {
       if (request.url().includes('/sound-library/search')) searches.push(new URL(request.url()));
     });
     page = await openWorkbench(browser.context, '/index.html?module=sound_library');
+    // An error that takes the page down shows in the test's output.
+    page.on('pageerror', (error) => console.error(`page error: ${error.stack ?? error}`));
     await page.waitForSelector(searchInput);
   });
 

@@ -114,9 +114,14 @@ describe('sound transport in Chromium', { timeout: 180000 }, () => {
     await page.uncheck('.sound-transport-check:has-text("Reverse") input');
   });
 
-  it('ranks similar sounds by their stored descriptors, the same each time', async () => {
+  it('ranks similar sounds by the descriptors of the background analysis, the same each time', async () => {
     const call = (path, init = {}) =>
       fetch(`http://127.0.0.1:${sidecar.port}${path}`, { ...init, headers: { Authorization: `Bearer ${sidecar.token}`, 'X-Request-ID': `t-${Date.now()}`, ...(init.headers ?? {}) } });
+    // The descriptors come from the background analysis that follows the start-up indexing.
+    await eventually(async () => {
+      const { job } = await (await call('/sound-library/embedding-backfill/status')).json();
+      return job && !job.running;
+    }, 'the audio analysis');
     const { records } = await (await call('/sound-library/search?pageSize=100')).json();
     const pad = records.find((record) => record.path.endsWith('Stereo Pad.wav'));
     const first = await (await call(`/sound-library/assets/${pad.id}/similar?top=200&databaseIds=${pad.database_id}`)).json();

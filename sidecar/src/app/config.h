@@ -48,8 +48,9 @@ struct SidecarConfig {
     /// Test switches, from the command line only (the desktop program passes no arguments).
     /// `--test-streams`: serve the echo stream the transport tests talk to.
     bool test_streams = false;
-    /// `--test-crash-at=<step>`: a preferences save ends the process at that step, as a crash
-    /// would (see settings/preferences_store.h for the steps).
+    /// `--test-crash-at=<step>`: a preferences save or a sound file edit ends the process at that
+    /// step, as a crash would (see settings/preferences_store.h and routes/sound_file_edits.h
+    /// for the steps).
     std::string test_crash_at;
     /// `QUILLARBY_TEST_FAIL_SAVE_FLAG` (tests of the desktop program, which passes no
     /// arguments): while the file it names exists, the next preferences save fails and removes it.

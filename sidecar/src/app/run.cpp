@@ -100,7 +100,7 @@ int run_sidecar(const SidecarConfig& config, std::ostream& ready_out) {
 
     Router router;
     WsRegistry streams;
-    RouteContext context{router, streams, *store, config};
+    RouteContext context{router, streams, *store, config, std::make_shared<WorkPool>()};
     register_all_routes(context);
 
     const Dispatcher dispatcher(generate_token(), router);
@@ -146,6 +146,8 @@ int run_sidecar(const SidecarConfig& config, std::ostream& ready_out) {
     }
     serve(io);
     workers.clear(); // joins
+    // File work that is running ends before the event loop it answers through goes away.
+    context.file_work->shut_down();
     return 0;
 }
 

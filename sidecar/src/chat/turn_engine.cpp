@@ -25,26 +25,6 @@ constexpr int kMaxRoles = 3;
 constexpr std::size_t kMaxOptions = 5;
 constexpr double kConfirmationSeconds = 600;
 
-/// The words of a text: runs of letters and digits (any byte of a multi-byte character counts
-/// as a letter), lower-cased.
-std::vector<std::string> words_of(std::string_view text) {
-    std::vector<std::string> words;
-    std::string word;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (std::isalnum(byte) != 0 || byte >= 0x80) {
-            word += static_cast<char>(std::tolower(byte));
-        } else if (!word.empty()) {
-            words.push_back(std::move(word));
-            word.clear();
-        }
-    }
-    if (!word.empty()) {
-        words.push_back(std::move(word));
-    }
-    return words;
-}
-
 /// The first `limit` bytes of a UTF-8 text, never cutting a character.
 std::string utf8_prefix(std::string_view text, std::size_t limit) {
     if (text.size() <= limit) {
@@ -180,7 +160,15 @@ void TurnEngine::answer(Turn& turn, const std::string& text, json steps, json ex
 void TurnEngine::search_answer(Turn& turn, const std::string& query, TurnOutput& out) {
     const auto& id = turn.send.client_turn_id;
     out.emit("status", {{"state", "searching"}, {"turnId", id}});
-    const auto sounds = sounds_.search(query, turn.send.database_ids, kSearchLimit);
+    // A request for several sounds ("an explosion and a door") looks for each of them.
+    const auto terms = sound_terms(query);
+    const auto sounds = terms.empty()
+                            ? sounds_.search(query, turn.send.database_ids, kSearchLimit)
+                            : sounds_.search_terms(terms, turn.send.database_ids, kSearchLimit);
+    std::string looked_for;
+    for (std::size_t i = 0; i < terms.size(); ++i) {
+        looked_for += std::string(i == 0 ? "" : ", ") + "\"" + terms[i] + "\"";
+    }
     json list = json::array();
     std::string names;
     for (const auto& sound : sounds) {
@@ -195,7 +183,9 @@ void TurnEngine::search_answer(Turn& turn, const std::string& query, TurnOutput&
                                    "为“" + query + "”找到 " + std::to_string(sounds.size()) +
                                        " 个声音：" + names + "。");
     json steps = json::array({
-        step("parse_natural_language", "Understand request", "Read the request as a search.",
+        step("parse_natural_language", "Understand request",
+             terms.size() > 1 ? "Read the request as searches for " + looked_for + "."
+                              : std::string("Read the request as a search."),
              "completed", id, 1),
         step("search", "Search the sound library",
              "Found " + std::to_string(sounds.size()) + " matching sounds.", "completed", id, 2),

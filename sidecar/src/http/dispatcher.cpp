@@ -4,9 +4,12 @@
 #include "http/cors.h"
 #include "http/response.h"
 #include "http/validation.h"
+#include "http/work_pool.h"
 
 #include <boost/beast/core/string.hpp>
+#include <future>
 #include <iostream>
+#include <memory>
 
 namespace quillarby::sidecar {
 
@@ -31,18 +34,61 @@ HttpResponse unauthorized_response() {
     return response;
 }
 
+/// Runs a handler's work, turning what it throws into the answer the page reads.
+template <class Body> HttpResponse answer_of(const std::string& label, Body&& body) {
+    try {
+        return body();
+    } catch (const ValidationError& error) {
+        return json_response(validation_body(error.issues()), http::status::unprocessable_entity);
+    } catch (const ApiError& error) {
+        return error_response(error.status(), error.code(), error.what(), error.detail());
+    } catch (const std::exception& error) {
+        std::cerr << "quillarby-sidecar: " << label << " failed: " << error.what() << std::endl;
+        return error_response(http::status::internal_server_error, "internal_error",
+                              "The sidecar failed to handle " + label + ".");
+    }
+}
+
 } // namespace
 
-HttpResponse Dispatcher::handle(const HttpRequest& request) const {
+void Dispatcher::handle_async(const HttpRequest& request, Answer answer) const {
     if (request.method() == http::verb::options) {
         HttpResponse response = preflight_response(request);
         response.keep_alive(request.keep_alive());
         response.prepare_payload();
-        return response;
+        answer(std::move(response));
+        return;
     }
-    HttpResponse response = route(request);
-    finish(response, request);
-    return response;
+    auto routed = route(request);
+    if (auto* response = std::get_if<HttpResponse>(&routed)) {
+        finish(*response, request);
+        answer(std::move(*response));
+        return;
+    }
+    auto& pending = std::get<Pending>(routed);
+    // What finish() reads of the request, kept for when the work ends.
+    auto head = std::make_shared<HttpRequest>(request.base());
+    auto shared_answer = std::make_shared<Answer>(std::move(answer));
+    const bool queued = pending.pool->post(
+        [work = std::move(pending.work), label = pending.label, head, shared_answer] {
+            HttpResponse response = answer_of(label, work);
+            finish(response, *head);
+            (*shared_answer)(std::move(response));
+        });
+    if (!queued) {
+        HttpResponse busy =
+            error_response(http::status::service_unavailable, "busy",
+                           "The sidecar is busy with other file work; try again shortly.");
+        finish(busy, request);
+        (*shared_answer)(std::move(busy));
+    }
+}
+
+HttpResponse Dispatcher::handle(const HttpRequest& request) const {
+    std::promise<HttpResponse> answered;
+    auto response = answered.get_future();
+    handle_async(request, [&answered](HttpResponse done) { answered.set_value(std::move(done)); });
+    return response.get();
 }
 
 HttpResponse Dispatcher::reject(const HttpRequest& request, http::status status,
@@ -75,7 +121,8 @@ HttpResponse Dispatcher::unauthorized(const HttpRequest& head) const {
     return response;
 }
 
-HttpResponse Dispatcher::route(const HttpRequest& request) const {
+std::variant<HttpResponse, Dispatcher::Pending>
+Dispatcher::route(const HttpRequest& request) const {
     if (!authorized(request)) {
         return unauthorized_response();
     }
@@ -98,17 +145,19 @@ HttpResponse Dispatcher::route(const HttpRequest& request) const {
         return response;
     }
     auto& match = std::get<Router::Match>(found);
-    try {
-        return (*match.handler)(Request(request, std::move(*target), std::move(match.params)));
-    } catch (const ValidationError& error) {
-        return json_response(validation_body(error.issues()), http::status::unprocessable_entity);
-    } catch (const ApiError& error) {
-        return error_response(error.status(), error.code(), error.what(), error.detail());
-    } catch (const std::exception& error) {
-        std::cerr << "quillarby-sidecar: " << label << " failed: " << error.what() << std::endl;
-        return error_response(http::status::internal_server_error, "internal_error",
-                              "The sidecar failed to handle " + label + ".");
+    const Request routed(request, std::move(*target), std::move(match.params));
+    if (match.deferred != nullptr) {
+        Work work;
+        HttpResponse refused = answer_of(label, [&] {
+            work = (*match.deferred)(routed);
+            return HttpResponse{};
+        });
+        if (!work) {
+            return refused;
+        }
+        return Pending{std::move(work), match.pool, label};
     }
+    return answer_of(label, [&] { return (*match.handler)(routed); });
 }
 
 } // namespace quillarby::sidecar

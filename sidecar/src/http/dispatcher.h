@@ -4,8 +4,10 @@
 
 #include "http/router.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace quillarby::sidecar {
 
@@ -14,7 +16,14 @@ public:
     Dispatcher(std::string token, const Router& router)
         : token_(std::move(token)), router_(router) {}
 
-    /// The complete answer to `request` (payload prepared, keep-alive as the request asks).
+    /// Receives a complete answer; called once, on a request thread or on a work pool's.
+    using Answer = std::function<void(HttpResponse)>;
+
+    /// Answers `request` (payload prepared, keep-alive as the request asks): at once for a plain
+    /// route, when its work ends for a deferred one. `answer` may run before this returns.
+    void handle_async(const HttpRequest& request, Answer answer) const;
+
+    /// The complete answer to `request`, waiting for the work of a deferred route.
     HttpResponse handle(const HttpRequest& request) const;
 
     /// An error envelope answered outside the router (oversized body, refused upgrade), with the
@@ -33,7 +42,12 @@ public:
     static void finish(HttpResponse& response, const HttpRequest& request);
 
 private:
-    HttpResponse route(const HttpRequest& request) const;
+    struct Pending {
+        Work work;
+        WorkPool* pool;
+        std::string label;
+    };
+    std::variant<HttpResponse, Pending> route(const HttpRequest& request) const;
 
     std::string token_;
     const Router& router_;

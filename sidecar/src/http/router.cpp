@@ -6,10 +6,23 @@
 namespace quillarby::sidecar {
 
 void Router::add(http::verb method, std::string_view pattern, Handler handler) {
+    add_route(Route{method, std::string(pattern), {}, std::move(handler), {}, {}});
+}
+
+void Router::add_deferred(http::verb method, std::string_view pattern,
+                          std::shared_ptr<WorkPool> pool, DeferredHandler handler) {
+    if (!pool) {
+        throw std::logic_error("deferred route without a work pool: " + std::string(pattern));
+    }
+    add_route(Route{method, std::string(pattern), {}, {}, std::move(handler), std::move(pool)});
+}
+
+void Router::add_route(Route route) {
+    const std::string_view pattern = route.pattern;
+    const http::verb method = route.method;
     if (pattern.empty() || pattern.front() != '/') {
         throw std::logic_error("route pattern must begin with '/': " + std::string(pattern));
     }
-    Route route{method, std::string(pattern), {}, std::move(handler)};
     for (const auto segment : split_path(pattern)) {
         const bool is_param = segment.size() > 2 && segment.front() == '{' && segment.back() == '}';
         if (!is_param &&
@@ -88,7 +101,10 @@ std::variant<Router::Match, Router::NoMatch> Router::match(http::verb method,
     if (best == nullptr) {
         return no_match;
     }
-    Match found{&best->handler, {}};
+    Match found{best->deferred ? nullptr : &best->handler,
+                {},
+                best->deferred ? &best->deferred : nullptr,
+                best->pool.get()};
     matches(*best, segments, &found.params);
     return found;
 }

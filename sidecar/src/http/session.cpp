@@ -1,5 +1,6 @@
 #include "http/session.h"
 
+#include "http/response.h"
 #include "ws/session.h"
 #include "ws/upgrade.h"
 
@@ -94,7 +95,7 @@ private:
             return;
         }
         if (parser_->is_done()) {
-            send(dispatcher_.handle(parser_->get()));
+            answer(parser_->get());
             return;
         }
         http::async_read(stream_, buffer_, *parser_,
@@ -114,7 +115,19 @@ private:
             close();
             return;
         }
-        send(dispatcher_.handle(parser_->get()));
+        answer(parser_->get());
+    }
+
+    /// Answers a complete request; a deferred route answers later, from its work pool, while
+    /// this connection reads nothing and the request threads serve other connections.
+    void answer(const HttpRequest& request) {
+        stream_.expires_never();
+        dispatcher_.handle_async(request, [self = shared_from_this()](HttpResponse response) {
+            net::dispatch(self->stream_.get_executor(),
+                          [self, response = std::move(response)]() mutable {
+                              self->send(std::move(response));
+                          });
+        });
     }
 
     void on_upgrade() {
@@ -132,6 +145,11 @@ private:
         std::unique_ptr<StreamHandler> handler;
         try {
             handler = (*accept->factory)(accept->target);
+        } catch (const ApiError& refused) {
+            // The stream refuses this connection (too many open): answered like a route's error.
+            refuse_upgrade(dispatcher_.reject(parser_->get(), refused.status(), refused.code(),
+                                              refused.what()));
+            return;
         } catch (const std::exception& error) {
             std::cerr << "quillarby-sidecar: opening stream " << accept->target.path
                       << " failed: " << error.what() << std::endl;

@@ -14,7 +14,7 @@ namespace {
 using nlohmann::json;
 
 /// Finished jobs kept for their callers; older ones are forgotten.
-constexpr std::size_t kKeptJobs = 32;
+constexpr std::size_t kKeptLearningImports = 32;
 /// An import of the profile's own export keeps its weights; another is merged at this share.
 constexpr double kForeignWeight = 0.5;
 
@@ -60,6 +60,15 @@ LearningImports::~LearningImports() {
 }
 
 json LearningImports::start(std::string bytes, std::string name) {
+    {
+        // Workers that have ended are joined here; the others are joined when this object ends.
+        std::lock_guard lock(mutex_);
+        std::erase_if(workers_, [](const Worker& worker) { return worker.finished->load(); });
+        if (workers_.size() >= kMaxRunningLearningImports) {
+            throw ApiError(http::status::conflict, "busy",
+                           "Other learning imports are still running; try again shortly.");
+        }
+    }
     auto job = std::make_shared<Job>();
     job->id = "learn-" + generate_token().substr(0, 20);
     job->name = std::move(name);
@@ -69,19 +78,18 @@ json LearningImports::start(std::string bytes, std::string name) {
     job->sequence = ++sequence;
     jobs_[job->id] = job;
     forget_old_jobs();
-    // Workers that have ended are joined here; the others are joined when this object ends.
-    std::erase_if(workers_, [](const Worker& worker) { return worker.finished->load(); });
     auto finished = std::make_shared<std::atomic<bool>>(false);
-    workers_.push_back({finished, std::jthread([this, job, finished](std::stop_token stop) {
-                            try {
-                                run(job, stop);
-                            } catch (const std::exception&) {
-                                std::lock_guard failed(mutex_);
-                                job->state = "failed";
-                                job->error = "The learning data could not be matched.";
-                            }
-                            finished->store(true);
-                        })});
+    workers_.push_back(
+        {job->id, finished, std::jthread([this, job, finished](std::stop_token stop) {
+             try {
+                 run(job, stop);
+             } catch (const std::exception&) {
+                 std::lock_guard failed(mutex_);
+                 job->state = "failed";
+                 job->error = "The learning data could not be matched.";
+             }
+             finished->store(true);
+         })});
     return describe(*job);
 }
 
@@ -90,11 +98,11 @@ void LearningImports::forget_old_jobs() {
     for (const auto& [id, job] : jobs_)
         if (is_over(job->state))
             finished.push_back(job);
-    if (finished.size() <= kKeptJobs)
+    if (finished.size() <= kKeptLearningImports)
         return;
     std::sort(finished.begin(), finished.end(),
               [](const auto& a, const auto& b) { return a->sequence < b->sequence; });
-    for (std::size_t i = 0; i + kKeptJobs < finished.size(); ++i)
+    for (std::size_t i = 0; i + kKeptLearningImports < finished.size(); ++i)
         jobs_.erase(finished[i]->id);
 }
 
@@ -194,6 +202,10 @@ json LearningImports::cancel(const std::string& job_id) {
     const auto job = find(job_id);
     if (job->state == "staged" || job->state == "matching" || job->state == "ready")
         job->state = "cancelled";
+    // Its worker ends now rather than after its pause, giving its place to another import.
+    for (auto& worker : workers_)
+        if (worker.job_id == job_id)
+            worker.thread.request_stop();
     return describe(*job);
 }
 

@@ -22,6 +22,9 @@ namespace quillarby::sidecar {
 
 /// The largest learning file an import takes.
 inline constexpr std::size_t kMaxLearningFileBytes = 16u * 1024u * 1024u;
+/// Imports that run at once (each on a thread of its own, holding its file); one more is refused
+/// as busy.
+inline constexpr std::size_t kMaxRunningLearningImports = 4;
 
 class LearningImports {
 public:
@@ -56,6 +59,7 @@ private:
     mutable std::mutex mutex_;
     std::map<std::string, std::shared_ptr<Job>> jobs_;
     struct Worker {
+        std::string job_id;
         std::shared_ptr<std::atomic<bool>> finished;
         std::jthread thread;
     };

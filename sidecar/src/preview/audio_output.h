@@ -1,11 +1,13 @@
 #pragma once
-// Where a preview's samples go: the system's audio output, or a silent clock that takes them at
-// the pace they would be heard.
+// Where a preview's samples go: the system's audio output, or (for tests, asked for explicitly) a
+// silent clock that takes them at the pace they would be heard. Without an output the preview
+// fails with the reason; it never pretends to play.
 
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
+#include <variant>
 
 namespace quillarby::sidecar {
 
@@ -24,14 +26,18 @@ public:
     virtual std::string error() const { return {}; }
 };
 
-/// Opens an output for sound at `sample_rate`; nullptr when none can be opened.
-using AudioOutputFactory = std::function<std::unique_ptr<AudioOutput>(int sample_rate)>;
+/// An opened output, or why none could be opened (a sentence the pages show).
+using OpenedOutput = std::variant<std::unique_ptr<AudioOutput>, std::string>;
+
+/// Opens an output for sound at `sample_rate`.
+using AudioOutputFactory = std::function<OpenedOutput(int sample_rate)>;
 
 /// A silent output that takes frames in real time.
 std::unique_ptr<AudioOutput> make_silent_output(int sample_rate);
 
-/// The system's default audio output through PortAudio; a silent output when `silent` is set,
-/// or when no output device exists or it cannot be opened (said once on standard error).
+/// The system's default audio output through PortAudio, or the reason when there is no audio
+/// system or device or it cannot be opened (also said once on standard error); a silent output
+/// when `silent` is set.
 AudioOutputFactory system_audio_output_factory(bool silent);
 
 } // namespace quillarby::sidecar

@@ -64,18 +64,19 @@ private:
     std::string error_;
 };
 
-void say_once(std::atomic<bool>& said, const std::string& text) {
+/// The reason, said once on standard error.
+std::string unavailable(std::atomic<bool>& said, const std::string& reason) {
     if (!said.exchange(true)) {
-        std::cerr << "quillarby-sidecar: " << text << "; previews run on a silent clock"
-                  << std::endl;
+        std::cerr << "quillarby-sidecar: " << reason << std::endl;
     }
+    return reason;
 }
 
 } // namespace
 
 AudioOutputFactory system_audio_output_factory(bool silent) {
     if (silent) {
-        return make_silent_output;
+        return [](int sample_rate) -> OpenedOutput { return make_silent_output(sample_rate); };
     }
     struct Shared {
         std::mutex mutex;
@@ -83,7 +84,7 @@ AudioOutputFactory system_audio_output_factory(bool silent) {
         std::atomic<bool> said{false};
     };
     auto shared = std::make_shared<Shared>();
-    return [shared](int sample_rate) -> std::unique_ptr<AudioOutput> {
+    return [shared](int sample_rate) -> OpenedOutput {
         std::lock_guard lock(shared->mutex);
         auto library = shared->library.lock();
         if (!library) {
@@ -91,12 +92,11 @@ AudioOutputFactory system_audio_output_factory(bool silent) {
             shared->library = library;
         }
         if (!library->ready()) {
-            say_once(shared->said, "no audio system (" + library->problem() + ")");
-            return make_silent_output(sample_rate);
+            return unavailable(shared->said,
+                               "No audio output is available (" + library->problem() + ").");
         }
         if (Pa_GetDefaultOutputDevice() == paNoDevice) {
-            say_once(shared->said, "no audio output device");
-            return make_silent_output(sample_rate);
+            return unavailable(shared->said, "No audio output device is available.");
         }
         PaStream* stream = nullptr;
         PaError result = Pa_OpenDefaultStream(&stream, 0, 2, paFloat32, sample_rate,
@@ -108,11 +108,11 @@ AudioOutputFactory system_audio_output_factory(bool silent) {
             }
         }
         if (result != paNoError) {
-            say_once(shared->said, std::string("the audio output cannot be opened (") +
-                                       Pa_GetErrorText(result) + ")");
-            return make_silent_output(sample_rate);
+            return unavailable(shared->said, std::string("The audio output cannot be opened (") +
+                                                 Pa_GetErrorText(result) + ").");
         }
-        return std::make_unique<PortAudioOutput>(std::move(library), stream);
+        return std::unique_ptr<AudioOutput>(
+            std::make_unique<PortAudioOutput>(std::move(library), stream));
     };
 }
 

@@ -277,11 +277,7 @@ std::variant<PreviewStatus, PreviewFailure> PreviewPlayer::play(const PreviewPla
 
     // The player now belongs to this command, whoever had it.
     end_session();
-    auto output = outputs_(info.samplerate);
-    if (!output) {
-        return PreviewFailure{PreviewFailure::Kind::NoOutput, "No audio output is available."};
-    }
-    Mix mix{command.rate, command.volume, command.loop, command.channels, command.mono};
+    auto opened_output = outputs_(info.samplerate);
     idle_ = PreviewStatus{};
     idle_.owner = command.owner;
     idle_.duration = duration;
@@ -291,6 +287,14 @@ std::variant<PreviewStatus, PreviewFailure> PreviewPlayer::play(const PreviewPla
     idle_.loop = command.loop;
     idle_.command_id = command.command_id;
     idle_.position = start;
+    if (auto* reason = std::get_if<std::string>(&opened_output)) {
+        // Nothing plays: the status says why until the next command.
+        idle_.state = "error";
+        idle_.error = *reason;
+        return status_locked();
+    }
+    auto output = std::move(std::get<std::unique_ptr<AudioOutput>>(opened_output));
+    Mix mix{command.rate, command.volume, command.loop, command.channels, command.mono};
     session_ = std::make_unique<Session>(std::move(file), std::move(output), start * rate,
                                          range_start * rate, end * rate, std::move(mix));
     idle_.clock_source = session_->clock_source();

@@ -29,6 +29,7 @@ struct PreviewStatus {
     bool loop = false;
     std::optional<double> command_id;
     std::string clock_source;
+    /// In the "error" state: why (no audio output, the output failed).
     std::string error;
 };
 
@@ -64,7 +65,6 @@ struct PreviewFailure {
         Unreadable,  // not audio libsndfile can read
         BadChannels, // a channel the file does not have
         BadRange,    // the end lies before the range start
-        NoOutput,    // no output could be opened
     } kind;
     std::string message;
 };

@@ -4,6 +4,7 @@
 #include "http/validation.h"
 #include "projects/project_preview.h"
 #include "projects/project_text.h"
+#include "security/regular_file.h"
 #include "sound/path_guard.h"
 
 #include <algorithm>
@@ -72,15 +73,9 @@ std::chrono::system_clock::time_point modified_time(const fs::path& file) {
         std::chrono::file_clock::to_sys(time));
 }
 
+/// A project file's text; empty when it is larger than a project or no regular file.
 std::string read_text(const fs::path& file) {
-    std::error_code error;
-    if (fs::file_size(file, error) > kMaxProjectBytes || error) {
-        return {};
-    }
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return read_regular_file(file, kMaxProjectBytes).value_or(std::string());
 }
 
 /// A media reference as a path: absolute as written, otherwise beside the project.
@@ -120,8 +115,10 @@ std::string checked_folder_name(const std::string& name) {
 } // namespace
 
 ProjectLibrary::ProjectLibrary(Store& store, std::vector<fs::path> allowed_folders,
-                               std::chrono::milliseconds export_delay)
-    : store_(store), export_delay_(export_delay) {
+                               std::chrono::milliseconds export_delay,
+                               std::optional<PathGuard> media_guard)
+    : store_(store), media_guard_(media_guard.value_or(PathGuard(allowed_folders))),
+      export_delay_(export_delay) {
     for (const auto& folder : allowed_folders) {
         std::error_code error;
         const auto resolved = fs::canonical(folder, error);
@@ -454,6 +451,14 @@ json ProjectLibrary::record(const Located& project, const json& all_marks) {
     if (exporting_.contains(path)) {
         record["preview_status"] = "Exporting";
         record["preview_label"] = "Exporting";
+    } else if (const auto failed = failed_exports_.find(path); failed != failed_exports_.end()) {
+        // The last export failed; a preview from before stays usable.
+        record["preview_error"] = failed->second;
+        if (!record["preview_audio_path"].get_ref<const std::string&>().empty()) {
+            return record;
+        }
+        record["preview_status"] = "Failed";
+        record["preview_label"] = "Export Failed";
     }
     return record;
 }
@@ -580,15 +585,16 @@ json ProjectLibrary::open(const std::string& path, BridgeSimulation& bridge) {
 json ProjectLibrary::export_preview(const std::string& path) {
     const Located project = locate(path);
     const std::string key = project.file.string();
+    // The media is checked as a play request for it would be: a file outside the folders (a link
+    // that leads out included) or something other than a regular file refuses the export, and
+    // nothing of it is read. Media that is missing is only reported (the project's health).
     std::vector<fs::path> media;
     for (const auto& written : read_project_text(read_text(project.file)).media) {
-        const fs::path file = media_path(project.file, written);
-        // Only media inside the given folders is read.
-        if (std::any_of(allowed_.begin(), allowed_.end(), [&](const fs::path& folder) {
-                return PathGuard::is_within(folder, file);
-            })) {
-            media.push_back(file);
+        const auto checked = media_guard_.check(media_path(project.file, written).string());
+        if (checked.verdict == PathGuard::Verdict::Missing && !checked.not_a_file) {
+            continue;
         }
+        media.push_back(checked_audio_file(checked, "library"));
     }
     {
         std::lock_guard lock(exports_mutex_);
@@ -596,9 +602,15 @@ json ProjectLibrary::export_preview(const std::string& path) {
             throw ApiError(http::status::conflict, "busy",
                            "An export of this project is pending content; try again shortly.");
         }
+        failed_exports_.erase(key);
         // Finished exports are joined here, so the list holds only the running ones.
         std::erase_if(export_threads_,
                       [](const ExportThread& done) { return done.finished->load(); });
+        if (export_threads_.size() >= kMaxRunningExports) {
+            exporting_.erase(key);
+            throw ApiError(http::status::conflict, "busy",
+                           "Other exports are pending content; try again shortly.");
+        }
         auto finished = std::make_shared<std::atomic<bool>>(false);
         export_threads_.push_back(
             {finished,
@@ -607,11 +619,15 @@ json ProjectLibrary::export_preview(const std::string& path) {
                  while (!stop.stop_requested() && std::chrono::steady_clock::now() < until) {
                      std::this_thread::sleep_for(std::chrono::milliseconds(10));
                  }
+                 std::optional<std::string> failed;
                  if (!stop.stop_requested()) {
-                     write_preview(file, media, now_text());
+                     failed = write_preview(file, media, now_text());
                  }
                  std::lock_guard done(exports_mutex_);
                  exporting_.erase(key);
+                 if (failed) {
+                     failed_exports_[key] = *failed;
+                 }
                  finished->store(true);
              })});
     }
@@ -648,17 +664,7 @@ fs::path ProjectLibrary::preview_audio(const std::string& path) {
         }
         return preview_files(project.file).audio;
     }
-    PathGuard guard(allowed_);
-    const auto verdict = guard.check(path);
-    switch (verdict.verdict) {
-    case PathGuard::Verdict::Allowed:
-        return verdict.file;
-    case PathGuard::Verdict::Missing:
-        throw ApiError(http::status::not_found, "not_found", "Project audio not found.");
-    case PathGuard::Verdict::Outside:
-        break;
-    }
-    outside();
+    return checked_audio_file(PathGuard(allowed_).check(path), "project library");
 }
 
 } // namespace quillarby::sidecar

@@ -4,11 +4,13 @@
 // and folders kept in the database. Every failure is an ApiError the routes answer as it is.
 
 #include "render/bridge_simulation.h"
+#include "sound/path_guard.h"
 #include "store/store.h"
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -20,10 +22,16 @@
 
 namespace quillarby::sidecar {
 
+/// Preview exports that run at once (each on a thread of its own); one more is refused as busy.
+inline constexpr std::size_t kMaxRunningExports = 4;
+
 class ProjectLibrary {
 public:
+    /// `media_guard`: which files a project's media may be for an export, as for a play request
+    /// (the project folders alone when not given).
     ProjectLibrary(Store& store, std::vector<std::filesystem::path> allowed_folders,
-                   std::chrono::milliseconds export_delay);
+                   std::chrono::milliseconds export_delay,
+                   std::optional<PathGuard> media_guard = std::nullopt);
     ~ProjectLibrary();
     ProjectLibrary(const ProjectLibrary&) = delete;
     ProjectLibrary& operator=(const ProjectLibrary&) = delete;
@@ -81,10 +89,13 @@ private:
 
     Store& store_;
     std::vector<std::filesystem::path> allowed_;
+    PathGuard media_guard_;
     std::chrono::milliseconds export_delay_;
 
     std::mutex exports_mutex_;
     std::set<std::string> exporting_;
+    /// Why the last export of a project failed, until it is exported again.
+    std::map<std::string, std::string> failed_exports_;
     struct ExportThread {
         std::shared_ptr<std::atomic<bool>> finished;
         std::jthread thread;

@@ -13,8 +13,8 @@
 #include "routes/echo_stream.h"
 #include "routes/health.h"
 #include "routes/personalization.h"
-#include "routes/preference_events.h"
 #include "routes/plugins.h"
+#include "routes/preference_events.h"
 #include "routes/project_library.h"
 #include "routes/record.h"
 #include "routes/reverse_preview.h"
@@ -27,6 +27,7 @@
 #include "routes/ucs.h"
 #include "scan/scan_routes.h"
 #include "similar/descriptor_store.h"
+#include "sound/path_guard.h"
 #include "store/core_schema.h"
 
 namespace quillarby::sidecar {
@@ -73,8 +74,10 @@ void register_all_routes(RouteContext& context) {
     register_chat_routes(context);
     register_chat_socket(context);
     auto bridge = std::make_shared<BridgeSimulation>();
-    auto projects = std::make_shared<ProjectLibrary>(
-        context.store, context.config.project_library_dirs, kProjectExportDelay);
+    // A project's media is exported under the check a play request of it passes.
+    auto projects =
+        std::make_shared<ProjectLibrary>(context.store, context.config.project_library_dirs,
+                                         kProjectExportDelay, make_path_guard(context.config));
     register_composition_routes(context, bridge);
     register_transfer_routes(context, bridge, projects);
     register_project_library_routes(context.router, projects, bridge);

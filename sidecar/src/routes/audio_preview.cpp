@@ -119,27 +119,9 @@ HttpResponse answer(const std::variant<PreviewStatus, PreviewFailure>& outcome) 
     case PreviewFailure::Kind::BadRange:
         invalid("endSeconds", failure.message, "value_error");
     case PreviewFailure::Kind::Unreadable:
-        throw ApiError(http::status::unsupported_media_type, "unsupported_audio", failure.message);
-    case PreviewFailure::Kind::NoOutput:
         break;
     }
-    throw ApiError(http::status::service_unavailable, "audio_output_unavailable", failure.message);
-}
-
-/// The file a play request names, once it is known to be inside the allowed folders; nothing
-/// of the file is read before that.
-std::filesystem::path allowed_file(const PathGuard& guard, const std::string& path) {
-    const auto verdict = guard.check(path);
-    switch (verdict.verdict) {
-    case PathGuard::Verdict::Allowed:
-        return verdict.file;
-    case PathGuard::Verdict::Missing:
-        throw ApiError(http::status::not_found, "not_found", "Audio file not found.");
-    case PathGuard::Verdict::Outside:
-        break;
-    }
-    throw ApiError(http::status::forbidden, "forbidden",
-                   "The file is outside the sound library folders.");
+    throw ApiError(http::status::unsupported_media_type, "unsupported_audio", failure.message);
 }
 
 } // namespace
@@ -160,7 +142,8 @@ void register_audio_preview_routes(Router& router, std::shared_ptr<PreviewPlayer
         play.loop = flag(body, "loop").value_or(false);
         play.channels = channels_of(body).value_or(std::vector<int>{});
         play.mono = flag(body, "mono").value_or(false);
-        play.file = allowed_file(*guard, path);
+        // Nothing of the file is read before it is known to be inside the allowed folders.
+        play.file = checked_audio_file(guard->check(path), "sound library");
         return answer(player->play(play));
     });
 

@@ -2,13 +2,16 @@
 
 #include "chat/turn_engine.h"
 #include "chat/turn_script.h"
+#include "http/connection_slots.h"
 #include "http/response.h"
 
+#include <atomic>
+#include <boost/asio/post.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 namespace quillarby::sidecar {
 
@@ -19,7 +22,7 @@ using nlohmann::json;
 /// Frames a connection may leave waiting behind the one being handled.
 constexpr std::size_t kMaxWaitingFrames = 64;
 
-/// What every chat connection shares.
+/// What every chat connection shares, with the threads that run the turns of all of them.
 struct ChatTurns {
     ChatTurns(Store& store, const SidecarConfig& config)
         : chats(store), sounds(store, config.sound_library_dirs),
@@ -27,38 +30,35 @@ struct ChatTurns {
         // A plan that was running when the sidecar last stopped can never finish now.
         chats.interrupt_running_workflows("Quillarby stopped before the plan finished.");
     }
+    ~ChatTurns() {
+        // Running turns end at their next pause; waiting ones are dropped.
+        stopping = true;
+        workers.stop();
+        workers.join();
+    }
+    ChatTurns(const ChatTurns&) = delete;
+    ChatTurns& operator=(const ChatTurns&) = delete;
+
     ChatStore chats;
     TurnSounds sounds;
     TurnEngine engine;
     std::shared_ptr<TurnScript> script; // only under the test switch
+    ConnectionSlots sockets{kMaxChatSockets};
+    std::atomic<bool> stopping = false;
+    // Last, so that it stops before what its turns use goes.
+    boost::asio::thread_pool workers{kChatTurnThreads};
 };
 
-class ChatSocket : public StreamHandler, private TurnOutput {
+/// The frames of one connection, handled one after the other on the shared turn threads, so that
+/// a "cancel" can stop the turn that is streaming. Held by its socket and by its queued work.
+class ChatConnection : public TurnOutput, public std::enable_shared_from_this<ChatConnection> {
 public:
-    explicit ChatSocket(std::shared_ptr<ChatTurns> turns) : turns_(std::move(turns)) {}
-    ~ChatSocket() override { stop_worker(); }
+    ChatConnection(ChatTurns& turns, std::shared_ptr<StreamChannel> channel)
+        : turns_(turns), channel_(std::move(channel)) {}
 
-    void on_open(std::shared_ptr<StreamChannel> channel) override {
-        channel_ = std::move(channel);
-        worker_ = std::jthread([this](std::stop_token stop) { work(stop); });
-    }
-
-    void on_frame_text(std::string_view text) override {
-        if (turns_->script) {
-            turns_->script->record(text);
-        }
-    }
-
-    void on_message(const json& frame) override {
-        auto read = read_client_frame(frame);
-        if (auto* error = std::get_if<FrameError>(&read)) {
-            channel_->send(
-                stream_event("error", {{"code", error->code}, {"message", error->message}}));
-            return;
-        }
-        auto& client_frame = std::get<ClientFrame>(read);
+    void take(ClientFrame frame) {
         std::lock_guard lock(mutex_);
-        if (std::holds_alternative<CancelFrame>(client_frame) && busy_) {
+        if (std::holds_alternative<CancelFrame>(frame) && busy_) {
             stop_turn_ = true;
             wake_.notify_all();
             return;
@@ -69,60 +69,61 @@ public:
                                        {"message", "Too many chat frames are waiting."}}));
             return;
         }
-        jobs_.push_back(std::move(client_frame));
-        wake_.notify_all();
-    }
-
-    void on_unreadable_frame() override {
-        channel_->send(stream_event(
-            "error", {{"code", "INVALID_FRAME"}, {"message", "A chat frame must be JSON text."}}));
-    }
-
-    void on_close() override { stop_worker(); }
-
-    std::size_t max_frame_bytes() const override { return kMaxChatFrameBytes; }
-
-private:
-    void stop_worker() {
-        if (worker_.joinable()) {
-            worker_.request_stop();
-            {
-                std::lock_guard lock(mutex_);
-                wake_.notify_all();
-            }
-            worker_.join();
+        jobs_.push_back(std::move(frame));
+        if (!scheduled_) {
+            scheduled_ = true;
+            post_next();
         }
     }
 
-    void work(const std::stop_token& stop) {
-        stop_ = stop;
-        while (true) {
-            ClientFrame job;
-            {
-                std::unique_lock lock(mutex_);
-                wake_.wait(lock, stop, [&] { return !jobs_.empty(); });
-                if (stop.stop_requested()) {
-                    return;
-                }
-                job = std::move(jobs_.front());
-                jobs_.pop_front();
-                busy_ = true;
-                stop_turn_ = false;
-            }
-            try {
-                run(job);
-            } catch (const std::exception& failure) {
-                emit("error", {{"code", "INTERNAL_ERROR"}, {"message", failure.what()}});
-            }
+    void close() {
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+        jobs_.clear();
+        wake_.notify_all();
+    }
+
+    void send_error(std::string_view code, std::string_view message) {
+        emit("error", {{"code", code}, {"message", message}});
+    }
+
+private:
+    void post_next() {
+        boost::asio::post(turns_.workers, [self = shared_from_this()] { self->run_next(); });
+    }
+
+    /// One frame on a turn thread; the next one is queued behind the other connections' work.
+    void run_next() {
+        ClientFrame job;
+        {
             std::lock_guard lock(mutex_);
-            busy_ = false;
+            if (closed_ || jobs_.empty()) {
+                scheduled_ = false;
+                return;
+            }
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+            busy_ = true;
+            stop_turn_ = false;
+        }
+        try {
+            run(job);
+        } catch (const std::exception& failure) {
+            send_error("INTERNAL_ERROR", failure.what());
+        }
+        std::lock_guard lock(mutex_);
+        busy_ = false;
+        if (!closed_ && !jobs_.empty()) {
+            post_next();
+        } else {
+            scheduled_ = false;
         }
     }
 
     void run(const ClientFrame& job) {
-        auto& engine = turns_->engine;
+        auto& engine = turns_.engine;
         if (const auto* send = std::get_if<SendFrame>(&job)) {
-            if (auto frames = turns_->script ? turns_->script->take() : std::nullopt) {
+            if (auto frames = turns_.script ? turns_.script->take() : std::nullopt) {
                 engine.run_scripted(*send, *frames, *this);
             } else {
                 engine.run_send(*send, *this);
@@ -150,21 +151,71 @@ private:
 
     bool pause() override {
         std::unique_lock lock(mutex_);
-        wake_.wait_for(lock, stop_, kChatPiecePause, [&] { return stop_turn_; });
-        return !stop_turn_ && !stop_.stop_requested();
+        wake_.wait_for(lock, kChatPiecePause,
+                       [&] { return stop_turn_ || closed_ || turns_.stopping; });
+        return !stop_turn_ && !closed_ && !turns_.stopping;
     }
 
-    bool connection_ended() const override { return stop_.stop_requested(); }
+    bool connection_ended() const override {
+        std::lock_guard lock(mutex_);
+        return closed_ || turns_.stopping;
+    }
 
-    std::shared_ptr<ChatTurns> turns_;
+    ChatTurns& turns_;
     std::shared_ptr<StreamChannel> channel_;
-    std::mutex mutex_;
-    std::condition_variable_any wake_;
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
     std::deque<ClientFrame> jobs_;
+    bool scheduled_ = false;
     bool busy_ = false;
     bool stop_turn_ = false;
-    std::stop_token stop_;
-    std::jthread worker_;
+    bool closed_ = false;
+};
+
+class ChatSocket : public StreamHandler {
+public:
+    ChatSocket(std::shared_ptr<ChatTurns> turns, ConnectionSlots::Slot slot)
+        : turns_(std::move(turns)), slot_(std::move(slot)) {}
+    ~ChatSocket() override {
+        if (connection_) {
+            connection_->close();
+        }
+    }
+    ChatSocket(const ChatSocket&) = delete;
+    ChatSocket& operator=(const ChatSocket&) = delete;
+
+    void on_open(std::shared_ptr<StreamChannel> channel) override {
+        connection_ = std::make_shared<ChatConnection>(*turns_, std::move(channel));
+    }
+
+    void on_frame_text(std::string_view text) override {
+        if (turns_->script) {
+            turns_->script->record(text);
+        }
+    }
+
+    void on_message(const json& frame) override {
+        auto read = read_client_frame(frame);
+        if (auto* error = std::get_if<FrameError>(&read)) {
+            connection_->send_error(error->code, error->message);
+            return;
+        }
+        connection_->take(std::move(std::get<ClientFrame>(read)));
+    }
+
+    void on_unreadable_frame() override {
+        connection_->send_error("INVALID_FRAME", "A chat frame must be JSON text.");
+    }
+
+    void on_close() override { connection_->close(); }
+
+    std::size_t max_frame_bytes() const override { return kMaxChatFrameBytes; }
+
+private:
+    // The turn threads outlive every connection: the last socket keeps them.
+    std::shared_ptr<ChatTurns> turns_;
+    ConnectionSlots::Slot slot_;
+    std::shared_ptr<ChatConnection> connection_;
 };
 
 void register_script_routes(Router& router, std::shared_ptr<TurnScript> script) {
@@ -194,8 +245,14 @@ void register_chat_socket(RouteContext& context) {
         turns->script = std::make_shared<TurnScript>();
         register_script_routes(context.router, turns->script);
     }
-    context.streams.add(kChatStreamPath,
-                        [turns](const Target&) { return std::make_unique<ChatSocket>(turns); });
+    context.streams.add(kChatStreamPath, [turns](const Target&) {
+        auto slot = turns->sockets.take();
+        if (!slot) {
+            throw ApiError(http::status::service_unavailable, "unavailable",
+                           "Too many chat connections are open; close one and try again.");
+        }
+        return std::make_unique<ChatSocket>(turns, std::move(slot));
+    });
 }
 
 } // namespace quillarby::sidecar

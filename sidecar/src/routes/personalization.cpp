@@ -3,6 +3,7 @@
 #include "http/response.h"
 #include "http/validation.h"
 #include "personalization/learning_imports.h"
+#include "security/regular_file.h"
 #include "settings/personalization_store.h"
 
 #include <filesystem>
@@ -43,13 +44,12 @@ std::string read_learning_path(const std::string& text) {
         throw ApiError(http::status::not_found, "file_not_found", "The file was not found.");
     if (size > kMaxLearningFileBytes)
         too_large();
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (!in && !in.eof())
+    // Read only as a regular file: what the name stands for may have changed since the check.
+    auto bytes = read_regular_file(path, kMaxLearningFileBytes);
+    if (!bytes)
         throw ApiError(http::status::unprocessable_entity, "file_unreadable",
                        "The file could not be read.");
-    return bytes.str();
+    return std::move(*bytes);
 }
 
 HttpResponse job_response(json job) {

@@ -4,8 +4,11 @@
 
 #include "app/config.h"
 #include "http/router.h"
+#include "http/work_pool.h"
 #include "store/store.h"
 #include "ws/registry.h"
+
+#include <memory>
 
 namespace quillarby::sidecar {
 
@@ -14,6 +17,17 @@ struct RouteContext {
     WsRegistry& streams;
     Store& store;
     const SidecarConfig& config;
+    /// Where long file work of the routes runs (made by the route family when not given); the
+    /// owner shuts it down before the event loop goes away.
+    std::shared_ptr<WorkPool> file_work = nullptr;
 };
+
+/// The pool for long file work that every route family of this context shares.
+inline std::shared_ptr<WorkPool> file_work_of(RouteContext& context) {
+    if (!context.file_work) {
+        context.file_work = std::make_shared<WorkPool>();
+    }
+    return context.file_work;
+}
 
 } // namespace quillarby::sidecar

@@ -27,28 +27,6 @@ namespace {
 constexpr std::int64_t kDefaultTop = 100;
 constexpr std::int64_t kMaxTop = 500;
 
-struct Candidate {
-    std::int64_t id = 0;
-    std::string path;
-};
-
-std::vector<Candidate> candidates_in(Store& store,
-                                     const std::optional<std::vector<std::int64_t>>& database_ids) {
-    return store.with([&](Database& db) {
-        std::vector<Candidate> found;
-        auto select = db.prepare("SELECT id, path, database_id FROM sound_assets ORDER BY id");
-        while (select.step()) {
-            const std::int64_t database = select.column_int64(2);
-            if (database_ids && std::find(database_ids->begin(), database_ids->end(), database) ==
-                                    database_ids->end()) {
-                continue;
-            }
-            found.push_back({select.column_int64(0), select.column_text(1)});
-        }
-        return found;
-    });
-}
-
 std::int64_t read_top(const std::optional<std::int64_t>& top) {
     const std::int64_t value = top.value_or(kDefaultTop);
     if (value < 1 || value > kMaxTop) {
@@ -106,37 +84,32 @@ HttpResponse similar_to_asset(SimilarSearch& search, const Request& request) {
 json similar_records(SimilarSearch& search, const SoundDescriptors& query,
                      const std::optional<std::vector<std::int64_t>>& database_ids, std::int64_t top,
                      std::int64_t exclude_id) {
-    struct Described {
-        std::int64_t id;
-        SoundDescriptors values;
-    };
-    std::vector<Described> described;
-    for (const auto& candidate : candidates_in(search.store, database_ids)) {
-        if (candidate.id == exclude_id) {
-            continue;
-        }
-        const auto verdict = search.sounds.check(candidate.path);
-        if (verdict.verdict != PathGuard::Verdict::Allowed) {
-            continue;
-        }
-        if (auto values = sound_descriptors(search.store, candidate.id, verdict.file)) {
-            described.push_back({candidate.id, std::move(*values)});
-        }
-    }
-    std::vector<const SoundDescriptors*> all{&query};
-    for (const auto& entry : described) {
+    // The library's statistics come from every described sound; the candidates are those in
+    // scope. Sounds the analysis has not reached yet are not candidates (it runs in the
+    // background after every import, not here).
+    const auto library = library_descriptors(search.store);
+    std::vector<const SoundDescriptors*> all;
+    all.reserve(library.size());
+    for (const auto& entry : library) {
         all.push_back(&entry.values);
     }
-    const auto scale = descriptor_scale(all);
+    const auto stats = descriptor_statistics(all);
+    const auto target = standardised(query, stats);
     std::vector<std::pair<double, std::int64_t>> ranked;
-    for (const auto& entry : described) {
-        ranked.emplace_back(descriptor_distance(query, entry.values, scale), entry.id);
+    for (const auto& entry : library) {
+        const bool in_scope = !database_ids || std::find(database_ids->begin(), database_ids->end(),
+                                                         entry.database_id) != database_ids->end();
+        if (entry.asset_id == exclude_id || !in_scope) {
+            continue;
+        }
+        ranked.emplace_back(descriptor_distance(target, standardised(entry.values, stats)),
+                            entry.asset_id);
     }
     // Ties go to the lower id, so equal sounds always come in the same order.
-    std::sort(ranked.begin(), ranked.end());
-    if (static_cast<std::int64_t>(ranked.size()) > top) {
-        ranked.resize(static_cast<std::size_t>(top));
-    }
+    const auto shown = std::min<std::size_t>(ranked.size(), static_cast<std::size_t>(top));
+    std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(shown),
+                      ranked.end());
+    ranked.resize(shown);
     json records = json::array();
     search.store.with([&](Database& db) {
         auto select =

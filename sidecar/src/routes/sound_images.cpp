@@ -291,7 +291,7 @@ HttpResponse artworks(SoundLibrary& library, const Request& request) {
     }
     const SearchTarget target = library.target_of(search.scope);
     const bool has_text = search.q.find_first_not_of(" \t\r\n") != std::string::npos;
-    const std::string match = has_text ? match_expression(search.q, false) : std::string();
+    const TextMatch match = has_text ? text_match(search.q, false) : TextMatch{};
     json records = json::array();
     std::int64_t next_offset = -1;
     if (!has_text || !match.empty()) {

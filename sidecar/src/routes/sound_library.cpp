@@ -5,7 +5,9 @@
 #include "routes/sound_databases.h"
 #include "routes/sound_file_edits.h"
 #include "routes/sound_images.h"
+#include "settings/preferences_store.h"
 #include "sound/asset_record.h"
+#include "sound/file_edit_journal.h"
 #include "sound/sound_library.h"
 #include "sound/sound_schema.h"
 
@@ -95,7 +97,7 @@ HttpResponse search(SoundLibrary& library, const Request& request) {
             any_word = !stage.refining;
         }
     }
-    const std::string match = has_text ? match_expression(search.q, any_word) : std::string();
+    const TextMatch match = has_text ? text_match(search.q, any_word) : TextMatch{};
     SearchPage page;
     if (!has_text || !match.empty()) {
         const SearchCache cache = library.search_cache();
@@ -203,7 +205,8 @@ std::span<const Migration> sound_library_migrations() {
     return sound_index_migrations();
 }
 
-void register_sound_library_routes(Router& router, std::shared_ptr<SoundLibrary> library) {
+void register_sound_library_routes(Router& router, std::shared_ptr<SoundLibrary> library,
+                                   FileEditSetup file_edits) {
     router.add(http::verb::get, "/sound-library/databases", [library](const Request&) {
         const auto counts = library->store().with([](Database& db) { return asset_counts(db); });
         json list = json::array();
@@ -265,7 +268,7 @@ void register_sound_library_routes(Router& router, std::shared_ptr<SoundLibrary>
                [library](const Request& request) { return waveform(*library, request); });
 
     register_sound_image_routes(router, library);
-    register_sound_file_edit_routes(router, library);
+    register_sound_file_edit_routes(router, library, std::move(file_edits));
     register_sound_database_routes(router, library);
 }
 
@@ -276,8 +279,18 @@ std::shared_ptr<SoundLibrary> register_sound_library_routes(RouteContext& contex
     for (const auto& notice : notices) {
         std::cerr << "quillarby-sidecar: " << notice << std::endl;
     }
+    const auto recovery = recover_file_edits(context.store, context.config.sound_library_dirs);
+    if (recovery.renames_finished + recovery.renames_undone + recovery.copies_removed > 0) {
+        std::cerr << "quillarby-sidecar: file edits cut short: " << recovery.renames_finished
+                  << " rename(s) finished, " << recovery.renames_undone << " undone, "
+                  << recovery.copies_removed << " unfinished WAVE copy(ies) removed" << std::endl;
+    }
     library->start_indexing();
-    register_sound_library_routes(context.router, library);
+    FileEditSetup file_edits{file_work_of(context), nullptr, {}};
+    if (!context.config.test_crash_at.empty()) {
+        file_edits.step = crash_at_step(context.config.test_crash_at);
+    }
+    register_sound_library_routes(context.router, library, std::move(file_edits));
     return library;
 }
 

@@ -172,31 +172,46 @@ void register_transfer_routes(RouteContext& context, std::shared_ptr<BridgeSimul
     fs::create_directories(transfers->renders, ignored);
     Router& router = context.router;
 
-    router.add(http::verb::post, "/sound-library/assets/{id}/render",
-               [transfers](const Request& request) {
-                   const json body = request.json();
-                   const RenderOptions options = read_render_options(body);
-                   const fs::path source = sound_file(*transfers, request.param_int("id"));
-                   return json_response({{"clip", clip_json(render(*transfers, source, options))}});
-               });
-    router.add(http::verb::post, "/sound-library/assets/{id}/selection/render",
-               [transfers](const Request& request) {
-                   const json body = request.json();
-                   const RenderOptions options = read_selection_options(body);
-                   const fs::path source = sound_file(*transfers, request.param_int("id"));
-                   return json_response({{"clip", clip_json(render(*transfers, source, options))}});
-               });
-    router.add(http::verb::post, "/sound-library/assets/{id}/selection/spot-reaper",
-               [transfers](const Request& request) {
-                   const json body = request.json();
-                   const RenderOptions options = read_selection_options(body);
-                   check_learning_fields(body);
-                   const fs::path source = sound_file(*transfers, request.param_int("id"));
-                   return spot_selection(*transfers, source, options);
-               });
-    router.add(
-        http::verb::post, "/sound-library/assets/spot-reaper",
-        [transfers](const Request& request) { return spot_sounds(*transfers, request.json()); });
+    // Renders read and write whole sounds: they run on the file work pool, and the request
+    // threads serve other requests meanwhile.
+    const auto pool = file_work_of(context);
+    router.add_deferred(
+        http::verb::post, "/sound-library/assets/{id}/render", pool,
+        [transfers](const Request& request) -> Work {
+            const RenderOptions options = read_render_options(request.json());
+            const auto id = request.param_int("id");
+            return [transfers, options, id] {
+                const fs::path source = sound_file(*transfers, id);
+                return json_response({{"clip", clip_json(render(*transfers, source, options))}});
+            };
+        });
+    router.add_deferred(
+        http::verb::post, "/sound-library/assets/{id}/selection/render", pool,
+        [transfers](const Request& request) -> Work {
+            const RenderOptions options = read_selection_options(request.json());
+            const auto id = request.param_int("id");
+            return [transfers, options, id] {
+                const fs::path source = sound_file(*transfers, id);
+                return json_response({{"clip", clip_json(render(*transfers, source, options))}});
+            };
+        });
+    router.add_deferred(http::verb::post, "/sound-library/assets/{id}/selection/spot-reaper", pool,
+                        [transfers](const Request& request) -> Work {
+                            const json body = request.json();
+                            const RenderOptions options = read_selection_options(body);
+                            check_learning_fields(body);
+                            const auto id = request.param_int("id");
+                            return [transfers, options, id] {
+                                const fs::path source = sound_file(*transfers, id);
+                                return spot_selection(*transfers, source, options);
+                            };
+                        });
+    router.add_deferred(http::verb::post, "/sound-library/assets/spot-reaper", pool,
+                        [transfers](const Request& request) -> Work {
+                            return [transfers, body = request.json()] {
+                                return spot_sounds(*transfers, body);
+                            };
+                        });
 
     router.add(http::verb::post, "/project-library/projects/selection/render",
                [transfers](const Request& request) {

@@ -285,22 +285,6 @@ std::pair<std::vector<ScanJob>, std::int64_t> ScanJobs::pipeline_jobs() const {
     return {std::move(list), list_revision_};
 }
 
-std::optional<BackfillJob> ScanJobs::backfill(const std::optional<std::string>& job_id) const {
-    std::lock_guard lock(mutex_);
-    if (!job_id) {
-        if (backfills_.empty()) {
-            return std::nullopt;
-        }
-        return backfills_.rbegin()->second;
-    }
-    for (const auto& [id, backfill] : backfills_) {
-        if (backfill.job_id == *job_id) {
-            return backfill;
-        }
-    }
-    return std::nullopt;
-}
-
 void ScanJobs::attach(std::shared_ptr<StreamChannel> channel) {
     std::lock_guard lock(mutex_);
     std::erase_if(channels_, [](const auto& open) { return !open->is_open(); });
@@ -544,8 +528,8 @@ void ScanJobs::finish(ScanJob& job, std::string status) {
     job.phase = "files";
     changed(job);
     persist(job);
-    if (job.status == "completed" && !job.pipeline) {
-        backfills_[job.id] = {std::to_string(job.id), job.files};
+    if (job.status == "completed" && options_.analysis) {
+        options_.analysis->request(std::to_string(job.id));
     }
     broadcast(scan_terminal_frame(job));
 }

@@ -7,6 +7,7 @@
 
 #include "scan/import_roots.h"
 #include "scan/scan_job.h"
+#include "similar/descriptor_analysis.h"
 #include "sound/sound_library.h"
 #include "store/migrations.h"
 #include "store/store.h"
@@ -38,12 +39,6 @@ struct ScanRefusal {
 
 template <class T> using ScanAnswer = std::variant<T, ScanRefusal>;
 
-/// What a page learns of the analysis that follows a direct scan.
-struct BackfillJob {
-    std::string job_id;
-    std::size_t files = 0;
-};
-
 class ScanJobs {
 public:
     struct Options {
@@ -51,6 +46,8 @@ public:
         bool pipeline = false;
         /// Test switch: each file is followed by this pause.
         std::chrono::milliseconds file_delay{0};
+        /// Runs the audio analysis of every completed import (none without it).
+        std::shared_ptr<DescriptorAnalysis> analysis;
         /// Test switch: each entry an import walks (a file or a folder) waits for a step
         /// granted through `grant_steps`, so tests decide how far an import gets.
         bool stepped = false;
@@ -79,7 +76,8 @@ public:
     /// The import-pipeline jobs, newest first, and the revision of the list.
     std::pair<std::vector<ScanJob>, std::int64_t> pipeline_jobs() const;
     bool pipeline() const { return options_.pipeline; }
-    std::optional<BackfillJob> backfill(const std::optional<std::string>& job_id) const;
+    /// The audio analysis that follows the imports, if any.
+    const std::shared_ptr<DescriptorAnalysis>& analysis() const { return options_.analysis; }
 
     /// Sends the stream what runs now (`scan.started` and its progress), or `scan.idle`, and
     /// every later event.
@@ -111,7 +109,6 @@ private:
     std::int64_t list_revision_ = 0;
     /// Steps granted to stepped imports and not yet taken.
     std::uint64_t steps_ = 0;
-    std::map<std::int64_t, BackfillJob> backfills_;
     std::vector<std::shared_ptr<StreamChannel>> channels_;
     std::chrono::steady_clock::time_point last_progress_{};
     /// The job the worker runs now (0: none).

@@ -111,24 +111,9 @@ std::string read_action(const Request& request) {
     return action;
 }
 
-json backfill_json(const std::optional<BackfillJob>& backfill) {
-    if (!backfill) {
-        return nullptr;
-    }
-    // The stand-in has no models: the analysis of a scan is over as soon as the scan is.
-    return {{"job_id", backfill->job_id},
-            {"running", false},
-            {"state", "completed"},
-            {"stage", "semantic"},
-            {"phase", "semantic-index"},
-            {"current", backfill->files},
-            {"total", backfill->files},
-            {"file", ""},
-            {"message", ""},
-            {"error", nullptr},
-            {"failures", json::array()},
-            {"cancel_requested", false},
-            {"paused", false}};
+/// The audio analysis of an import (the latest without a job id), as the status shows it.
+json analysis_json(const ScanJobs& jobs, const std::optional<std::string>& job_id) {
+    return jobs.analysis() ? jobs.analysis()->status(job_id) : json(nullptr);
 }
 
 HttpResponse imports_list(const ScanJobs& jobs) {
@@ -196,6 +181,15 @@ private:
 
 } // namespace
 
+void analyse_after_indexing(SoundLibrary& library,
+                            const std::shared_ptr<DescriptorAnalysis>& analysis) {
+    library.when_indexed([weak = std::weak_ptr(analysis), runs = 0]() mutable {
+        if (const auto running = weak.lock()) {
+            running->request("library-" + std::to_string(++runs));
+        }
+    });
+}
+
 std::span<const Migration> scan_migrations() {
     return scan_job_migrations();
 }
@@ -217,18 +211,19 @@ void register_scan_routes(Router& router, WsRegistry& streams, std::shared_ptr<S
                    return json_response({{"terminal", scan_terminal_frame(job)}});
                });
 
-    router.add(
-        http::verb::get, "/sound-library/embedding-backfill/status",
-        [jobs](const Request& request) {
-            return json_response({{"job", backfill_json(jobs->backfill(request.query("job_id")))}});
-        });
-    router.add(
-        http::verb::post, "/sound-library/embedding-backfill/{action}",
-        [jobs](const Request& request) {
-            read_action(request);
-            // Nothing runs that a control could change (see backfill_json).
-            return json_response({{"job", backfill_json(jobs->backfill(request.query("job_id")))}});
-        });
+    router.add(http::verb::get, "/sound-library/embedding-backfill/status",
+               [jobs](const Request& request) {
+                   return json_response({{"job", analysis_json(*jobs, request.query("job_id"))}});
+               });
+    router.add(http::verb::post, "/sound-library/embedding-backfill/{action}",
+               [jobs](const Request& request) {
+                   const std::string action = read_action(request);
+                   const auto job_id = request.query("job_id");
+                   if (jobs->analysis()) {
+                       jobs->analysis()->control(job_id, action);
+                   }
+                   return json_response({{"job", analysis_json(*jobs, job_id)}});
+               });
 
     router.add(http::verb::get, "/sound-library/imports",
                [jobs](const Request&) { return imports_list(*jobs); });
@@ -263,6 +258,10 @@ std::shared_ptr<ScanJobs> register_scan_routes(RouteContext& context,
     options.pipeline = context.config.test_scan_pipeline;
     options.file_delay = std::chrono::milliseconds(context.config.test_scan_file_delay_ms);
     options.stepped = context.config.test_scan_steps;
+    options.analysis =
+        std::make_shared<DescriptorAnalysis>(context.store, context.config.sound_library_dirs,
+                                             DescriptorAnalysis::Options{options.file_delay});
+    analyse_after_indexing(*library, options.analysis);
     auto jobs = std::make_shared<ScanJobs>(context.store, library,
                                            ImportRoots(context.config.sound_library_dirs), options);
     register_scan_routes(context.router, context.streams, jobs, std::move(library));

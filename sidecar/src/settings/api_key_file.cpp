@@ -1,5 +1,7 @@
 #include "settings/api_key_file.h"
 
+#include "store/descriptor.h"
+
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
@@ -24,27 +26,6 @@ std::string file_name_for(std::string_view name) {
     return safe + ".api-key";
 }
 
-/// Closes a POSIX file descriptor on every path.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    int release() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-private:
-    int fd_;
-};
-
 } // namespace
 
 ApiKeyFile::ApiKeyFile(std::filesystem::path folder, std::string_view name)
@@ -66,13 +47,6 @@ constexpr std::string_view kStagedInfix = ".staged-";
 
 [[noreturn]] void fail_to_store(int error) {
     throw std::system_error(error, std::generic_category(), "cannot store the API key");
-}
-
-/// Makes a rename or removal in `folder` durable.
-void sync_folder(const std::filesystem::path& folder) {
-    Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() >= 0)
-        ::fsync(fd.get());
 }
 
 } // namespace

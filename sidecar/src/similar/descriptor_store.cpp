@@ -1,9 +1,7 @@
 #include "similar/descriptor_store.h"
 
 #include <array>
-#include <chrono>
-#include <nlohmann/json.hpp>
-#include <system_error>
+#include <cstring>
 
 namespace quillarby::sidecar {
 
@@ -16,43 +14,57 @@ constexpr std::array kDescriptorStoreMigrations = {
               " file_size INTEGER NOT NULL,"
               " modified INTEGER NOT NULL,"
               " vector TEXT NOT NULL);"},
+    // Descriptors of a new kind, stamped with the indexed size and time of their sound and with
+    // their version; the old ones are computed again by the next analysis.
+    Migration{"similar-0002-versioned-descriptors",
+              "DROP TABLE sound_descriptors;"
+              "CREATE TABLE sound_descriptors ("
+              " asset_id INTEGER PRIMARY KEY REFERENCES sound_assets(id) ON DELETE CASCADE,"
+              " size INTEGER NOT NULL,"
+              " mtime_ns INTEGER NOT NULL,"
+              " version INTEGER NOT NULL,"
+              // float64 values, native byte order; NULL when the sound could not be analysed.
+              " vector BLOB,"
+              " failure TEXT);"},
 };
 
-struct FileStamp {
-    std::int64_t size = -1;
-    std::int64_t modified = 0;
-};
-
-FileStamp stamp_of(const std::filesystem::path& file) {
-    std::error_code error;
-    FileStamp stamp;
-    const auto size = std::filesystem::file_size(file, error);
-    if (error) {
-        return stamp;
-    }
-    const auto written = std::filesystem::last_write_time(file, error);
-    if (error) {
-        return stamp;
-    }
-    stamp.size = static_cast<std::int64_t>(size);
-    stamp.modified =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(written.time_since_epoch()).count();
-    return stamp;
+std::string packed(const SoundDescriptors& values) {
+    std::string bytes(values.size() * sizeof(double), '\0');
+    std::memcpy(bytes.data(), values.data(), bytes.size());
+    return bytes;
 }
 
-std::optional<SoundDescriptors> parse_vector(const std::string& text) {
-    const auto parsed = nlohmann::json::parse(text, nullptr, false);
-    if (!parsed.is_array() || parsed.size() != descriptor_size()) {
+std::optional<SoundDescriptors> unpacked(const std::string& bytes) {
+    if (bytes.size() != descriptor_size() * sizeof(double)) {
         return std::nullopt;
     }
-    SoundDescriptors values;
-    for (const auto& value : parsed) {
-        if (!value.is_number()) {
-            return std::nullopt;
-        }
-        values.push_back(value.get<double>());
-    }
+    SoundDescriptors values(descriptor_size());
+    std::memcpy(values.data(), bytes.data(), bytes.size());
     return values;
+}
+
+/// Whether the stored row of a sound is current, and its vector when it has one.
+struct StoredRow {
+    bool current = false;
+    std::optional<SoundDescriptors> values;
+};
+
+StoredRow stored_row(Store& store, std::int64_t asset_id) {
+    return store.with([&](Database& db) {
+        auto select = db.prepare("SELECT d.vector FROM sound_descriptors d"
+                                 " JOIN sound_assets a ON a.id = d.asset_id"
+                                 " WHERE d.asset_id = ?1 AND d.version = ?2"
+                                 " AND d.size = a.size AND d.mtime_ns = a.mtime_ns");
+        select.bind(1, asset_id).bind(2, kDescriptorVersion);
+        StoredRow row;
+        if (select.step()) {
+            row.current = true;
+            if (!select.is_null(0)) {
+                row.values = unpacked(select.column_blob(0));
+            }
+        }
+        return row;
+    });
 }
 
 } // namespace
@@ -61,40 +73,90 @@ std::span<const Migration> descriptor_migrations() {
     return kDescriptorStoreMigrations;
 }
 
-std::optional<SoundDescriptors> sound_descriptors(Store& store, std::int64_t asset_id,
-                                                  const std::filesystem::path& file) {
-    const FileStamp stamp = stamp_of(file);
-    if (stamp.size < 0) {
-        return std::nullopt;
-    }
-    auto stored = store.with([&](Database& db) -> std::optional<SoundDescriptors> {
-        auto select = db.prepare("SELECT vector FROM sound_descriptors"
-                                 " WHERE asset_id = ?1 AND file_size = ?2 AND modified = ?3");
-        select.bind(1, asset_id).bind(2, stamp.size).bind(3, stamp.modified);
-        if (!select.step()) {
-            return std::nullopt;
+std::vector<PendingDescriptor> pending_descriptors(Store& store) {
+    return store.with([&](Database& db) {
+        auto select = db.prepare("SELECT a.id, a.path FROM sound_assets a"
+                                 " LEFT JOIN sound_descriptors d ON d.asset_id = a.id"
+                                 " WHERE d.asset_id IS NULL OR d.version <> ?1"
+                                 " OR d.size <> a.size OR d.mtime_ns <> a.mtime_ns ORDER BY a.id");
+        select.bind(1, kDescriptorVersion);
+        std::vector<PendingDescriptor> pending;
+        while (select.step()) {
+            pending.push_back({select.column_int64(0), select.column_text(1)});
         }
-        return parse_vector(select.column_text(0));
+        return pending;
     });
-    if (stored) {
-        return stored;
-    }
+}
+
+std::variant<SoundDescriptors, std::string> analyse_and_store(Store& store, std::int64_t asset_id,
+                                                              const std::filesystem::path& file) {
+    // The stamp is read before the file: a change while it is read makes the row outdated.
+    const auto stamp =
+        store.with([&](Database& db) -> std::optional<std::pair<std::int64_t, std::int64_t>> {
+            auto select = db.prepare("SELECT size, mtime_ns FROM sound_assets WHERE id = ?1");
+            select.bind(1, asset_id);
+            if (!select.step()) {
+                return std::nullopt;
+            }
+            return std::pair{select.column_int64(0), select.column_int64(1)};
+        });
     auto described = describe_sound(file);
-    auto* values = std::get_if<SoundDescriptors>(&described);
-    if (values == nullptr) {
-        return std::nullopt;
+    if (!stamp) {
+        return described; // the sound left the index meanwhile
     }
-    const std::string text = nlohmann::json(*values).dump();
+    const auto* values = std::get_if<SoundDescriptors>(&described);
+    const std::string bytes = values != nullptr ? packed(*values) : std::string();
     store.with([&](Database& db) {
         auto upsert = db.prepare(
-            "INSERT INTO sound_descriptors (asset_id, file_size, modified, vector)"
-            " SELECT ?1, ?2, ?3, ?4 WHERE EXISTS (SELECT 1 FROM sound_assets WHERE id = ?1)"
-            " ON CONFLICT (asset_id) DO UPDATE SET file_size = excluded.file_size,"
-            " modified = excluded.modified, vector = excluded.vector");
-        upsert.bind(1, asset_id).bind(2, stamp.size).bind(3, stamp.modified).bind(4, text);
-        upsert.step();
+            "INSERT INTO sound_descriptors (asset_id, size, mtime_ns, version, vector, failure)"
+            " SELECT ?1, ?2, ?3, ?4, ?5, ?6 WHERE EXISTS (SELECT 1 FROM sound_assets WHERE id = ?1)"
+            " ON CONFLICT (asset_id) DO UPDATE SET size = excluded.size,"
+            " mtime_ns = excluded.mtime_ns, version = excluded.version,"
+            " vector = excluded.vector, failure = excluded.failure");
+        upsert.bind(1, asset_id)
+            .bind(2, stamp->first)
+            .bind(3, stamp->second)
+            .bind(4, kDescriptorVersion);
+        if (values != nullptr) {
+            upsert.bind_blob(5, bytes.data(), bytes.size());
+            upsert.bind(6, nullptr);
+        } else {
+            upsert.bind(5, nullptr);
+            upsert.bind(6, std::string_view(std::get<std::string>(described)));
+        }
+        upsert.run();
     });
-    return *values;
+    return described;
+}
+
+std::optional<SoundDescriptors> sound_descriptors(Store& store, std::int64_t asset_id,
+                                                  const std::filesystem::path& file) {
+    StoredRow row = stored_row(store, asset_id);
+    if (row.current) {
+        return row.values;
+    }
+    auto described = analyse_and_store(store, asset_id, file);
+    if (auto* values = std::get_if<SoundDescriptors>(&described)) {
+        return std::move(*values);
+    }
+    return std::nullopt;
+}
+
+std::vector<StoredDescriptors> library_descriptors(Store& store) {
+    return store.with([&](Database& db) {
+        auto select =
+            db.prepare("SELECT d.asset_id, a.database_id, d.vector FROM sound_descriptors d"
+                       " JOIN sound_assets a ON a.id = d.asset_id"
+                       " WHERE d.version = ?1 AND d.vector IS NOT NULL ORDER BY d.asset_id");
+        select.bind(1, kDescriptorVersion);
+        std::vector<StoredDescriptors> all;
+        while (select.step()) {
+            if (auto values = unpacked(select.column_blob(2))) {
+                all.push_back({select.column_int64(0), select.column_int64(1), std::move(*values)});
+            }
+        }
+        return all;
+    });
 }
 
 } // namespace quillarby::sidecar

@@ -1,7 +1,9 @@
 #pragma once
-// Timbre descriptors of a sound for "find similar": the mean and spread of its MFCCs and the mean
-// of a few spectral shape measures, computed with aubio over the mono mix of its first seconds.
-// Similarity is a plain distance between two descriptor vectors.
+// Descriptors of a sound for "find similar". Per frame of the mono mix: spectral centroid,
+// spread, rolloff and flatness, zero-crossing rate, loudness and twelve MFCCs (aubio); over the
+// frames that are not silence, their mean and spread; then the sound's length and how much of it
+// is not silence. Distances are taken between vectors standardised by the library's statistics
+// (z-scores), each value weighted by how much it tells of a sound's character.
 
 #include <filesystem>
 #include <string>
@@ -12,19 +14,32 @@ namespace quillarby::sidecar {
 
 using SoundDescriptors = std::vector<double>;
 
+/// Changes whenever the values a vector holds change meaning: stored vectors of another version
+/// are computed again.
+inline constexpr int kDescriptorVersion = 2;
+
 /// How many values a descriptor vector holds.
 std::size_t descriptor_size();
 
 /// The descriptors of an audio file; the reason as text when it cannot be read or is empty.
 std::variant<SoundDescriptors, std::string> describe_sound(const std::filesystem::path& file);
 
-/// The distance of two descriptor vectors, each value divided by its scale (1 where the scale is
-/// 0 or missing). Vectors of different sizes are infinitely far apart.
-double descriptor_distance(const SoundDescriptors& a, const SoundDescriptors& b,
-                           const std::vector<double>& scale);
+/// Per value, the mean and standard deviation over a library's vectors.
+struct DescriptorStatistics {
+    std::vector<double> mean;
+    std::vector<double> deviation;
+};
 
-/// Per value, the standard deviation over the vectors (the scale for `descriptor_distance`).
-std::vector<double> descriptor_scale(const std::vector<const SoundDescriptors*>& vectors);
+/// The statistics of the vectors of the right size among `vectors`.
+DescriptorStatistics descriptor_statistics(const std::vector<const SoundDescriptors*>& vectors);
+
+/// The vector as z-scores of the statistics, each bounded to ±4 (one odd value does not decide a
+/// comparison); a value that does not vary in the library is 0.
+SoundDescriptors standardised(const SoundDescriptors& values, const DescriptorStatistics& stats);
+
+/// The weighted distance of two standardised vectors. Vectors of different sizes are infinitely
+/// far apart.
+double descriptor_distance(const SoundDescriptors& a, const SoundDescriptors& b);
 
 /// The score shown for a distance: 100 for the same sound, falling towards 0.
 double similarity_score(double distance);

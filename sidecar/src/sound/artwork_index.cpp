@@ -1,5 +1,7 @@
 #include "sound/artwork_index.h"
 
+#include "security/regular_file.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -110,23 +112,10 @@ std::string sha256_hex(std::string_view bytes) {
 
 std::optional<std::string> read_image_file(const fs::path& path) {
     std::error_code error;
-    if (fs::is_symlink(path, error) || !fs::is_regular_file(path, error)) {
+    if (fs::is_symlink(path, error)) {
         return std::nullopt;
     }
-    const auto size = fs::file_size(path, error);
-    if (error || size > kMaxArtworkBytes) {
-        return std::nullopt;
-    }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return std::nullopt;
-    }
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (static_cast<std::uintmax_t>(file.gcount()) != size) {
-        return std::nullopt;
-    }
-    return bytes;
+    return read_regular_file(path, kMaxArtworkBytes);
 }
 
 void FolderImages::add(const fs::path& path) {

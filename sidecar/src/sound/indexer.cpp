@@ -2,6 +2,7 @@
 
 #include "sound/artwork_index.h"
 #include "sound/path_guard.h"
+#include "sound/sound_file_edits.h"
 
 #include <algorithm>
 #include <cctype>
@@ -25,16 +26,6 @@ struct Candidate {
     std::int64_t size = 0;
     std::int64_t mtime_ns = 0;
 };
-
-std::string lower_extension(const fs::path& path) {
-    std::string extension = path.extension().string();
-    if (!extension.empty() && extension.front() == '.') {
-        extension.erase(0, 1);
-    }
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension;
-}
 
 std::int64_t mtime_ns_of(const fs::path& path, std::error_code& error) {
     const auto time = fs::last_write_time(path, error);
@@ -109,23 +100,46 @@ private:
     void visit(fs::recursive_directory_iterator& it) {
         const fs::directory_entry& entry = *it;
         const fs::path& path = entry.path();
+        std::error_code error;
         // Hidden files and folders (including the "._" companions some systems write) are not
         // part of a library.
         if (path.filename().string().starts_with('.')) {
-            if (entry.is_directory()) {
+            if (entry.is_directory(error)) {
                 it.disable_recursion_pending();
+            } else if (hooks_.edit_copy_found && entry.is_regular_file(error) &&
+                       is_wave_edit_copy_name(path.filename().string())) {
+                hooks_.edit_copy_found(path);
             }
             return;
         }
-        std::error_code error;
-        if (entry.is_symlink(error)) {
+        const fs::file_status status = entry.symlink_status(error);
+        if (fs::is_symlink(status)) {
             visit_link(path);
             return;
         }
-        if (entry.is_regular_file(error) && is_audio_extension(path)) {
-            consider(path);
-        } else if (is_image_extension(path) && entry.is_regular_file(error)) {
-            images_.add(path);
+        if (fs::is_regular_file(status)) {
+            if (is_indexed_file_name(path.filename())) {
+                consider(path);
+            } else if (is_image_extension(path)) {
+                images_.add(path);
+            }
+        } else if (!fs::is_directory(status) && is_indexed_file_name(path.filename())) {
+            // Never opened: reading a named pipe or a device could wait for ever.
+            report_.skipped.push_back({path.string(), not_a_file_reason(status)});
+        }
+    }
+
+    static std::string not_a_file_reason(const fs::file_status& status) {
+        switch (status.type()) {
+        case fs::file_type::fifo:
+            return "not a regular file (a named pipe)";
+        case fs::file_type::socket:
+            return "not a regular file (a socket)";
+        case fs::file_type::block:
+        case fs::file_type::character:
+            return "not a regular file (a device)";
+        default:
+            return "not a regular file";
         }
     }
 
@@ -145,10 +159,8 @@ private:
             }
             return;
         }
-        // Linked folders inside the library are walked where they really are.
-        if (fs::is_regular_file(target, error) && is_audio_extension(path)) {
-            consider(path);
-        }
+        // A link to a file or folder inside the library adds nothing: the walk indexes every
+        // file of the library once, where it really is.
     }
 
     void consider(const fs::path& path) {
@@ -232,11 +244,11 @@ private:
     }
 
     void drop_missing() {
-        std::vector<std::int64_t> gone;
+        std::vector<std::pair<std::int64_t, std::string>> gone;
         for (const auto& [path, file] : known_) {
             // A database can hold files of several folders; only this folder's are judged.
             if (!seen_.contains(path) && PathGuard::is_within(root_, fs::path(path))) {
-                gone.push_back(file.id);
+                gone.emplace_back(file.id, path);
             }
         }
         if (gone.empty()) {
@@ -244,10 +256,20 @@ private:
         }
         store_.with([&](Database& db) {
             Transaction transaction(db);
-            remove_indexed_files(db, gone);
+            // A sound renamed while the walk ran has its new path already: it stays.
+            auto still_there = db.prepare("SELECT 1 FROM sound_assets WHERE id = ?1 AND path = ?2");
+            std::vector<std::int64_t> ids;
+            for (const auto& [id, path] : gone) {
+                still_there.reset();
+                still_there.bind(1, id).bind(2, std::string_view(path));
+                if (still_there.step()) {
+                    ids.push_back(id);
+                }
+            }
+            remove_indexed_files(db, ids);
             transaction.commit();
+            report_.removed = ids.size();
         });
-        report_.removed = gone.size();
     }
 
     Store& store_;
@@ -264,6 +286,20 @@ private:
 };
 
 } // namespace
+
+std::string lower_extension(const fs::path& path) {
+    std::string extension = path.extension().string();
+    if (!extension.empty() && extension.front() == '.') {
+        extension.erase(0, 1);
+    }
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
+
+bool is_indexed_file_name(const fs::path& name) {
+    return !name.filename().string().starts_with('.') && is_audio_extension(name);
+}
 
 IndexReport index_library_folder(Store& store, std::int64_t database_id, const fs::path& root,
                                  const IndexerHooks& hooks) {

@@ -43,10 +43,21 @@ struct IndexerHooks {
     /// Writes every file (with its peaks) as soon as it is read, so that an indexing that is
     /// cut short keeps every file it read.
     bool commit_each_file = false;
+    /// Told of each hidden file whose name is that of the copy a WAVE edit writes beside a sound
+    /// (which a kill of an older sidecar may have left behind).
+    std::function<void(const std::filesystem::path&)> edit_copy_found;
     /// Files of the folder that another database holds are left to it, unless this is set: an
     /// import the user asked for moves them into this database.
     bool take_files_of_other_databases = false;
 };
+
+/// The indexer's rule of which file names belong to a library: not hidden (no leading dot) and
+/// with an audio file extension. A file is indexed once, at its real path: links to files inside
+/// the library are not indexed a second time, links out of it not at all.
+bool is_indexed_file_name(const std::filesystem::path& name);
+
+/// A file's extension as the index keeps it: without the dot, in lower case.
+std::string lower_extension(const std::filesystem::path& path);
 
 /// Indexes `root` (an existing, resolved folder) into database `database_id`. Of the files the
 /// database already holds, only those below `root` are dropped when they are gone.

@@ -1,6 +1,7 @@
 #include "sound/path_guard.h"
 
 #include "app/config.h"
+#include "http/response.h"
 
 #include <algorithm>
 #include <system_error>
@@ -69,9 +70,26 @@ PathGuard::Result PathGuard::check(std::string_view text) const {
         return {Verdict::Outside, {}};
     }
     if (!fs::is_regular_file(resolved, error)) {
-        return {Verdict::Missing, {}};
+        return {Verdict::Missing, {}, true};
     }
     return {Verdict::Allowed, resolved};
+}
+
+fs::path checked_audio_file(const PathGuard::Result& checked, std::string_view folders) {
+    switch (checked.verdict) {
+    case PathGuard::Verdict::Allowed:
+        return checked.file;
+    case PathGuard::Verdict::Missing:
+        if (checked.not_a_file) {
+            throw ApiError(http::status::unsupported_media_type, "unsupported_audio",
+                           "Not an audio file: the path names no regular file.");
+        }
+        throw ApiError(http::status::not_found, "not_found", "Audio file not found.");
+    case PathGuard::Verdict::Outside:
+        break;
+    }
+    throw ApiError(http::status::forbidden, "forbidden",
+                   "The file is outside the " + std::string(folders) + " folders.");
 }
 
 fs::path renders_folder(const SidecarConfig& config) {

@@ -3,7 +3,8 @@
 // folders, the project library folders and the sidecar's own render and take folders. A path is
 // checked without reading the file: every link in it is resolved first (the resolved file is what
 // gets opened), so a link that leads out of the folders counts as outside, and a path outside the
-// folders is refused alike whether or not something is there.
+// folders is refused alike whether or not something is there. Only regular files are ever
+// allowed: a FIFO, a device or a folder inside the folders is answered as no file.
 
 #include <filesystem>
 #include <string_view>
@@ -27,6 +28,8 @@ public:
         Verdict verdict;
         /// The resolved file, when allowed.
         std::filesystem::path file;
+        /// Missing only: something other than a regular file is there.
+        bool not_a_file = false;
     };
 
     Result check(std::string_view path) const;
@@ -38,6 +41,12 @@ private:
     std::vector<std::filesystem::path> written_roots_;
     std::vector<std::filesystem::path> resolved_roots_;
 };
+
+/// The file of a checked path that a request names for its audio, or the refusal every route
+/// that reads such a file answers: 403 outside the folders (which `folders` names, as in "sound
+/// library"), 404 when no file is there, 415 when what is there is no regular file.
+std::filesystem::path checked_audio_file(const PathGuard::Result& checked,
+                                         std::string_view folders);
 
 /// The folders where the sidecar writes renders and takes (created when missing).
 std::filesystem::path renders_folder(const SidecarConfig& config);

@@ -15,7 +15,7 @@ namespace quillarby::sidecar {
 struct Ranking {
     /// Every matching sound, best first (or in the requested order).
     std::vector<std::int64_t> ids;
-    std::vector<double> relevance;
+    std::vector<double> strength;
 };
 
 class RankingCache {

@@ -3,8 +3,13 @@
 namespace quillarby::sidecar {
 
 std::variant<SoundFile, std::string> SoundFile::open(const std::filesystem::path& path) {
+    auto opened = open_regular_file(path);
+    if (auto* reason = std::get_if<std::string>(&opened)) {
+        return *reason;
+    }
+    FileDescriptor fd = std::move(std::get<FileDescriptor>(opened));
     SF_INFO info{};
-    SNDFILE* handle = sf_open(path.c_str(), SFM_READ, &info);
+    SNDFILE* handle = sf_open_fd(fd.get(), SFM_READ, &info, SF_FALSE);
     if (handle == nullptr) {
         std::string reason = sf_strerror(nullptr);
         return reason.empty() ? std::string("unreadable audio file") : reason;
@@ -13,7 +18,12 @@ std::variant<SoundFile, std::string> SoundFile::open(const std::filesystem::path
         sf_close(handle);
         return std::string("the file declares no channels or no sample rate");
     }
-    return SoundFile(handle, info);
+    if (info.channels > kMaxSoundChannels) {
+        sf_close(handle);
+        return "the file declares " + std::to_string(info.channels) + " channels (at most " +
+               std::to_string(kMaxSoundChannels) + " are read)";
+    }
+    return SoundFile(std::move(fd), handle, info);
 }
 
 } // namespace quillarby::sidecar

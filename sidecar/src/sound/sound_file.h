@@ -1,5 +1,9 @@
 #pragma once
-// An open libsndfile handle, closed with the object.
+// An open libsndfile handle, closed with the object. Opening never blocks and reads only regular
+// files: a FIFO, a device or a folder under an audio file's name is refused, and so is a header
+// that claims more channels than any sound the sidecar serves.
+
+#include "security/regular_file.h"
 
 #include <filesystem>
 #include <memory>
@@ -9,6 +13,9 @@
 
 namespace quillarby::sidecar {
 
+/// The most channels a sound may have; a header claiming more is taken as damaged.
+inline constexpr int kMaxSoundChannels = 256;
+
 /// Closes a libsndfile handle (the deleter of its owning pointers).
 struct SndfileCloser {
     void operator()(SNDFILE* file) const { sf_close(file); }
@@ -16,15 +23,19 @@ struct SndfileCloser {
 
 class SoundFile {
 public:
-    /// Opens the file for reading; the reason as text when libsndfile cannot read it.
+    /// Opens the file for reading; the reason as text when it is no regular file or libsndfile
+    /// cannot read it.
     static std::variant<SoundFile, std::string> open(const std::filesystem::path& path);
 
     SNDFILE* handle() const { return handle_.get(); }
     const SF_INFO& info() const { return info_; }
 
 private:
-    SoundFile(SNDFILE* handle, const SF_INFO& info) : handle_(handle), info_(info) {}
+    SoundFile(FileDescriptor fd, SNDFILE* handle, const SF_INFO& info)
+        : fd_(std::move(fd)), handle_(handle), info_(info) {}
 
+    // Declared first, so it is closed after the handle that reads it.
+    FileDescriptor fd_;
     std::unique_ptr<SNDFILE, SndfileCloser> handle_;
     SF_INFO info_{};
 };

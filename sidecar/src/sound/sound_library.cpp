@@ -1,6 +1,7 @@
 #include "sound/sound_library.h"
 
 #include "sound/database_edits.h"
+#include "sound/file_edit_journal.h"
 
 #include <algorithm>
 #include <iostream>
@@ -108,6 +109,18 @@ void SoundLibrary::wait_until_indexed() {
     indexed_.wait(lock, [&] { return indexing_done_; });
 }
 
+void SoundLibrary::when_indexed(std::function<void()> hook) {
+    bool done = false;
+    {
+        std::lock_guard lock(mutex_);
+        indexed_hook_ = hook;
+        done = indexing_done_;
+    }
+    if (done && hook) {
+        hook();
+    }
+}
+
 void SoundLibrary::index_all(const std::stop_token& stop) {
     std::vector<SoundDatabaseRow> rows;
     {
@@ -121,6 +134,12 @@ void SoundLibrary::index_all(const std::stop_token& stop) {
         }
         IndexerHooks hooks;
         hooks.should_stop = [&stop, this, i] { return stop.stop_requested() || removed(i); };
+        hooks.edit_copy_found = [this](const fs::path& copy) {
+            if (remove_stray_edit_copy(store_, copy)) {
+                std::cerr << "quillarby-sidecar: removed " << copy
+                          << ", left behind by an unfinished WAVE edit" << std::endl;
+            }
+        };
         hooks.progress = [&](const IndexReport& progress) {
             ++generation_;
             std::lock_guard lock(mutex_);
@@ -150,12 +169,19 @@ void SoundLibrary::index_all(const std::stop_token& stop) {
             break;
         }
     }
-    std::lock_guard lock(mutex_);
-    for (auto& state : states_) {
-        state.indexing = false;
+    std::function<void()> hook;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& state : states_) {
+            state.indexing = false;
+        }
+        indexing_done_ = true;
+        hook = indexed_hook_;
+        indexed_.notify_all();
     }
-    indexing_done_ = true;
-    indexed_.notify_all();
+    if (hook && !stop.stop_requested()) {
+        hook();
+    }
 }
 
 bool SoundLibrary::removed(std::size_t index) const {

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -35,6 +36,9 @@ public:
     void start_indexing();
     /// Waits until the indexing started by start_indexing() is over (tests, benchmarks).
     void wait_until_indexed();
+    /// `hook` runs at the end of every indexing of the library folders (on the indexing
+    /// thread), and at once when none runs now.
+    void when_indexed(std::function<void()> hook);
 
     struct DatabaseState {
         SoundDatabaseRow row;
@@ -87,6 +91,7 @@ private:
     std::condition_variable indexed_;
     std::vector<DatabaseState> states_;
     bool indexing_done_ = true;
+    std::function<void()> indexed_hook_;
     std::jthread indexer_;
 };
 

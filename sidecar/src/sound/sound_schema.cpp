@@ -139,6 +139,22 @@ constexpr std::array kSoundSchemaMigrations = {
     Migration{"sound-0003-database-removals", "CREATE TABLE sound_database_removals ("
                                               " root TEXT PRIMARY KEY,"
                                               " removed_at TEXT NOT NULL);"},
+    // The names again as trigrams, so that a word is found inside a name ("jump" in
+    // "bigjump.wav"), kept in step by triggers of their own; an existing index is filled here.
+    Migration{"sound-0004-name-parts",
+              "CREATE VIRTUAL TABLE sound_name_parts USING fts5(name, tokenize = 'trigram');"
+              "INSERT INTO sound_name_parts (rowid, name) SELECT id, name FROM sound_assets;"
+              "CREATE TRIGGER sound_name_parts_insert AFTER INSERT ON sound_assets BEGIN"
+              " INSERT INTO sound_name_parts (rowid, name) VALUES (new.id, new.name);"
+              " END;"
+              "CREATE TRIGGER sound_name_parts_delete AFTER DELETE ON sound_assets BEGIN"
+              " DELETE FROM sound_name_parts WHERE rowid = old.id;"
+              " END;"
+              "CREATE TRIGGER sound_name_parts_update AFTER UPDATE OF id, name ON sound_assets"
+              " BEGIN"
+              " DELETE FROM sound_name_parts WHERE rowid = old.id;"
+              " INSERT INTO sound_name_parts (rowid, name) VALUES (new.id, new.name);"
+              " END;"},
 };
 
 #undef QUILLARBY_SOUND_OTHER_TEXT

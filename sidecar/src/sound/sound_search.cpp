@@ -19,8 +19,9 @@ namespace {
 constexpr std::string_view kRelevance = "bm25(sound_assets_fts, 10.0, 2.0, 4.0, 4.0, 1.0)";
 constexpr std::int64_t kShuffleModulus = 2147483647;
 
+/// The relevance score (0–100) of a hit, from its strength (0–1) in the ranking.
 std::string score_sql() {
-    return "(100.0 * -" + std::string(kRelevance) + " / (1.0 - " + std::string(kRelevance) + "))";
+    return "(100.0 * h.strength)";
 }
 
 bool is_word_byte(unsigned char c) {
@@ -65,8 +66,7 @@ std::string order_clause(const SearchRequest& request, bool has_match, SqlClause
         if (!has_match) {
             return id;
         }
-        // A higher score is a lower (more negative) bm25 value.
-        return "relevance" + std::string(request.descending ? " ASC" : " DESC") + ", " + id;
+        return "strength" + direction + ", " + id;
     }
     if (request.sort_by) {
         const SoundColumn* column = find_sound_column(*request.sort_by);
@@ -84,7 +84,7 @@ std::string order_clause(const SearchRequest& request, bool has_match, SqlClause
         return "((((" + id + " + ?) % 2147483647) * 48271 % 2147483647) * 48271) % 2147483647, " +
                id;
     }
-    return has_match ? "relevance, " + id : "a.name COLLATE NOCASE, " + id;
+    return has_match ? "strength DESC, " + id : "a.name COLLATE NOCASE, " + id;
 }
 
 std::string sort_key_sql(const SearchRequest& request) {
@@ -94,21 +94,29 @@ std::string sort_key_sql(const SearchRequest& request) {
     return "NULL";
 }
 
-double score_of(double relevance) {
-    const double x = std::max(0.0, -relevance);
-    return std::round(1000.0 * x / (1.0 + x)) / 10.0;
+double score_of(double strength) {
+    return std::round(1000.0 * std::clamp(strength, 0.0, 1.0)) / 10.0;
+}
+
+std::size_t character_count(std::string_view word) {
+    return static_cast<std::size_t>(std::count_if(word.begin(), word.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
 }
 
 } // namespace
 
-std::string match_expression(std::string_view text, bool any_word) {
-    std::string expression;
+TextMatch text_match(std::string_view text, bool any_word) {
+    TextMatch match;
+    match.any_word = any_word;
     std::string word;
     const auto finish = [&] {
         if (word.empty()) {
             return;
         }
-        expression += (expression.empty() ? "" : (any_word ? " OR " : " ")) + ("\"" + word + "\"*");
+        match.words +=
+            (match.words.empty() ? "" : (any_word ? " OR " : " ")) + ("\"" + word + "\"*");
+        match.terms.push_back(std::move(word));
         word.clear();
     };
     for (const char c : text) {
@@ -119,41 +127,112 @@ std::string match_expression(std::string_view text, bool any_word) {
         }
     }
     finish();
-    return expression;
+    return match;
 }
 
 namespace {
 
 struct RankedId {
     std::int64_t id = 0;
-    std::optional<double> relevance;
+    std::optional<double> strength;
 };
 
-/// Every match of a text search in order, ids and relevance only (the sort carries two or
-/// three values per sound, not whole rows). The ranking is taken in a materialised step of its
-/// own: bm25 works only in the text index's scan. CROSS JOIN keeps the text index as the outer
-/// loop: driven from a column index, the text query would run once per sound.
+/// The sounds that match only with parts of names: every word (any word, with `any_word`) found
+/// as a word start or inside the name, less the whole-word hits of the CTE `words`. Each part is
+/// one lookup in a text index. Empty when no word is long enough to be looked for in names.
+SqlClause part_hits(const TextMatch& match) {
+    const auto word_start = [](const std::string& term) {
+        return SqlClause{"SELECT rowid AS id FROM sound_assets_fts WHERE sound_assets_fts MATCH ?",
+                         {"\"" + term + "\"*"}};
+    };
+    const auto in_name = [](const std::string& term) {
+        return SqlClause{"SELECT rowid AS id FROM sound_name_parts WHERE sound_name_parts MATCH ?",
+                         {"\"" + term + "\""}};
+    };
+    SqlClause hits;
+    bool any_part = false;
+    const auto append = [&](const std::string& op, const SqlClause& piece) {
+        hits.sql += (hits.sql.empty() ? "" : " " + op + " ") + piece.sql;
+        hits.values.insert(hits.values.end(), piece.values.begin(), piece.values.end());
+    };
+    for (const auto& term : match.terms) {
+        const bool long_enough = character_count(term) >= kMinPartLength;
+        any_part = any_part || long_enough;
+        if (match.any_word) {
+            if (long_enough) {
+                append("UNION", in_name(term));
+            }
+            continue;
+        }
+        SqlClause either = word_start(term);
+        if (long_enough) {
+            const SqlClause part = in_name(term);
+            either.sql = "SELECT id FROM (" + either.sql + " UNION " + part.sql + ")";
+            either.values.insert(either.values.end(), part.values.begin(), part.values.end());
+        } else {
+            either.sql = "SELECT id FROM (" + either.sql + ")";
+        }
+        append("INTERSECT", either);
+    }
+    if (!any_part) {
+        return {};
+    }
+    hits.sql += " EXCEPT SELECT id FROM words";
+    return hits;
+}
+
+/// How many characters of the text's long words a name-part hit holds, for its strength.
+std::int64_t part_characters(const TextMatch& match) {
+    std::int64_t characters = 0;
+    for (const auto& term : match.terms) {
+        const auto count = character_count(term);
+        if (count >= kMinPartLength) {
+            characters += static_cast<std::int64_t>(count);
+        }
+    }
+    return characters;
+}
+
+/// Every match of a text search in order, ids and strength only (the sort carries two or three
+/// values per sound, not whole rows). Whole-word hits come from the word index with their bm25
+/// relevance, taken in a materialised step of its own (bm25 works only in the text index's
+/// scan), and their strength lies in [0.5, 1). Hits inside names come after them, with a
+/// strength in [0, 0.5) that grows with the share of the name the words cover. CROSS JOIN keeps
+/// the hits as the outer loop: driven from a column index, the text query would run once per
+/// sound.
 std::shared_ptr<const Ranking> rank_matches(Database& db, const SearchRequest& request,
-                                            const std::string& match, const SqlClause& where) {
+                                            const TextMatch& match, const SqlClause& where) {
     const bool join = !where.sql.empty() || request.sort_by.has_value();
     SqlClause order_values;
     const std::string order = order_clause(request, true, order_values, "id", "sort_key");
-    const std::string sql =
-        "WITH matches AS MATERIALIZED (SELECT sound_assets_fts.rowid AS id, " +
-        std::string(kRelevance) + " AS relevance, " + (join ? sort_key_sql(request) : "NULL") +
-        " AS sort_key FROM sound_assets_fts" +
-        (join ? " CROSS JOIN sound_assets a ON a.id = sound_assets_fts.rowid" : "") +
-        " WHERE sound_assets_fts MATCH ?" + (where.sql.empty() ? "" : " AND " + where.sql) +
-        ") SELECT id, relevance FROM matches ORDER BY " + order;
+    const SqlClause parts = part_hits(match);
+    std::string sql = "WITH words AS MATERIALIZED (SELECT rowid AS id, " + std::string(kRelevance) +
+                      " AS relevance FROM sound_assets_fts WHERE sound_assets_fts MATCH ?),"
+                      " hits AS MATERIALIZED (SELECT id, 0.5 + 0.5 * -relevance /"
+                      " (1.0 - relevance) AS strength FROM words";
+    if (!parts.sql.empty()) {
+        sql += " UNION ALL SELECT p.id, 0.5 * min(0.999, ? * 1.0 / max(1, length(n.name)))"
+               " FROM (" +
+               parts.sql + ") p CROSS JOIN sound_assets n ON n.id = p.id";
+    }
+    sql += "), matches AS MATERIALIZED (SELECT h.id AS id, h.strength AS strength, " +
+           (join ? sort_key_sql(request) : std::string("NULL")) + " AS sort_key FROM hits h" +
+           (join ? " CROSS JOIN sound_assets a ON a.id = h.id" : "") +
+           (where.sql.empty() ? "" : " WHERE " + where.sql) +
+           ") SELECT id, strength FROM matches ORDER BY " + order;
     auto select = db.prepare(sql);
     int next = 1;
-    select.bind(next++, std::string_view(match));
+    select.bind(next++, std::string_view(match.words));
+    if (!parts.sql.empty()) {
+        select.bind(next++, part_characters(match));
+        next = bind_values(select, parts.values, next);
+    }
     next = bind_values(select, where.values, next);
     bind_values(select, order_values.values, next);
     auto ranking = std::make_shared<Ranking>();
     while (select.step()) {
         ranking->ids.push_back(select.column_int64(0));
-        ranking->relevance.push_back(select.column_double(1));
+        ranking->strength.push_back(select.column_double(1));
     }
     return ranking;
 }
@@ -161,7 +240,7 @@ std::shared_ptr<const Ranking> rank_matches(Database& db, const SearchRequest& r
 /// The sounds of one page, in the page's order, with the total: first the ids alone, then
 /// their records.
 std::vector<RankedId> page_ids(Database& db, const SearchRequest& request,
-                               const SearchTarget& target, const std::string& match,
+                               const SearchTarget& target, const TextMatch& match,
                                const SearchCache& cache, std::int64_t& total) {
     const bool has_match = !match.empty();
     const SqlClause where = where_clause(request.scope, target, has_match);
@@ -170,7 +249,7 @@ std::vector<RankedId> page_ids(Database& db, const SearchRequest& request,
     std::vector<RankedId> ids;
 
     if (has_match) {
-        const std::string key = request.identity + "|" + match;
+        const std::string key = request.identity + "|" + match.key();
         // A playlist changes without the index changing: its rankings are not kept.
         const bool cacheable = cache.rankings && !request.scope.playlist_id;
         std::shared_ptr<const Ranking> ranking =
@@ -185,7 +264,7 @@ std::vector<RankedId> page_ids(Database& db, const SearchRequest& request,
         const auto end = std::min<std::int64_t>(total, request.offset + request.page_size);
         for (std::int64_t i = request.offset; i < end; ++i) {
             ids.push_back({ranking->ids[static_cast<std::size_t>(i)],
-                           ranking->relevance[static_cast<std::size_t>(i)]});
+                           ranking->strength[static_cast<std::size_t>(i)]});
         }
         return ids;
     }
@@ -215,7 +294,7 @@ std::vector<RankedId> page_ids(Database& db, const SearchRequest& request,
 } // namespace
 
 SearchPage search_sounds(Database& db, const SearchRequest& request, const SearchTarget& target,
-                         const std::string& match, std::string_view score_field,
+                         const TextMatch& match, std::string_view score_field,
                          const SearchCache& cache) {
     SearchPage page;
     if (target.database_ids.empty()) {
@@ -244,8 +323,8 @@ SearchPage search_sounds(Database& db, const SearchRequest& request, const Searc
         if (it == records.end()) {
             continue;
         }
-        if (ranked.relevance) {
-            it->second[std::string(score_field)] = score_of(*ranked.relevance);
+        if (ranked.strength) {
+            it->second[std::string(score_field)] = score_of(*ranked.strength);
         }
         page.records.push_back(std::move(it->second));
     }
@@ -253,7 +332,7 @@ SearchPage search_sounds(Database& db, const SearchRequest& request, const Searc
 }
 
 std::vector<std::int64_t> search_ids(Database& db, const SearchRequest& request,
-                                     const SearchTarget& target, const std::string& match,
+                                     const SearchTarget& target, const TextMatch& match,
                                      const SearchCache& cache) {
     std::vector<std::int64_t> ids;
     if (target.database_ids.empty()) {

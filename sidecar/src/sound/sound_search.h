@@ -1,6 +1,7 @@
 #pragma once
-// Runs a sound search on the index: text through the FTS5 table with bm25 ranking and prefix
-// matching, then the scope, folder and column filters, the order and one page.
+// Runs a sound search on the index: text through the FTS5 word table with bm25 ranking and prefix
+// matching, and through the trigram table of names for words found inside a name ("jump" in
+// "bigjump"); then the scope, folder and column filters, the order and one page.
 
 #include "sound/ranking_cache.h"
 #include "sound/search_request.h"
@@ -20,10 +21,27 @@ struct SearchTarget {
     bool every_database = false;
 };
 
-/// The FTS5 expression for the words of `text` (letters and digits; any other character
-/// separates words), each matched as a word prefix; all words required, or any one of them.
-/// Empty when the text has no word.
-std::string match_expression(std::string_view text, bool any_word);
+/// A search text as the index matches it. Its words are letters and digits (any other character
+/// separates words); each is found as the start of a word, and a word of 3 or more characters
+/// also anywhere inside a sound's name. Sounds whose words all match as words rank before those
+/// that match only with parts of names.
+struct TextMatch {
+    /// The FTS5 expression for the word index; empty when the text has no word.
+    std::string words;
+    /// Every word of the text, lower case as typed.
+    std::vector<std::string> terms;
+    /// All words required, or any one of them.
+    bool any_word = false;
+
+    bool empty() const { return words.empty(); }
+    /// Names the match in cache keys.
+    std::string key() const { return words; }
+};
+
+/// Words shorter than this are matched only as word starts (the name index holds trigrams).
+inline constexpr std::size_t kMinPartLength = 3;
+
+TextMatch text_match(std::string_view text, bool any_word);
 
 struct SearchPage {
     nlohmann::json records = nlohmann::json::array();
@@ -37,14 +55,15 @@ struct SearchCache {
 };
 
 /// One page of the search. `match` empty = no text condition; `score_field` names the record
-/// key that carries the 0–100 relevance score ("search_score", "smart_search_score").
+/// key that carries the 0–100 relevance score ("search_score", "smart_search_score"): whole-word
+/// hits score from 50 up, hits inside names below 50.
 SearchPage search_sounds(Database& db, const SearchRequest& request, const SearchTarget& target,
-                         const std::string& match, std::string_view score_field,
+                         const TextMatch& match, std::string_view score_field,
                          const SearchCache& cache = {});
 
 /// Every sound the search finds, in its order, ids only (the request's page is ignored).
 std::vector<std::int64_t> search_ids(Database& db, const SearchRequest& request,
-                                     const SearchTarget& target, const std::string& match,
+                                     const SearchTarget& target, const TextMatch& match,
                                      const SearchCache& cache = {});
 
 struct FacetValue {

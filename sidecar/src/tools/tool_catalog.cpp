@@ -87,7 +87,16 @@ std::variant<ToolPackage, std::string> package_of(const json& entry) {
         if (!file) {
             return label + " has a file without path, sizeBytes or sha256";
         }
-        package.files.push_back(std::move(*file));
+        // A file listed again is the same file: it is fetched, counted and sized once. Two
+        // entries for one path that disagree cannot both be installed.
+        const auto same_path =
+            std::find_if(package.files.begin(), package.files.end(),
+                         [&](const ToolFile& known) { return known.path == file->path; });
+        if (same_path == package.files.end()) {
+            package.files.push_back(std::move(*file));
+        } else if (same_path->size_bytes != file->size_bytes || same_path->sha256 != file->sha256) {
+            return label + " lists " + file->path + " twice with different contents";
+        }
     }
     return package;
 }

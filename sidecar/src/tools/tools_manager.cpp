@@ -639,7 +639,9 @@ ToolInstallation* ToolsManager::installation_of(const std::string& package_id,
 bool ToolsManager::item_busy(const std::string& package_id, const std::string& version) const {
     return std::any_of(jobs_.begin(), jobs_.end(), [&](const auto& job) {
         return job->package_id == package_id && job->version == version &&
-               (job->holds_item() || job->running);
+               // A completed job's worker only tidies up after its last step: the item is
+               // free from the moment the job says so.
+               (job->holds_item() || (job->running && job->state != "completed"));
     });
 }
 

@@ -17,7 +17,7 @@ using nlohmann::json;
 /// Failures listed in a job record (the count is always complete).
 constexpr std::size_t kListedErrors = 5;
 /// Finished jobs remembered for the pages that still follow them.
-constexpr std::size_t kKeptJobs = 50;
+constexpr std::size_t kKeptUcsJobs = 50;
 /// A running job's record is written to the store after this many sounds (and on every change
 /// of status).
 constexpr std::int64_t kSaveEvery = 25;
@@ -79,7 +79,7 @@ json UcsJobRecord::to_json() const {
 UcsJobs::UcsJobs(std::shared_ptr<SoundLibrary> library, Options options)
     : library_(std::move(library)), options_(options), matcher_(ucs_table()),
       id_prefix_(random_prefix()) {
-    for (auto& job : load_ucs_jobs(library_->store(), kKeptJobs)) {
+    for (auto& job : load_ucs_jobs(library_->store(), kKeptUcsJobs)) {
         jobs_.push_back(std::move(job));
     }
 }
@@ -141,7 +141,7 @@ UcsJobs::start(const std::vector<std::int64_t>& database_ids, const std::string&
 
     job.id = id_prefix_ + std::to_string(next_id_++);
     job.total = static_cast<std::int64_t>(sounds.size());
-    while (jobs_.size() >= kKeptJobs) {
+    while (jobs_.size() >= kKeptUcsJobs) {
         jobs_.pop_front();
     }
     jobs_.push_back(job);

@@ -8,12 +8,15 @@
 
 #include <algorithm>
 #include <csignal>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sndfile.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 
 namespace quillarby::sidecar::testing {
 namespace {
@@ -343,6 +346,88 @@ TEST(SidecarProcess, StopsCleanlyOnSigterm) {
     // A cleanly closed WAL database leaves no write-ahead log behind.
     EXPECT_TRUE(std::filesystem::exists(sidecar.data_dir() / "sidecar.sqlite3"));
     EXPECT_FALSE(std::filesystem::exists(sidecar.data_dir() / "sidecar.sqlite3-wal"));
+}
+
+TEST(SidecarProcess, RefusesToExportAFifoOrAnOutsideLinkAndStillStopsOnSigterm) {
+    TempDir files;
+    const auto projects = files.path() / "projects";
+    std::filesystem::create_directories(projects);
+    ASSERT_EQ(::mkfifo((projects / "pipe.wav").c_str(), 0600), 0);
+    { std::ofstream(files.path() / "private.wav") << "outside the folders"; }
+    std::filesystem::create_symlink(files.path() / "private.wav", projects / "link.wav");
+    for (const char* media : {"pipe", "link"}) {
+        std::ofstream(projects / (std::string(media) + ".rpp"))
+            << "<REAPER_PROJECT\n<TRACK\nFILE " << media << ".wav\n>\n>\n";
+    }
+    Sidecar sidecar({.env = {"QUILLARBY_PROJECT_LIBRARY_DIRS=" + projects.string()}});
+    const auto do_export = [&](const char* name) {
+        const std::string path =
+            std::filesystem::canonical(projects / (std::string(name) + ".rpp")).string();
+        return http_call(
+            sidecar.port(), http::verb::post, "/project-library/projects/preview/export",
+            {{"Authorization", sidecar.bearer()}, {"Content-Type", "application/json"}},
+            nlohmann::json{{"path", path}, {"boundsMode", "time_sel"}}.dump());
+    };
+    const auto fifo = do_export("pipe");
+    EXPECT_EQ(fifo.result_int(), 415) << fifo.body();
+    EXPECT_EQ(json_of(fifo)["error"]["code"], "unsupported_audio");
+    const auto link = do_export("link");
+    EXPECT_EQ(link.result_int(), 403) << link.body();
+    // The FIFO's project is not left busy.
+    EXPECT_EQ(do_export("pipe").result_int(), 415);
+
+    sidecar.process().signal(SIGTERM);
+    expect_clean_exit(sidecar.process());
+}
+
+/// Threads of a running process.
+std::size_t thread_count(pid_t pid) {
+    const auto tasks = std::filesystem::path("/proc") / std::to_string(pid) / "task";
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(tasks),
+                                                  std::filesystem::directory_iterator()));
+}
+
+TEST(SidecarProcess, ServesManyChatSocketsOnAFewThreadsAndRefusesOneTooMany) {
+    Sidecar sidecar;
+    const std::string upgrade = "GET /ws/chat HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
+                                "Connection: Upgrade\r\nSec-WebSocket-Version: 13\r\n"
+                                "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                                "Sec-WebSocket-Protocol: quillarby.v1, quillarby.auth." +
+                                base64url_encode(sidecar.token()) + "\r\n\r\n";
+    const std::size_t before = thread_count(sidecar.process().pid());
+    constexpr std::size_t kChatSockets = 256; // the sidecar's bound
+    std::vector<std::unique_ptr<HeldConnection>> sockets;
+    for (std::size_t i = 0; i < kChatSockets; ++i) {
+        sockets.push_back(std::make_unique<HeldConnection>(sidecar.port(), upgrade));
+        ASSERT_EQ(sockets.back()->answer_head().rfind("HTTP/1.1 101 ", 0), 0u)
+            << i << ": " << sockets.back()->answer_head();
+    }
+    // Every socket is open (each got its handshake), and the thread count did not follow them.
+    const std::size_t during = thread_count(sidecar.process().pid());
+    EXPECT_LE(during, before + 8) << before << " threads before";
+
+    // One more is refused cleanly, and the sidecar keeps serving.
+    const HeldConnection refused(sidecar.port(), upgrade);
+    EXPECT_EQ(refused.answer_head().rfind("HTTP/1.1 503 ", 0), 0u) << refused.answer_head();
+    EXPECT_EQ(
+        http_call(sidecar.port(), http::verb::get, "/health", {{"Authorization", sidecar.bearer()}})
+            .result_int(),
+        200);
+
+    // Closing one gives its place back (the server notices the close a moment later).
+    sockets.pop_back();
+    std::string again;
+    for (int tries = 0; tries < 500; ++tries) {
+        again = HeldConnection(sidecar.port(), upgrade).answer_head();
+        if (again.rfind("HTTP/1.1 101 ", 0) == 0) {
+            break;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(again.rfind("HTTP/1.1 101 ", 0), 0u) << again;
+    sockets.clear();
+    sidecar.process().signal(SIGTERM);
+    expect_clean_exit(sidecar.process());
 }
 
 TEST(SidecarProcess, StopsWhenTheHostProcessIsGone) {

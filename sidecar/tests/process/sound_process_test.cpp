@@ -29,9 +29,11 @@ constexpr const char* kPageOrigin = "quillarby://localhost";
 /// The demo library in a fresh folder, and the sidecar started over it.
 class DemoSidecar {
 public:
-    DemoSidecar()
+    /// `silent`: previews on the silent clock; else on the system's audio output, as shipped.
+    explicit DemoSidecar(bool silent = true)
         : library_(make_library(dir_.path() / "demo-library")),
-          process_({QUILLARBY_SIDECAR_EXE, "--test-silent-audio"},
+          process_(silent ? std::vector<std::string>{QUILLARBY_SIDECAR_EXE, "--test-silent-audio"}
+                          : std::vector<std::string>{QUILLARBY_SIDECAR_EXE},
                    environment_with({"QUILLARBY_APP_DIR=" + (dir_.path() / "app").string(),
                                      "QUILLARBY_SOUND_LIBRARY_DIRS=" + library_.string()},
                                     {"QUILLARBY_HOST_PID"})) {
@@ -243,6 +245,27 @@ TEST(SidecarProcessSound, PlaysStopsAndLoopsPreviewsOnTheSilentClock) {
     EXPECT_EQ(configured["rate"], 2.0);
     EXPECT_EQ(configured["commandId"], 1765900000000004);
     sidecar.wait_for_status([](const json& s) { return s["state"] == "stopped"; });
+}
+
+TEST(SidecarProcessSound, WithoutTheTestSwitchPlaysOnTheDeviceOrReportsWhyNot) {
+    DemoSidecar sidecar(false);
+    const std::string chord = (sidecar.library() / "Chord C Major.wav").string();
+    const auto [code, played] = sidecar.preview(
+        "play", {{"owner", "sounds"}, {"path", chord}, {"commandId", 7}, {"volumeGain", 0}});
+    ASSERT_EQ(code, 200) << played.dump();
+    // Never a silent clock that claims to play: on a machine without an audio device (as the
+    // test machines are) the status carries the device error; with one it plays on it.
+    if (played["state"] == "error") {
+        EXPECT_EQ(played["playing"], false);
+        EXPECT_TRUE(played["error"].is_string() && !played["error"].get<std::string>().empty());
+        const auto polled = sidecar.get("/audio-preview/status");
+        EXPECT_EQ(polled["state"], "error");
+        EXPECT_EQ(polled["error"], played["error"]);
+        EXPECT_EQ(polled["commandId"], 7);
+    } else {
+        EXPECT_EQ(played["clockSource"], "submitted_frames") << played.dump();
+    }
+    sidecar.preview("stop", {{"owner", "sounds"}, {"commandId", 8}});
 }
 
 TEST(SidecarProcessSound, RefusesFilesOutsideTheLibraryAndBadCommands) {

@@ -4,6 +4,7 @@
 #include "http/dispatcher.h"
 #include "http/router.h"
 #include "routes/all_routes.h"
+#include "routes/similar.h"
 #include "routes/sound_library.h"
 #include "scan/scan_jobs.h"
 #include "scan/scan_routes.h"
@@ -73,12 +74,18 @@ public:
         start_jobs(options);
     }
 
-    void start_jobs(ScanJobs::Options options) {
+    void start_jobs(ScanJobs::Options options,
+                    DescriptorAnalysis::Options analysis = DescriptorAnalysis::Options{}) {
         router_ = std::make_unique<Router>();
         streams_ = std::make_unique<WsRegistry>();
+        options.analysis =
+            std::make_shared<DescriptorAnalysis>(*store_, std::vector{library()}, analysis);
         jobs_ = std::make_shared<ScanJobs>(*store_, library_, ImportRoots({library()}), options);
         register_sound_library_routes(*router_, library_);
         register_scan_routes(*router_, *streams_, jobs_, library_);
+        config_.sound_library_dirs = {library()};
+        RouteContext context{*router_, *streams_, *store_, config_};
+        register_similar_routes(context);
         dispatcher_ = std::make_unique<Dispatcher>(kToken, *router_);
     }
     /// Ends the jobs as a stopping sidecar does (the router holds them too).
@@ -94,6 +101,7 @@ public:
         return std::filesystem::canonical(library() / name).string();
     }
     ScanJobs& jobs() { return *jobs_; }
+    void hook_library_analysis() { analyse_after_indexing(*library_, jobs_->analysis()); }
     void index_library() {
         library_->start_indexing();
         library_->wait_until_indexed();
@@ -145,6 +153,33 @@ public:
     json wait_terminal(std::int64_t job) {
         return wait_for(job, [](const json& answer) { return !answer["terminal"].is_null(); });
     }
+    /// Polls the analysis of an import until `done` holds for its status (10 s at most).
+    json wait_for_analysis(const std::string& job, const std::function<bool(const json&)>& done) {
+        json status;
+        for (int i = 0; i < 1000; ++i) {
+            status = get("/sound-library/embedding-backfill/status?job_id=" + job)["job"];
+            if (done(status)) {
+                return status;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        ADD_FAILURE() << "analysis " << job << " stayed " << status.dump();
+        return status;
+    }
+    std::int64_t store_sound_id(const std::string& path) {
+        return store_->with([&](Database& db) {
+            auto select = db.prepare("SELECT id FROM sound_assets WHERE path = ?1");
+            select.bind(1, std::string_view(path));
+            return select.step() ? select.column_int64(0) : std::int64_t{0};
+        });
+    }
+    std::int64_t described_sounds() {
+        return store_->with([&](Database& db) {
+            auto count = db.prepare("SELECT count(*) FROM sound_descriptors");
+            count.step();
+            return count.column_int64(0);
+        });
+    }
     std::int64_t sounds_in(std::int64_t database) {
         return store_->with([&](Database& db) {
             auto count = db.prepare("SELECT count(*) FROM sound_assets WHERE database_id = ?1");
@@ -162,6 +197,7 @@ private:
     std::unique_ptr<WsRegistry> streams_;
     std::shared_ptr<ScanJobs> jobs_;
     std::unique_ptr<Dispatcher> dispatcher_;
+    SidecarConfig config_;
 };
 
 TEST(SidecarScanJobs, ImportsAFolderIntoANewDatabaseWithItsFailures) {
@@ -197,14 +233,77 @@ TEST(SidecarScanJobs, ImportsAFolderIntoANewDatabaseWithItsFailures) {
     EXPECT_EQ(events[2], "scan.progress");
     EXPECT_EQ(events.back(), "scan.done");
 
-    // The analysis after it is over at once; another job's id finds none.
-    const json backfill = fixture.get("/sound-library/embedding-backfill/status?job_id=" +
-                                      std::to_string(started["jobId"].get<int>()));
-    EXPECT_EQ(backfill["job"]["state"], "completed");
-    EXPECT_EQ(backfill["job"]["running"], false);
+    // The audio analysis follows it; another job's id finds none.
+    const json analysis =
+        fixture.wait_for_analysis(std::to_string(started["jobId"].get<int>()),
+                                  [](const json& job) { return job["state"] == "completed"; });
+    EXPECT_EQ(analysis["running"], false);
+    EXPECT_EQ(analysis["phase"], "audio-analysis");
+    EXPECT_EQ(analysis["total"], 6);
+    EXPECT_EQ(analysis["current"], 6);
+    EXPECT_EQ(analysis["failures"], json::array());
+    EXPECT_EQ(fixture.described_sounds(), 6);
     EXPECT_TRUE(
         fixture.get("/sound-library/embedding-backfill/status?job_id=999")["job"].is_null());
     EXPECT_TRUE(fixture.get("/sound-library/imports")["jobs"].empty());
+}
+
+TEST(SidecarScanJobs, TheImportsAnalysisComputesTheDescriptorsWithProgress) {
+    ScanFixture fixture;
+    // Each analysed file is followed by a pause, so the run is seen while it works.
+    fixture.start_jobs({}, DescriptorAnalysis::Options{std::chrono::milliseconds(40)});
+    const auto database = fixture.create_database("Tones");
+    const auto job = fixture.start({fixture.folder("Tones")}, database, "analysed")["jobId"];
+    EXPECT_EQ(fixture.wait_terminal(job)["status"], "completed");
+    const std::string id = std::to_string(job.get<int>());
+
+    const json running = fixture.wait_for_analysis(id, [](const json& status) {
+        return status["state"] == "running" && status["current"] >= 1;
+    });
+    EXPECT_EQ(running["running"], true);
+    EXPECT_EQ(running["phase"], "audio-analysis");
+    EXPECT_EQ(running["total"], 6);
+    // Paused between two files: what it has done so far is stored.
+    fixture.post("/sound-library/embedding-backfill/pause?job_id=" + id);
+    const json paused = fixture.wait_for_analysis(id, [&](const json& status) {
+        return status["paused"] == true && fixture.described_sounds() == status["current"];
+    });
+    EXPECT_EQ(paused["state"], "running");
+    EXPECT_LT(paused["current"].get<int>(), 6);
+    const auto described = fixture.described_sounds();
+    EXPECT_EQ(
+        fixture.get("/sound-library/embedding-backfill/status?job_id=" + id)["job"]["current"],
+        described);
+
+    // A find-similar meanwhile reads the stored descriptors and computes none of the others.
+    const auto seed = fixture.store_sound_id(fixture.folder("Tones") + "/Tone 0.wav");
+    const json similar =
+        fixture.get("/sound-library/assets/" + std::to_string(seed) + "/similar?top=10");
+    EXPECT_LE(fixture.described_sounds(), described + 1); // the seed's own, at most
+    EXPECT_LE(similar["records"].size(), static_cast<std::size_t>(described));
+
+    fixture.post("/sound-library/embedding-backfill/resume?job_id=" + id);
+    const json done = fixture.wait_for_analysis(
+        id, [](const json& status) { return status["state"] == "completed"; });
+    EXPECT_EQ(done["current"], 6);
+    EXPECT_EQ(done["running"], false);
+    EXPECT_EQ(fixture.described_sounds(), 6);
+    const json after = fixture.get("/sound-library/assets/" + std::to_string(seed) + "/similar");
+    EXPECT_EQ(after["records"].size(), 5u);
+    // The latest analysis is the one shown without a job id.
+    EXPECT_EQ(fixture.get("/sound-library/embedding-backfill/status")["job"]["job_id"], id);
+}
+
+TEST(SidecarScanJobs, TheLibraryFoldersIndexedAtStartAreAnalysedInTheBackground) {
+    ScanFixture fixture;
+    // As at start: the indexing has begun when the analysis is hooked to it.
+    fixture.index_library();
+    fixture.hook_library_analysis();
+    const json status = fixture.wait_for_analysis(
+        "library-1", [](const json& job) { return !job.is_null() && job["state"] == "completed"; });
+    EXPECT_EQ(status["total"], 18); // the tones of both folders
+    EXPECT_EQ(status["failures"], json::array());
+    EXPECT_EQ(fixture.described_sounds(), 18);
 }
 
 TEST(SidecarScanJobs, ImportsOfSeveralFoldersIntoOneDatabaseKeepEachOther) {

@@ -5,7 +5,10 @@
 #include "chat/turn_engine.h"
 #include "chat/turn_frames.h"
 #include "joined_migrations.h"
+#include "sound/index_store.h"
+#include "sound/indexer.h"
 #include "sound/sound_schema.h"
+#include "sound_fixtures.h"
 #include "store/core_schema.h"
 #include "temp_dir.h"
 
@@ -275,6 +278,72 @@ TEST_F(SidecarChatTurns, ACancelledAnswerIsNotStored) {
     const auto stored = chats_.messages(chat_id).value();
     ASSERT_EQ(stored["messages"].size(), 1u);
     EXPECT_EQ(stored["messages"][0]["role"], "user");
+}
+
+TEST(SidecarChatSoundTerms, SplitsARequestIntoTheSoundsItAsksFor) {
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"find me an explosion and a door sound", {"explosion", "door"}},
+        {"Rain, thunder & wind please", {"rain", "thunder", "wind"}},
+        {"I need a metal door creak", {"metal door creak"}},
+        {"glass break or wood crack plus a scream", {"glass break", "wood crack", "scream"}},
+        {"door and door", {"door"}},
+        {"find me a sound", {}},
+        {"雨声，雷声、风声", {"雨声", "雷声", "风声"}},
+    };
+    for (const auto& [request, terms] : cases) {
+        EXPECT_EQ(sound_terms(request), terms) << request;
+    }
+}
+
+TEST(SidecarChatSoundTerms, ARequestForTwoSoundsFindsBoth) {
+    testing::TempDir dir;
+    const auto folder = dir.path() / "library";
+    // Door names share words that the request's filler words start ("an", "a", "sound"), more
+    // of them than the search shows; one explosion; unrelated sounds that make words rare.
+    for (int i = 1; i <= 10; ++i) {
+        const auto n = std::to_string(i);
+        testing::write_sound(folder / ("Door Antique Apartment Sound " + n + ".wav"),
+                             {1, 8000, 800});
+        testing::write_sound(folder / ("Wind " + n + ".wav"), {1, 8000, 800});
+        testing::write_sound(folder / ("Rain " + n + ".wav"), {1, 8000, 800});
+        testing::write_sound(folder / ("Birds " + n + ".wav"), {1, 8000, 800});
+    }
+    testing::write_sound(folder / "Explosion Big.wav", {1, 8000, 800});
+    const auto root = std::filesystem::canonical(folder);
+    Store store(dir.path() / kDatabaseFileName, chat_turns_migrations());
+    const auto database = store.with([&](Database& db) { return ensure_sound_database(db, root); });
+    index_library_folder(store, database.id, root, {});
+    TurnSounds sounds(store, {root});
+    const std::string request = "find me an explosion and a door sound";
+    const auto whole_sentence = sounds.search(request, std::nullopt, 8);
+    ASSERT_EQ(whole_sentence.size(), 8u);
+    for (const auto& sound : whole_sentence) {
+        EXPECT_NE(sound.name, "Explosion Big.wav"); // the fault of one search for the sentence
+    }
+
+    ChatStore chats(store);
+    TurnEngine engine(chats, sounds, PathGuard({root}));
+
+    RecordedTurn turn;
+    const auto read = read_client_frame(with(send_frame(), "text", request));
+    engine.run_send(std::get<SendFrame>(std::get<ClientFrame>(read)), turn);
+    const auto* done = turn.find("assistant.done");
+    ASSERT_NE(done, nullptr);
+    const auto metadata = json::parse((*done)["message"]["metadata_json"].get<std::string>());
+    const auto& found = metadata["smartSearchResult"]["sounds"];
+    std::vector<std::string> names;
+    for (const auto& sound : found) {
+        names.push_back(sound["name"]);
+    }
+    ASSERT_FALSE(names.empty());
+    // The best of each term first, then the rest in turns.
+    EXPECT_EQ(names.front(), "Explosion Big.wav");
+    // Then the doors, up to the turn's limit of 8.
+    EXPECT_EQ(names.size(), 8u);
+    for (std::size_t i = 1; i < names.size(); ++i) {
+        EXPECT_TRUE(names[i].starts_with("Door")) << names[i];
+    }
+    EXPECT_EQ(metadata["smartSearchResult"]["query"], request);
 }
 
 } // namespace

@@ -251,5 +251,32 @@ TEST_F(LearningImportsBeforeTheReport, CommitIsRefusedAndCancelEndsTheJob) {
     EXPECT_FALSE(imports_.get(id).contains("report"));
 }
 
+TEST_F(LearningImportsBeforeTheReport, RunsAFewImportsAtOnceAndRefusesMoreAsBusy) {
+    const std::string file = learning_file(json::array({json::object()})).dump();
+    std::vector<std::string> running;
+    for (std::size_t i = 0; i < kMaxRunningLearningImports; ++i) {
+        running.push_back(imports_.start(file, "a")["jobId"].get<std::string>());
+    }
+    try {
+        imports_.start(file, "one too many");
+        ADD_FAILURE() << "an import past the bound was started";
+    } catch (const ApiError& error) {
+        EXPECT_EQ(error.status(), http::status::conflict);
+        EXPECT_EQ(error.code(), "busy");
+    }
+    // Once one has ended, another may start.
+    EXPECT_EQ(imports_.cancel(running.front())["state"], "cancelled");
+    json started;
+    for (int tries = 0; tries < 1000 && started.is_null(); ++tries) {
+        try {
+            started = imports_.start(file, "b");
+        } catch (const ApiError&) {
+            std::this_thread::sleep_for(10ms); // the cancelled worker is still ending
+        }
+    }
+    ASSERT_FALSE(started.is_null());
+    EXPECT_EQ(started["state"], "staged");
+}
+
 } // namespace
 } // namespace quillarby::sidecar

@@ -275,6 +275,28 @@ TEST_F(SidecarPreviewPlayer, RefusesWhatItCannotPlay) {
     EXPECT_EQ(player_.status().state, "stopped");
 }
 
+TEST_F(SidecarPreviewPlayer, WithoutAnAudioOutputSaysWhyInsteadOfPlaying) {
+    PreviewPlayer player(
+        [](int) -> OpenedOutput { return std::string("No audio output device is available."); });
+    auto command = play("sounds", 20);
+    command.start = 0.25;
+    const auto answered = status_of(player.play(command));
+    EXPECT_EQ(answered.state, "error");
+    EXPECT_FALSE(answered.playing);
+    EXPECT_EQ(answered.error, "No audio output device is available.");
+    EXPECT_EQ(answered.owner, "sounds");
+    EXPECT_EQ(answered.command_id, 20);
+    EXPECT_DOUBLE_EQ(answered.position, 0.25);
+    EXPECT_DOUBLE_EQ(answered.duration, 1.0);
+    // The status says so until the next command; a stop clears it.
+    const auto polled = player.status();
+    EXPECT_EQ(polled.state, "error");
+    EXPECT_EQ(polled.error, "No audio output device is available.");
+    const auto stopped = player.stop("sounds", 21);
+    EXPECT_EQ(stopped.state, "stopped");
+    EXPECT_EQ(stopped.error, "");
+}
+
 TEST(SidecarSilentOutput, TakesFramesInRealTimeAndStopsAtOnce) {
     auto output = make_silent_output(1000);
     const std::vector<float> block(2 * 100, 0.0f);

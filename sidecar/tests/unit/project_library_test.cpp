@@ -1,4 +1,5 @@
 #include "http/dispatcher.h"
+#include "http/response.h"
 #include "projects/project_library.h"
 #include "projects/project_text.h"
 #include "render/bridge_simulation.h"
@@ -10,6 +11,7 @@
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <thread>
 
 namespace quillarby::sidecar {
@@ -379,6 +381,97 @@ TEST_F(SidecarProjectLibrary, OpeningAndLoadingToATabGoThroughTheBridge) {
     EXPECT_EQ(
         call(http::verb::post, "/project-library/projects/selection/load-to-tab", selection).status,
         http::status::service_unavailable);
+}
+
+TEST_F(SidecarProjectLibrary, RefusesToExportMediaAPlayRequestWouldBeRefused) {
+    // A FIFO named as media (opening it would wait for a writer for ever), a link inside the
+    // project folder that leads to a file outside the folders, and a folder named as media.
+    ASSERT_EQ(::mkfifo((root() / "Hostile" / "pipe.wav").c_str(), 0600), -1); // no folder yet
+    fs::create_directories(root() / "Hostile");
+    ASSERT_EQ(::mkfifo((root() / "Hostile" / "pipe.wav").c_str(), 0600), 0);
+    fs::create_symlink(outside() / "ext.wav", root() / "Hostile" / "link.wav");
+    fs::create_directories(root() / "Hostile" / "folder.wav");
+    const struct {
+        const char* media;
+        http::status status;
+    } cases[] = {
+        {"pipe.wav", http::status::unsupported_media_type},
+        {"link.wav", http::status::forbidden},
+        {"folder.wav", http::status::unsupported_media_type},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.media);
+        const fs::path file = root() / "Hostile" / (std::string("Via ") + c.media + ".rpp");
+        // Missing media before it is only reported; the hostile one still refuses the export.
+        write_text_file(file, std::string("<REAPER_PROJECT\n<TRACK\nFILE gone.wav\n>\n<TRACK\n"
+                                          "FILE ") +
+                                  c.media + "\n>\n>\n");
+        const auto refused = call(http::verb::post, "/project-library/projects/preview/export",
+                                  {{"path", fs::canonical(file).string()}});
+        EXPECT_EQ(refused.status, c.status) << refused.body.dump();
+        // Playing the same media is refused alike.
+        EXPECT_EQ(call(http::verb::post, "/project-library/projects/waveform",
+                       {{"path", (root() / "Hostile" / c.media).string()}})
+                      .status,
+                  c.status);
+        // Nothing was started: the project is not busy and has no preview.
+        const auto record = library_->detail(fs::canonical(file).string())["project"];
+        EXPECT_EQ(record["preview_status"], "None");
+        EXPECT_FALSE(fs::exists(fs::path(file).replace_extension(".preview.wav")));
+    }
+}
+
+TEST_F(SidecarProjectLibrary, RunsAFewExportsAtOnceAndRefusesMoreAsBusy) {
+    // Exports that take long (an hour unless stopped): the library ends them when it goes.
+    auto slow =
+        std::make_shared<ProjectLibrary>(*store_, std::vector{root()}, std::chrono::hours(1));
+    std::vector<std::string> projects;
+    for (std::size_t i = 0; i <= kMaxRunningExports; ++i) {
+        const auto file = root() / "Many" / ("P" + std::to_string(i) + ".rpp");
+        write_text_file(file, "<REAPER_PROJECT\n>\n");
+        projects.push_back(fs::canonical(file).string());
+    }
+    for (std::size_t i = 0; i < kMaxRunningExports; ++i) {
+        EXPECT_EQ(slow->export_preview(projects[i])["project"]["preview_status"], "Exporting");
+    }
+    try {
+        slow->export_preview(projects.back());
+        ADD_FAILURE() << "a fifth export was started";
+    } catch (const ApiError& busy) {
+        EXPECT_EQ(busy.status(), http::status::conflict);
+        EXPECT_EQ(busy.code(), "busy");
+    }
+    // The refused project is not left marked as exporting.
+    EXPECT_EQ(slow->detail(projects.back())["project"]["preview_status"], "None");
+    slow.reset(); // stops and joins the running exports at once
+}
+
+TEST_F(SidecarProjectLibrary, ExportsMediaFromTheFoldersAPlayRequestMayRead) {
+    // As shipped, media may also lie in the sound library folders, where a play request reads it.
+    const auto sounds = dir_.path() / "sounds";
+    write_sound(sounds / "boom.wav", {1, 8000, 4000});
+    const auto file = root() / "Uses Library.rpp";
+    write_text_file(file, "<REAPER_PROJECT\n<TRACK\nFILE \"" + (sounds / "boom.wav").string() +
+                              "\"\n>\n>\n");
+    const std::string path = fs::canonical(file).string();
+    // The project folders alone refuse it.
+    EXPECT_EQ(
+        call(http::verb::post, "/project-library/projects/preview/export", {{"path", path}}).status,
+        http::status::forbidden);
+
+    ProjectLibrary shipped(*store_, std::vector{root()}, std::chrono::milliseconds(0),
+                           PathGuard(std::vector{root(), sounds}));
+    shipped.export_preview(path);
+    json record;
+    for (int tries = 0; tries < 500; ++tries) {
+        record = shipped.detail(path)["project"];
+        if (record["preview_status"] == "Ready") {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(record["preview_status"], "Ready");
+    EXPECT_DOUBLE_EQ(record["preview_duration"].get<double>(), 0.5); // boom.wav, not silence
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace quillarby::sidecar {
 namespace {
@@ -67,18 +68,33 @@ TEST_F(SidecarSoundIndexer, IndexesTheAudioFilesAndReportsTheUnreadableOnes) {
     TempDir outside;
     write_sound(outside.path() / "elsewhere.wav", {1, 8000, 800});
     fs::create_symlink(outside.path() / "elsewhere.wav", root() / "Linked Out.wav");
-    fs::create_symlink(root() / "Rain Heavy.flac", root() / "Rain Link.flac");
+    fs::create_symlink(outside.path(), root() / "Linked Folder Out");
+    // Links to files and folders inside the library add no second copy of a sound.
+    for (int i = 1; i <= 8; ++i) {
+        fs::create_symlink(root() / "Rain Heavy.flac",
+                           root() / ("Rain Link " + std::to_string(i) + ".flac"));
+    }
+    fs::create_symlink(root() / "Subfolder", root() / "Subfolder Link");
+    // A named pipe is listed, never opened (which would wait for a writer for ever).
+    ASSERT_EQ(::mkfifo((root() / "Pipe.wav").c_str(), 0600), 0);
 
     const IndexReport report = index();
-    EXPECT_EQ(report.indexed, 7u);
+    EXPECT_EQ(report.indexed, 6u);
     EXPECT_EQ(report.removed, 0u);
     EXPECT_TRUE(report.folder_error.empty());
 
     const auto indexed = rows(*store_);
-    EXPECT_EQ(names(indexed), (std::vector<std::string>{
-                                  "Ambience Forest.wav", "Door Metal Creak.wav",
-                                  "Door Wood Slam.wav", "Footsteps Gravel.wav", "Rain Heavy.flac",
-                                  "Rain Link.flac", "Wooden Box Drop.wav"}));
+    EXPECT_EQ(names(indexed),
+              (std::vector<std::string>{"Ambience Forest.wav", "Door Metal Creak.wav",
+                                        "Door Wood Slam.wav", "Footsteps Gravel.wav",
+                                        "Rain Heavy.flac", "Wooden Box Drop.wav"}));
+    store_->with([](Database& db) {
+        auto paths = db.prepare("SELECT path FROM sound_assets");
+        while (paths.step()) {
+            const fs::path path = paths.column_text(0);
+            EXPECT_EQ(fs::canonical(path), path) << "indexed by its real path";
+        }
+    });
     const auto footsteps = std::find_if(indexed.begin(), indexed.end(), [](const auto& row) {
         return row.name == "Footsteps Gravel.wav";
     });
@@ -92,12 +108,14 @@ TEST_F(SidecarSoundIndexer, IndexesTheAudioFilesAndReportsTheUnreadableOnes) {
     for (const auto& skip : report.skipped) {
         skipped[fs::path(skip.path).filename().string()] = skip.reason;
     }
-    ASSERT_EQ(skipped.size(), 2u);
+    ASSERT_EQ(skipped.size(), 4u);
     EXPECT_FALSE(skipped.at("broken.wav").empty());
     EXPECT_EQ(skipped.at("Linked Out.wav"), "links to a place outside the library folder");
+    EXPECT_EQ(skipped.at("Linked Folder Out"), "links to a place outside the library folder");
+    EXPECT_EQ(skipped.at("Pipe.wav"), "not a regular file (a named pipe)");
     const auto stored_skips =
         store_->with([&](Database& db) { return index_skips(db, database_id_); });
-    EXPECT_EQ(stored_skips.size(), 2u);
+    EXPECT_EQ(stored_skips.size(), 4u);
 }
 
 TEST_F(SidecarSoundIndexer, ReadsOnlyNewAndChangedFilesAgainAndDropsTheGoneOnes) {

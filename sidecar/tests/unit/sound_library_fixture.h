@@ -52,7 +52,8 @@ inline void write_small_library(const std::filesystem::path& root) {
 
 class SoundLibraryFixture {
 public:
-    SoundLibraryFixture() {
+    /// `file_edits`: how the file edit routes run (pool, locks, a hook at each step).
+    explicit SoundLibraryFixture(FileEditSetup file_edits = {}) {
         write_small_library(root());
         // Every table of the sidecar, so that routes reading other families' tables work too.
         store_ = std::make_unique<Store>(dir_.path() / "sidecar.sqlite3", all_migrations());
@@ -60,7 +61,7 @@ public:
         library_ = std::make_shared<SoundLibrary>(*store_, std::vector{root()}, notices);
         library_->start_indexing();
         library_->wait_until_indexed();
-        register_sound_library_routes(router_, library_);
+        register_sound_library_routes(router_, library_, std::move(file_edits));
         scans_ = std::make_shared<ScanJobs>(*store_, library_, ImportRoots({root()}),
                                             ScanJobs::Options{});
         register_scan_routes(router_, streams_, scans_, library_);
@@ -72,6 +73,9 @@ public:
     Store& store() { return *store_; }
     /// More routes may be added before the first request.
     Router& router() { return router_; }
+    /// The fixture's dispatcher, for tests that serve it over a real socket.
+    const Dispatcher& dispatcher() const { return dispatcher_; }
+    WsRegistry& streams() { return streams_; }
 
     HttpResponse call(http::verb method, const std::string& target,
                       const std::string& body = {}) const {

@@ -80,10 +80,11 @@ TEST_F(SidecarSoundSearch, FindsWordsByPrefixAndRanksNamesFirst) {
         EXPECT_EQ(answer["query"], c.q);
         double previous = 101.0;
         for (const auto& record : answer["records"]) {
-            // A word in half the sounds or more weighs next to nothing in so small a library,
-            // so scores may round to 0; their order still follows the ranking.
+            // Whole-word hits score 50 and up. A word in half the sounds or more weighs next
+            // to nothing in so small a library, so scores may sit at 50; their order still
+            // follows the ranking.
             const double score = record["search_score"];
-            EXPECT_GE(score, 0.0);
+            EXPECT_GE(score, 50.0);
             EXPECT_LE(score, previous) << c.q;
             previous = score;
         }
@@ -383,11 +384,108 @@ TEST_F(SidecarSoundSearch, ListsDatabasesSourcesFacetsAndImports) {
 }
 
 TEST(SidecarSoundMatch, BuildsPrefixExpressionsFromWords) {
-    EXPECT_EQ(match_expression("door slam", false), "\"door\"* \"slam\"*");
-    EXPECT_EQ(match_expression("door slam", true), "\"door\"* OR \"slam\"*");
-    EXPECT_EQ(match_expression(" \"door\" OR (x*) ", false), "\"door\"* \"OR\"* \"x\"*");
-    EXPECT_EQ(match_expression("fenêtre_02", false), "\"fenêtre\"* \"02\"*");
-    EXPECT_EQ(match_expression("--", false), "");
+    EXPECT_EQ(text_match("door slam", false).words, "\"door\"* \"slam\"*");
+    EXPECT_EQ(text_match("door slam", true).words, "\"door\"* OR \"slam\"*");
+    EXPECT_EQ(text_match(" \"door\" OR (x*) ", false).words, "\"door\"* \"OR\"* \"x\"*");
+    EXPECT_EQ(text_match("fenêtre_02", false).words, "\"fenêtre\"* \"02\"*");
+    EXPECT_EQ(text_match("fenêtre_02", false).terms, (std::vector<std::string>{"fenêtre", "02"}));
+    EXPECT_TRUE(text_match("--", false).empty());
+}
+
+/// Names with words inside them, as game and system sound folders have them.
+class SidecarSoundNameParts : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        library_ = new testing::SoundLibraryFixture();
+        for (const char* name :
+             {"bigjump.wav", "Jump Short.wav", "jumping jack.wav", "shotgunfire.wav", "minigun.wav",
+              "Gun Cock.wav", "Gunshot 02.wav", "Über Ölfass.wav", "ölfassbrand 2.wav"}) {
+            testing::write_sound(library_->root() / "Parts" / name, {1, 8000, 800});
+        }
+        library_->library().start_indexing();
+        library_->library().wait_until_indexed();
+    }
+    static void TearDownTestSuite() {
+        delete library_;
+        library_ = nullptr;
+    }
+    static json search(const std::string& query) {
+        const auto response = library_->get("/sound-library/search?" + query);
+        EXPECT_EQ(response.result_int(), 200) << query << ": " << response.body();
+        return json::parse(response.body());
+    }
+    static testing::SoundLibraryFixture* library_;
+};
+
+testing::SoundLibraryFixture* SidecarSoundNameParts::library_ = nullptr;
+
+TEST_F(SidecarSoundNameParts, FindsWordsInsideNamesAfterWholeWordHits) {
+    const struct {
+        std::string q;
+        std::set<std::string> words;    // whole-word hits, in any order among themselves
+        std::vector<std::string> parts; // then the hits inside names, in this order
+    } cases[] = {
+        {"jump", {"Jump Short.wav", "jumping jack.wav"}, {"bigjump.wav"}},
+        // A shorter name that holds the word ranks first among the part hits.
+        {"gun", {"Gun Cock.wav", "Gunshot 02.wav"}, {"minigun.wav", "shotgunfire.wav"}},
+        {"GUN", {"Gun Cock.wav", "Gunshot 02.wav"}, {"minigun.wav", "shotgunfire.wav"}},
+        // Every word must match, as a word or inside the name.
+        {"fire gun", {}, {"shotgunfire.wav"}},
+        {"big jump", {}, {"bigjump.wav"}},
+        {"gun 02", {"Gunshot 02.wav"}, {}},
+        // Words of fewer than 3 characters are matched as word starts only.
+        {"ju", {"Jump Short.wav", "jumping jack.wav"}, {}},
+        {"un", {}, {}},
+        {"ölfass", {"Über Ölfass.wav", "ölfassbrand 2.wav"}, {}},
+        {"fass", {}, {"Über Ölfass.wav", "ölfassbrand 2.wav"}},
+    };
+    for (const auto& c : cases) {
+        const auto answer = search("q=" + encode(c.q) +
+                                   "&folderPrefix=" + encode(library_->root_text() + "/Parts/"));
+        const auto& records = answer["records"];
+        ASSERT_EQ(records.size(), c.words.size() + c.parts.size()) << c.q << answer.dump();
+        EXPECT_EQ(answer["total"], records.size()) << c.q;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const std::string name = records[i]["name"];
+            const double score = records[i]["search_score"];
+            if (i < c.words.size()) {
+                EXPECT_TRUE(c.words.contains(name)) << c.q << ": " << name << " at " << i;
+                EXPECT_GE(score, 50.0) << c.q << ": " << name;
+            } else {
+                EXPECT_EQ(name, c.parts[i - c.words.size()]) << c.q;
+                EXPECT_LT(score, 50.0) << c.q << ": " << name;
+                EXPECT_GT(score, 0.0) << c.q << ": " << name;
+            }
+        }
+    }
+}
+
+TEST_F(SidecarSoundNameParts, PartHitsFollowTheScoreOrderFiltersAndPages) {
+    const std::string scope =
+        "&folderPrefix=" + encode(library_->root_text() + "/Parts/") + "&pageSize=1";
+    // Page by page, the same order as in one page.
+    std::vector<std::string> paged;
+    std::string cursor;
+    for (int page = 0; page < 6; ++page) {
+        const auto answer = search("q=gun" + scope + cursor);
+        ASSERT_EQ(answer["total"], 4);
+        paged.push_back(answer["records"][0]["name"]);
+        if (answer["next_cursor"].is_null()) {
+            break;
+        }
+        cursor = "&cursor=" + encode(answer["next_cursor"].get<std::string>());
+    }
+    ASSERT_EQ(paged.size(), 4u);
+    EXPECT_EQ(std::vector(paged.begin() + 2, paged.end()),
+              (std::vector<std::string>{"minigun.wav", "shotgunfire.wav"}));
+    // Lowest score first: the part hits lead.
+    const auto ascending = search("q=gun&sortBy=score&sortDir=asc" + scope);
+    EXPECT_EQ(ascending["records"][0]["name"], "shotgunfire.wav");
+    // A score filter tells the two kinds of hit apart.
+    const auto whole = search("q=gun&filters=" + encode(R"({"score":{"min":50}})") + scope);
+    EXPECT_EQ(whole["total"], 2);
+    const auto inside = search("q=gun&filters=" + encode(R"({"score":{"max":49.9}})") + scope);
+    EXPECT_EQ(inside["total"], 2);
 }
 
 } // namespace
@@ -395,6 +493,34 @@ TEST(SidecarSoundMatch, BuildsPrefixExpressionsFromWords) {
 
 namespace quillarby::sidecar {
 namespace {
+
+TEST(SidecarSoundNamePartsIndex, AnExistingIndexGetsItsNamePartsAtStart) {
+    testing::TempDir dir;
+    const auto root = dir.path() / "library";
+    testing::write_sound(root / "bigjump.wav", {1, 8000, 800});
+    const auto file = dir.path() / "sidecar.sqlite3";
+    auto earlier = all_migrations();
+    std::erase_if(earlier, [](const Migration& m) { return m.id == "sound-0004-name-parts"; });
+    {
+        Store store(file, earlier);
+        std::vector<std::string> notices;
+        SoundLibrary library(store, {root}, notices);
+        library.start_indexing();
+        library.wait_until_indexed();
+    }
+    Store store(file, all_migrations());
+    std::vector<std::string> notices;
+    auto library = std::make_shared<SoundLibrary>(store, std::vector{root}, notices);
+    Router router;
+    register_sound_library_routes(router, library);
+    const Dispatcher dispatcher(testing::kLibraryToken, router);
+    HttpRequest request{http::verb::get, "/sound-library/search?q=jump", 11};
+    request.set(http::field::authorization, std::string("Bearer ") + testing::kLibraryToken);
+    request.prepare_payload();
+    const auto answer = json::parse(dispatcher.handle(request).body());
+    ASSERT_EQ(answer["total"], 1) << answer.dump();
+    EXPECT_EQ(answer["records"][0]["name"], "bigjump.wav");
+}
 
 TEST(SidecarSoundRankingCache, AnswersOnlyForTheSameIndexGeneration) {
     RankingCache cache;

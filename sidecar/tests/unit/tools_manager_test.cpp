@@ -62,6 +62,28 @@ TEST_F(SidecarToolsManager, InstallsInChunksWithPauseAndResume) {
     EXPECT_EQ(package("alpha")["installationStatus"], "installed");
 }
 
+TEST_F(SidecarToolsManager, AFileListedTwiceCountsOnce) {
+    // The same file twice (as a manifest written by hand may list it), and a package whose two
+    // entries for one path disagree, which cannot be installed as listed.
+    testing::write_tool_catalog(
+        catalog_,
+        {testing::kAlpha,
+         {"twice", "1.0.0", {{"model.bin", "0123456789abcdef"}, {"model.bin", "0123456789abcdef"}}},
+         {"clash", "1.0.0", {{"model.bin", "0123"}, {"model.bin", "4567"}}}});
+    open();
+    EXPECT_EQ(package("twice")["downloadBytes"], 16);
+    EXPECT_EQ(package("twice")["files"].size(), 1u);
+    EXPECT_TRUE(package("clash").is_null());
+
+    const std::string id = manager_->install("twice", "1.0.0")["jobId"];
+    EXPECT_EQ(job(id)["totalBytes"], 16);
+    manager_->grant_steps(100);
+    EXPECT_EQ(wait_for_state(id, "completed")["completedBytes"], 16);
+    const auto installed = manager_->installations()["installations"];
+    ASSERT_EQ(installed.size(), 1u);
+    EXPECT_EQ(installed[0]["sizeBytes"], 16);
+}
+
 TEST_F(SidecarToolsManager, FailedOrCancelledInstallsLeaveNoFilesAndNoInstallation) {
     const struct {
         const char* name;

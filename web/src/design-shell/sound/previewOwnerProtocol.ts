@@ -46,6 +46,15 @@ export function polledStatusOutcome(
 export const chatPreviewStopsOn = (status: Pick<AudioPreviewStatus, 'commandId' | 'state'>, lastCommandId: number): boolean =>
   status.commandId !== lastCommandId || status.state === 'stopped' || status.state === 'error';
 
+/**
+ * Why the player failed, from a status in the "error" state (no audio output device, an output
+ * that broke while playing): its `error` text, else the caller's fallback; null for any other state.
+ */
+export const previewStatusFailure = (status: Pick<AudioPreviewStatus, 'state' | 'error'>, fallback: string): string | null => {
+  if (status.state !== 'error') return null;
+  return typeof status.error === 'string' && status.error.trim() !== '' ? status.error : fallback;
+};
+
 export interface PreviewOwnerView {
   clock: PreviewClock | null;
   /** Where playback starts next, in seconds. */

@@ -3,6 +3,7 @@ import { act, cleanup, renderHook } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { sidecarFetch, sidecarJson } from '../../desktopShell';
+import { listenPageEvent, pageEvents } from '../../desktopShell/pageEvents';
 import { CommandProvider } from '../../design-shell/commands/CommandProvider';
 import { createQueryClient } from '../../design-shell/createQueryClient';
 import { buildChannelLanes } from '../../design-shell/waveformView';
@@ -33,11 +34,14 @@ interface Status {
   rate: number;
   loop: boolean;
   commandId: number;
+  error?: string | null;
 }
 const status = (patch: Partial<Status>): Status => ({ owner: 'projects', state: 'playing', playing: true, position: 0, rangeStart: 0, rangeEnd: 10, duration: 10, rate: 1, loop: false, commandId: 0, ...patch });
 
 let client: QueryClient;
 let polled: Status | null;
+/** When set, how the player answers a play (its command id added). */
+let playAnswer: Partial<Status> | null;
 let waveChannels: number;
 const bodies = (path: string) => request.mock.calls.filter(([called]) => called === path).map(([, options]) => JSON.parse(String(options?.body ?? '{}')) as Record<string, unknown>);
 const wrapper = ({ children }: { children: ReactNode }) => (
@@ -53,12 +57,14 @@ beforeEach(() => {
   vi.useFakeTimers();
   client = createQueryClient();
   polled = null;
+  playAnswer = null;
   waveChannels = 2;
   localStorage.clear();
   request.mockReset();
   fetchRaw.mockReset();
   request.mockImplementation(async (path: string, options?: RequestInit) => {
     const body = JSON.parse(String(options?.body ?? '{}')) as { commandId?: number; startSeconds?: number; rangeStartSeconds?: number; endSeconds?: number; loop?: boolean };
+    if (path === '/audio-preview/play' && playAnswer) return status({ ...playAnswer, commandId: body.commandId });
     if (path === '/audio-preview/play')
       return status({ state: 'playing', commandId: body.commandId, position: body.startSeconds, rangeStart: body.rangeStartSeconds, rangeEnd: body.endSeconds ?? 10, loop: body.loop });
     if (path === '/audio-preview/stop') return status({ state: 'stopped', playing: false, commandId: body.commandId });
@@ -160,6 +166,29 @@ describe('project player', () => {
     expect(result.current.playing).toBe(false);
     expect(result.current.phase).toBe('stopped');
     expect(bodies('/audio-preview/stop')).toHaveLength(0); // nothing sent: the other owner plays on
+  });
+
+  it('shows the reason when the player cannot play (no audio device) or its output fails while playing', async () => {
+    const toasts: string[] = [];
+    const off = listenPageEvent(pageEvents.toast, ({ message }) => toasts.push(String(message)));
+    const { result } = mount(preview('/p/a.rpp'));
+    await flush();
+    playAnswer = { state: 'error', playing: false, error: 'No audio output device is available.' };
+    act(() => result.current.playPause());
+    await flush();
+    expect(toasts).toEqual(['No audio output device is available.']);
+    expect(result.current.playing).toBe(false);
+    expect(result.current.phase).toBe('stopped');
+
+    playAnswer = null;
+    act(() => result.current.playPause());
+    await flush();
+    const playId = bodies('/audio-preview/play').at(-1)!.commandId as number;
+    polled = status({ state: 'error', playing: false, commandId: playId, error: 'The audio output failed.' });
+    await act(() => vi.advanceTimersByTimeAsync(400));
+    expect(toasts).toEqual(['No audio output device is available.', 'The audio output failed.']);
+    expect(result.current.playing).toBe(false);
+    off();
   });
 
   it('stops and resets when the project changes during playback', async () => {

@@ -6,6 +6,7 @@ import { useCommandHandler } from '../../design-shell/commands/CommandProvider';
 import {
   adjacentAudibleRegion,
   applyPreviewStatus,
+  previewStatusFailure,
   audibleRegionAt,
   configurePreview,
   dbToGain,
@@ -137,6 +138,8 @@ export function useProjectTransportPlayer({ active, selectedProject }: ProjectTr
       cue.current = next.cue;
       setPhase(next.phase);
       setPlayingFlag(next.playing);
+      const failure = previewStatusFailure(status, 'Failed to play project preview.');
+      if (failure !== null) toast(failure);
     },
     [setPhase, setPlayingFlag],
   );

@@ -3,7 +3,7 @@
 // another composition or a suspension stops it; late answers of a stopped start are ignored.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { listenPageEvent, emitPageEvent, pageEvents } from '../../../desktopShell/pageEvents';
-import { nextPreviewCommandId, playPreview, stopPreview } from '../../sound';
+import { nextPreviewCommandId, playPreview, previewStatusFailure, stopPreview } from '../../sound';
 import { playbackEndDelayMs } from './previewMixModel';
 
 export type CompositionPlaying = { kind: 'all' } | { kind: 'solo'; clipId: string } | null;
@@ -62,6 +62,12 @@ export function useCompositionPlayback(compositionId: string) {
         commandId: nextPreviewCommandId(commandSlot),
       });
       owns.current = !claimedAway.current;
+      // The player could not play it (no audio output device): nothing plays, and the caller says why.
+      const failure = previewStatusFailure(status, 'Audio preview is unavailable.');
+      if (failure !== null) {
+        owns.current = false;
+        throw new Error(failure);
+      }
       if (run !== generation.current) {
         // Stopped while starting: what the player started is stale (unless another composition has the player now).
         stopPlayer();

@@ -197,6 +197,20 @@ describe('SoundTransportController', () => {
     expect(t.controller.snapshot()).toMatchObject({ phase: 'stopped', playing: false });
   });
 
+  it.each([
+    ['the reason', 'No audio output device is available.', 'No audio output device is available.'],
+    ['the fallback without one', null, 'Could not start native audio preview.'],
+  ])('a play answered in the error state shows %s and stops', async (_, error, shown) => {
+    const t = setup();
+    t.answerPlayWith((request) => Promise.resolve(status({ state: 'error', playing: false, commandId: request.commandId, error })));
+    t.controller.playPause();
+    await flush();
+    expect(t.toasts).toEqual([shown]);
+    expect(t.controller.snapshot()).toMatchObject({ phase: 'stopped', playing: false });
+    await vi.advanceTimersByTimeAsync(statusPollMs * 3);
+    expect(t.toasts).toHaveLength(1); // no poll repeats it
+  });
+
   it('a new sound stops the old one and resets cue, selection and clock', async () => {
     const t = setup();
     t.controller.commitSelection({ start: 10, end: 40 });

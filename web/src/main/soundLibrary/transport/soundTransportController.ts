@@ -6,6 +6,7 @@ import {
   applyPreviewStatus,
   polledStatusOutcome,
   previewAnswerOutcome,
+  previewStatusFailure,
   previewClockPosition,
   previewCuePosition,
   previewStartFromCue,
@@ -495,6 +496,8 @@ export class SoundTransportController {
     );
     const clock = view.clock ?? this.state.clock;
     this.set({ clock, cue: view.cue, phase: view.phase, playing: view.phase !== 'stopped' && (view.playing || view.phase === 'starting') });
+    const failure = previewStatusFailure(status, 'Could not start native audio preview.');
+    if (failure !== null) this.deps.toast(failure);
     if (view.phase === 'stopped') {
       this.cancelPoll();
       const cue = previewCuePosition(this.target.durationSeconds, this.state.selection, this.state.anchor);

@@ -1,0 +1,93 @@
+#pragma once
+// The import's audio analysis: after every import (and after the library folders are indexed at
+// start) a background run computes the "find similar" descriptors of every sound that has none
+// or an outdated one, one file after the other on a thread of its own, with pause, resume and
+// cancel between two files. Pages follow a run as the analysis job of the import: its status
+// carries the import's job id, the count done and the file being read.
+
+#include "sound/path_guard.h"
+#include "store/store.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace quillarby::sidecar {
+
+class DescriptorAnalysis {
+public:
+    struct Options {
+        /// Test switch: each file is followed by this pause.
+        std::chrono::milliseconds file_delay{0};
+    };
+
+    /// Reads only files inside `library_folders`.
+    DescriptorAnalysis(Store& store, const std::vector<std::filesystem::path>& library_folders,
+                       Options options);
+    /// Stops the run between two files and waits for it.
+    ~DescriptorAnalysis();
+    DescriptorAnalysis(const DescriptorAnalysis&) = delete;
+    DescriptorAnalysis& operator=(const DescriptorAnalysis&) = delete;
+
+    /// Queues a run for `job_id` (an import's job id); a job id already known is not run again.
+    void request(const std::string& job_id);
+
+    /// The run of `job_id`, or the latest run without one, as the analysis status shows it;
+    /// null when there is none.
+    nlohmann::json status(const std::optional<std::string>& job_id) const;
+    /// "pause", "resume" or "cancel" of the run of `job_id` (the latest without one). False when
+    /// there is no such run.
+    bool control(const std::optional<std::string>& job_id, const std::string& action);
+
+    /// Waits until no run is queued or running (tests, benchmarks).
+    void wait_until_idle();
+
+private:
+    struct Failure {
+        std::string path;
+        std::string reason;
+    };
+    struct Run {
+        std::string job_id;
+        /// "queued", "running", "completed", "failed", "cancelled".
+        std::string state = "queued";
+        std::size_t current = 0;
+        std::size_t total = 0;
+        std::string file;
+        std::string error;
+        std::vector<Failure> failures;
+        bool pause_requested = false;
+        /// Stopped between two files by a pause.
+        bool paused = false;
+        bool cancel_requested = false;
+    };
+
+    void work(const std::stop_token& stop);
+    void run(std::size_t index, const std::stop_token& stop);
+    /// Between two files: waits while paused; true when the run is to stop.
+    bool hold(std::size_t index, const std::stop_token& stop);
+    const Run* find(const std::optional<std::string>& job_id) const;
+    static nlohmann::json status_json(const Run& run);
+
+    Store& store_;
+    PathGuard folders_;
+    Options options_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable_any wake_;
+    std::condition_variable_any idle_;
+    /// Oldest first; at most kRunsKept.
+    std::deque<Run> runs_;
+    std::deque<std::string> queue_;
+    bool working_ = false;
+    std::jthread worker_;
+};
+
+} // namespace quillarby::sidecar

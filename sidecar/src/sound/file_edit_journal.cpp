@@ -1,0 +1,150 @@
+#include "sound/file_edit_journal.h"
+
+#include "sound/indexer.h"
+#include "sound/path_guard.h"
+#include "sound/sound_file_edits.h"
+
+#include <algorithm>
+#include <unistd.h>
+
+namespace quillarby::sidecar {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kRename = "rename";
+constexpr std::string_view kWaveRewrite = "wave-rewrite";
+
+struct JournalEntry {
+    std::int64_t id = 0;
+    std::int64_t asset_id = 0;
+    std::string kind;
+    fs::path file;
+    fs::path other;
+};
+
+/// True when `path`'s folder lies inside one of the (resolved) library folders.
+bool inside_library(const std::vector<fs::path>& roots, const fs::path& path) {
+    std::error_code error;
+    const fs::path folder = fs::canonical(path.parent_path(), error);
+    if (error) {
+        return false;
+    }
+    return std::any_of(roots.begin(), roots.end(),
+                       [&](const fs::path& root) { return PathGuard::is_within(root, folder); });
+}
+
+bool present(const fs::path& path) {
+    std::error_code error;
+    return fs::exists(fs::symlink_status(path, error));
+}
+
+} // namespace
+
+std::int64_t record_file_edit(Database& db, std::int64_t asset_id, FileEditKind kind,
+                              const fs::path& file, const fs::path& other) {
+    db.prepare("INSERT INTO sound_file_edit_journal (asset_id, kind, file, other, started_at)"
+               " VALUES (?1, ?2, ?3, ?4, strftime('%Y-%m-%dT%H:%M:%SZ', 'now'))")
+        .bind(1, asset_id)
+        .bind(2, kind == FileEditKind::Rename ? kRename : kWaveRewrite)
+        .bind(3, std::string_view(file.native()))
+        .bind(4, std::string_view(other.native()))
+        .run();
+    return db.last_insert_rowid();
+}
+
+void forget_file_edit(Database& db, std::int64_t edit_id) {
+    db.prepare("DELETE FROM sound_file_edit_journal WHERE id = ?1").bind(1, edit_id).run();
+}
+
+void apply_rename_to_index(Database& db, std::int64_t asset_id, const fs::path& from,
+                           const fs::path& to) {
+    db.prepare("UPDATE sound_assets SET path = ?3, name = ?4, extension = ?5"
+               " WHERE id = ?1 AND path = ?2")
+        .bind(1, asset_id)
+        .bind(2, std::string_view(from.native()))
+        .bind(3, std::string_view(to.native()))
+        .bind(4, to.filename().string())
+        .bind(5, lower_extension(to))
+        .run();
+}
+
+bool remove_stray_edit_copy(Store& store, const fs::path& copy) {
+    std::error_code error;
+    if (!is_wave_edit_copy_name(copy.filename().string()) ||
+        !fs::is_regular_file(fs::symlink_status(copy, error))) {
+        return false;
+    }
+    try {
+        // An edit under way records its copy before making it and forgets it only once the copy
+        // is gone, so a copy the journal does not name is nobody's.
+        const bool owned = store.with([&](Database& db) {
+            auto select = db.prepare("SELECT 1 FROM sound_file_edit_journal WHERE other = ?1");
+            select.bind(1, std::string_view(copy.native()));
+            return select.step();
+        });
+        return !owned && fs::remove(copy, error);
+    } catch (const std::exception&) {
+        return false; // a store without the journal: nothing is removed
+    }
+}
+
+FileEditRecovery recover_file_edits(Store& store, const std::vector<fs::path>& library_roots) {
+    std::vector<fs::path> roots;
+    for (const auto& root : library_roots) {
+        std::error_code error;
+        const fs::path resolved = fs::canonical(root, error);
+        if (!error) {
+            roots.push_back(resolved);
+        }
+    }
+    const auto entries = store.with([](Database& db) {
+        std::vector<JournalEntry> found;
+        auto select = db.prepare(
+            "SELECT id, asset_id, kind, file, other FROM sound_file_edit_journal ORDER BY id");
+        while (select.step()) {
+            found.push_back({select.column_int64(0), select.column_int64(1), select.column_text(2),
+                             select.column_text(3), select.column_text(4)});
+        }
+        return found;
+    });
+    FileEditRecovery recovery;
+    for (const auto& entry : entries) {
+        const bool ours = inside_library(roots, entry.file) && inside_library(roots, entry.other) &&
+                          entry.file.parent_path() == entry.other.parent_path();
+        bool finish_rename = false;
+        if (ours && entry.kind == kRename) {
+            const bool from_there = present(entry.file);
+            const bool to_there = present(entry.other);
+            std::error_code error;
+            if (from_there && to_there && fs::equivalent(entry.file, entry.other, error)) {
+                // Cut short between the link and the unlink of a rename without no-replace.
+                finish_rename = ::unlink(entry.file.c_str()) == 0;
+            } else {
+                finish_rename = !from_there && to_there;
+            }
+        } else if (ours && entry.kind == kWaveRewrite &&
+                   is_wave_edit_copy_name(entry.other.filename().string()) &&
+                   present(entry.other)) {
+            std::error_code error;
+            if (fs::remove(entry.other, error)) {
+                ++recovery.copies_removed;
+            }
+        }
+        store.with([&](Database& db) {
+            Transaction transaction(db);
+            if (finish_rename) {
+                apply_rename_to_index(db, entry.asset_id, entry.file, entry.other);
+            }
+            forget_file_edit(db, entry.id);
+            transaction.commit();
+        });
+        if (entry.kind == kRename) {
+            ++(finish_rename ? recovery.renames_finished : recovery.renames_undone);
+        }
+    }
+    return recovery;
+}
+
+} // namespace quillarby::sidecar

@@ -1,0 +1,52 @@
+#pragma once
+// The journal of file edits: what an edit of a sound's file is about to do is recorded in the
+// store before the file is touched and forgotten in the same transaction as the index change
+// that completes it. A start after a kill finishes or undoes what the journal still holds, so
+// that a sound keeps its identity (id, edits, playlist places) and no hidden copy stays behind.
+
+#include "store/database.h"
+#include "store/store.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+namespace quillarby::sidecar {
+
+enum class FileEditKind {
+    /// `file` is renamed to `other` in its folder.
+    Rename,
+    /// `file` is rewritten through the hidden copy `other`, which replaces it.
+    WaveRewrite,
+};
+
+/// Records an edit about to start (committed when the caller's transaction, if any, commits);
+/// answers its id.
+std::int64_t record_file_edit(Database& db, std::int64_t asset_id, FileEditKind kind,
+                              const std::filesystem::path& file,
+                              const std::filesystem::path& other);
+
+/// Forgets an edit that is complete or abandoned.
+void forget_file_edit(Database& db, std::int64_t edit_id);
+
+/// Points the sound's index row at its new name, when it still has the old one.
+void apply_rename_to_index(Database& db, std::int64_t asset_id, const std::filesystem::path& from,
+                           const std::filesystem::path& to);
+
+struct FileEditRecovery {
+    std::size_t renames_finished = 0;
+    std::size_t renames_undone = 0;
+    std::size_t copies_removed = 0;
+};
+
+/// Finishes or undoes every edit the journal holds (before the library is indexed or edited).
+/// Only files inside `library_roots` are touched, and of hidden copies only those whose names
+/// are exactly the ones WAVE edits make.
+FileEditRecovery recover_file_edits(Store& store,
+                                    const std::vector<std::filesystem::path>& library_roots);
+
+/// Removes a hidden WAVE edit copy that no edit under way owns (one a kill left behind); true
+/// when it was removed. Anything but a regular file named exactly as those copies is left alone.
+bool remove_stray_edit_copy(Store& store, const std::filesystem::path& copy);
+
+} // namespace quillarby::sidecar
