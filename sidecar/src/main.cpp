@@ -33,7 +33,9 @@ constexpr std::string_view kUsage =
     "  --test-audio-devices=<file> (the audio devices the settings list, as JSON),\n"
     "  --test-reaper-resource=<dir|none> (the standard REAPER resource folder),\n"
     "  --test-tools-steps (tool jobs copy one chunk per step granted by POST /test/tools/steps),\n"
-    "  --test-tools-chunk-bytes=<n> (bytes per copied chunk), --test-tools-quota=<bytes>.\n";
+    "  --test-tools-chunk-bytes=<n> (bytes per copied chunk), --test-tools-quota=<bytes>,\n"
+    "  --test-scan-steps (imports walk one entry per step granted by POST /test/scan/steps),\n"
+    "  --test-ucs-steps (UCS jobs classify one sound per step granted by POST /test/ucs/steps).\n";
 
 } // namespace
 

@@ -161,9 +161,14 @@ describe('sound artwork in Chromium', { timeout: 240000 }, () => {
 
   it('captions a slow picture as queued until it arrives', async () => {
     const id = idsByName.get('Bird Call 007');
+    // The picture is held until the test has seen its caption, however slow the machine.
+    let releasePicture;
+    const pictureHeld = new Promise((resolve) => {
+      releasePicture = resolve;
+    });
     await page.route(new RegExp(`/sound-library/assets/${id}/image\\?size=480`), async (route) => {
-      await new Promise((resolve) => setTimeout(resolve, 4000));
-      await route.continue();
+      await pictureHeld;
+      await route.continue().catch(() => undefined);
     });
     await page.click('.sound-inspector-tabs button:has-text("Metadata")');
     // Back to the first search tab, which lists the birds.
@@ -172,6 +177,8 @@ describe('sound artwork in Chromium', { timeout: 240000 }, () => {
     await page.click('td[data-column="name"]:has-text("Bird Call 007")');
     await page.waitForSelector('.sound-image-inspector[data-image-state="delayed"] >> text=IMAGE QUEUED', { timeout: 10000 });
     await page.screenshot({ path: join(screenshotDir, 'artwork-queued.png') });
+    assert.equal(await page.locator('.sound-image-inspector[data-image-state="ready"]').count(), 0, 'no picture before it is sent');
+    releasePicture();
     await page.waitForSelector('.sound-image-inspector[data-image-state="ready"] img', { timeout: 15000 });
     await page.screenshot({ path: join(screenshotDir, 'artwork-inspector.png') });
   });

@@ -7,12 +7,14 @@ import assert from 'node:assert/strict';
 import { mkdir, writeFile } from 'node:fs/promises';
 import { basename, join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { eventually, launchWithEndpoint, openWorkbench, startSidecar, switchableEndpoint, webDir } from './harness/index.mjs';
+import { eventually, launchWithEndpoint, openWorkbench, sidecarRequestJson, startSidecar, switchableEndpoint, webDir } from './harness/index.mjs';
 import { wavBytes, writeSoundFolder } from './fixtures/wavFiles.mjs';
 
 const screenshotDir = join(webDir, 'test-results');
 const searchInput = 'input[data-workbench-search="true"]';
 const importWindow = (page) => page.locator('section.sound-import-window');
+/** The import window's count line, "<phase> · <n> files". */
+const importedCount = (page) => importWindow(page).locator('.sound-import-line > span:first-child').first();
 
 /** Writes `count` generated sounds named "<prefix> NNN" (and `broken` unreadable ones) into a new folder. */
 async function writeImportFolder(folder, prefix, count, broken = 0) {
@@ -44,11 +46,15 @@ describe('sound imports in Chromium', { timeout: 240000 }, () => {
   let browser;
   let page;
   let api;
+  /** Lets the stepped imports walk `count` more files. */
+  const grantScanSteps = (count) => sidecarRequestJson(sidecar, '/test/scan/steps', { method: 'POST', body: JSON.stringify({ count }) });
 
   before(async () => {
     await mkdir(screenshotDir, { recursive: true });
     library = await writeSoundFolder(['Existing Sound']);
-    sidecar = await startSidecar({ library: [library.dir], args: ['--test-scan-file-delay-ms=120'] });
+    // Every file an import reads waits for a step the test grants, so the tests decide where
+    // an import stands when they pause or cancel it.
+    sidecar = await startSidecar({ library: [library.dir], args: ['--test-scan-steps'] });
     api = apiOf(sidecar);
     browser = await launchWithEndpoint(switchableEndpoint(sidecar), { viewport: { width: 1280, height: 820 } });
     page = await openWorkbench(browser.context, '/index.html?module=sound_library');
@@ -89,7 +95,9 @@ describe('sound imports in Chromium', { timeout: 240000 }, () => {
     await importWindow(page).waitFor({ timeout: 10000 });
     assert.match(await importWindow(page).locator('.sound-import-title').textContent(), /^Indexing: "Incoming"$/);
     const pct = () => importWindow(page).locator('.sound-import-pct').textContent();
-    await eventually(async () => /^([1-9]\d?)%$/.test(await pct()), 'progress between 1 and 99 %');
+    await grantScanSteps(4);
+    await importedCount(page).filter({ hasText: / · 4 files$/ }).waitFor({ timeout: 10000 });
+    assert.equal(await pct(), '25%', 'progress of 4 of 16 files');
     await page.locator('.ds-runtime-tasks', { hasText: 'Database · ' }).waitFor();
     await page.screenshot({ path: join(screenshotDir, 'import-running.png') });
 
@@ -101,9 +109,11 @@ describe('sound imports in Chromium', { timeout: 240000 }, () => {
       return list;
     }, 'the import list');
     assert.deepEqual(jobs, [], 'direct scans are not pipeline jobs');
-    const pausedAt = await pct();
+    // The rest of the files may be read now, yet a paused import stands still.
+    await grantScanSteps(12);
     await new Promise((resolve) => setTimeout(resolve, 600));
-    assert.equal(await pct(), pausedAt, 'a paused import stands still');
+    assert.equal(await pct(), '25%', 'a paused import stands still');
+    assert.match(await importedCount(page).textContent(), / · 4 files$/);
     await page.screenshot({ path: join(screenshotDir, 'import-paused.png') });
 
     await importWindow(page).getByRole('button', { name: 'Resume', exact: true }).click();
@@ -125,14 +135,16 @@ describe('sound imports in Chromium', { timeout: 240000 }, () => {
     await browser.host.emit(page, 'drag-drop', { paths: [folder], position: { x: 400, y: 300 } });
     await page.getByRole('dialog', { name: 'Choose import database' }).getByRole('button', { name: /^Imports/ }).click();
     await importWindow(page).waitFor({ timeout: 10000 });
-    await eventually(async () => /^[1-9]\d?%$/.test(await importWindow(page).locator('.sound-import-pct').textContent()), 'the import under way');
+    await grantScanSteps(5);
+    await importedCount(page).filter({ hasText: / · 5 files$/ }).waitFor({ timeout: 10000 });
+    assert.match(await importWindow(page).locator('.sound-import-pct').textContent(), /^1[23]%$/, 'the import under way');
     await importWindow(page).getByRole('button', { name: 'Cancel', exact: true }).click();
     await eventually(async () => (await importWindow(page).count()) === 0, 'the cancelled import window goes away');
     assert.equal(await page.locator('.ds-runtime-tasks', { hasText: 'Database · ' }).count(), 0, 'the footer line is gone');
     assert.equal(await page.locator('.ds-runtime-tasks').isVisible(), false, 'the empty task area is hidden');
     const { databases } = await api('/sound-library/databases');
     const imports = databases.find((database) => database.name === 'Imports');
-    assert.ok(imports.asset_count > 16 && imports.asset_count < 56, `what was read stays (${imports.asset_count})`);
+    assert.equal(imports.asset_count, 16 + 5, 'the five files read before the cancel stay');
   });
 
   it('refuses a folder outside the library folders and shows why', async () => {
@@ -188,8 +200,11 @@ describe('import pipeline task window in Chromium', { timeout: 240000 }, () => {
 
     await window.getByRole('button', { name: '关闭', exact: true }).click();
     await eventually(async () => (await window.count()) === 0, 'the closed job window');
+    // The reloaded page has the job list in hand before its absence means anything.
+    const listed = page.waitForResponse((response) => new URL(response.url()).pathname === '/sound-library/imports' && response.ok());
     await page.reload();
     await page.waitForSelector('#startup-loader', { state: 'detached', timeout: 10000 });
+    await listed;
     await page.evaluate(() => window.dispatchEvent(new Event('quillarby:open-import-tasks')));
     await new Promise((resolve) => setTimeout(resolve, 1500));
     assert.equal(await window.count(), 0, 'a dismissed finished job is not shown again');

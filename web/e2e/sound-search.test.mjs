@@ -42,6 +42,33 @@ async function setSmart(page, on) {
   if ((pressed === 'true') !== on) await page.click('.sound-smart-button');
 }
 
+/**
+ * Lets the first answer of the smart search for `query` through and holds every later one until
+ * `release()`: the stand-in settles a smart search after a few polls, so without the hold a slow
+ * machine could miss the refining state the test looks at.
+ */
+async function holdSmartSearch(context, query) {
+  let release;
+  const released = new Promise((resolve) => {
+    release = resolve;
+  });
+  let requests = 0;
+  const matches = (url) => url.pathname === '/sound-library/search' && url.searchParams.get('q') === query && url.searchParams.get('smart') === 'true';
+  const handler = async (route) => {
+    requests += 1;
+    if (requests > 1) await released;
+    // The page may have given up on a held request (a cancel, a new search).
+    await route.continue().catch(() => undefined);
+  };
+  await context.route(matches, handler);
+  return {
+    async release() {
+      release();
+      await context.unroute(matches, handler);
+    },
+  };
+}
+
 describe('sound search in Chromium', { timeout: 240000 }, () => {
   let folder;
   let sidecar;
@@ -58,6 +85,8 @@ describe('sound search in Chromium', { timeout: 240000 }, () => {
       if (request.url().includes('/sound-library/search')) searches.push(new URL(request.url()));
     });
     page = await openWorkbench(browser.context, '/index.html?module=sound_library');
+    // An error that takes the page down shows in the test's output.
+    page.on('pageerror', (error) => console.error(`page error: ${error.stack ?? error}`));
     await page.waitForSelector(searchInput);
   });
 
@@ -105,12 +134,16 @@ describe('sound search in Chromium', { timeout: 240000 }, () => {
 
   it('shows smart-search progress while refining, then the results', async () => {
     await setSmart(page, true);
+    const hold = await holdSmartSearch(browser.context, 'forest wind');
     await submit(page, 'forest wind');
-    await page.waitForSelector('tr.sound-smart-search-status', { timeout: 5000 });
+    await page.waitForSelector('tr.sound-smart-search-status');
     assert.match(await page.textContent('tr.sound-smart-search-status'), /Smart Search/);
     assert.ok((await page.$$('tr.sound-smart-search-ghost')).length >= 1, 'ghost rows hold the place of the results');
+    // The refining answer's pending steps replace the first step.
+    await page.waitForSelector('tr.sound-smart-search-status:has-text("Loading audio semantic model")');
     await page.screenshot({ path: join(screenshotDir, 'sound-smart-search.png') });
     assert.equal(await page.textContent('.sound-scope-count'), 'Searching');
+    await hold.release();
     await waitForRows(page, 'Wind Gust Forest');
     assert.equal(await page.$('tr.sound-smart-search-status'), null);
     const refining = searches.filter((url) => url.searchParams.get('q') === 'forest wind' && url.searchParams.get('smart') === 'true');
@@ -120,9 +153,12 @@ describe('sound search in Chromium', { timeout: 240000 }, () => {
   it('runs a smart search on in the background and announces its end in the tab shown', async () => {
     await page.click('.source-tab-new');
     await setSmart(page, true);
+    const hold = await holdSmartSearch(browser.context, 'heavy roof rain');
     await submit(page, 'heavy roof rain');
     await page.waitForSelector('tr.sound-smart-search-status');
     await page.click('.source-tab:nth-child(1) button[role="tab"]');
+    // Still refining when its tab was left: it ends in the background.
+    await hold.release();
     const notice = await page.waitForSelector('tr.sound-background-status.notice', { timeout: 20000 });
     assert.match(await notice.textContent(), /Smart Search complete.*Search: heavy roof rain/);
     await notice.click();
@@ -132,6 +168,7 @@ describe('sound search in Chromium', { timeout: 240000 }, () => {
   });
 
   it('cancels a smart search and starts it anew on Enter; retries an unavailable one', async () => {
+    const hold = await holdSmartSearch(browser.context, 'wood slam door');
     await submit(page, 'wood slam door');
     await page.waitForSelector('tr.sound-smart-search-status button');
     await page.click('tr.sound-smart-search-status button');
@@ -139,6 +176,7 @@ describe('sound search in Chromium', { timeout: 240000 }, () => {
     assert.equal(await page.textContent('tr.sound-smart-search-status.cancelled'), 'Search cancelled');
     assert.equal((await rowNames(page)).length, 0);
     assert.equal(await page.textContent('.sound-scope-count'), '0 results');
+    await hold.release();
     await page.press(searchInput, 'Enter');
     await waitForRows(page, 'Door Wood Slam');
 

@@ -198,7 +198,9 @@ describe('sending sounds out in Chromium', { timeout: 180000 }, () => {
     const y = end.y + end.height / 2;
     await page.mouse.move(endX, y);
     await page.mouse.down();
-    await page.waitForTimeout(700);
+    // Held past the page's own hold timer: a timer the page sets after the press fires after it,
+    // however late a loaded machine runs the page's timers.
+    await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 700)));
     await page.mouse.move(endX + 60, y, { steps: 3 });
     await page.mouse.up();
     assert.equal(await page.locator('.probe-stretch').textContent(), '×1.50');

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { mkdir } from 'node:fs/promises';
 import { basename, join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { eventually, launchWithEndpoint, openWorkbench, startSidecar, switchableEndpoint, webDir } from './harness/index.mjs';
+import { eventually, launchWithEndpoint, openWorkbench, sidecarRequestJson, startSidecar, switchableEndpoint, webDir } from './harness/index.mjs';
 import { writeSoundFolder } from './fixtures/wavFiles.mjs';
 
 const screenshotDir = join(webDir, 'test-results');
@@ -21,8 +21,8 @@ describe('UCS classification in Chromium', { timeout: 240000 }, () => {
     await mkdir(screenshotDir, { recursive: true });
     // Four names the local matcher knows, one it cannot place.
     sounds = await writeSoundFolder(['Door Wood Slam', 'Glass Break Bottle', 'Footsteps Human Gravel', 'Whoosh Fast', 'Take 12']);
-    // Each sound waits a little, so the job can be watched and paused.
-    sidecar = await startSidecar({ library: [sounds.dir], args: ['--test-ucs-pace-ms=800'] });
+    // Each sound waits for a step the test grants, so the job is paused where the test left it.
+    sidecar = await startSidecar({ library: [sounds.dir], args: ['--test-ucs-steps'] });
     browser = await launchWithEndpoint(switchableEndpoint(sidecar), { viewport: { width: 1280, height: 820 } });
     page = await openWorkbench(browser.context, '/index.html?module=sound_library');
     await page.waitForSelector('#startup-loader', { state: 'detached', timeout: 10000 });
@@ -37,6 +37,8 @@ describe('UCS classification in Chromium', { timeout: 240000 }, () => {
   const unclassified = () => page.locator('.sound-inspector-unclassified').textContent();
   const category = (name) => page.locator(`.ucs-category[data-category="${name}"]`);
   const card = () => page.getByRole('region', { name: 'UCS classification job' });
+  /** Lets the stepped job classify `count` more sounds. */
+  const grantUcsSteps = (count) => sidecarRequestJson(sidecar, '/test/ucs/steps', { method: 'POST', body: JSON.stringify({ count }) });
 
   it('classifies a database and the counts change', async () => {
     await page.evaluate(() => window.dispatchEvent(new Event('quillarby:toggle-inspector')));
@@ -57,12 +59,16 @@ describe('UCS classification in Chromium', { timeout: 240000 }, () => {
     await dialog.waitFor({ state: 'detached' });
 
     // Progress streams in; the job pauses after the current sound and goes on after Resume.
-    await eventually(async () => /Classifying · [1-4] \/ 5/.test(await card().textContent()), 'the job under way');
+    await grantUcsSteps(2);
+    await eventually(async () => /Classifying · 2 \/ 5/.test(await card().textContent()), 'the job under way');
     await card().getByRole('button', { name: 'Pause' }).click();
     await eventually(async () => (await card().textContent()).includes('Paused ·'), 'the job paused');
     const pausedAt = await card().locator('.ucs-job-status').textContent();
+    // The rest of the sounds may be classified now, yet a paused job stands still.
+    await grantUcsSteps(3);
     await page.waitForTimeout(1200);
     assert.equal(await card().locator('.ucs-job-status').textContent(), pausedAt);
+    assert.match(pausedAt, /2 \/ 5/);
     assert.match(await page.locator('.ds-runtime-tasks').textContent(), /UCS · .*Paused · \d+%/);
     await page.screenshot({ path: join(screenshotDir, 'ucs-job-paused.png') });
     await card().getByRole('button', { name: 'Resume' }).click();

@@ -186,6 +186,10 @@ std::optional<std::string> apply_arguments(const std::vector<std::string_view>& 
             config.test_bridge = true;
         } else if (arg == "--test-scan-pipeline") {
             config.test_scan_pipeline = true;
+        } else if (arg == "--test-ucs-steps") {
+            config.test_ucs_steps = true;
+        } else if (arg == "--test-scan-steps") {
+            config.test_scan_steps = true;
         } else if (arg == "--test-tools-steps") {
             config.test_tools_steps = true;
         } else if (arg == "--test-plugins") {

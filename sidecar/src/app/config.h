@@ -88,12 +88,18 @@ struct SidecarConfig {
     std::optional<std::uint64_t> test_tools_quota_bytes;
     /// `--test-ucs-pace-ms=<n>`: a UCS classification job waits this long before each sound.
     std::chrono::milliseconds test_ucs_pace{0};
+    /// `--test-ucs-steps`: each sound a UCS classification job takes waits for a step granted
+    /// through POST /test/ucs/steps, so tests decide how far a job gets.
+    bool test_ucs_steps = false;
     /// `--test-scan-pipeline`: imports are import-pipeline jobs, listed by GET
     /// /sound-library/imports, instead of direct scans.
     bool test_scan_pipeline = false;
     /// `--test-scan-file-delay-ms=<n>`: an import pauses this long after each file, so tests
     /// can pause and cancel it midway.
     std::uint64_t test_scan_file_delay_ms = 0;
+    /// `--test-scan-steps`: each entry an import walks waits for a step granted through
+    /// POST /test/scan/steps, so tests decide how far an import gets.
+    bool test_scan_steps = false;
     /// Notes for standard error (defaults taken, values ignored).
     std::vector<std::string> notices;
 };

@@ -2,6 +2,7 @@
 
 #include "http/response.h"
 #include "http/validation.h"
+#include "routes/test_steps.h"
 #include "tools/tools_manager.h"
 #include "tools/tools_schema.h"
 
@@ -12,9 +13,6 @@ namespace quillarby::sidecar {
 namespace {
 
 using nlohmann::json;
-
-/// The largest number of steps one test call grants.
-constexpr std::int64_t kMaxGrantedSteps = 1'000'000'000;
 
 /// Runs a manager call: a missing item is 404 with the error envelope; a refusal carries its
 /// code as {"detail":{"code","message"}}, the form the tools page reads first.
@@ -91,18 +89,8 @@ void register_tools_routes(Router& router, std::shared_ptr<ToolsManager> manager
 
     if (test_steps) {
         // Test aid: stepped jobs copy one chunk per granted step.
-        router.add(http::verb::post, "/test/tools/steps", [manager](const Request& request) {
-            const json body = request.json();
-            require_object(body);
-            const auto count =
-                required_member(body, "count", JsonKind::Integer).get<std::int64_t>();
-            if (count < 0 || count > kMaxGrantedSteps) {
-                throw ValidationError("Input should be from 0 to 1000000000", {"body", "count"},
-                                      "less_than_equal");
-            }
-            manager->grant_steps(static_cast<std::uint64_t>(count));
-            return json_response({{"granted", count}});
-        });
+        add_step_grant_route(router, "/test/tools/steps",
+                             [manager](std::uint64_t count) { manager->grant_steps(count); });
     }
 }
 

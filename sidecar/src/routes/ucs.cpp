@@ -2,6 +2,7 @@
 
 #include "http/response.h"
 #include "http/validation.h"
+#include "routes/test_steps.h"
 #include "ucs/ucs_job_store.h"
 #include "ucs/ucs_jobs.h"
 #include "ucs/ucs_table.h"
@@ -142,7 +143,14 @@ void register_ucs_routes(Router& router, std::shared_ptr<UcsJobs> jobs) {
 void register_ucs_routes(RouteContext& context, std::shared_ptr<SoundLibrary> library) {
     UcsJobs::Options options;
     options.pace = context.config.test_ucs_pace;
-    register_ucs_routes(context.router, std::make_shared<UcsJobs>(std::move(library), options));
+    options.stepped = context.config.test_ucs_steps;
+    auto jobs = std::make_shared<UcsJobs>(std::move(library), options);
+    register_ucs_routes(context.router, jobs);
+    if (options.stepped) {
+        // Test aid: stepped jobs classify one sound per granted step.
+        add_step_grant_route(context.router, "/test/ucs/steps",
+                             [jobs](std::uint64_t count) { jobs->grant_steps(count); });
+    }
 }
 
 } // namespace quillarby::sidecar

@@ -354,7 +354,7 @@ void ScanJobs::run(std::int64_t id, const std::stop_token& stop) {
         }
     }
     for (std::size_t number = 1; number <= roots; ++number) {
-        if (hold(id, stop)) {
+        if (hold(id, stop, false)) {
             break;
         }
         run_root(id, number, stop);
@@ -437,7 +437,7 @@ void ScanJobs::run_root(std::int64_t id, std::size_t number, const std::stop_tok
     IndexerHooks hooks;
     hooks.commit_each_file = true;
     hooks.take_files_of_other_databases = true;
-    hooks.should_stop = [&] { return hold(id, stop); };
+    hooks.should_stop = [&] { return hold(id, stop, true); };
     hooks.file_done = [&](const IndexReport& report, const fs::path& path) {
         library_->note_index_changed();
         std::lock_guard lock(mutex_);
@@ -474,7 +474,7 @@ void ScanJobs::run_root(std::int64_t id, std::size_t number, const std::stop_tok
     broadcast(stream_event("scan.progress", scan_progress_payload(job)));
 }
 
-bool ScanJobs::hold(std::int64_t id, const std::stop_token& stop) {
+bool ScanJobs::hold(std::int64_t id, const std::stop_token& stop, bool entry) {
     std::unique_lock lock(mutex_);
     if (options_.file_delay.count() > 0) {
         wake_.wait_for(lock, stop, options_.file_delay,
@@ -494,12 +494,33 @@ bool ScanJobs::hold(std::int64_t id, const std::stop_token& stop) {
             changed(job);
             persist(job);
         }
-        if (job.status != "paused") {
+        if (job.status == "paused") {
+            job.phase = "paused";
+            wake_.wait(lock, stop, [&] { return at(id).status != "paused"; });
+            continue;
+        }
+        if (!options_.stepped || !entry) {
             return false;
         }
-        job.phase = "paused";
-        wake_.wait(lock, stop, [&] { return at(id).status != "paused"; });
+        if (steps_ > 0) {
+            --steps_;
+            return false;
+        }
+        // Held until a test grants a step: the page first learns how far the job got.
+        job.phase = "files";
+        changed(job);
+        broadcast(stream_event("scan.progress", scan_progress_payload(job)));
+        wake_.wait(lock, stop, [&] {
+            const auto& status = at(id).status;
+            return steps_ > 0 || status == "cancelling" || is_paused(status);
+        });
     }
+}
+
+void ScanJobs::grant_steps(std::uint64_t count) {
+    std::lock_guard lock(mutex_);
+    steps_ += count;
+    wake_.notify_all();
 }
 
 void ScanJobs::finish(ScanJob& job, std::string status) {

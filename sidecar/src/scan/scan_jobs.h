@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
@@ -47,6 +48,9 @@ public:
         std::chrono::milliseconds file_delay{0};
         /// Runs the audio analysis of every completed import (none without it).
         std::shared_ptr<DescriptorAnalysis> analysis;
+        /// Test switch: each entry an import walks (a file or a folder) waits for a step
+        /// granted through `grant_steps`, so tests decide how far an import gets.
+        bool stepped = false;
     };
 
     /// `allowed` holds the folders imports may read from. Jobs the store still has running are
@@ -64,6 +68,8 @@ public:
     std::optional<ScanJob> job(std::int64_t id) const;
     /// "pause", "resume" or "cancel".
     ScanAnswer<ScanJob> control(std::int64_t id, const std::string& action);
+    /// Lets stepped imports walk `count` more entries.
+    void grant_steps(std::uint64_t count);
     /// Reads the failed files of a finished job again.
     ScanAnswer<ScanJob> retry(std::int64_t id);
 
@@ -82,8 +88,9 @@ private:
     void work(const std::stop_token& stop);
     void run(std::int64_t id, const std::stop_token& stop);
     void run_root(std::int64_t id, std::size_t root_number, const std::stop_token& stop);
-    /// Between two files: waits while paused; true when the job is to stop.
-    bool hold(std::int64_t id, const std::stop_token& stop);
+    /// Between two roots, or before an `entry` of a root's walk (which takes a step when the
+    /// jobs are stepped): waits while paused; true when the job is to stop.
+    bool hold(std::int64_t id, const std::stop_token& stop, bool entry);
     void finish(ScanJob& job, std::string status);
     void changed(ScanJob& job);
     void persist(const ScanJob& job);
@@ -100,6 +107,8 @@ private:
     std::map<std::int64_t, ScanJob> jobs_;
     std::deque<std::int64_t> queue_;
     std::int64_t list_revision_ = 0;
+    /// Steps granted to stepped imports and not yet taken.
+    std::uint64_t steps_ = 0;
     std::vector<std::shared_ptr<StreamChannel>> channels_;
     std::chrono::steady_clock::time_point last_progress_{};
     /// The job the worker runs now (0: none).

@@ -2,6 +2,7 @@
 
 #include "http/response.h"
 #include "http/validation.h"
+#include "routes/test_steps.h"
 #include "scan/scan_jobs.h"
 #include "sound/search_request.h"
 #include "sound/sound_library.h"
@@ -256,6 +257,7 @@ std::shared_ptr<ScanJobs> register_scan_routes(RouteContext& context,
     ScanJobs::Options options;
     options.pipeline = context.config.test_scan_pipeline;
     options.file_delay = std::chrono::milliseconds(context.config.test_scan_file_delay_ms);
+    options.stepped = context.config.test_scan_steps;
     options.analysis =
         std::make_shared<DescriptorAnalysis>(context.store, context.config.sound_library_dirs,
                                              DescriptorAnalysis::Options{options.file_delay});
@@ -263,6 +265,11 @@ std::shared_ptr<ScanJobs> register_scan_routes(RouteContext& context,
     auto jobs = std::make_shared<ScanJobs>(context.store, library,
                                            ImportRoots(context.config.sound_library_dirs), options);
     register_scan_routes(context.router, context.streams, jobs, std::move(library));
+    if (options.stepped) {
+        // Test aid: stepped imports walk one entry per granted step.
+        add_step_grant_route(context.router, "/test/scan/steps",
+                             [jobs](std::uint64_t count) { jobs->grant_steps(count); });
+    }
     return jobs;
 }
 

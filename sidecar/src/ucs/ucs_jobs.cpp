@@ -247,13 +247,28 @@ bool UcsJobs::wait_turn(std::unique_lock<std::mutex>& lock, const std::stop_toke
             changed_.wait(lock, stop, [&] { return job.status != "paused"; });
             continue;
         }
-        if (std::chrono::steady_clock::now() >= deadline) {
+        if (std::chrono::steady_clock::now() < deadline) {
+            changed_.wait_until(lock, stop, deadline, [&] { return job.status != "running"; });
+            continue;
+        }
+        if (!options_.stepped) {
             go = true;
             break;
         }
-        changed_.wait_until(lock, stop, deadline, [&] { return job.status != "running"; });
+        if (steps_ > 0) {
+            --steps_;
+            go = true;
+            break;
+        }
+        changed_.wait(lock, stop, [&] { return steps_ > 0 || job.status != "running"; });
     }
     return go;
+}
+
+void UcsJobs::grant_steps(std::uint64_t count) {
+    std::lock_guard lock(mutex_);
+    steps_ += count;
+    changed_.notify_all();
 }
 
 void UcsJobs::classify(const Pending& sound, const std::string& mode, UcsJobRecord& job) {

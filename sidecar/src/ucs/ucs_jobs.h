@@ -64,6 +64,9 @@ public:
     struct Options {
         /// A wait before each sound (tests slow jobs down to watch them).
         std::chrono::milliseconds pace{0};
+        /// Test switch: each sound waits for a step granted through `grant_steps`, so tests
+        /// decide how far a job gets.
+        bool stepped = false;
     };
 
     UcsJobs(std::shared_ptr<SoundLibrary> library, Options options);
@@ -81,6 +84,8 @@ public:
     /// Nothing when there is no such job.
     std::optional<std::variant<UcsJobRecord, UcsJobRefusal>> control(const std::string& id,
                                                                      UcsJobAction action);
+    /// Lets stepped jobs classify `count` more sounds.
+    void grant_steps(std::uint64_t count);
     /// Waits until no job runs (tests).
     void wait_until_idle();
 
@@ -111,6 +116,8 @@ private:
     /// Newest last; finished jobs beyond a limit are forgotten.
     std::deque<UcsJobRecord> jobs_;
     bool running_ = false;
+    /// Steps granted to stepped jobs and not yet taken.
+    std::uint64_t steps_ = 0;
     std::jthread worker_;
 };
 

@@ -360,21 +360,23 @@ TEST(SidecarScanJobs, RefusesBadStartsAndIndexesNothing) {
 }
 
 TEST(SidecarScanJobs, PausesWithEveryReadFileStoredThenResumesToTheEnd) {
-    ScanFixture fixture({false, 20ms});
+    ScanFixture fixture({.stepped = true});
     const auto database = fixture.create_database("Slow");
     const auto job = fixture.start({fixture.folder("Slow")}, database, "slow")["jobId"];
     const std::string path = "/sound-library/scan/jobs/" + std::to_string(job.get<int>());
-    fixture.wait_for(job, [](const json& answer) { return answer["progress"]["index"] >= 2; });
+    fixture.jobs().grant_steps(3);
+    fixture.wait_for(job, [](const json& answer) { return answer["progress"]["index"] == 3; });
     EXPECT_TRUE(fixture.post(path + "/pause")["terminal"].is_null());
     const json paused =
         fixture.wait_for(job, [](const json& answer) { return answer["status"] == "paused"; });
     // Every file read so far is in the index while the job waits.
-    const auto files = paused["progress"]["stats"]["files"].get<std::int64_t>();
-    EXPECT_GT(files, 0);
-    EXPECT_LT(files, 12);
-    EXPECT_EQ(fixture.sounds_in(database), files);
+    EXPECT_EQ(paused["progress"]["stats"]["files"], 3);
+    EXPECT_EQ(fixture.sounds_in(database), 3);
+    // Steps for every other file: a paused job still reads none of them.
+    fixture.jobs().grant_steps(9);
     std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(fixture.get(path)["progress"]["stats"]["files"], files);
+    EXPECT_EQ(fixture.get(path)["progress"]["stats"]["files"], 3);
+    EXPECT_EQ(fixture.sounds_in(database), 3);
 
     fixture.post(path + "/resume");
     const json done = fixture.wait_terminal(job);
@@ -385,27 +387,26 @@ TEST(SidecarScanJobs, PausesWithEveryReadFileStoredThenResumesToTheEnd) {
 }
 
 TEST(SidecarScanJobs, CancelKeepsWhatWasIndexed) {
-    ScanFixture fixture({false, 20ms});
+    ScanFixture fixture({.stepped = true});
     const auto database = fixture.create_database("Cancelled");
     const auto job = fixture.start({fixture.folder("Slow")}, database, "cancel")["jobId"];
-    fixture.wait_for(job, [](const json& answer) { return answer["progress"]["index"] >= 2; });
+    fixture.jobs().grant_steps(2);
+    fixture.wait_for(job, [](const json& answer) { return answer["progress"]["index"] == 2; });
+    // A job held for its next step is cancelled at once.
     fixture.post("/sound-library/scan/jobs/" + std::to_string(job.get<int>()) + "/cancel");
     const json answer = fixture.wait_terminal(job);
     EXPECT_EQ(answer["terminal"]["event"], "scan.cancelled");
-    const auto kept = fixture.sounds_in(database);
-    EXPECT_GT(kept, 0);
-    EXPECT_LT(kept, 12);
+    EXPECT_EQ(fixture.sounds_in(database), 2);
 }
 
 TEST(SidecarScanJobs, AnImportCutShortGoesOnAtTheNextStart) {
-    ScanFixture fixture({false, 20ms});
+    ScanFixture fixture({.stepped = true});
     const auto database = fixture.create_database("Interrupted");
     const auto job = fixture.start({fixture.folder("Slow")}, database, "stop")["jobId"];
-    fixture.wait_for(job, [](const json& answer) { return answer["progress"]["index"] >= 3; });
+    fixture.jobs().grant_steps(3);
+    fixture.wait_for(job, [](const json& answer) { return answer["progress"]["index"] == 3; });
     fixture.stop_jobs();
-    const auto kept = fixture.sounds_in(database);
-    EXPECT_GT(kept, 0);
-    EXPECT_LT(kept, 12);
+    EXPECT_EQ(fixture.sounds_in(database), 3);
 
     fixture.start_jobs({});
     const auto channel = std::make_shared<RecordingChannel>();

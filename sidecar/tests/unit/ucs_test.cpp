@@ -115,10 +115,13 @@ protected:
     std::shared_ptr<UcsJobs> jobs;
 
     /// Adds the routes over a job runner that waits `pace` before each sound; once per test.
-    void use_pace(std::chrono::milliseconds pace) {
+    void use_pace(std::chrono::milliseconds pace) { use_options({.pace = pace}); }
+    /// Adds the routes over a job runner whose every sound waits for a granted step.
+    void use_steps() { use_options({.stepped = true}); }
+    void use_options(UcsJobs::Options options) {
         // The fixture owns the library; the jobs only borrow it.
         std::shared_ptr<SoundLibrary> borrowed(&lib.library(), [](SoundLibrary*) {});
-        jobs = std::make_shared<UcsJobs>(borrowed, UcsJobs::Options{pace});
+        jobs = std::make_shared<UcsJobs>(borrowed, options);
         register_ucs_routes(lib.router(), jobs);
     }
 
@@ -238,13 +241,16 @@ TEST_F(UcsRoutes, ClassifiesADatabaseAndTheCountsChange) {
 }
 
 TEST_F(UcsRoutes, PausesResumesAndKeepsAUsersCategory) {
-    use_pace(std::chrono::milliseconds(300));
+    use_steps();
     const auto id = database_id();
     const std::string job_id = start({{"databaseIds", {id}}}).second["job"]["id"];
     const auto paused = post("/sound-library/ucs/jobs/" + job_id + "/pause");
     EXPECT_EQ(paused.first, 200);
     EXPECT_EQ(paused.second["job"]["status"], "pausing");
     wait_for_status(job_id, "paused");
+    // Steps for every sound: a paused job still takes none.
+    jobs->grant_steps(6);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(jobs->find(job_id)->processed, 0);
 
     // Another start waits for this job.
@@ -267,9 +273,10 @@ TEST_F(UcsRoutes, PausesResumesAndKeepsAUsersCategory) {
 }
 
 TEST_F(UcsRoutes, CancelKeepsWhatWasSaved) {
-    use_pace(std::chrono::milliseconds(150));
+    use_steps();
     const std::string job_id = start({{"databaseIds", {database_id()}}}).second["job"]["id"];
-    for (int i = 0; i < 500 && jobs->find(job_id)->processed < 2; ++i) {
+    jobs->grant_steps(2);
+    for (int i = 0; i < 2000 && jobs->find(job_id)->processed < 2; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     const auto cancelled = post("/sound-library/ucs/jobs/" + job_id + "/cancel");
@@ -278,8 +285,7 @@ TEST_F(UcsRoutes, CancelKeepsWhatWasSaved) {
     jobs->wait_until_idle();
     const auto job = *jobs->find(job_id);
     EXPECT_EQ(job.status, "cancelled");
-    EXPECT_GE(job.processed, 2);
-    EXPECT_LT(job.processed, 6);
+    EXPECT_EQ(job.processed, 2);
     const auto saved = lib.store().with([](Database& db) {
         auto count = db.prepare("SELECT count(*) FROM sound_assets WHERE ucs_catid IS NOT NULL");
         count.step();
