@@ -9,7 +9,7 @@ import { copyFile, mkdir, mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { eventually, launchWithEndpoint, openWorkbench, startSidecar, switchableEndpoint, webDir } from './harness/index.mjs';
+import { eventually, launchWithEndpoint, openPluginBrowser, startSidecar, switchableEndpoint, webDir } from './harness/index.mjs';
 
 const repoRoot = join(webDir, '..');
 const pluginBuild = join(repoRoot, 'build', 'win64', 'plugin_host');
@@ -56,9 +56,7 @@ describe('plug-in host captures in the plug-in browser', { timeout: 300000, skip
     });
     endpoint.set(sidecar);
     browser = await launchWithEndpoint(endpoint);
-    await browser.context.addInitScript(() => localStorage.getItem('quillarby.designShell.lang') ?? localStorage.setItem('quillarby.designShell.lang', 'en'));
-    page = await openWorkbench(browser.context, '/index.html?module=plugins');
-    await page.setViewportSize({ width: 1280, height: 860 });
+    page = await openPluginBrowser(browser.context);
     await mkdir(screenshotDir, { recursive: true });
   });
 

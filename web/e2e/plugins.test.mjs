@@ -7,7 +7,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { pngBytes } from './fixtures/pngFiles.mjs';
-import { eventually, launchWithEndpoint, openWorkbench, startSidecar, switchableEndpoint, webDir } from './harness/index.mjs';
+import { eventually, launchWithEndpoint, openPluginBrowser, startSidecar, switchableEndpoint, webDir } from './harness/index.mjs';
 
 const catalogDir = join(webDir, '..', 'sidecar', 'tests', 'fixtures', 'plugin_catalog');
 const screenshotDir = join(webDir, 'test-results');
@@ -40,9 +40,7 @@ describe('plug-in browser in Chromium', { timeout: 240000 }, () => {
     sidecar = await startSidecar({ library: null, env: { QUILLARBY_PLUGINS_CATALOG_DIR: catalogDir }, args: ['--test-plugins'] });
     endpoint.set(sidecar);
     browser = await launchWithEndpoint(endpoint);
-    await browser.context.addInitScript(() => localStorage.getItem('quillarby.designShell.lang') ?? localStorage.setItem('quillarby.designShell.lang', 'en'));
-    page = await openWorkbench(browser.context, '/index.html?module=plugins');
-    await page.setViewportSize({ width: 1280, height: 860 });
+    page = await openPluginBrowser(browser.context);
     await mkdir(screenshotDir, { recursive: true });
   });
 

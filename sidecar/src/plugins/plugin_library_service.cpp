@@ -124,17 +124,23 @@ namespace {
 
 constexpr const char* kHostEntriesKey = "host_entries";
 
-json host_entry_json(const CatalogueEntry& entry) {
+/// The fields that name and describe an entry, alike in its stored form and in its record.
+json described_entry_json(const CatalogueEntry& entry) {
     return {{"id", entry.id},
             {"name", entry.name},
             {"creator", entry.creator},
             {"category", entry.category},
             {"function", entry.function},
             {"format", entry.format},
-            {"source", entry.source},
-            {"fileVersion", entry.file_version},
-            {"module", entry.host_module.string()},
-            {"classId", entry.host_class_id}};
+            {"source", entry.source}};
+}
+
+json host_entry_json(const CatalogueEntry& entry) {
+    json stored = described_entry_json(entry);
+    stored["fileVersion"] = entry.file_version;
+    stored["module"] = entry.host_module.string();
+    stored["classId"] = entry.host_class_id;
+    return stored;
 }
 
 } // namespace
@@ -224,15 +230,9 @@ bool PluginLibraryService::visible(const CatalogueEntry& entry, bool include_hid
 }
 
 json PluginLibraryService::record(const CatalogueEntry& entry) {
-    json answer = {{"id", entry.id},
-                   {"name", entry.name},
-                   {"creator", entry.creator},
-                   {"category", entry.category},
-                   {"function", entry.function},
-                   {"format", entry.format},
-                   {"source", entry.source},
-                   {"favorite", false},
-                   {"captureStatus", entry.capture_status}};
+    json answer = described_entry_json(entry);
+    answer["favorite"] = false;
+    answer["captureStatus"] = entry.capture_status;
     if (!entry.capture_error.empty()) {
         answer["captureError"] = entry.capture_error;
     }

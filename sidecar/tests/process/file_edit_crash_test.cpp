@@ -2,8 +2,7 @@
 // the same data: no sound is lost (same id, edits and playlist places kept), no stray file is
 // left, and every chunk the edit did not change is carried byte for byte.
 
-#include "child_process.h"
-#include "http_client.h"
+#include "library_sidecar.h"
 #include "riff_fixture.h"
 #include "sound_fixtures.h"
 #include "temp_dir.h"
@@ -13,9 +12,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <sys/wait.h>
-#include <thread>
 
 namespace quillarby::sidecar::testing {
 namespace {
@@ -23,76 +20,6 @@ namespace {
 using namespace std::chrono_literals;
 using nlohmann::json;
 namespace fs = std::filesystem;
-
-constexpr auto kEditSidecarStartTimeout = 30s;
-constexpr auto kEditIndexWaitLimit = 20s;
-
-/// The sidecar over one library folder, keeping its data in `app_dir` between runs.
-class LibrarySidecar {
-public:
-    LibrarySidecar(const fs::path& app_dir, const fs::path& library,
-                   const std::vector<std::string>& args = {})
-        : process_(arguments(args),
-                   environment_with({"QUILLARBY_APP_DIR=" + app_dir.string(),
-                                     "QUILLARBY_SOUND_LIBRARY_DIRS=" + library.string()},
-                                    {"QUILLARBY_HOST_PID"})) {
-        const auto line = process_.read_line(kEditSidecarStartTimeout);
-        std::smatch match;
-        const std::regex ready("^VX_SIDECAR_READY port=([0-9]+) token=(\\S+)$");
-        if (!line || !std::regex_match(*line, match, ready)) {
-            throw std::runtime_error("the sidecar printed no ready line");
-        }
-        port_ = static_cast<std::uint16_t>(std::stoul(match[1]));
-        token_ = match[2];
-        wait_until_indexed();
-    }
-
-    HttpResponse call(http::verb method, const std::string& target,
-                      const json& body = nullptr) const {
-        Headers headers{{"Authorization", "Bearer " + token_}};
-        if (!body.is_null()) {
-            headers.emplace_back("Content-Type", "application/json");
-        }
-        return http_call(port_, method, target, headers, body.is_null() ? "" : body.dump());
-    }
-
-    json get(const std::string& target) const {
-        const auto response = call(http::verb::get, target);
-        EXPECT_EQ(response.result_int(), 200) << target << ": " << response.body();
-        return json::parse(response.body());
-    }
-
-    void stop() {
-        process_.signal(SIGTERM);
-        const auto status = process_.wait(30s);
-        EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
-    }
-
-    ChildProcess& process() { return process_; }
-
-private:
-    static std::vector<std::string> arguments(const std::vector<std::string>& args) {
-        std::vector<std::string> all{QUILLARBY_SIDECAR_EXE, "--test-silent-audio"};
-        all.insert(all.end(), args.begin(), args.end());
-        return all;
-    }
-
-    void wait_until_indexed() const {
-        const auto deadline = std::chrono::steady_clock::now() + kEditIndexWaitLimit;
-        while (std::chrono::steady_clock::now() < deadline) {
-            const auto databases = get("/sound-library/databases")["databases"];
-            if (databases.size() == 1 && databases[0]["index"]["state"] == "idle") {
-                return;
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        throw std::runtime_error("the library was not indexed in time");
-    }
-
-    ChildProcess process_;
-    std::uint16_t port_ = 0;
-    std::string token_;
-};
 
 std::vector<std::string> library_file_names(const fs::path& folder) {
     std::vector<std::string> names;
@@ -158,34 +85,35 @@ TEST(SidecarFileEditKills, ASoundKeepsItsIdentityEditsAndPlacesWhereverAnEditIsK
             ASSERT_GT(id, 0) << page.dump();
             const auto edits = "/sound-library/assets/" + std::to_string(id) + "/metadata-edits";
             ASSERT_EQ(first
-                          .call(http::verb::put, edits,
-                                {{"metadata", {{"description", "kept edit"}}},
-                                 {"ucs", {{"catid", "IMPTMetl"}}},
-                                 {"saveInWave", false}})
+                          .call_json(http::verb::put, edits,
+                                     {{"metadata", {{"description", "kept edit"}}},
+                                      {"ucs", {{"catid", "IMPTMetl"}}},
+                                      {"saveInWave", false}})
                           .result_int(),
                       200);
-            playlist =
-                json::parse(first.call(http::verb::post, "/assets/playlists", {{"name", "Keepers"}})
-                                .body())["playlist"]["id"];
+            playlist = json::parse(
+                first.call_json(http::verb::post, "/assets/playlists", {{"name", "Keepers"}})
+                    .body())["playlist"]["id"];
             ASSERT_EQ(first
-                          .call(http::verb::post,
-                                "/assets/playlists/" + std::to_string(playlist) + "/audio",
-                                {{"assetId", id}})
+                          .call_json(http::verb::post,
+                                     "/assets/playlists/" + std::to_string(playlist) + "/audio",
+                                     {{"assetId", id}})
                           .result_int(),
                       200);
             first.stop();
         }
         {
-            LibrarySidecar crashing(app_dir, library, {"--test-crash-at=" + c.step});
+            LibrarySidecar crashing(app_dir, library,
+                                    {"--test-silent-audio", "--test-crash-at=" + c.step});
             const auto asset = "/sound-library/assets/" + std::to_string(id);
             if (c.rename) {
-                EXPECT_ANY_THROW(crashing.call(http::verb::patch, asset + "/file",
-                                               {{"name", "Marked Crack.wav"}}));
+                EXPECT_ANY_THROW(crashing.call_json(http::verb::patch, asset + "/file",
+                                                    {{"name", "Marked Crack.wav"}}));
             } else {
-                EXPECT_ANY_THROW(crashing.call(http::verb::put, asset + "/metadata-edits",
-                                               {{"metadata", {{"description", "new text"}}},
-                                                {"ucs", {{"catid", "IMPTMetl"}}},
-                                                {"saveInWave", true}}));
+                EXPECT_ANY_THROW(crashing.call_json(http::verb::put, asset + "/metadata-edits",
+                                                    {{"metadata", {{"description", "new text"}}},
+                                                     {"ucs", {{"catid", "IMPTMetl"}}},
+                                                     {"saveInWave", true}}));
             }
             const auto status = crashing.process().wait(30s);
             ASSERT_TRUE(status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL);

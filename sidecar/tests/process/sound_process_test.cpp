@@ -1,8 +1,7 @@
 // The real quillarby-sidecar with the demo library: search, waveforms and the preview player
 // over HTTP, previews on the silent clock.
 
-#include "child_process.h"
-#include "http_client.h"
+#include "library_sidecar.h"
 #include "sound/peaks.h"
 #include "temp_dir.h"
 
@@ -11,7 +10,6 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <sys/wait.h>
 #include <thread>
 
@@ -22,7 +20,6 @@ using namespace std::chrono_literals;
 using nlohmann::json;
 namespace fs = std::filesystem;
 
-constexpr auto kSoundSidecarStartTimeout = 30s;
 constexpr auto kWaitLimit = 20s;
 constexpr const char* kPageOrigin = "quillarby://localhost";
 
@@ -32,48 +29,22 @@ public:
     /// `silent`: previews on the silent clock; else on the system's audio output, as shipped.
     explicit DemoSidecar(bool silent = true)
         : library_(make_library(dir_.path() / "demo-library")),
-          process_(silent ? std::vector<std::string>{QUILLARBY_SIDECAR_EXE, "--test-silent-audio"}
-                          : std::vector<std::string>{QUILLARBY_SIDECAR_EXE},
-                   environment_with({"QUILLARBY_APP_DIR=" + (dir_.path() / "app").string(),
-                                     "QUILLARBY_SOUND_LIBRARY_DIRS=" + library_.string()},
-                                    {"QUILLARBY_HOST_PID"})) {
-        const auto line = process_.read_line(kSoundSidecarStartTimeout);
-        std::smatch match;
-        const std::regex ready("^VX_SIDECAR_READY port=([0-9]+) token=(\\S+)$");
-        if (!line || !std::regex_match(*line, match, ready)) {
-            throw std::runtime_error("the sidecar printed no ready line");
-        }
-        port_ = static_cast<std::uint16_t>(std::stoul(match[1]));
-        token_ = match[2];
-        wait_until_indexed();
-    }
+          sidecar_(dir_.path() / "app", library_,
+                   silent ? std::vector<std::string>{"--test-silent-audio"}
+                          : std::vector<std::string>{}) {}
 
-    ~DemoSidecar() {
-        process_.signal(SIGTERM);
-        const auto status = process_.wait(30s);
-        EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
-    }
+    ~DemoSidecar() { sidecar_.stop(); }
 
     const fs::path& library() const { return library_; }
     const fs::path& dir() const { return dir_.path(); }
 
     HttpResponse call(http::verb method, const std::string& target, const std::string& body = {},
                       bool from_page = false) const {
-        Headers headers{{"Authorization", "Bearer " + token_}};
-        if (!body.empty()) {
-            headers.emplace_back("Content-Type", "application/json");
-        }
-        if (from_page) {
-            headers.emplace_back("Origin", kPageOrigin);
-        }
-        return http_call(port_, method, target, headers, body);
+        return sidecar_.call(method, target, body,
+                             from_page ? Headers{{"Origin", kPageOrigin}} : Headers{});
     }
 
-    json get(const std::string& target) const {
-        const auto response = call(http::verb::get, target);
-        EXPECT_EQ(response.result_int(), 200) << target << ": " << response.body();
-        return json::parse(response.body());
-    }
+    json get(const std::string& target) const { return sidecar_.get(target); }
 
     /// POSTs to the preview player; answers the status and the HTTP status.
     std::pair<unsigned, json> preview(const std::string& action, const json& body) const {
@@ -105,23 +76,9 @@ private:
         return fs::canonical(folder);
     }
 
-    void wait_until_indexed() const {
-        const auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
-        while (std::chrono::steady_clock::now() < deadline) {
-            const auto databases = get("/sound-library/databases")["databases"];
-            if (databases.size() == 1 && databases[0]["index"]["state"] == "idle") {
-                return;
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        throw std::runtime_error("the demo library was not indexed in time");
-    }
-
     TempDir dir_;
     fs::path library_;
-    ChildProcess process_;
-    std::uint16_t port_ = 0;
-    std::string token_;
+    LibrarySidecar sidecar_;
 };
 
 TEST(SidecarProcessSound, SearchesTheDemoLibraryAndServesWaveformsToThePage) {

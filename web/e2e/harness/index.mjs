@@ -5,5 +5,5 @@ export { servePages, pageOrigin } from './pageServer.mjs';
 export { startSidecar, parseReadyLine, sidecarBinary, sidecarRequestJson, writeDemoLibrary, demoAudioBinary } from './sidecar.mjs';
 export { installHostShim, switchableEndpoint } from './hostShim.mjs';
 export { buildTestPages, webDir, distDir } from './testPages.mjs';
-export { launchWithEndpoint, openProbePage, openWorkbench } from './openPages.mjs';
+export { launchWithEndpoint, openPluginBrowser, openProbePage, openWorkbench } from './openPages.mjs';
 export { eventually } from './eventually.mjs';

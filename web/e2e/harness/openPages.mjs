@@ -44,3 +44,14 @@ export async function openWorkbench(context, path = '/index.html') {
   await page.goto(`${pageOrigin}${path}`);
   return page;
 }
+
+/**
+ * Opens the plug-in browser of the shipped main page (`openWorkbench`) in English unless the test
+ * chose a language, at the 1280×860 size its screenshots are taken at; resolves with the page.
+ */
+export async function openPluginBrowser(context) {
+  await context.addInitScript(() => localStorage.getItem('quillarby.designShell.lang') ?? localStorage.setItem('quillarby.designShell.lang', 'en'));
+  const page = await openWorkbench(context, '/index.html?module=plugins');
+  await page.setViewportSize({ width: 1280, height: 860 });
+  return page;
+}
