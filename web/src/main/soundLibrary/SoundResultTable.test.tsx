@@ -1,4 +1,5 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { useState } from 'react';
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { CommandProvider, useCommandSystem } from '../../design-shell/commands/CommandProvider';
 import { LanguageProvider } from '../../desktopShell';
@@ -108,6 +109,48 @@ describe('result table header', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Close column menu' }));
     expect(screen.queryByRole('menu')).toBeNull();
     vi.restoreAllMocks();
+  });
+});
+
+type Sizes = Parameters<SoundResultTableProps['onMeasure']>[0];
+
+/** A page like the sound library's: new status rows on every render, the measured sizes kept in its state. */
+function MeasuringPage({ ghostRows, reports }: { ghostRows: number; reports: Sizes[] }) {
+  const [, setSizes] = useState<Sizes | null>(null);
+  return (
+    <Table
+      ghostRows={ghostRows}
+      statusRows={
+        <tr className="sound-smart-search-status">
+          <td>Smart Search</td>
+        </tr>
+      }
+      onMeasure={(sizes) => {
+        reports.push(sizes);
+        setSizes(sizes);
+      }}
+    />
+  );
+}
+
+describe('table measuring', () => {
+  it('reports the sizes only when they change, so a page that stores them does not render without end', () => {
+    let tableHeight = 400;
+    const height = vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockImplementation(() => tableHeight);
+    const rect = vi.spyOn(HTMLElement.prototype, 'getBoundingClientRect').mockImplementation(() => ({ height: 34 }) as DOMRect);
+    try {
+      const reports: Sizes[] = [];
+      const view = render(<MeasuringPage ghostRows={11} reports={reports} />);
+      expect(reports).toEqual([{ table: 400, header: 34, status: 34, row: 34 }]);
+      view.rerender(<MeasuringPage ghostRows={12} reports={reports} />);
+      expect(reports).toHaveLength(1);
+      tableHeight = 600;
+      view.rerender(<MeasuringPage ghostRows={11} reports={reports} />);
+      expect(reports.map((sizes) => sizes.table)).toEqual([400, 600]);
+    } finally {
+      height.mockRestore();
+      rect.mockRestore();
+    }
   });
 });
 

@@ -44,6 +44,9 @@ export interface SoundResultTableProps {
   onMeasure: (sizes: { table: number; header: number; status: number; row: number }) => void;
 }
 
+type MeasuredSizes = Parameters<SoundResultTableProps['onMeasure']>[0];
+const sameSizes = (a: MeasuredSizes, b: MeasuredSizes): boolean => a.table === b.table && a.header === b.header && a.status === b.status && a.row === b.row;
+
 export function SoundResultTable(props: SoundResultTableProps) {
   const { rows, layout, tabId } = props;
   const wrapRef = useRef<HTMLDivElement | null>(null);
@@ -60,29 +63,39 @@ export function SoundResultTable(props: SoundResultTableProps) {
     scrollMargin,
   });
 
+  // The status rows are new elements on every render of the page, so the sizes are taken after
+  // each render; only a change of them reaches the page, else measuring would render the page
+  // again, which measures again, without end.
   const measure = props.onMeasure;
-  useLayoutEffect(() => {
+  const reportedRef = useRef<MeasuredSizes | null>(null);
+  const updateSizes = useRef<() => void>(() => {});
+  updateSizes.current = () => {
     const wrap = wrapRef.current;
     if (!wrap) return;
-    const update = () => {
-      const header = headRef.current?.getBoundingClientRect().height ?? 0;
-      const status = statusRef.current?.getBoundingClientRect().height ?? 0;
-      setScrollMargin(header + status);
-      wrap.style.setProperty('--sound-table-viewport-width', `${wrap.clientWidth}px`);
-      let top = header;
-      for (const row of statusRef.current?.querySelectorAll<HTMLElement>('tr') ?? []) {
-        row.style.setProperty('--background-status-top', `${top}px`);
-        top += row.getBoundingClientRect().height;
-      }
-      const firstRow = wrap.querySelector<HTMLElement>('tbody.sound-table-body tr.sound-asset-drag-source, tbody.sound-table-body tr.sound-smart-search-ghost');
-      measure({ table: wrap.clientHeight, header, status, row: firstRow?.getBoundingClientRect().height ?? 0 });
-    };
-    update();
-    const observer = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(update);
-    observer?.observe(wrap);
-    if (statusRef.current) observer?.observe(statusRef.current);
-    return () => observer?.disconnect();
-  }, [measure, props.statusRows, props.ghostRows]);
+    const header = headRef.current?.getBoundingClientRect().height ?? 0;
+    const status = statusRef.current?.getBoundingClientRect().height ?? 0;
+    wrap.style.setProperty('--sound-table-viewport-width', `${wrap.clientWidth}px`);
+    let top = header;
+    for (const row of statusRef.current?.querySelectorAll<HTMLElement>('tr') ?? []) {
+      row.style.setProperty('--background-status-top', `${top}px`);
+      top += row.getBoundingClientRect().height;
+    }
+    const firstRow = wrap.querySelector<HTMLElement>('tbody.sound-table-body tr.sound-asset-drag-source, tbody.sound-table-body tr.sound-smart-search-ghost');
+    const sizes = { table: wrap.clientHeight, header, status, row: firstRow?.getBoundingClientRect().height ?? 0 };
+    if (reportedRef.current && sameSizes(reportedRef.current, sizes)) return;
+    reportedRef.current = sizes;
+    setScrollMargin(header + status);
+    measure(sizes);
+  };
+  useLayoutEffect(() => updateSizes.current());
+  useLayoutEffect(() => {
+    const wrap = wrapRef.current;
+    if (!wrap || typeof ResizeObserver === 'undefined') return;
+    const observer = new ResizeObserver(() => updateSizes.current());
+    observer.observe(wrap);
+    if (statusRef.current) observer.observe(statusRef.current);
+    return () => observer.disconnect();
+  }, []);
 
   useEffect(() => {
     if (wrapRef.current) wrapRef.current.scrollTop = 0;
