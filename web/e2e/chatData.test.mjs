@@ -108,7 +108,19 @@ describe('chat data client against the stand-in', { timeout: 120000 }, () => {
     await page.evaluate(() => window.location.reload());
     await page.waitForFunction(() => window.chatDataProbe !== undefined);
     const secondRead = await readEverything();
-    assert.deepEqual(secondRead, firstRead);
+    // The plan that was running when the stand-in went can never finish: it comes back interrupted.
+    const rainWorkflow = secondRead.rainMessages.workflow;
+    assert.equal(rainWorkflow.status, 'interrupted');
+    assert.equal(rainWorkflow.interruptionReason, 'Quillarby stopped before the plan finished.');
+    const { status: _status, interruptionReason: _reason, updatedAt: _updated, steps: _steps, ...rest } = rainWorkflow;
+    const { status: _s, updatedAt: _u, steps: _st, ...restBefore } = firstRead.rainMessages.workflow;
+    assert.deepEqual(rest, restBefore);
+    assert.deepEqual(
+      rainWorkflow.steps.map((step) => step.id),
+      firstRead.rainMessages.workflow.steps.map((step) => step.id),
+    );
+    const unchanged = (read) => ({ ...read, rainMessages: { ...read.rainMessages, workflow: null } });
+    assert.deepEqual(unchanged(secondRead), unchanged(firstRead));
     assert.deepEqual(await probe('fetchSkillProfileRevisions', 'sound_composition'), presetsBefore);
   });
 });

@@ -97,7 +97,13 @@ describe('take recorder in Chromium', { timeout: 180000 }, () => {
   });
 
   it('stops a playing take when another sound is selected with auto-play off', async () => {
-    await page.evaluate(() => localStorage.setItem('quillarby.designShell.autoPlay', 'false'));
+    // As the setting's switch does: stored, and told to the pages that follow it.
+    const setAutoPlay = (enabled) =>
+      page.evaluate((on) => {
+        localStorage.setItem('quillarby.designShell.autoPlay', String(on));
+        window.dispatchEvent(new CustomEvent('quillarby:auto-play-changed', { detail: { enabled: on } }));
+      }, enabled);
+    await setAutoPlay(false);
     const stops = [];
     const onRequest = (request) => {
       if (request.method() === 'POST' && request.url().endsWith('/audio-preview/stop')) stops.push(JSON.parse(request.postData() ?? '{}'));
@@ -117,6 +123,7 @@ describe('take recorder in Chromium', { timeout: 180000 }, () => {
       assert.equal(stops.at(-1).owner, 'sounds');
     } finally {
       browser.context.off('request', onRequest);
+      await setAutoPlay(true);
       await page.evaluate(() => localStorage.removeItem('quillarby.designShell.autoPlay'));
     }
   });

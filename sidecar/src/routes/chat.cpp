@@ -119,6 +119,9 @@ std::int64_t chat_id_of(const Request& request) {
 void register_chat_routes(RouteContext& context) {
     auto chats = std::make_shared<ChatStore>(context.store);
     auto profiles = std::make_shared<SkillProfiles>(context.store);
+    // A plan that was running when the sidecar last stopped can never finish now. Swept before the
+    // test seed goes in, so a seeded running plan stays as seeded.
+    chats->interrupt_running_workflows("Quillarby stopped before the plan finished.");
     if (!context.config.test_chat_seed.empty()) {
         seed_chats_from_file(*chats, context.config.test_chat_seed);
     }

@@ -26,10 +26,7 @@ constexpr std::size_t kMaxWaitingFrames = 64;
 struct ChatTurns {
     ChatTurns(Store& store, const SidecarConfig& config)
         : chats(store), sounds(store, config.sound_library_dirs),
-          engine(chats, sounds, make_path_guard(config)) {
-        // A plan that was running when the sidecar last stopped can never finish now.
-        chats.interrupt_running_workflows("Quillarby stopped before the plan finished.");
-    }
+          engine(chats, sounds, make_path_guard(config)) {}
     ~ChatTurns() {
         // Running turns end at their next pause; waiting ones are dropped.
         stopping = true;

@@ -101,7 +101,8 @@ TEST_F(SidecarChat, AnswersSessionsMessagesAndCompositionsAndKeepsThemAcrossARes
             "t1");
         EXPECT_EQ(messages["messages"][1]["metadata_json"],
                   "{\"tokenUsage\":{\"prompt_tokens\":3}}");
-        EXPECT_EQ(messages["workflow"]["status"], "running");
+        // A plan running when the sidecar stopped can never finish: it comes back interrupted.
+        EXPECT_EQ(messages["workflow"]["status"], run == 0 ? "running" : "interrupted");
         EXPECT_EQ(messages["workflow"]["chatId"], ids[1]);
         EXPECT_TRUE(messages["videoSoundJob"].is_null());
 
