@@ -1,15 +1,20 @@
 #!/usr/bin/env python3
-"""Figures of the stand-in sidecar's sound library: search round trips at 100,000 sounds,
-waveform fetches at 20,000 points and the indexing rate on one core. Prints figures; asserts
-nothing.
+"""Figures of the stand-in sidecar's sound library: search round trips (p50 and p95 per kind of
+query) at 100,000 sounds or any other size, waveform fetches at 20,000 points and the indexing
+rate on one core. Prints figures; asserts nothing.
 
-The 100,000 sounds are seeded from a few real files: the demo library and one long file are
-indexed for real; then 100,000 hard links to those files are made under varied names in the
-library folder, and their index rows are copied from the originals' rows (analysis and peaks
-shared) with the new path, name and description. The sidecar is then started again: its
-start-up indexing walks all 100,000 links and finds them unchanged, so the copies stay.
+The sounds are seeded directly, not imported: the demo library and one long file are indexed
+for real; then N hard links to those files are made under varied names in the library folder,
+and their index rows are copied in SQL from the originals' rows (analysis and peaks shared) with
+the new path, name and description, so every trigger of the index runs as it does for the
+indexer's own inserts. A file takes at most 50,000 links (ext4 allows 65,000), so the links are
+spread over byte-for-byte copies of the originals (same size and time) kept outside the library.
+The sidecar is then started again: its start-up indexing walks all N links and finds them
+unchanged, so the copies stay. A million sounds take a few minutes to seed; --keep and --reuse
+let later runs (a new build, say) measure the same seeded library again.
 
-Usage: sidecar/bench/sound_library.py [--sounds N] [--rounds N] [--rate-files N]
+Usage: sidecar/bench/sound_library.py [--sounds N] [--rounds N] [--rate-files N] [--keep]
+                                      [--reuse WORK_FOLDER]
 Binaries: QUILLARBY_SIDECAR_BIN, QUILLARBY_DEMO_AUDIO_BIN (default: build/linux/sidecar/).
 """
 
@@ -121,9 +126,27 @@ def timed(call, rounds):
     return percentiles(samples)
 
 
-def seed_copies(database, library, sounds, seed_count):
+LINKS_PER_FILE = 50_000
+
+
+def seed_copies(database, library, sources, sounds, seed_count):
     """Hard links with varied names to the indexed files, and copies of their index rows."""
     rng = random.Random(7)
+    link_sources = {}
+
+    def link_source(original_path, n):
+        # The n-th link to an original: a copy of it (time kept) takes the links beyond the first
+        # file's share.
+        copy = n // (LINKS_PER_FILE * seed_count)
+        if copy == 0:
+            return original_path
+        key = (original_path, copy)
+        if key not in link_sources:
+            path = os.path.join(sources, f"{copy:03d}-" + os.path.basename(original_path))
+            shutil.copy2(original_path, path)
+            link_sources[key] = path
+        return link_sources[key]
+
     db = sqlite3.connect(database)
     originals = db.execute("SELECT id, path FROM sound_assets ORDER BY id").fetchall()
     originals = [row for row in originals if "/long/" not in row[1]][:seed_count]
@@ -140,7 +163,7 @@ def seed_copies(database, library, sounds, seed_count):
         folder = f"copies/{rng.choice(SUBJECTS)} {n % 50:02d}"
         os.makedirs(os.path.join(library, folder), exist_ok=True)
         path = os.path.join(library, folder, name)
-        os.link(original_path, path)
+        os.link(link_source(original_path, n), path)
         description = f"{rng.choice(QUALITIES).lower()} {rng.choice(SUBJECTS).lower()} {rng.choice(ACTIONS).lower()}, {rng.choice(PLACES)}"
         rows.append((path, folder, name, description, original_id))
     with db:
@@ -283,25 +306,41 @@ def main():
     parser.add_argument("--rounds", type=int, default=200)
     parser.add_argument("--rate-files", type=int, default=1000)
     parser.add_argument("--keep", action="store_true", help="keep the work folder and say where")
+    parser.add_argument("--reuse", metavar="WORK_FOLDER",
+                        help="measure the library a --keep run seeded (its --sounds) instead of seeding; kept")
     args = parser.parse_args()
 
-    work = tempfile.mkdtemp(prefix="quillarby-sound-bench-")
-    if args.keep:
+    reuse = args.reuse is not None
+    work = os.path.abspath(args.reuse) if reuse else tempfile.mkdtemp(prefix="quillarby-sound-bench-")
+    if args.keep and not reuse:
         print("work folder:", work)
     try:
         library = os.path.join(work, "library")
-        subprocess.run([DEMO_AUDIO, os.path.join(library, "seeds")], check=True)
-        os.makedirs(os.path.join(library, "long"))
-        # Seven minutes: a page asks 20,000 points for anything of 400 s or more.
-        write_wave(os.path.join(library, "long", "Long Ambience Seven Minutes.wav"), 420.0, 8000, 2, 2, 1)
-
         app = os.path.join(work, "app")
-        sidecar = Sidecar(app, [library])
-        sidecar.wait_until_indexed()
-        sidecar.stop()
-
+        database = os.path.join(app, "sidecar", "sidecar.sqlite3")
         started = time.perf_counter()
-        total = seed_copies(os.path.join(app, "sidecar", "sidecar.sqlite3"), library, args.sounds, 5)
+        if reuse:
+            db = sqlite3.connect(database)
+            total = db.execute("SELECT count(*) FROM sound_assets").fetchone()[0]
+            db.close()
+            args.sounds = total
+            seeded = "reused"
+            shutil.rmtree(os.path.join(work, "rate"), ignore_errors=True)
+            shutil.rmtree(os.path.join(work, "rate-app"), ignore_errors=True)
+        else:
+            subprocess.run([DEMO_AUDIO, os.path.join(library, "seeds")], check=True)
+            os.makedirs(os.path.join(library, "long"))
+            # Seven minutes: a page asks 20,000 points for anything of 400 s or more.
+            write_wave(os.path.join(library, "long", "Long Ambience Seven Minutes.wav"), 420.0, 8000, 2, 2, 1)
+
+            sidecar = Sidecar(app, [library])
+            sidecar.wait_until_indexed()
+            sidecar.stop()
+
+            sources = os.path.join(work, "link-sources")
+            os.makedirs(sources)
+            total = seed_copies(database, library, sources, args.sounds, 5)
+            seeded = "seeded"
         seeding = time.perf_counter() - started
 
         started = time.perf_counter()
@@ -317,8 +356,8 @@ def main():
         db_size = sum(os.path.getsize(os.path.join(app, "sidecar", f)) for f in os.listdir(os.path.join(app, "sidecar"))
                       if f.startswith("sidecar.sqlite3"))
 
-        print(f"sound library: {databases[0]['asset_count']} indexed sounds ({total} rows; {args.sounds} hard-link "
-              f"copies of 5 demo files seeded in {seeding:.1f} s), database {db_size / 1e6:.0f} MB")
+        print(f"sound library: {databases[0]['asset_count']} indexed sounds ({total} rows; hard-link "
+              f"copies of 5 demo files {seeded} in {seeding:.1f} s), database {db_size / 1e6:.0f} MB")
         print(f"start-up indexing over them: {index['found']} files found, {index['unchanged']} unchanged, "
               f"{index['indexed']} read, in {index['seconds']:.2f} s (ready to search after {rescan:.2f} s)")
         print(f"search round trips, {args.rounds} requests each, pageSize 100 "
@@ -332,12 +371,14 @@ def main():
         print(f"  {'fetch':24s} p50 {fetch_p50:7.2f} ms   p95 {fetch_p95:7.2f} ms")
         print(f"  {'fetch + decode (Python)':24s} p50 {wave_p50:7.2f} ms   p95 {wave_p95:7.2f} ms")
 
+        if args.rate_files <= 0:
+            return
         files, seconds, size, pinned = indexing_rate(work, args.rate_files)
         print(f"indexing rate: {files} short files (0.25-1 s, 44.1/48 kHz, mono/stereo, 16/24-bit, "
               f"{size / 1e6:.0f} MB, in the page cache) in {seconds:.2f} s = {files / seconds:.0f} files/s"
               f"{' on one core (taskset)' if pinned else ''}")
     finally:
-        if not args.keep:
+        if not args.keep and not reuse:
             shutil.rmtree(work, ignore_errors=True)
 
 

@@ -1,6 +1,7 @@
 #include "sound/sound_search.h"
 
 #include "sound/asset_record.h"
+#include "sound/text_hits.h"
 
 #include <algorithm>
 #include <cctype>
@@ -96,12 +97,6 @@ std::string sort_key_sql(const SearchRequest& request) {
 
 double score_of(double strength) {
     return std::round(1000.0 * std::clamp(strength, 0.0, 1.0)) / 10.0;
-}
-
-std::size_t character_count(std::string_view word) {
-    return static_cast<std::size_t>(std::count_if(word.begin(), word.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
 }
 
 } // namespace
@@ -237,6 +232,186 @@ std::shared_ptr<const Ranking> rank_matches(Database& db, const SearchRequest& r
     return ranking;
 }
 
+// Whole-word hits rank in three groups, by where all the words were found: in the name, in
+// the name, description and tags, anywhere (folder and other texts). Within a group they keep
+// the order of the index (their ids), so that a page is cut from id lists without reading rows.
+constexpr double kNameStrength = 0.9;
+constexpr double kTextStrength = 0.75;
+constexpr double kAnywhereStrength = 0.6;
+
+/// Sort columns that an index of (column, id) keeps in order.
+bool has_order_index(std::string_view column) {
+    return column == "name" || column == "duration" || column == "sampleRate" ||
+           column == "channels";
+}
+
+/// The text searches that the id lists serve: not a playlist (it changes without the index
+/// changing), no shuffle, no order or filter on the score (they need every hit's score).
+bool served_by_id_lists(const SearchRequest& request) {
+    if (request.scope.playlist_id || request.shuffle_seed || request.sort_by == "score") {
+        return false;
+    }
+    return std::none_of(request.scope.filters.begin(), request.scope.filters.end(),
+                        [](const ColumnFilter& filter) { return filter.column == nullptr; });
+}
+
+/// The hits of a text search under the request's conditions, with what their scores need.
+struct TextHitGroups {
+    IdList words;
+    IdList parts;
+    /// Whole-word hits with every word in the name; in the name, description or tags.
+    IdList in_name;
+    IdList in_texts;
+
+    double word_strength(std::int64_t id) const {
+        if (id_contains(in_name, id)) {
+            return kNameStrength;
+        }
+        return id_contains(in_texts, id) ? kTextStrength : kAnywhereStrength;
+    }
+};
+
+TextHitGroups text_hit_groups(Database& db, const TextMatch& match, const SqlClause& where) {
+    TextHitGroups groups;
+    groups.words = whole_word_hits(db, match, where);
+    groups.parts = ids_meeting(db, name_part_hits(db, match, groups.words), where);
+    if (!groups.words.empty()) {
+        groups.in_name = text_index_ids(db, "sound_assets_fts", in_columns(match, "name"));
+        groups.in_texts =
+            text_index_ids(db, "sound_assets_fts", in_columns(match, "name description tags"));
+    }
+    return groups;
+}
+
+/// The strength of each hit inside names, from the share of the name its words cover.
+std::unordered_map<std::int64_t, double> part_strengths(Database& db, const TextMatch& match,
+                                                        const IdList& ids) {
+    std::unordered_map<std::int64_t, double> strengths;
+    if (ids.empty()) {
+        return strengths;
+    }
+    auto select = db.prepare("SELECT a.id, 0.5 * min(0.999, ? * 1.0 / max(1, length(a.name)))"
+                             " FROM json_each(?) j CROSS JOIN sound_assets a ON a.id = j.value");
+    select.bind(1, part_characters(match)).bind(2, std::string_view(json_ids(ids)));
+    while (select.step()) {
+        strengths[select.column_int64(0)] = select.column_double(1);
+    }
+    return strengths;
+}
+
+/// The full ranking by relevance, from the id lists: the three groups of whole-word hits, then
+/// the hits inside names by their strength.
+std::shared_ptr<const Ranking> rank_by_groups(Database& db, const TextMatch& match,
+                                              const SqlClause& where) {
+    const TextHitGroups groups = text_hit_groups(db, match, where);
+    auto ranking = std::make_shared<Ranking>();
+    ranking->ids.reserve(groups.words.size() + groups.parts.size());
+    ranking->strength.reserve(groups.words.size() + groups.parts.size());
+    const auto append = [&](const IdList& ids, double strength) {
+        ranking->ids.insert(ranking->ids.end(), ids.begin(), ids.end());
+        ranking->strength.insert(ranking->strength.end(), ids.size(), strength);
+    };
+    const IdList in_name = id_intersection(groups.words, groups.in_name);
+    const IdList rest = id_difference(groups.words, groups.in_name);
+    append(in_name, kNameStrength);
+    append(id_intersection(rest, groups.in_texts), kTextStrength);
+    append(id_difference(rest, groups.in_texts), kAnywhereStrength);
+
+    const auto strengths = part_strengths(db, match, groups.parts);
+    std::vector<std::pair<double, std::int64_t>> parts;
+    parts.reserve(groups.parts.size());
+    for (const auto id : groups.parts) {
+        const auto it = strengths.find(id);
+        parts.emplace_back(it == strengths.end() ? 0.0 : it->second, id);
+    }
+    std::sort(parts.begin(), parts.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
+    });
+    for (const auto& [strength, id] : parts) {
+        ranking->ids.push_back(id);
+        ranking->strength.push_back(strength);
+    }
+    return ranking;
+}
+
+/// How many sounds the index holds.
+std::int64_t sound_count(Database& db) {
+    auto select = db.prepare("SELECT ifnull(sum(sounds), 0) FROM sound_database_counts");
+    select.step();
+    return select.column_int64(0);
+}
+
+/// One page of the hits `ids` (ascending) in the order of a sort column. Many hits: the
+/// column's index is walked in order and each sound kept when it is a hit, which stops after
+/// the page; few hits: the hits are looked up and sorted.
+std::vector<std::int64_t> page_in_column_order(Database& db, const SearchRequest& request,
+                                               const IdList& ids) {
+    std::vector<std::int64_t> page;
+    const auto wanted = static_cast<std::int64_t>(request.offset) + request.page_size;
+    if (ids.empty() || request.offset >= static_cast<std::int64_t>(ids.size())) {
+        return page;
+    }
+    SqlClause unused;
+    const std::string order = order_clause(request, false, unused, "a.id", sort_key_sql(request));
+    // A walk reads about wanted × sounds / hits index entries; a look-up costs some twenty
+    // entries' worth per hit.
+    const double hits = static_cast<double>(ids.size());
+    const bool walk =
+        has_order_index(*request.sort_by) &&
+        static_cast<double>(wanted) * static_cast<double>(sound_count(db)) < 20.0 * hits * hits;
+    if (walk) {
+        auto select = db.prepare("SELECT a.id FROM sound_assets a ORDER BY " + order);
+        std::int64_t seen = 0;
+        while (static_cast<std::int64_t>(page.size()) < request.page_size && select.step()) {
+            const std::int64_t id = select.column_int64(0);
+            if (id_contains(ids, id) && seen++ >= request.offset) {
+                page.push_back(id);
+            }
+        }
+        return page;
+    }
+    auto select = db.prepare("SELECT a.id FROM json_each(?) j CROSS JOIN sound_assets a"
+                             " ON a.id = j.value ORDER BY " +
+                             order + " LIMIT ? OFFSET ?");
+    select.bind(1, std::string_view(json_ids(ids)))
+        .bind(2, static_cast<std::int64_t>(request.page_size))
+        .bind(3, request.offset);
+    while (select.step()) {
+        page.push_back(select.column_int64(0));
+    }
+    return page;
+}
+
+/// The total without text, from the maintained counts when the request asks for every sound
+/// of its databases or for their unclassified ones; nothing when it must be counted.
+std::optional<std::int64_t> maintained_total(Database& db, const SearchScope& scope,
+                                             const SearchTarget& target) {
+    if (scope.playlist_id || scope.folder_prefix || scope.filters.size() > 1) {
+        return std::nullopt;
+    }
+    std::string counted = "sounds";
+    if (scope.filters.size() == 1) {
+        const ColumnFilter& filter = scope.filters.front();
+        if (filter.column == nullptr || filter.column->id != "ucsCatid" ||
+            filter.kind != ColumnFilter::Kind::Empty) {
+            return std::nullopt;
+        }
+        counted = "unclassified";
+    }
+    std::string placeholders;
+    for (std::size_t i = 0; i < target.database_ids.size(); ++i) {
+        placeholders += i == 0 ? "?" : ", ?";
+    }
+    auto select =
+        db.prepare("SELECT ifnull(sum(" + counted +
+                   "), 0) FROM sound_database_counts WHERE database_id IN (" + placeholders + ")");
+    for (std::size_t i = 0; i < target.database_ids.size(); ++i) {
+        select.bind(static_cast<int>(i + 1), target.database_ids[i]);
+    }
+    select.step();
+    return select.column_int64(0);
+}
+
 /// The sounds of one page, in the page's order, with the total: first the ids alone, then
 /// their records.
 std::vector<RankedId> page_ids(Database& db, const SearchRequest& request,
@@ -248,6 +423,27 @@ std::vector<RankedId> page_ids(Database& db, const SearchRequest& request,
     SqlClause order_values;
     std::vector<RankedId> ids;
 
+    if (has_match && served_by_id_lists(request) && request.sort_by) {
+        const TextHitGroups groups = text_hit_groups(db, match, where);
+        const IdList hits = id_union(groups.words, groups.parts);
+        total = static_cast<std::int64_t>(hits.size());
+        const auto page = page_in_column_order(db, request, hits);
+        IdList page_parts;
+        for (const auto id : page) {
+            if (id_contains(groups.parts, id)) {
+                page_parts.push_back(id);
+            }
+        }
+        std::sort(page_parts.begin(), page_parts.end());
+        const auto strengths = part_strengths(db, match, page_parts);
+        for (const auto id : page) {
+            const auto part = strengths.find(id);
+            ids.push_back({id, part != strengths.end()         ? part->second
+                               : id_contains(groups.parts, id) ? 0.0
+                                                               : groups.word_strength(id)});
+        }
+        return ids;
+    }
     if (has_match) {
         const std::string key = request.identity + "|" + match.key();
         // A playlist changes without the index changing: its rankings are not kept.
@@ -255,7 +451,8 @@ std::vector<RankedId> page_ids(Database& db, const SearchRequest& request,
         std::shared_ptr<const Ranking> ranking =
             cacheable ? cache.rankings->find(key, cache.generation) : nullptr;
         if (!ranking) {
-            ranking = rank_matches(db, request, match, where);
+            ranking = served_by_id_lists(request) ? rank_by_groups(db, match, where)
+                                                  : rank_matches(db, request, match, where);
             if (cacheable) {
                 cache.rankings->store(key, cache.generation, ranking);
             }
@@ -272,10 +469,14 @@ std::vector<RankedId> page_ids(Database& db, const SearchRequest& request,
     const std::string order =
         order_clause(request, false, order_values, "a.id", sort_key_sql(request));
     // Without text an index can often give the order, so counting apart is cheaper.
-    auto count = db.prepare("SELECT count(*) FROM sound_assets a WHERE 1" + condition);
-    bind_values(count, where.values);
-    count.step();
-    total = count.column_int64(0);
+    if (const auto maintained = maintained_total(db, request.scope, target)) {
+        total = *maintained;
+    } else {
+        auto count = db.prepare("SELECT count(*) FROM sound_assets a WHERE 1" + condition);
+        bind_values(count, where.values);
+        count.step();
+        total = count.column_int64(0);
+    }
     if (total == 0 || request.offset >= total) {
         return ids;
     }

@@ -1,0 +1,51 @@
+#pragma once
+// The sounds a search text finds, as sorted id lists taken straight from the text indexes (no
+// row of the sound table is read for them), and set operations over such lists. A page of a
+// text search is cut from these lists, so its cost follows the number of matches, not their
+// relevance arithmetic.
+
+#include "sound/sound_search.h"
+#include "sound/sql_clause.h"
+#include "store/database.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quillarby::sidecar {
+
+/// The characters of a UTF-8 word.
+std::size_t character_count(std::string_view word);
+
+/// Ascending, without repeats.
+using IdList = std::vector<std::int64_t>;
+
+IdList id_union(const IdList& a, const IdList& b);
+IdList id_intersection(const IdList& a, const IdList& b);
+IdList id_difference(const IdList& a, const IdList& b);
+bool id_contains(const IdList& list, std::int64_t id);
+
+/// The ids a text-index expression matches in `table` ("sound_assets_fts", "sound_name_parts").
+IdList text_index_ids(Database& db, std::string_view table, std::string_view expression);
+
+/// The sounds whose every word (any word, with `any_word`) matches a word start, the word
+/// index's own expression, among those that meet `where` (a condition on the sound row `a`;
+/// empty for all).
+IdList whole_word_hits(Database& db, const TextMatch& match, const SqlClause& where = {});
+
+/// The sounds that match only with parts of names: every word (any word) found as a word
+/// start or inside the name, less `whole_words` (the whole-word hits). Empty when no word is
+/// long enough to be looked for inside names.
+IdList name_part_hits(Database& db, const TextMatch& match, const IdList& whole_words);
+
+/// The ids as a JSON array (for json_each).
+std::string json_ids(const IdList& ids);
+
+/// Those of `ids` that meet `where`; all of them when it is empty.
+IdList ids_meeting(Database& db, const IdList& ids, const SqlClause& where);
+
+/// The word index's expression of the text, its words looked for only in `columns` (names of
+/// the word index's columns, space-separated).
+std::string in_columns(const TextMatch& match, std::string_view columns);
+
+} // namespace quillarby::sidecar
