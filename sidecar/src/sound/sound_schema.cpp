@@ -262,6 +262,27 @@ constexpr std::array kSoundSchemaMigrations = {
     Migration{"sound-0006-search-facts",
               "CREATE INDEX sound_assets_search_facts ON sound_assets(id, database_id, channels,"
               " sample_rate, duration, bit_depth, ucs_catid);"},
+    // The names' trigrams again, each name after a space, so that a word found inside a name
+    // can be told from one found where a word of the name begins (after a space) by the name
+    // index alone.
+    Migration{"sound-0007-name-parts-after-space",
+              "DROP TRIGGER IF EXISTS sound_name_parts_insert;"
+              "DROP TRIGGER IF EXISTS sound_name_parts_update;"
+              "DROP TRIGGER IF EXISTS sound_name_parts_delete;"
+              "DROP TABLE IF EXISTS sound_name_parts;"
+              "CREATE VIRTUAL TABLE sound_name_parts USING fts5(name, tokenize = 'trigram');"
+              "INSERT INTO sound_name_parts (rowid, name) SELECT id, ' ' || name FROM sound_assets;"
+              "CREATE TRIGGER sound_name_parts_insert AFTER INSERT ON sound_assets BEGIN"
+              " INSERT INTO sound_name_parts (rowid, name) VALUES (new.id, ' ' || new.name);"
+              " END;"
+              "CREATE TRIGGER sound_name_parts_delete AFTER DELETE ON sound_assets BEGIN"
+              " DELETE FROM sound_name_parts WHERE rowid = old.id;"
+              " END;"
+              "CREATE TRIGGER sound_name_parts_update AFTER UPDATE OF id, name ON sound_assets"
+              " BEGIN"
+              " DELETE FROM sound_name_parts WHERE rowid = old.id;"
+              " INSERT INTO sound_name_parts (rowid, name) VALUES (new.id, ' ' || new.name);"
+              " END;"},
 };
 
 #undef QUILLARBY_SOUND_OTHER_TEXT

@@ -232,12 +232,12 @@ std::shared_ptr<const Ranking> rank_matches(Database& db, const SearchRequest& r
     return ranking;
 }
 
-// Whole-word hits rank in three groups, by where all the words were found: in the name, in
-// the name, description and tags, anywhere (folder and other texts). Within a group they keep
-// the order of the index (their ids), so that a page is cut from id lists without reading rows.
-constexpr double kNameStrength = 0.9;
-constexpr double kTextStrength = 0.75;
-constexpr double kAnywhereStrength = 0.6;
+// Whole-word hits rank in groups (see GroupedHits) and keep the order of the index (their ids)
+// within a group, so that a page is cut from id lists without reading rows. Their strength
+// falls with the group, from 0.95 for the first, and stays above 0.5.
+double group_strength(std::size_t group, std::size_t groups) {
+    return 0.95 - 0.45 * static_cast<double>(group) / static_cast<double>(groups);
+}
 
 /// Sort columns that an index of (column, id) keeps in order.
 bool has_order_index(std::string_view column) {
@@ -257,30 +257,24 @@ bool served_by_id_lists(const SearchRequest& request) {
 
 /// The hits of a text search under the request's conditions, with what their scores need.
 struct TextHitGroups {
-    IdList words;
+    GroupedHits words;
     IdList parts;
-    /// Whole-word hits with every word in the name; in the name, description or tags.
-    IdList in_name;
-    IdList in_texts;
 
     double word_strength(std::int64_t id) const {
-        if (id_contains(in_name, id)) {
-            return kNameStrength;
+        for (std::size_t group = 0; group < words.groups.size(); ++group) {
+            if (id_contains(words.groups[group], id)) {
+                return group_strength(group, words.groups.size());
+            }
         }
-        return id_contains(in_texts, id) ? kTextStrength : kAnywhereStrength;
+        return 0.5;
     }
 };
 
 TextHitGroups text_hit_groups(Database& db, const TextMatch& match, const SqlClause& where) {
-    TextHitGroups groups;
-    groups.words = whole_word_hits(db, match, where);
-    groups.parts = ids_meeting(db, name_part_hits(db, match, groups.words), where);
-    if (!groups.words.empty()) {
-        groups.in_name = text_index_ids(db, "sound_assets_fts", in_columns(match, "name"));
-        groups.in_texts =
-            text_index_ids(db, "sound_assets_fts", in_columns(match, "name description tags"));
-    }
-    return groups;
+    TextHitGroups hits;
+    hits.words = grouped_word_hits(db, match, where);
+    hits.parts = ids_meeting(db, name_part_hits(db, match, hits.words.all), where);
+    return hits;
 }
 
 /// The strength of each hit inside names, from the share of the name its words cover.
@@ -305,17 +299,15 @@ std::shared_ptr<const Ranking> rank_by_groups(Database& db, const TextMatch& mat
                                               const SqlClause& where) {
     const TextHitGroups groups = text_hit_groups(db, match, where);
     auto ranking = std::make_shared<Ranking>();
-    ranking->ids.reserve(groups.words.size() + groups.parts.size());
-    ranking->strength.reserve(groups.words.size() + groups.parts.size());
+    ranking->ids.reserve(groups.words.all.size() + groups.parts.size());
+    ranking->strength.reserve(groups.words.all.size() + groups.parts.size());
     const auto append = [&](const IdList& ids, double strength) {
         ranking->ids.insert(ranking->ids.end(), ids.begin(), ids.end());
         ranking->strength.insert(ranking->strength.end(), ids.size(), strength);
     };
-    const IdList in_name = id_intersection(groups.words, groups.in_name);
-    const IdList rest = id_difference(groups.words, groups.in_name);
-    append(in_name, kNameStrength);
-    append(id_intersection(rest, groups.in_texts), kTextStrength);
-    append(id_difference(rest, groups.in_texts), kAnywhereStrength);
+    for (std::size_t group = 0; group < groups.words.groups.size(); ++group) {
+        append(groups.words.groups[group], group_strength(group, groups.words.groups.size()));
+    }
 
     const auto strengths = part_strengths(db, match, groups.parts);
     std::vector<std::pair<double, std::int64_t>> parts;
@@ -425,7 +417,7 @@ std::vector<RankedId> page_ids(Database& db, const SearchRequest& request,
 
     if (has_match && served_by_id_lists(request) && request.sort_by) {
         const TextHitGroups groups = text_hit_groups(db, match, where);
-        const IdList hits = id_union(groups.words, groups.parts);
+        const IdList hits = id_union(groups.words.all, groups.parts);
         total = static_cast<std::int64_t>(hits.size());
         const auto page = page_in_column_order(db, request, hits);
         IdList page_parts;

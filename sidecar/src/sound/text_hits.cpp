@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <sqlite3.h>
+#include <utility>
 
 namespace quillarby::sidecar {
 
@@ -17,8 +19,80 @@ std::string word_start(const std::string& term) {
     return "\"" + term + "\"*";
 }
 
+/// The term inside a name, but not where a word of the name begins: the name index holds each
+/// name after a space, and a word that begins after a space, "_" or "-" is a whole-word hit
+/// anyway.
 std::string inside_name(const std::string& term) {
-    return "\"" + term + "\"";
+    return "\"" + term + "\" NOT \" " + term + "\" NOT \"_" + term + "\" NOT \"-" + term +
+           "\"";
+}
+
+// Columns of the word index: name, folder, description, tags, other texts.
+constexpr unsigned kNameColumn = 1u << 0;
+constexpr unsigned kTextColumns = (1u << 0) | (1u << 2) | (1u << 3);
+
+/// The text index function quillarby_hit_group(sound_assets_fts, any_word): the group of a
+/// whole-word hit, best first. By where the words were found: 0 when every word (with any_word:
+/// any word found) is in the name, 1 in the name, description or tags, 2 anywhere else; with
+/// any_word, sounds that hold more of the words come first: 3 × the words not found is added.
+void hit_group(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* result, int argc,
+               sqlite3_value** argv) {
+    const bool any_word = argc > 0 && sqlite3_value_int(argv[0]) != 0;
+    bool all_name = true;
+    bool all_texts = true;
+    bool any_name = false;
+    bool any_texts = false;
+    int missing = 0;
+    for (int phrase = 0; phrase < api->xPhraseCount(fts); ++phrase) {
+        Fts5PhraseIter iter;
+        int column = -1;
+        const int rc = api->xPhraseFirstColumn(fts, phrase, &iter, &column);
+        if (rc != SQLITE_OK) {
+            sqlite3_result_error_code(result, rc);
+            return;
+        }
+        unsigned columns = 0;
+        for (; column >= 0; api->xPhraseNextColumn(fts, &iter, &column)) {
+            columns |= 1u << column;
+        }
+        if (columns == 0) {
+            ++missing;
+            continue;
+        }
+        all_name = all_name && (columns & kNameColumn) != 0;
+        all_texts = all_texts && (columns & kTextColumns) != 0;
+        any_name = any_name || (columns & kNameColumn) != 0;
+        any_texts = any_texts || (columns & kTextColumns) != 0;
+    }
+    const bool in_name = any_word ? any_name : all_name;
+    const bool in_texts = any_word ? any_texts : all_texts;
+    sqlite3_result_int(result, 3 * missing + (in_name ? 0 : in_texts ? 1 : 2));
+}
+
+void register_hit_group(Database& db) {
+    // The text index hands out its interface only through a pointer parameter.
+    fts5_api* api = nullptr;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db.handle(), "SELECT fts5(?1)", -1, &statement, nullptr) == SQLITE_OK) {
+        sqlite3_bind_pointer(statement, 1, static_cast<void*>(&api), "fts5_api_ptr", nullptr);
+        sqlite3_step(statement);
+    }
+    sqlite3_finalize(statement);
+    if (api == nullptr || api->iVersion < 2 ||
+        api->xCreateFunction(api, "quillarby_hit_group", nullptr, &hit_group, nullptr) !=
+            SQLITE_OK) {
+        throw SqliteError(SQLITE_ERROR, "the text index offers no function interface");
+    }
+}
+
+/// Prepares a statement that calls quillarby_hit_group, registering it on first use.
+Statement prepare_with_hit_group(Database& db, const std::string& sql) {
+    try {
+        return db.prepare(sql);
+    } catch (const SqliteError&) {
+        register_hit_group(db);
+        return db.prepare(sql);
+    }
 }
 
 bool long_enough(const std::string& term) {
@@ -73,6 +147,36 @@ IdList text_index_ids(Database& db, std::string_view table, std::string_view exp
     return ids;
 }
 
+GroupedHits grouped_word_hits(Database& db, const TextMatch& match, const SqlClause& where) {
+    std::string sql = "SELECT sound_assets_fts.rowid, quillarby_hit_group(sound_assets_fts, ?)"
+                      " FROM sound_assets_fts";
+    if (!where.sql.empty()) {
+        // The text index drives; each hit is looked up in the narrow index of the columns that
+        // filters mostly ask for (a condition on another column reads the row as well).
+        sql += " CROSS JOIN sound_assets a INDEXED BY sound_assets_search_facts"
+               " ON a.id = sound_assets_fts.rowid";
+    }
+    sql += " WHERE sound_assets_fts MATCH ?";
+    if (!where.sql.empty()) {
+        sql += " AND (" + where.sql + ")";
+    }
+    auto select = prepare_with_hit_group(db, sql);
+    select.bind(1, match.any_word ? 1 : 0).bind(2, std::string_view(match.words));
+    bind_values(select, where.values, 3);
+    GroupedHits hits;
+    hits.groups.resize(3 * std::max<std::size_t>(1, match.terms.size()));
+    while (select.step()) {
+        const auto last = static_cast<std::int64_t>(hits.groups.size()) - 1;
+        const auto group = std::clamp<std::int64_t>(select.column_int64(1), 0, last);
+        hits.groups[static_cast<std::size_t>(group)].push_back(select.column_int64(0));
+    }
+    for (auto& group : hits.groups) {
+        std::sort(group.begin(), group.end());
+        hits.all = id_union(hits.all, group);
+    }
+    return hits;
+}
+
 IdList whole_word_hits(Database& db, const TextMatch& match, const SqlClause& where) {
     if (where.sql.empty()) {
         return text_index_ids(db, "sound_assets_fts", match.words);
@@ -113,12 +217,26 @@ IdList name_part_hits(Database& db, const TextMatch& match, const IdList& whole_
         // One word: its word-start hits are the whole-word hits themselves.
         found = in_names(match.terms.front());
     } else {
-        // Every word, each as a word start or inside the name.
+        // Every word, each as a word start or inside the name; a hit of this kind has at least
+        // one word inside a name, so without any such sound there is none.
+        std::vector<std::pair<const std::string*, IdList>> inside;
+        bool any_inside = false;
+        for (const auto& term : match.terms) {
+            if (long_enough(term)) {
+                inside.emplace_back(&term, in_names(term));
+                any_inside = any_inside || !inside.back().second.empty();
+            }
+        }
+        if (!any_inside) {
+            return {};
+        }
         bool first = true;
         for (const auto& term : match.terms) {
             IdList either = text_index_ids(db, "sound_assets_fts", word_start(term));
-            if (long_enough(term)) {
-                either = id_union(either, in_names(term));
+            const auto own = std::find_if(inside.begin(), inside.end(),
+                                          [&](const auto& entry) { return entry.first == &term; });
+            if (own != inside.end()) {
+                either = id_union(either, own->second);
             }
             found = first ? std::move(either) : id_intersection(found, either);
             first = false;

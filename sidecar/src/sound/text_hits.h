@@ -33,6 +33,17 @@ IdList text_index_ids(Database& db, std::string_view table, std::string_view exp
 /// empty for all).
 IdList whole_word_hits(Database& db, const TextMatch& match, const SqlClause& where = {});
 
+/// The whole-word hits in groups, best first: by where the words were found (every word, or
+/// with `any_word` every word found, in the name; in the name, description or tags; anywhere
+/// else), and with `any_word` sounds that hold more of the words before those that hold fewer.
+struct GroupedHits {
+    /// 3 per word of the text; group 3 × (words not found) + place.
+    std::vector<IdList> groups;
+    /// All of them.
+    IdList all;
+};
+GroupedHits grouped_word_hits(Database& db, const TextMatch& match, const SqlClause& where);
+
 /// The sounds that match only with parts of names: every word (any word) found as a word
 /// start or inside the name, less `whole_words` (the whole-word hits). Empty when no word is
 /// long enough to be looked for inside names.

@@ -71,6 +71,8 @@ public:
     void exec(std::string_view sql);
     Statement prepare(std::string_view sql);
     std::int64_t last_insert_rowid() const;
+    /// The connection itself, to register functions on it.
+    sqlite3* handle() const { return db_.get(); }
 
 private:
     struct Closer {

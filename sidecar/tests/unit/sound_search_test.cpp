@@ -500,7 +500,10 @@ TEST(SidecarSoundNamePartsIndex, AnExistingIndexGetsItsNamePartsAtStart) {
     testing::write_sound(root / "bigjump.wav", {1, 8000, 800});
     const auto file = dir.path() / "sidecar.sqlite3";
     auto earlier = all_migrations();
-    std::erase_if(earlier, [](const Migration& m) { return m.id == "sound-0004-name-parts"; });
+    // An index from before the name parts: their migration and the later ones not yet applied.
+    std::erase_if(earlier, [](const Migration& m) {
+        return m.id.starts_with("sound-") && m.id >= "sound-0004";
+    });
     {
         Store store(file, earlier);
         std::vector<std::string> notices;
