@@ -27,9 +27,6 @@ namespace {
     "ifnull(" row ".ucs_vendorcategory, '') || ' ' || "                                            \
     "ifnull(" row ".file_format, '')"
 
-// 1 when a sound has no UCS category (as the "empty" filter of that column finds it), else 0.
-#define QUILLARBY_UNCLASSIFIED(row) "(ifnull(" row "ucs_catid, '') = '')"
-
 constexpr std::array kSoundSchemaMigrations = {
     Migration{
         "sound-0001-index",
@@ -158,122 +155,63 @@ constexpr std::array kSoundSchemaMigrations = {
               " DELETE FROM sound_name_parts WHERE rowid = old.id;"
               " INSERT INTO sound_name_parts (rowid, name) VALUES (new.id, new.name);"
               " END;"},
-    // How many sounds each database holds, and how many of them have no UCS category, kept in
-    // step by triggers in the writes' own transactions, so that the database list and a search
-    // without text that asks for all sounds or the unclassified ones need not count them.
-    Migration{
-        "sound-0005-database-counts", "CREATE TABLE sound_database_counts ("
-                                      " database_id INTEGER PRIMARY KEY,"
-                                      " sounds INTEGER NOT NULL,"
-                                      " unclassified INTEGER NOT NULL);"
-                                      "INSERT INTO sound_database_counts (database_id, sounds, "
-                                      "unclassified)"
-                                      " SELECT database_id, count(*), sum(" QUILLARBY_UNCLASSIFIED(
-                                          "") ")"
-                                              " FROM sound_assets GROUP BY database_id;"
-                                              "CREATE TRIGGER sound_database_counts_insert AFTER "
-                                              "INSERT ON sound_assets BEGIN"
-                                              " INSERT INTO sound_database_counts (database_id, "
-                                              "sounds, unclassified)"
-                                              " VALUES (new.database_id, "
-                                              "1, " QUILLARBY_UNCLASSIFIED(
-                                                  "new.") ")"
-                                                          " ON CONFLICT (database_id) DO UPDATE "
-                                                          "SET sounds = sounds + 1,"
-                                                          "  unclassified = unclassified + "
-                                                          "excluded.unclassified;"
-                                                          " END;"
-                                                          "CREATE TRIGGER "
-                                                          "sound_database_counts_delete AFTER "
-                                                          "DELETE ON sound_assets BEGIN"
-                                                          " UPDATE sound_database_counts SET "
-                                                          "sounds = sounds - 1,"
-                                                          "  unclassified = unclassified "
-                                                          "- " QUILLARBY_UNCLASSIFIED(
-                                                              "old.") " WHERE database_id = "
-                                                                      "old.database_id;"
-                                                                      " END;"
-                                                                      "CREATE TRIGGER "
-                                                                      "sound_database_counts_"
-                                                                      "update AFTER UPDATE OF "
-                                                                      "database_id, ucs_catid"
-                                                                      " ON sound_assets WHEN "
-                                                                      "old.database_id IS NOT "
-                                                                      "new.database_id"
-                                                                      "  "
-                                                                      "OR " QUILLARBY_UNCLASSIFIED("old.") " != " QUILLARBY_UNCLASSIFIED(
-                                                                          "new.") " BEGIN"
-                                                                                  " UPDATE "
-                                                                                  "sound_database_"
-                                                                                  "counts SET "
-                                                                                  "sounds = sounds "
-                                                                                  "- 1,"
-                                                                                  "  unclassified "
-                                                                                  "= unclassified "
-                                                                                  "-"
-                                                                                  " " QUILLARBY_UNCLASSIFIED(
-                                                                                      "old.") " WHE"
-                                                                                              "RE "
-                                                                                              "data"
-                                                                                              "base"
-                                                                                              "_id "
-                                                                                              "= "
-                                                                                              "old."
-                                                                                              "data"
-                                                                                              "base"
-                                                                                              "_id;"
-                                                                                              " INS"
-                                                                                              "ERT "
-                                                                                              "INTO"
-                                                                                              " sou"
-                                                                                              "nd_"
-                                                                                              "data"
-                                                                                              "base"
-                                                                                              "_cou"
-                                                                                              "nts "
-                                                                                              "(dat"
-                                                                                              "abas"
-                                                                                              "e_"
-                                                                                              "id, "
-                                                                                              "soun"
-                                                                                              "ds, "
-                                                                                              "uncl"
-                                                                                              "assi"
-                                                                                              "fied"
-                                                                                              ")"
-                                                                                              " VAL"
-                                                                                              "UES "
-                                                                                              "(new"
-                                                                                              ".dat"
-                                                                                              "abas"
-                                                                                              "e_"
-                                                                                              "id, "
-                                                                                              "1,"
-                                                                                              " " QUILLARBY_UNCLASSIFIED(
-                                                                                                  "new.") ")"
-                                                                                                          " ON CONFLICT (database_id) DO UPDATE SET sounds = sounds + 1,"
-                                                                                                          "  unclassified = unclassified + excluded.unclassified;"
-                                                                                                          " END;"
-                                                                                                          "CREATE TRIGGER sound_database_counts_forget AFTER DELETE ON sound_databases BEGIN"
-                                                                                                          " DELETE FROM sound_database_counts WHERE database_id = old.id;"
-                                                                                                          " END;"},
+    // How many sounds each database holds, and how many of them have no UCS category (as the
+    // "empty" filter of that column finds them), kept in step by triggers in the writes' own
+    // transactions, so that a search without text that asks for all sounds or the unclassified
+    // ones need not count them.
+    Migration{"sound-0005-database-counts",
+              "CREATE TABLE sound_database_counts ("
+              " database_id INTEGER PRIMARY KEY,"
+              " sounds INTEGER NOT NULL,"
+              " unclassified INTEGER NOT NULL);"
+              "INSERT INTO sound_database_counts (database_id, sounds, unclassified)"
+              " SELECT database_id, count(*), sum(ifnull(ucs_catid, '') = '')"
+              " FROM sound_assets GROUP BY database_id;"
+              "CREATE TRIGGER sound_database_counts_insert AFTER INSERT ON sound_assets BEGIN"
+              " INSERT INTO sound_database_counts (database_id, sounds, unclassified)"
+              " VALUES (new.database_id, 1, ifnull(new.ucs_catid, '') = '')"
+              " ON CONFLICT (database_id) DO UPDATE SET sounds = sounds + 1,"
+              "  unclassified = unclassified + excluded.unclassified;"
+              " END;"
+              "CREATE TRIGGER sound_database_counts_delete AFTER DELETE ON sound_assets BEGIN"
+              " UPDATE sound_database_counts SET sounds = sounds - 1,"
+              "  unclassified = unclassified - (ifnull(old.ucs_catid, '') = '')"
+              " WHERE database_id = old.database_id;"
+              " END;"
+              "CREATE TRIGGER sound_database_counts_update AFTER UPDATE OF database_id, ucs_catid"
+              " ON sound_assets WHEN old.database_id IS NOT new.database_id"
+              "  OR (ifnull(old.ucs_catid, '') = '') != (ifnull(new.ucs_catid, '') = '')"
+              " BEGIN"
+              " UPDATE sound_database_counts SET sounds = sounds - 1,"
+              "  unclassified = unclassified - (ifnull(old.ucs_catid, '') = '')"
+              " WHERE database_id = old.database_id;"
+              " INSERT INTO sound_database_counts (database_id, sounds, unclassified)"
+              " VALUES (new.database_id, 1, ifnull(new.ucs_catid, '') = '')"
+              " ON CONFLICT (database_id) DO UPDATE SET sounds = sounds + 1,"
+              "  unclassified = unclassified + excluded.unclassified;"
+              " END;"
+              "CREATE TRIGGER sound_database_counts_forget AFTER DELETE ON sound_databases BEGIN"
+              " DELETE FROM sound_database_counts WHERE database_id = old.id;"
+              " END;"},
     // The columns that search filters mostly ask for, by sound: a text search looks its hits up
     // here, in a few small pages, instead of reading each hit's whole row.
     Migration{"sound-0006-search-facts",
               "CREATE INDEX sound_assets_search_facts ON sound_assets(id, database_id, channels,"
               " sample_rate, duration, bit_depth, ucs_catid);"},
-    // The names' trigrams again, each name after a space, so that a word found inside a name
-    // can be told from one found where a word of the name begins (after a space) by the name
-    // index alone.
+    // The names' trigrams again, each name after a space and with "_" and "-" as spaces (no
+    // searched word holds them), so that a word found inside a name can be told from one found
+    // where a word of the name begins (after a space) by the name index alone.
     Migration{"sound-0007-name-parts-after-space",
               "DROP TRIGGER IF EXISTS sound_name_parts_insert;"
               "DROP TRIGGER IF EXISTS sound_name_parts_update;"
               "DROP TRIGGER IF EXISTS sound_name_parts_delete;"
               "DROP TABLE IF EXISTS sound_name_parts;"
               "CREATE VIRTUAL TABLE sound_name_parts USING fts5(name, tokenize = 'trigram');"
-              "INSERT INTO sound_name_parts (rowid, name) SELECT id, ' ' || name FROM sound_assets;"
+              "INSERT INTO sound_name_parts (rowid, name)"
+              " SELECT id, ' ' || replace(replace(name, '_', ' '), '-', ' ') FROM sound_assets;"
               "CREATE TRIGGER sound_name_parts_insert AFTER INSERT ON sound_assets BEGIN"
-              " INSERT INTO sound_name_parts (rowid, name) VALUES (new.id, ' ' || new.name);"
+              " INSERT INTO sound_name_parts (rowid, name)"
+              " VALUES (new.id, ' ' || replace(replace(new.name, '_', ' '), '-', ' '));"
               " END;"
               "CREATE TRIGGER sound_name_parts_delete AFTER DELETE ON sound_assets BEGIN"
               " DELETE FROM sound_name_parts WHERE rowid = old.id;"
@@ -281,12 +219,12 @@ constexpr std::array kSoundSchemaMigrations = {
               "CREATE TRIGGER sound_name_parts_update AFTER UPDATE OF id, name ON sound_assets"
               " BEGIN"
               " DELETE FROM sound_name_parts WHERE rowid = old.id;"
-              " INSERT INTO sound_name_parts (rowid, name) VALUES (new.id, ' ' || new.name);"
+              " INSERT INTO sound_name_parts (rowid, name)"
+              " VALUES (new.id, ' ' || replace(replace(new.name, '_', ' '), '-', ' '));"
               " END;"},
 };
 
 #undef QUILLARBY_SOUND_OTHER_TEXT
-#undef QUILLARBY_UNCLASSIFIED
 
 } // namespace
 

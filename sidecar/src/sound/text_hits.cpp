@@ -20,11 +20,10 @@ std::string word_start(const std::string& term) {
 }
 
 /// The term inside a name, but not where a word of the name begins: the name index holds each
-/// name after a space, and a word that begins after a space, "_" or "-" is a whole-word hit
-/// anyway.
+/// name after a space (and "_" and "-" as spaces), and a name with the term after a space is a
+/// whole-word hit anyway.
 std::string inside_name(const std::string& term) {
-    return "\"" + term + "\" NOT \" " + term + "\" NOT \"_" + term + "\" NOT \"-" + term +
-           "\"";
+    return "\"" + term + "\" NOT \" " + term + "\"";
 }
 
 // Columns of the word index: name, folder, description, tags, other texts.
@@ -165,14 +164,21 @@ GroupedHits grouped_word_hits(Database& db, const TextMatch& match, const SqlCla
     bind_values(select, where.values, 3);
     GroupedHits hits;
     hits.groups.resize(3 * std::max<std::size_t>(1, match.terms.size()));
+    const auto last = static_cast<std::int64_t>(hits.groups.size()) - 1;
     while (select.step()) {
-        const auto last = static_cast<std::int64_t>(hits.groups.size()) - 1;
+        const std::int64_t id = select.column_int64(0);
         const auto group = std::clamp<std::int64_t>(select.column_int64(1), 0, last);
-        hits.groups[static_cast<std::size_t>(group)].push_back(select.column_int64(0));
+        hits.groups[static_cast<std::size_t>(group)].push_back(id);
+        hits.all.push_back(id);
+    }
+    // The text index hands its hits out by id; sorting is only a safeguard.
+    if (!std::is_sorted(hits.all.begin(), hits.all.end())) {
+        std::sort(hits.all.begin(), hits.all.end());
     }
     for (auto& group : hits.groups) {
-        std::sort(group.begin(), group.end());
-        hits.all = id_union(hits.all, group);
+        if (!std::is_sorted(group.begin(), group.end())) {
+            std::sort(group.begin(), group.end());
+        }
     }
     return hits;
 }

@@ -126,6 +126,9 @@ Database::Database(std::string_view name, int extra_flags) {
 Database::Database(const std::filesystem::path& file) : Database(file.string(), 0) {
     exec("PRAGMA journal_mode = WAL");
     exec("PRAGMA synchronous = NORMAL");
+    // 64 MiB of pages kept (the default is 2 MiB): a search over a large sound index reads the
+    // same index pages request after request.
+    exec("PRAGMA cache_size = -65536");
 }
 
 Database Database::in_memory() {

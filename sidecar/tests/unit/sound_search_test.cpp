@@ -1,7 +1,12 @@
+#include "sound/database_edits.h"
+#include "sound/index_store.h"
 #include "sound/peaks.h"
 #include "sound/sound_search.h"
 #include "sound_library_fixture.h"
 
+#include <algorithm>
+#include <array>
+#include <functional>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -488,6 +493,72 @@ TEST_F(SidecarSoundNameParts, PartHitsFollowTheScoreOrderFiltersAndPages) {
     EXPECT_EQ(inside["total"], 2);
 }
 
+TEST_F(SidecarSoundNameParts, TextHitsInAColumnOrderPageAsOneSortedList) {
+    // A page of one is cut by walking the column's index, a page of all by sorting the hits;
+    // both give the order of the column, ties by id in the same direction, and the full total.
+    const std::string scope = "&folderPrefix=" + encode(library_->root_text() + "/Parts/");
+    const struct {
+        std::string q;
+        std::string column; // record key
+        std::string sort;   // sortBy
+        bool descending;
+        std::set<std::string> inside; // hits inside names (score below 50)
+    } cases[] = {
+        {"gun", "name", "name", false, {"minigun.wav", "shotgunfire.wav"}},
+        {"gun", "name", "name", true, {"minigun.wav", "shotgunfire.wav"}},
+        {"gun", "duration", "duration", true, {"minigun.wav", "shotgunfire.wav"}},
+        {"jump", "path", "path", false, {"bigjump.wav"}},
+        {"gun fire", "name", "name", true, {"shotgunfire.wav"}},
+        {"ölfass", "channels", "channels", false, {}},
+    };
+    const auto key_of = [](const json& value) {
+        if (!value.is_string()) {
+            return value;
+        }
+        std::string lower = value.get<std::string>();
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+        return json(lower);
+    };
+    for (const auto& c : cases) {
+        const std::string base = "q=" + encode(c.q) + scope + "&sortBy=" + c.sort +
+                                 "&sortDir=" + (c.descending ? "desc" : "asc");
+        const auto all = search(base + "&pageSize=100");
+        const auto records = all["records"].get<std::vector<json>>();
+        ASSERT_FALSE(records.empty()) << base;
+        EXPECT_EQ(all["total"], records.size()) << base;
+        auto expected = records;
+        std::sort(expected.begin(), expected.end(), [&](const json& a, const json& b) {
+            const auto ka = key_of(a[c.column]);
+            const auto kb = key_of(b[c.column]);
+            if (ka != kb) {
+                return c.descending ? kb < ka : ka < kb;
+            }
+            return c.descending ? b["id"] < a["id"] : a["id"] < b["id"];
+        });
+        EXPECT_EQ(records, expected) << base;
+        std::vector<json> paged;
+        std::string cursor;
+        for (std::size_t page = 0; page <= records.size(); ++page) {
+            const auto answer = search(base + "&pageSize=1" + cursor);
+            EXPECT_EQ(answer["total"], records.size()) << base;
+            for (const auto& record : answer["records"]) {
+                paged.push_back(record);
+            }
+            if (answer["next_cursor"].is_null()) {
+                break;
+            }
+            cursor = "&cursor=" + encode(answer["next_cursor"].get<std::string>());
+        }
+        EXPECT_EQ(paged, records) << base;
+        for (const auto& record : records) {
+            const std::string name = record["name"];
+            EXPECT_EQ(record["search_score"].get<double>() < 50.0, c.inside.contains(name))
+                << base << ": " << name;
+        }
+    }
+}
+
 } // namespace
 } // namespace quillarby::sidecar
 
@@ -523,6 +594,100 @@ TEST(SidecarSoundNamePartsIndex, AnExistingIndexGetsItsNamePartsAtStart) {
     const auto answer = json::parse(dispatcher.handle(request).body());
     ASSERT_EQ(answer["total"], 1) << answer.dump();
     EXPECT_EQ(answer["records"][0]["name"], "bigjump.wav");
+}
+
+TEST(SidecarSoundCounts, KeptInStepWithEveryWriteOfTheIndex) {
+    // The counts that a search without text reads instead of counting: after each write they
+    // equal what counting the rows gives.
+    testing::TempDir dir;
+    Store store(dir.path() / "sidecar.sqlite3", all_migrations());
+    const auto counted = [&] {
+        return store.with([](Database& db) {
+            std::vector<std::array<std::int64_t, 3>> rows;
+            auto select = db.prepare("SELECT database_id, count(*),"
+                                     " sum(ucs_catid IS NULL OR ucs_catid = '')"
+                                     " FROM sound_assets GROUP BY database_id ORDER BY 1");
+            while (select.step()) {
+                rows.push_back(
+                    {select.column_int64(0), select.column_int64(1), select.column_int64(2)});
+            }
+            return rows;
+        });
+    };
+    const auto kept = [&] {
+        return store.with([](Database& db) {
+            std::vector<std::array<std::int64_t, 3>> rows;
+            auto select = db.prepare("SELECT database_id, sounds, unclassified"
+                                     " FROM sound_database_counts WHERE sounds > 0 ORDER BY 1");
+            while (select.step()) {
+                rows.push_back(
+                    {select.column_int64(0), select.column_int64(1), select.column_int64(2)});
+            }
+            return rows;
+        });
+    };
+    const auto first =
+        store.with([&](Database& db) { return ensure_sound_database(db, dir.path() / "one").id; });
+    const auto second =
+        store.with([&](Database& db) { return ensure_sound_database(db, dir.path() / "two").id; });
+    const auto files = [&](const std::string& folder, int count) {
+        std::vector<IndexedFile> list;
+        for (int i = 0; i < count; ++i) {
+            IndexedFile file;
+            file.path = (dir.path() / folder / ("s" + std::to_string(i) + ".wav")).string();
+            file.name = "s" + std::to_string(i) + ".wav";
+            file.extension = "wav";
+            list.push_back(file);
+        }
+        return list;
+    };
+    const auto exec = [](const std::string& sql) { return [sql](Database& db) { db.exec(sql); }; };
+    const struct {
+        std::string step;
+        std::function<void(Database&)> write;
+        std::vector<std::array<std::int64_t, 3>> expected; // database, sounds, unclassified
+    } steps[] = {
+        {"index four sounds and two",
+         [&](Database& db) {
+             store_indexed_files(db, first, files("one", 4), "2026-01-01T00:00:00Z");
+             store_indexed_files(db, second, files("two", 2), "2026-01-01T00:00:00Z");
+         },
+         {{first, 4, 4}, {second, 2, 2}}},
+        {"index the same files again (updates)",
+         [&](Database& db) {
+             store_indexed_files(db, first, files("one", 4), "2026-01-02T00:00:00Z");
+         },
+         {{first, 4, 4}, {second, 2, 2}}},
+        {"classify two",
+         exec("UPDATE sound_assets SET ucs_catid = 'DOORWood' WHERE id IN (1, 2)"),
+         {{first, 4, 2}, {second, 2, 2}}},
+        {"reclassify one",
+         exec("UPDATE sound_assets SET ucs_catid = 'DOORMetl' WHERE id = 1"),
+         {{first, 4, 2}, {second, 2, 2}}},
+        {"clear one category to empty text",
+         exec("UPDATE sound_assets SET ucs_catid = '' WHERE id = 2"),
+         {{first, 4, 3}, {second, 2, 2}}},
+        {"rename one",
+         exec("UPDATE sound_assets SET name = 'x.wav', path = path || '.x' WHERE id = 3"),
+         {{first, 4, 3}, {second, 2, 2}}},
+        {"move a classified sound to the other database",
+         exec("UPDATE sound_assets SET database_id = " + std::to_string(second) + " WHERE id = 1"),
+         {{first, 3, 3}, {second, 3, 2}}},
+        {"remove two",
+         [&](Database& db) {
+             const std::int64_t ids[] = {1, 4};
+             remove_indexed_files(db, ids);
+         },
+         {{first, 2, 2}, {second, 2, 2}}},
+        {"remove a database",
+         [&](Database& db) { remove_sound_database(db, second); },
+         {{first, 2, 2}}},
+    };
+    for (const auto& step : steps) {
+        store.with([&](Database& db) { step.write(db); });
+        EXPECT_EQ(kept(), counted()) << step.step;
+        EXPECT_EQ(kept(), step.expected) << step.step;
+    }
 }
 
 TEST(SidecarSoundRankingCache, AnswersOnlyForTheSameIndexGeneration) {
