@@ -1,7 +1,9 @@
 #pragma once
-// Runs a sound search on the index: text through the FTS5 word table with bm25 ranking and prefix
-// matching, and through the trigram table of names for words found inside a name ("jump" in
-// "bigjump"); then the scope, folder and column filters, the order and one page.
+// Runs a sound search on the index: text through the FTS5 word table with prefix matching, and
+// through the trigram table of names for words found inside a name ("jump" in "bigjump"); then
+// the scope, folder and column filters, the order and one page. Most text searches are cut from
+// sorted id lists of the hits (whole-word hits ranked in groups by where their words were found);
+// those that order or filter by the score, shuffle, or look in a playlist rank every hit by bm25.
 
 #include "sound/ranking_cache.h"
 #include "sound/search_request.h"

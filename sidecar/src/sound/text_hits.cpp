@@ -183,27 +183,6 @@ GroupedHits grouped_word_hits(Database& db, const TextMatch& match, const SqlCla
     return hits;
 }
 
-IdList whole_word_hits(Database& db, const TextMatch& match, const SqlClause& where) {
-    if (where.sql.empty()) {
-        return text_index_ids(db, "sound_assets_fts", match.words);
-    }
-    // The text index drives; each hit is looked up in the narrow index of the columns that
-    // filters mostly ask for (a condition on another column reads the row as well).
-    auto select = db.prepare(
-        "SELECT h.id FROM (SELECT rowid AS id FROM sound_assets_fts WHERE sound_assets_fts"
-        " MATCH ? ORDER BY rowid) h CROSS JOIN sound_assets a INDEXED BY"
-        " sound_assets_search_facts ON a.id = h.id WHERE " +
-        where.sql);
-    select.bind(1, std::string_view(match.words));
-    bind_values(select, where.values, 2);
-    IdList ids;
-    while (select.step()) {
-        ids.push_back(select.column_int64(0));
-    }
-    std::sort(ids.begin(), ids.end());
-    return ids;
-}
-
 IdList name_part_hits(Database& db, const TextMatch& match, const IdList& whole_words) {
     if (std::none_of(match.terms.begin(), match.terms.end(), long_enough)) {
         return {};
@@ -269,10 +248,6 @@ IdList ids_meeting(Database& db, const IdList& ids, const SqlClause& where) {
     }
     std::sort(kept.begin(), kept.end());
     return kept;
-}
-
-std::string in_columns(const TextMatch& match, std::string_view columns) {
-    return "{" + std::string(columns) + "} : (" + match.words + ")";
 }
 
 } // namespace quillarby::sidecar

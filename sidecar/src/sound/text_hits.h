@@ -1,8 +1,8 @@
 #pragma once
-// The sounds a search text finds, as sorted id lists taken straight from the text indexes (no
-// row of the sound table is read for them), and set operations over such lists. A page of a
-// text search is cut from these lists, so its cost follows the number of matches, not their
-// relevance arithmetic.
+// The sounds a search text finds, as sorted id lists taken straight from the text indexes (under
+// filters, a narrow index of the sound table is read for each hit, not its row), and set
+// operations over such lists. A page of a text search is cut from these lists, so its cost
+// follows the number of matches, not their relevance arithmetic.
 
 #include "sound/sound_search.h"
 #include "sound/sql_clause.h"
@@ -28,11 +28,6 @@ bool id_contains(const IdList& list, std::int64_t id);
 /// The ids a text-index expression matches in `table` ("sound_assets_fts", "sound_name_parts").
 IdList text_index_ids(Database& db, std::string_view table, std::string_view expression);
 
-/// The sounds whose every word (any word, with `any_word`) matches a word start, the word
-/// index's own expression, among those that meet `where` (a condition on the sound row `a`;
-/// empty for all).
-IdList whole_word_hits(Database& db, const TextMatch& match, const SqlClause& where = {});
-
 /// The whole-word hits in groups, best first: by where the words were found (every word, or
 /// with `any_word` every word found, in the name; in the name, description or tags; anywhere
 /// else), and with `any_word` sounds that hold more of the words before those that hold fewer.
@@ -54,9 +49,5 @@ std::string json_ids(const IdList& ids);
 
 /// Those of `ids` that meet `where`; all of them when it is empty.
 IdList ids_meeting(Database& db, const IdList& ids, const SqlClause& where);
-
-/// The word index's expression of the text, its words looked for only in `columns` (names of
-/// the word index's columns, space-separated).
-std::string in_columns(const TextMatch& match, std::string_view columns);
 
 } // namespace quillarby::sidecar
