@@ -1,12 +1,17 @@
 // A long chat shows its end first: when a chat is shown, only its last turns render, and the
-// earlier ones follow a chunk at a time in the frames after, so opening a chat never waits for the
-// whole thread to be built and laid out.
+// earlier ones follow a chunk at a time once the page has painted and is idle again, so opening a
+// chat never waits for the whole thread to be built, laid out and painted.
 import { useEffect, useState } from 'react';
 
 /** Turns a newly shown chat renders at once (more than a screen of them). */
 export const firstPaintTurns = 16;
-/** Earlier turns added in each following frame. */
+/** Earlier turns added at each step. */
 export const revealChunkTurns = 32;
+/**
+ * The pause after a painted frame before the next chunk: the frame after the first paint, and any
+ * input, are not held up by building turns above the view.
+ */
+export const revealPauseMs = 50;
 
 interface Revealed {
   chatId: number | null;
@@ -18,7 +23,8 @@ interface Revealed {
 
 /**
  * The turns of `items` to render now for the chat `chatId`: the last `firstPaintTurns` when the chat
- * was just shown or its turns just arrived, growing by `revealChunkTurns` a frame until all show.
+ * was just shown or its turns just arrived, growing by `revealChunkTurns` after each painted frame
+ * and a short pause (`revealPauseMs`) until all show.
  * A chat shown whole stays whole while turns come one by one (a running turn never hides earlier
  * ones); many turns at once (a cached chat read again from the sidecar) show their end first again.
  */
@@ -37,10 +43,13 @@ export function useRevealedTurns<T>(items: readonly T[], chatId: number | null):
       setRevealed({ chatId, count: total, whole: true });
       return;
     }
-    // After the frame that paints what is shown now, add the next chunk above it.
+    // Once the frame that paints what is shown now is done (a task after its animation frame), and
+    // after a pause, add the next chunk above it.
     let timer: ReturnType<typeof setTimeout> | undefined;
     const frame = requestAnimationFrame(() => {
-      timer = setTimeout(() => setRevealed({ chatId, count: count + revealChunkTurns, whole: false }), 0);
+      timer = setTimeout(() => {
+        timer = setTimeout(() => setRevealed({ chatId, count: count + revealChunkTurns, whole: false }), revealPauseMs);
+      }, 0);
     });
     return () => {
       cancelAnimationFrame(frame);
