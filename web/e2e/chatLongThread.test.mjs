@@ -106,6 +106,7 @@ describe('a long chat in the chat panel', { timeout: 180000 }, () => {
   it('keeps the view where the user scrolled while the earlier turns come in, and reaches the first turn', async () => {
     await openSmall();
     const look = await page.evaluate(openAndLook, [big, 300]);
+    assert.ok(look.firstShown < bigChatTurns, `the first commit showed ${look.firstShown} turns`);
     await eventually(async () => (await bubbleTexts(page)).length === bigChatTurns, 'every turn of the long chat');
     const after = await page.evaluate((text) => {
       const thread = document.querySelector('.chat-thread');
