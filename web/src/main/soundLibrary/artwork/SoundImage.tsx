@@ -36,6 +36,8 @@ export function SoundImage({ alt, assetId, artworkKey, hasArtwork, onActivate, v
     near && presence !== false,
     thumbnail ? 'visible' : 'selected',
     thumbnail ? 'thumbnail' : 'preview',
+    // A thumbnail already in memory paints with its row, before the row is known to be near.
+    thumbnail && presence !== false,
   );
 
   if (variant === 'thumbnail') {
