@@ -51,7 +51,10 @@ export function SoundResultTable(props: SoundResultTableProps) {
   const wrapRef = useRef<HTMLDivElement | null>(null);
   const headRef = useRef<HTMLTableSectionElement | null>(null);
   const statusRef = useRef<HTMLTableSectionElement | null>(null);
-  const scrollMargin = useSoundTableMeasuring({ wrapRef, headRef, statusRef, hasBodyRow: rows.length > 0 || props.ghostRows > 0, onMeasure: props.onMeasure });
+  const { scrollMargin, rowHeight } = useSoundTableMeasuring({ wrapRef, headRef, statusRef, hasBodyRow: rows.length > 0 || props.ghostRows > 0, onMeasure: props.onMeasure });
+  // Rows are 34 px, 28 px in compact density: once a row was measured, the spacers count with its
+  // height, so that the rows shown do not drift against the spacers.
+  const estimateSize = useCallback(() => rowHeight || soundRowHeight, [rowHeight]);
 
   // A key function that changes only with the rows: a new one makes the virtualiser measure every
   // row again, on each render of a scroll step.
@@ -59,7 +62,7 @@ export function SoundResultTable(props: SoundResultTableProps) {
   const virtualizer = useVirtualizer({
     count: rows.length,
     getScrollElement: () => wrapRef.current,
-    estimateSize: () => soundRowHeight,
+    estimateSize,
     overscan: overscanRows,
     getItemKey,
     scrollMargin,

@@ -24,9 +24,10 @@ export interface SoundTableMeasuringInput {
   onMeasure: (sizes: SoundTableSizes) => void;
 }
 
-/** Measures as described above; gives the scroll margin (header and status rows). */
-export function useSoundTableMeasuring({ wrapRef, headRef, statusRef, hasBodyRow, onMeasure }: SoundTableMeasuringInput): number {
+/** Measures as described above; gives the scroll margin (header and status rows) and the row height (0 before a row was seen). */
+export function useSoundTableMeasuring({ wrapRef, headRef, statusRef, hasBodyRow, onMeasure }: SoundTableMeasuringInput): { scrollMargin: number; rowHeight: number } {
   const [scrollMargin, setScrollMargin] = useState(0);
+  const [rowHeight, setRowHeight] = useState(0);
   const reportedRef = useRef<SoundTableSizes | null>(null);
 
   const update = useStableCallback(() => {
@@ -45,6 +46,7 @@ export function useSoundTableMeasuring({ wrapRef, headRef, statusRef, hasBodyRow
     if (reportedRef.current && sameSizes(reportedRef.current, sizes)) return;
     reportedRef.current = sizes;
     setScrollMargin(header + status);
+    if (sizes.row > 0) setRowHeight(sizes.row);
     onMeasure(sizes);
   });
 
@@ -80,5 +82,5 @@ export function useSoundTableMeasuring({ wrapRef, headRef, statusRef, hasBodyRow
     update();
   });
 
-  return scrollMargin;
+  return { scrollMargin, rowHeight };
 }
