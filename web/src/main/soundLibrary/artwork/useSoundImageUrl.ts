@@ -58,8 +58,10 @@ export function useSoundImageUrl(
   };
 
   const [state, setState] = useState<ViewState>(() => fromMemory(idleState) ?? idleState);
+  // The request being loaded: its own answer shows it (decoded), memory is not asked meanwhile.
+  const loadingKeyRef = useRef<string | null>(null);
   let shown = state;
-  if (state.key !== requestKey) {
+  if (state.key !== requestKey && loadingKeyRef.current !== requestKey) {
     const next = fromMemory(state);
     if (next) {
       shown = next;
@@ -98,6 +100,7 @@ export function useSoundImageUrl(
     }
     if (current.key === requestKey) return;
     let live = true;
+    loadingKeyRef.current = requestKey;
     const controller = new AbortController();
     setState((previous) => (previous.status === 'ready' || previous.status === 'loading' ? previous : { ...idleState, status: 'loading' }));
     const delayed = setTimeout(() => {
@@ -105,6 +108,7 @@ export function useSoundImageUrl(
     }, imageDelayedAfterMs);
     const finish = (next: ViewState) => {
       clearTimeout(delayed);
+      loadingKeyRef.current = null;
       setState(next);
     };
     loadSoundImage(assetId, size, { artworkKey, priority, signal: controller.signal, variant }).then(
@@ -134,6 +138,7 @@ export function useSoundImageUrl(
     );
     return () => {
       live = false;
+      if (loadingKeyRef.current === requestKey) loadingKeyRef.current = null;
       clearTimeout(delayed);
       controller.abort();
     };
