@@ -32,7 +32,7 @@ const none = new Set<string>();
 let runCommand: (id: string) => Promise<unknown> = () => Promise.resolve();
 
 function TableWithCommands(props: Partial<SoundResultTableProps>) {
-  const layout = useSoundColumnLayout(rows);
+  const layout = useSoundColumnLayout(props.rows ?? rows);
   useSoundColumnCommands(layout, true);
   runCommand = useCommandSystem().executeCommand;
   return (
@@ -187,18 +187,9 @@ const manyRows = Array.from({ length: 300 }, (_, index) => toSoundRow({ id: inde
 function ScrollingPage() {
   const [, setLastRow] = useState(-1);
   const [, setScrolls] = useState(0);
-  const layout = useSoundColumnLayout(manyRows);
   return (
-    <SoundResultTable
-      tabId={1}
+    <Table
       rows={manyRows}
-      layout={layout}
-      selectedKeys={none}
-      auditionedIds={none}
-      sortBy={null}
-      sortDir="asc"
-      filteredColumns={none}
-      onSort={() => {}}
       onRowClick={() => {}}
       onRowContextMenu={() => {}}
       onRowPointerDown={() => {}}
@@ -207,13 +198,8 @@ function ScrollingPage() {
           <td>Smart Search</td>
         </tr>
       }
-      ghostRows={0}
-      tabSwitchGhosts={false}
-      arrivingRows={0}
       onScroll={() => setScrolls((count) => count + 1)}
       onLastRenderedRow={setLastRow}
-      scrollResetKey="k"
-      onMeasure={() => {}}
     />
   );
 }
