@@ -28,7 +28,8 @@ export function SoundImage({ alt, assetId, artworkKey, hasArtwork, onActivate, v
   const presence = hasArtwork ?? known;
   const [element, setElement] = useState<HTMLElement | null>(null);
   const thumbnail = variant === 'thumbnail';
-  const near = useNearViewport(element, !thumbnail);
+  // A thumbnail that will never be asked for is not watched.
+  const near = useNearViewport(presence === false ? null : element, !thumbnail);
   const { status, url } = useSoundImageUrl(
     id,
     artworkKey,
