@@ -68,6 +68,17 @@ std::unordered_map<std::string, KnownFile> known_files(Database& db, std::int64_
     return files;
 }
 
+std::optional<KnownFile> known_file(Database& db, std::int64_t database_id,
+                                    const std::string& path) {
+    auto select = db.prepare("SELECT id, size, mtime_ns FROM sound_assets"
+                             " WHERE path = ?1 AND database_id = ?2");
+    select.bind(1, std::string_view(path)).bind(2, database_id);
+    if (!select.step()) {
+        return std::nullopt;
+    }
+    return KnownFile{select.column_int64(0), select.column_int64(1), select.column_int64(2)};
+}
+
 std::unordered_set<std::string> files_of_other_databases(Database& db, std::int64_t database_id,
                                                          const std::filesystem::path& folder) {
     std::string prefix = folder.string();

@@ -32,6 +32,9 @@ struct KnownFile {
 
 /// The files of a database as last indexed, by path.
 std::unordered_map<std::string, KnownFile> known_files(Database& db, std::int64_t database_id);
+/// One file of a database as last indexed; nothing when the database does not hold it.
+std::optional<KnownFile> known_file(Database& db, std::int64_t database_id,
+                                    const std::string& path);
 
 struct IndexedFile {
     std::string path;

@@ -65,7 +65,7 @@ public:
 
 private:
     bool stop_requested() {
-        if (hooks_.should_stop && hooks_.should_stop()) {
+        if (hooks_.should_stop && hooks_.should_stop(store_read_files_)) {
             report_.stopped = true;
         }
         return report_.stopped;
@@ -220,8 +220,7 @@ private:
             batch_started_ = Clock::now();
         }
         batch_.push_back(std::move(file));
-        if (hooks_.commit_each_file || batch_.size() >= kBatchFiles ||
-            Clock::now() - batch_started_ >= kBatchWait) {
+        if (batch_.size() >= kBatchFiles || Clock::now() - batch_started_ >= kBatchWait) {
             flush();
         }
     }
@@ -283,6 +282,7 @@ private:
     std::vector<IndexedFile> batch_;
     FolderImages images_;
     Clock::time_point batch_started_;
+    const std::function<void()> store_read_files_ = [this] { flush(); };
 };
 
 } // namespace

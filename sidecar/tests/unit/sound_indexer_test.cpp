@@ -163,7 +163,7 @@ TEST_F(SidecarSoundIndexer, StopsBetweenFilesWhenAskedAndDropsNothing) {
     index();
     fs::remove(root() / "Rain Heavy.flac");
     IndexerHooks hooks;
-    hooks.should_stop = [] { return true; };
+    hooks.should_stop = [](const auto&) { return true; };
     const IndexReport report = index_library_folder(*store_, database_id_, root_, hooks);
     EXPECT_TRUE(report.stopped);
     EXPECT_EQ(report.removed, 0u);
