@@ -81,7 +81,14 @@ try {
     if (importedMs === null) {
       const job = await api(`/sound-library/scan/jobs/${jobId}`);
       if (job.status === 'failed' || job.status === 'cancelled') throw new Error(`the import ended ${job.status}: ${JSON.stringify(job).slice(0, 500)}`);
-      if (job.status === 'completed') importedMs = performance.now() - started;
+      if (job.status === 'completed') {
+        importedMs = performance.now() - started;
+        if (!pollSearch) {
+          const total = await searchTotal();
+          if (total < count) throw new Error(`a search after the import found ${total} of ${count} files`);
+          searchableMs = performance.now() - started;
+        }
+      }
     }
     if (pollSearch) {
       if (searchableMs === null && (await searchTotal()) >= count) searchableMs = performance.now() - started;
@@ -93,11 +100,7 @@ try {
   const frames = (await page.evaluate(() => window.__benchFrames())).slice(1).sort((a, b) => a - b);
   const stored = await assetCount();
   if (stored < count + 1) throw new Error(`the import finished with ${stored} sounds in the database, expected ${count + 1}`);
-  if (searchableMs === null) {
-    const total = await searchTotal();
-    if (total < count) throw new Error(`a search after the import found ${total} of ${count} files`);
-    searchableMs = performance.now() - started;
-  }
+  if (searchableMs === null) throw new Error('a search polled during the import never found every file');
   const at = (fraction) => frames[Math.min(frames.length - 1, Math.floor(frames.length * fraction))] ?? Number.NaN;
   console.log(`mode: ${pollSearch ? 'search and count polled every 100 ms during the import (--poll-search)' : 'import job watched; searched once at the end'}`);
   console.log(`imported ${count} files in ${(importedMs / 1000).toFixed(1)} s after the drop: ${((count * 1000) / importedMs).toFixed(0)} files/s`);
