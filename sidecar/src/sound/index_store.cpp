@@ -153,8 +153,7 @@ void store_indexed_files(Database& db, std::int64_t database_id, std::span<const
             .bind(10, a.sample_rate)
             .bind(11, a.channels);
         bind_optional(stage, 12, a.bit_depth);
-        stage.bind(13, std::string_view(a.file_format))
-            .bind(14, std::string_view(a.sample_format));
+        stage.bind(13, std::string_view(a.file_format)).bind(14, std::string_view(a.sample_format));
         bind_optional(stage, 15, a.loudness_lufs);
         bind_optional(stage, 16, a.peak_dbfs);
         stage.bind(17, std::string_view(layout_json(a.layout)));
@@ -171,21 +170,20 @@ void store_indexed_files(Database& db, std::int64_t database_id, std::span<const
     }
     // New paths are added (tags start empty); known ones keep their id, first date, tags and
     // the fields that only edits set. ("WHERE true" lets the parser tell the upsert from a join.)
-    db.exec(
-        std::string("INSERT INTO sound_assets (") + std::string(kIndexedColumns) + ") SELECT " +
-        std::string(kIndexedColumns) +
-        " FROM temp.sound_index_batch WHERE true ORDER BY seq"
-        " ON CONFLICT (path) DO UPDATE SET database_id = excluded.database_id,"
-        " folder = excluded.folder, name = excluded.name, extension = excluded.extension,"
-        " size = excluded.size, mtime_ns = excluded.mtime_ns, frames = excluded.frames,"
-        " duration = excluded.duration, sample_rate = excluded.sample_rate,"
-        " channels = excluded.channels, bit_depth = excluded.bit_depth,"
-        " file_format = excluded.file_format, sample_format = excluded.sample_format,"
-        " loudness_lufs = excluded.loudness_lufs, peak_dbfs = excluded.peak_dbfs,"
-        " channel_layout = excluded.channel_layout, library = excluded.library,"
-        " description = excluded.description, originator = excluded.originator,"
-        " note = excluded.note, category = excluded.category, reference = excluded.reference,"
-        " orig_date = excluded.orig_date, peaks_id = excluded.peaks_id");
+    db.exec(std::string("INSERT INTO sound_assets (") + std::string(kIndexedColumns) + ") SELECT " +
+            std::string(kIndexedColumns) +
+            " FROM temp.sound_index_batch WHERE true ORDER BY seq"
+            " ON CONFLICT (path) DO UPDATE SET database_id = excluded.database_id,"
+            " folder = excluded.folder, name = excluded.name, extension = excluded.extension,"
+            " size = excluded.size, mtime_ns = excluded.mtime_ns, frames = excluded.frames,"
+            " duration = excluded.duration, sample_rate = excluded.sample_rate,"
+            " channels = excluded.channels, bit_depth = excluded.bit_depth,"
+            " file_format = excluded.file_format, sample_format = excluded.sample_format,"
+            " loudness_lufs = excluded.loudness_lufs, peak_dbfs = excluded.peak_dbfs,"
+            " channel_layout = excluded.channel_layout, library = excluded.library,"
+            " description = excluded.description, originator = excluded.originator,"
+            " note = excluded.note, category = excluded.category, reference = excluded.reference,"
+            " orig_date = excluded.orig_date, peaks_id = excluded.peaks_id");
     db.exec("DELETE FROM temp.sound_index_batch");
 }
 

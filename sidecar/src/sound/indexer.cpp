@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <future>
 #include <unordered_set>
 
 namespace quillarby::sidecar {
@@ -49,7 +50,7 @@ public:
             });
         }
         const bool complete = walk();
-        flush();
+        store_read_files();
         if (complete && !report_.stopped) {
             drop_missing();
             store_.with([&](Database& db) {
@@ -225,21 +226,44 @@ private:
         }
     }
 
+    /// Starts writing the batch read so far, in one transaction, on a thread of its own: the
+    /// next batch is read while it is written. One batch is written at a time.
     void flush() {
         if (batch_.empty()) {
             return;
         }
-        const std::string now = utc_now_text();
-        store_.with([&](Database& db) {
-            Transaction transaction(db);
-            store_indexed_files(db, report_.database_id, batch_, now);
-            transaction.commit();
-        });
-        report_.indexed += batch_.size();
+        finish_writing();
+        writing_files_ = batch_.size();
+        writing_ =
+            std::async(std::launch::async, [this, database_id = report_.database_id,
+                                            files = std::move(batch_), now = utc_now_text()] {
+                store_.with([&](Database& db) {
+                    Transaction transaction(db);
+                    store_indexed_files(db, database_id, files, now);
+                    transaction.commit();
+                });
+            });
         batch_.clear();
+    }
+
+    /// Waits until the batch being written is stored (a failed write throws here), then tells
+    /// of it.
+    void finish_writing() {
+        if (!writing_.valid()) {
+            return;
+        }
+        writing_.get();
+        report_.indexed += writing_files_;
+        writing_files_ = 0;
         if (hooks_.progress) {
             hooks_.progress(report_);
         }
+    }
+
+    /// Every file read so far is stored when this returns.
+    void store_read_files() {
+        flush();
+        finish_writing();
     }
 
     void drop_missing() {
@@ -282,7 +306,10 @@ private:
     std::vector<IndexedFile> batch_;
     FolderImages images_;
     Clock::time_point batch_started_;
-    const std::function<void()> store_read_files_ = [this] { flush(); };
+    const std::function<void()> store_read_files_ = [this] { store_read_files(); };
+    /// The batch being written, and its number of files.
+    std::future<void> writing_;
+    std::size_t writing_files_ = 0;
 };
 
 } // namespace

@@ -170,6 +170,75 @@ TEST_F(SidecarSoundIndexer, StopsBetweenFilesWhenAskedAndDropsNothing) {
     EXPECT_EQ(rows(*store_).size(), 6u);
 }
 
+std::int64_t count_of(Store& store, const std::string& sql) {
+    return store.with([&](Database& db) {
+        auto count = db.prepare(sql);
+        count.step();
+        return count.column_int64(0);
+    });
+}
+
+TEST_F(SidecarSoundIndexer, StoresALargeFolderInBatchesCountingOnlyWhatIsStored) {
+    index();
+    // A sound that an edit tagged, then changed on disk: read again, it keeps its id, first
+    // date and tags, and the text index still finds it by its tag.
+    const std::string tagged = (root_ / "Door Wood Slam.wav").string();
+    store_->with([&](Database& db) {
+        db.prepare("UPDATE sound_assets SET tags = 'hinge' WHERE path = ?1")
+            .bind(1, std::string_view(tagged))
+            .run();
+    });
+    const auto before = count_of(
+        *store_, "SELECT id || date_added FROM sound_assets WHERE path = '" + tagged + "'");
+    write_sound(root() / "Door Wood Slam.wav", {1, 8000, 16000});
+    // Many sounds: more than one batch.
+    constexpr int kMany = 300;
+    fs::create_directory(root() / "Many");
+    write_sound(dir_.path() / "one.wav", {1, 8000, 80});
+    for (int i = 0; i < kMany; ++i) {
+        fs::create_hard_link(dir_.path() / "one.wav",
+                             root() / "Many" / ("Batch Sound " + std::to_string(i) + ".wav"));
+    }
+
+    // The sounds this indexing has stored so far: new ones, and the changed one once read.
+    const auto stored = [&] {
+        return count_of(*store_, "SELECT count(*) FROM sound_assets WHERE folder = 'Many' OR"
+                                 " (path = '" +
+                                     tagged + "' AND duration = 2.0)");
+    };
+    int writes = 0;
+    IndexerHooks hooks;
+    hooks.progress = [&](const IndexReport& report) {
+        ++writes;
+        // Told once the batch is in the index, never before.
+        EXPECT_EQ(stored(), static_cast<std::int64_t>(report.indexed));
+    };
+    hooks.file_done = [&](const IndexReport& report, const fs::path&) {
+        EXPECT_GE(stored(), static_cast<std::int64_t>(report.indexed));
+    };
+    const IndexReport report = index_library_folder(*store_, database_id_, root_, hooks);
+    EXPECT_EQ(report.indexed, kMany + 1u);
+    EXPECT_GT(writes, 1) << "progress is told during a long indexing";
+    EXPECT_EQ(stored(), kMany + 1);
+
+    EXPECT_EQ(count_of(*store_, "SELECT id || date_added FROM sound_assets WHERE path = '" +
+                                    tagged + "' AND tags = 'hinge' AND duration = 2.0"),
+              before);
+    EXPECT_EQ(count_of(*store_, "SELECT count(*) FROM sound_assets_fts WHERE sound_assets_fts"
+                                " MATCH 'hinge'"),
+              1);
+    // Every new sound is found by its words and by a part of its name.
+    EXPECT_EQ(count_of(*store_, "SELECT count(*) FROM sound_assets_fts WHERE sound_assets_fts"
+                                " MATCH 'batch AND sound'"),
+              kMany);
+    EXPECT_EQ(count_of(*store_, "SELECT count(*) FROM sound_name_parts WHERE sound_name_parts"
+                                " MATCH 'atch Soun'"),
+              kMany);
+    EXPECT_EQ(count_of(*store_, "SELECT count(*) FROM sound_assets a JOIN sound_peaks p"
+                                " ON p.id = a.peaks_id WHERE a.folder = 'Many'"),
+              kMany);
+}
+
 TEST(SidecarSoundLibrary, LeavesOutFoldersThatDoNotExistAndKeepsDatabaseIds) {
     TempDir dir;
     testing::write_small_library(dir.path() / "a");
