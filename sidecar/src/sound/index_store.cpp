@@ -55,11 +55,30 @@ SoundDatabaseRow ensure_sound_database(Database& db, const std::filesystem::path
     return {select.column_int64(0), select.column_text(1), select.column_text(2)};
 }
 
-std::unordered_map<std::string, KnownFile> known_files(Database& db, std::int64_t database_id) {
+namespace {
+
+/// The bounds of the paths below `folder`: from "folder/" up to, not including, "folder0" ('0'
+/// follows '/'), so that a range of the index of paths holds them all.
+std::pair<std::string, std::string> paths_below(const std::filesystem::path& folder) {
+    std::string first = folder.string();
+    if (!first.ends_with('/')) {
+        first += '/';
+    }
+    std::string after = first;
+    after.back() = '/' + 1;
+    return {std::move(first), std::move(after)};
+}
+
+} // namespace
+
+std::unordered_map<std::string, KnownFile> known_files(Database& db, std::int64_t database_id,
+                                                       const std::filesystem::path& folder) {
+    const auto [first, after] = paths_below(folder);
     std::unordered_map<std::string, KnownFile> files;
-    auto select =
-        db.prepare("SELECT id, path, size, mtime_ns FROM sound_assets WHERE database_id = ?1");
-    select.bind(1, database_id);
+    // "+database_id": read through the range of paths, never the database's every sound.
+    auto select = db.prepare("SELECT id, path, size, mtime_ns FROM sound_assets"
+                             " WHERE path >= ?2 AND path < ?3 AND +database_id = ?1");
+    select.bind(1, database_id).bind(2, std::string_view(first)).bind(3, std::string_view(after));
     while (select.step()) {
         files.emplace(
             select.column_text(1),
@@ -81,15 +100,11 @@ std::optional<KnownFile> known_file(Database& db, std::int64_t database_id,
 
 std::unordered_set<std::string> files_of_other_databases(Database& db, std::int64_t database_id,
                                                          const std::filesystem::path& folder) {
-    std::string prefix = folder.string();
-    if (!prefix.ends_with('/')) {
-        prefix += '/';
-    }
+    const auto [first, after] = paths_below(folder);
     std::unordered_set<std::string> paths;
-    auto select = db.prepare("SELECT path FROM sound_assets WHERE database_id <> ?1"
-                             " AND substr(path, 1, length(?2)) = ?2");
-    select.bind(1, database_id);
-    select.bind(2, std::string_view(prefix));
+    auto select = db.prepare("SELECT path FROM sound_assets"
+                             " WHERE path >= ?2 AND path < ?3 AND database_id <> ?1");
+    select.bind(1, database_id).bind(2, std::string_view(first)).bind(3, std::string_view(after));
     while (select.step()) {
         paths.insert(select.column_text(0));
     }

@@ -43,7 +43,8 @@ public:
 
     IndexReport run() {
         const auto started = Clock::now();
-        known_ = store_.with([&](Database& db) { return known_files(db, report_.database_id); });
+        known_ =
+            store_.with([&](Database& db) { return known_files(db, report_.database_id, root_); });
         if (!hooks_.take_files_of_other_databases) {
             others_ = store_.with([&](Database& db) {
                 return files_of_other_databases(db, report_.database_id, root_);

@@ -239,6 +239,48 @@ TEST_F(SidecarSoundIndexer, StoresALargeFolderInBatchesCountingOnlyWhatIsStored)
               kMany);
 }
 
+TEST(SidecarSoundIndexStore, FilesBelowAFolderAreThoseOfItsPathsOnly) {
+    TempDir dir;
+    Store store(dir.path() / "db.sqlite3", sound_index_migrations());
+    const auto [ours, theirs] = store.with([](Database& db) {
+        return std::pair(ensure_sound_database(db, "/lib").id,
+                         ensure_sound_database(db, "/other").id);
+    });
+    const auto file = [](const std::string& path) {
+        IndexedFile indexed;
+        indexed.path = path;
+        indexed.name = fs::path(path).filename().string();
+        indexed.extension = "wav";
+        return indexed;
+    };
+    store.with([&](Database& db) {
+        const std::vector<IndexedFile> our_files = {
+            file("/lib/A/x.wav"),  file("/lib/A/sub/y.wav"), file("/lib/A 2/z.wav"),
+            file("/lib/A2/w.wav"), file("/lib/A.wav"),       file("/lib/AB/q.wav"),
+            file("/lib/A0/v.wav"),
+        };
+        store_indexed_files(db, ours, our_files, "2026-01-01T00:00:00Z");
+        const std::vector<IndexedFile> their_files = {file("/lib/A/theirs.wav")};
+        store_indexed_files(db, theirs, their_files, "2026-01-01T00:00:00Z");
+    });
+    const auto keys = [](const auto& map) {
+        std::vector<std::string> list;
+        for (const auto& entry : map) {
+            list.push_back(entry.first);
+        }
+        std::sort(list.begin(), list.end());
+        return list;
+    };
+    const auto known = store.with([&](Database& db) { return known_files(db, ours, "/lib/A"); });
+    EXPECT_EQ(keys(known), (std::vector<std::string>{"/lib/A/sub/y.wav", "/lib/A/x.wav"}));
+    const auto others =
+        store.with([&](Database& db) { return files_of_other_databases(db, ours, "/lib/A"); });
+    EXPECT_EQ(std::vector<std::string>(others.begin(), others.end()),
+              std::vector<std::string>{"/lib/A/theirs.wav"});
+    const auto everything = store.with([&](Database& db) { return known_files(db, ours, "/"); });
+    EXPECT_EQ(everything.size(), 7u);
+}
+
 TEST(SidecarSoundLibrary, LeavesOutFoldersThatDoNotExistAndKeepsDatabaseIds) {
     TempDir dir;
     testing::write_small_library(dir.path() / "a");
