@@ -5,7 +5,7 @@
 // By default the benchmark watches only the import job itself while the import runs (a cheap
 // read of the job's state every 100 ms) and searches once, after the job has finished: the import
 // rate is that of an import alone with the page. With `--poll-search` it also searches and counts
-// the database every 100 ms during the import, as a busy client would, which slows the import.
+// the database every 100 ms during the import, as a busy client would.
 // Needs `npm run build` and the stand-in built.
 // Usage: node bench/sound_import.mjs [count] [--poll-search]
 import { link, mkdir, writeFile } from 'node:fs/promises';
