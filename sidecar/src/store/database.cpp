@@ -126,6 +126,10 @@ Database::Database(std::string_view name, int extra_flags) {
 Database::Database(const std::filesystem::path& file) : Database(file.string(), 0) {
     exec("PRAGMA journal_mode = WAL");
     exec("PRAGMA synchronous = NORMAL");
+    // 64 MiB of page cache (the default is 2 MiB): the pages that every write of a growing sound
+    // index goes through stay in memory instead of being read again and again, so the cost of
+    // a write does not grow with the index.
+    exec("PRAGMA cache_size = -65536");
 }
 
 Database Database::in_memory() {
