@@ -12,10 +12,18 @@ start_test_display
 
 jobs_n="$(nproc)"
 failed=()
+failed_logs=()
+# Each suite's output is also kept here, so the end of a failed run can repeat its report.
+step_logs="$root/build/test-logs"
+rm -rf "$step_logs" && mkdir -p "$step_logs"
 step() { # step NAME COMMAND...: runs one suite, remembers a failure and goes on
   local name="$1"; shift
+  local log="$step_logs/${name//[^A-Za-z0-9]/_}.log"
   echo "=== $name"
-  if ! "$@"; then failed+=("$name"); fi
+  if ! "$@" 2>&1 | tee "$log"; then
+    failed+=("$name")
+    failed_logs+=("$log")
+  fi
 }
 
 echo "=== web build"
@@ -45,6 +53,10 @@ done
 step "browser tests (chromium)" bash -c 'cd web && npm run e2e'
 
 if ((${#failed[@]})); then
+  for i in "${!failed[@]}"; do
+    echo "=== end of the output of the failed suite: ${failed[$i]}"
+    tail -n 120 "${failed_logs[$i]}"
+  done
   echo "FAILED: ${failed[*]}"
   exit 1
 fi

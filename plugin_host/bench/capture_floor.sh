@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Prints the capture run's wall time against its floor (plug-in load plus one frame grab) for
-# the still test plug-in at the shortest settle time, under wine.
+# the still test plug-in at the shortest settle time, under wine, and against that floor plus the
+# least settle the stable-frame rule forces on a still editor (the first grab after the shortest
+# settle time that completes the run of agreeing grabs; taken from the capture code's constants).
 # Usage: plugin_host/bench/capture_floor.sh [RUNS]   (after building the win64 preset)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"

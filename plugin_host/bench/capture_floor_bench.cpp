@@ -1,9 +1,12 @@
 // Benchmark: wall time of a capture run of the still test plug-in at the shortest settle time,
-// from process start to the final result file, against the floor of that run (its plug-in load
-// stages plus one frame grab of the same editor).
+// from process start to the final result file, against two floors of that run: its plug-in load
+// stages plus one frame grab of the same editor, and that plus the least time the stable-frame
+// rule keeps a still editor on screen (the first grab after the shortest settle time that
+// completes the run of agreeing grabs, with every grab on time).
 //
 // Usage: capture_floor_bench.exe HOST.exe FIXTURE.clap WORK_FOLDER [RUNS]
 
+#include "capture_loop.h"
 #include "clap_run.h"
 #include "frame_grab.h"
 #include "wide_text.h"
@@ -34,6 +37,14 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// Grabs run at 0, 1, 2, ... intervals after the loop starts; the picture can be final at the first
+// grab strictly after the settle time that is at least the needed comparisons in.
+constexpr std::int32_t least_settle_ms(std::int32_t settle_ms) {
+    const std::int32_t grabs_in =
+        std::max(capture_stable_comparisons, settle_ms / capture_grab_interval_ms + 1);
+    return grabs_in * capture_grab_interval_ms;
+}
+
 std::wstring quoted(const std::wstring& text) {
     return L"\"" + text + L"\"";
 }
@@ -59,7 +70,8 @@ HostRun run_host(const std::wstring& host, const std::wstring& fixture, const st
     DeleteFileW(output.c_str());
     std::wstring command = quoted(host) + L" --result " + quoted(result) + L" --capture " +
                            quoted(fixture) + L" --class-id quillarby.test.still --output " +
-                           quoted(output) + L" --settle-ms 800";
+                           quoted(output) + L" --settle-ms " +
+                           std::to_wstring(capture_min_settle_ms);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     std::wstring desktop_name = desktop;
@@ -166,13 +178,22 @@ int main() {
     const double load = median(loads);
     const double grab = median(grabs);
     const double floor = load + grab;
-    std::printf("runs: %d (still test plug-in, --settle-ms 800, private desktop)\n", runs);
+    const std::int32_t settle = least_settle_ms(capture_min_settle_ms);
+    const double settled_floor = floor + settle;
+    std::printf("runs: %d (still test plug-in, --settle-ms %d, private desktop)\n", runs,
+                capture_min_settle_ms);
     std::printf("wall time, process start to result file (median): %.1f ms\n", wall);
     std::printf("plug-in load stages of the run (median):           %.1f ms\n", load);
     std::printf("one frame grab, 320x240 (median of %zu):            %.2f ms\n", grabs.size(),
                 grab);
     std::printf("floor (load + one grab):                           %.1f ms\n", floor);
     std::printf("ratio wall / floor:                                %.1f\n", wall / floor);
+    std::printf("least settle of the stable-frame rule:             %d ms (grabs %d ms apart, "
+                "%d agreeing comparisons, final grab after %d ms)\n",
+                settle, capture_grab_interval_ms, capture_stable_comparisons,
+                capture_min_settle_ms);
+    std::printf("floor with it (load + one grab + least settle):    %.1f ms\n", settled_floor);
+    std::printf("ratio wall / floor with the settle:                %.2f\n", wall / settled_floor);
     std::printf("of the wall time: startup stage %.0f ms, render stage %.0f ms (medians)\n",
                 median(startups), median(renders));
     CloseDesktop(desk);

@@ -4,16 +4,13 @@
 // turns (the floor). The stand-in streams its answers with a 4 ms pause between pieces.
 // Needs the stand-in built. Usage: node bench/chat_turns.mjs [turns]
 import { launchWithEndpoint, openProbePage, startSidecar, switchableEndpoint } from '../e2e/harness/index.mjs';
+import { percentile } from './percentile.mjs';
 
 const turns = Number(process.argv[2] ?? 50);
 const queries = ['noise burst', 'chord major', 'stereo pad', 'sine sweep', 'clicks second'];
 const texts = Array.from({ length: turns }, (_, i) => queries[i % queries.length]);
 
-const quantile = (values, q) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.min(sorted.length - 1, Math.ceil(q * sorted.length) - 1)];
-};
-const row = (name, values) => `${name.padEnd(34)} median ${quantile(values, 0.5).toFixed(1).padStart(6)} ms   p95 ${quantile(values, 0.95).toFixed(1).padStart(6)} ms`;
+const row = (name, values) => `${name.padEnd(34)} median ${percentile(values, 0.5).toFixed(1).padStart(6)} ms   p95 ${percentile(values, 0.95).toFixed(1).padStart(6)} ms`;
 
 let sidecar;
 let browser;

@@ -1,14 +1,21 @@
 // Benchmark: importing a folder of short generated sounds (hard links of one small WAV, 10,000 by
 // default) dropped on the main page into the stand-in sidecar. Prints files per second, the time
-// from the drop until every file is found by a search, and the page's frame times while the
-// import runs (median, 95th percentile, longest). The figures are taken by polling every 100 ms. Needs `npm run build` and the stand-in built.
-// Usage: node bench/sound_import.mjs [count]
+// from the drop until a search finds every file, and the page's frame times while the import
+// runs (median, 95th percentile, longest).
+// By default the benchmark watches only the import job itself while the import runs (a cheap
+// read of the job's state every 100 ms) and searches once, after the job has finished: the import
+// rate is that of an import alone with the page. With `--poll-search` it also searches and counts
+// the database every 100 ms during the import, as a busy client would.
+// Needs `npm run build` and the stand-in built.
+// Usage: node bench/sound_import.mjs [count] [--poll-search]
 import { link, mkdir, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { launchWithEndpoint, openWorkbench, startSidecar, switchableEndpoint } from '../e2e/harness/index.mjs';
 import { wavBytes, writeSoundFolder } from '../e2e/fixtures/wavFiles.mjs';
 
-const count = Number(process.argv[2] ?? 10000);
+const args = process.argv.slice(2);
+const pollSearch = args.includes('--poll-search');
+const count = Number(args.find((arg) => !arg.startsWith('--')) ?? 10000);
 const library = await writeSoundFolder(['Seed Sound']);
 let sidecar;
 let browser;
@@ -49,28 +56,53 @@ try {
     };
   });
 
+  const searchTotal = async () => {
+    const found = await api(`/sound-library/search?q=${encodeURIComponent('Bench Import')}&pageSize=1`);
+    return typeof found.total === 'number' ? found.total : -1;
+  };
+  const seed = (await api('/sound-library/databases')).databases[0];
+  const assetCount = async () => {
+    const { databases } = await api('/sound-library/databases');
+    return databases.find((entry) => entry.id === seed.id)?.asset_count ?? 0;
+  };
+
+  // The page starts the scan; its answer names the job.
+  const startAnswer = page.waitForResponse((response) => response.url().includes('/sound-library/scan/start') && response.request().method() === 'POST', { timeout: 60000 });
   const started = performance.now();
   await browser.host.emit(page, 'drag-drop', { paths: [folder], position: { x: 600, y: 400 } });
+  const jobId = (await (await startAnswer).json()).jobId;
+  if (jobId === undefined) throw new Error('the scan start named no job');
+
   let searchableMs = null;
   let importedMs = null;
   let closedMs = null;
-  const seed = (await api('/sound-library/databases')).databases[0];
-  while (searchableMs === null || importedMs === null || closedMs === null) {
+  while (importedMs === null || closedMs === null) {
     if (performance.now() - started > 1800000) throw new Error('the import took longer than 30 minutes');
-    if (searchableMs === null) {
-      const found = await api(`/sound-library/search?q=${encodeURIComponent('Bench Import')}&pageSize=1`);
-      if (typeof found.total === 'number' && found.total >= count) searchableMs = performance.now() - started;
-    }
     if (importedMs === null) {
-      const { databases } = await api('/sound-library/databases');
-      const database = databases.find((entry) => entry.id === seed.id);
-      if (database && database.asset_count >= count + 1) importedMs = performance.now() - started;
+      const job = await api(`/sound-library/scan/jobs/${jobId}`);
+      if (job.status === 'failed' || job.status === 'cancelled') throw new Error(`the import ended ${job.status}: ${JSON.stringify(job).slice(0, 500)}`);
+      if (job.status === 'completed') {
+        importedMs = performance.now() - started;
+        if (!pollSearch) {
+          const total = await searchTotal();
+          if (total < count) throw new Error(`a search after the import found ${total} of ${count} files`);
+          searchableMs = performance.now() - started;
+        }
+      }
+    }
+    if (pollSearch) {
+      if (searchableMs === null && (await searchTotal()) >= count) searchableMs = performance.now() - started;
+      await assetCount();
     }
     if (closedMs === null && importedMs !== null && (await page.locator('section.sound-import-window').count()) === 0) closedMs = performance.now() - started;
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
   const frames = (await page.evaluate(() => window.__benchFrames())).slice(1).sort((a, b) => a - b);
+  const stored = await assetCount();
+  if (stored < count + 1) throw new Error(`the import finished with ${stored} sounds in the database, expected ${count + 1}`);
+  if (searchableMs === null) throw new Error('a search polled during the import never found every file');
   const at = (fraction) => frames[Math.min(frames.length - 1, Math.floor(frames.length * fraction))] ?? Number.NaN;
+  console.log(`mode: ${pollSearch ? 'search and count polled every 100 ms during the import (--poll-search)' : 'import job watched; searched once at the end'}`);
   console.log(`imported ${count} files in ${(importedMs / 1000).toFixed(1)} s after the drop: ${((count * 1000) / importedMs).toFixed(0)} files/s`);
   console.log(`all ${count} found by a search ${(searchableMs / 1000).toFixed(1)} s after the drop; the import window closed after ${(closedMs / 1000).toFixed(1)} s`);
   console.log(`page frames meanwhile: ${frames.length}, median ${at(0.5).toFixed(1)} ms, 95th percentile ${at(0.95).toFixed(1)} ms, longest ${at(1).toFixed(1)} ms`);

@@ -1,16 +1,85 @@
 // Benchmark: time from Enter in the sound search box to the first result rows painted, against the
 // stand-in sidecar with 100,000 indexed sounds (hard links of one small WAV under 100,000 names, so
-// the folder costs almost no disk). Prints the indexing time, then per query the time to the first
-// rows painted and the stand-in's own answer time for the first page (median of three runs).
-// Needs `npm run build` and the stand-in built. Usage: node bench/sound_search_enter.mjs [count]
+// the folder costs almost no disk). Prints the indexing time, then per query, over SAMPLES samples
+// (default 20), the median (p50) and 95th percentile (p95) of:
+//  - the time from Enter to the first result rows painted (what the user waits);
+//  - the time from Enter to the search request leaving the page: the module sends the query only
+//    once it has settled, 200 ms after the submit;
+//  - the time from that request leaving to the rows painted (the time after the settle);
+//  - the stand-in's own answer time for the first page of that search, asked directly.
+// Each sample reloads the page, so its query cache is empty and every Enter asks the stand-in; a
+// sample in which no search request left the page is an error, not a figure.
+// Needs `npm run build` and the stand-in built.
+// Usage: node bench/sound_search_enter.mjs [COUNT] [SAMPLES]   (defaults 100000 and 20)
 import { link, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { launchWithEndpoint, openWorkbench, startSidecar, switchableEndpoint } from '../e2e/harness/index.mjs';
 import { wavBytes, writeSoundFolder } from '../e2e/fixtures/wavFiles.mjs';
+import { percentile } from './percentile.mjs';
 
 const count = Number(process.argv[2] ?? 100000);
+const samples = Number(process.argv[3] ?? 20);
+if (!(Number.isInteger(count) && count > 0 && Number.isInteger(samples) && samples > 0)) {
+  console.error('usage: node bench/sound_search_enter.mjs [COUNT] [SAMPLES]   (positive whole numbers)');
+  process.exit(64);
+}
 const words = ['Door', 'Rain', 'Wind', 'Metal', 'Glass', 'Water', 'Crowd', 'Engine', 'Bird', 'Fire'];
 const kinds = ['Slam', 'Creak', 'Hit', 'Drip', 'Gust', 'Rumble', 'Chirp', 'Crackle', 'Scrape', 'Roll'];
+const queries = ['door', 'metal hit', 'water drip', 'engine rumble', 'fire crackle'];
+const searchBox = 'input[data-workbench-search="true"]';
+
+// A fresh page with one new, empty tab whose browse-all list is showing: the reload empties the
+// query cache, and closing the tabs kept from earlier samples keeps their number from growing.
+async function freshSearchTab(page) {
+  await page.reload();
+  await page.waitForSelector(searchBox);
+  await page.click('.source-tab-new');
+  while ((await page.locator('.source-tab').count()) > 1) {
+    await page.locator('.source-tab:not(.active) .source-tab-close').first().click();
+  }
+  if ((await page.getAttribute('.sound-smart-button', 'aria-pressed')) === 'true') await page.click('.sound-smart-button');
+  await page.waitForSelector('tr.sound-asset-drag-source');
+}
+
+// Presses Enter and resolves, in ms after Enter, when the rows were painted and when the search
+// request for the query left the page (null when none did).
+function timeEnter(page, query) {
+  return page.evaluate(
+    ({ query, word }) =>
+      new Promise((resolve, reject) => {
+        const input = document.querySelector('input[data-workbench-search="true"]');
+        performance.clearResourceTimings();
+        const start = performance.now();
+        // A request of an earlier page load may still end after the clearing: only one that left
+        // after Enter counts.
+        const searchRequest = () =>
+          performance.getEntriesByType('resource').find((entry) => {
+            const url = new URL(entry.name);
+            return entry.startTime >= start && url.pathname.endsWith('/sound-library/search') && url.searchParams.get('q') === query;
+          });
+        const check = () => {
+          const names = [...document.querySelectorAll('tr.sound-asset-drag-source td[data-column="name"]')].map((cell) => cell.textContent.toLowerCase());
+          const request = searchRequest();
+          // Rows drawn from the answer: the request has come back and every row names the word.
+          if (request && request.responseEnd > 0 && names.length > 0 && names.every((name) => name.includes(word))) {
+            // The frame after the rows are in the document is the one that paints them.
+            requestAnimationFrame(() => resolve({ painted: performance.now() - start, sent: request.startTime - start }));
+            return;
+          }
+          if (performance.now() - start > 60000) {
+            reject(new Error(`no rows for "${query}" from a search request within 60 s`));
+            return;
+          }
+          requestAnimationFrame(check);
+        };
+        input.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
+        requestAnimationFrame(check);
+      }),
+    { query, word: query.split(' ')[0] },
+  );
+}
+
+const figures = (values) => `p50 ${percentile(values, 0.5).toFixed(0)} ms, p95 ${percentile(values, 0.95).toFixed(0)} ms`;
 
 const folder = await writeSoundFolder([]);
 let sidecar;
@@ -32,50 +101,34 @@ try {
 
   browser = await launchWithEndpoint(switchableEndpoint(sidecar), { viewport: { width: 1440, height: 900 } });
   const page = await openWorkbench(browser.context, '/index.html?module=sound_library');
-  await page.waitForSelector('input[data-workbench-search="true"]');
-  if ((await page.getAttribute('.sound-smart-button', 'aria-pressed')) === 'true') await page.click('.sound-smart-button');
+  await page.waitForSelector(searchBox);
 
-  const queries = ['door', 'metal hit', 'water drip', 'engine rumble', 'fire crackle'];
+  const all = { painted: [], afterSettle: [] };
   for (const query of queries) {
     const runs = [];
-    for (let run = 0; run < 3; run += 1) {
-      // A new tab each run, so no cached answer is shown.
-      await page.click('.source-tab-new');
-      await page.fill('input[data-workbench-search="true"]', query);
-      // The new tab browses every sound first; wait for that list before searching.
-      await page.waitForSelector('tr.sound-asset-drag-source');
-      const timing = await page.evaluate(
-        (word) =>
-          new Promise((resolve) => {
-            const input = document.querySelector('input[data-workbench-search="true"]');
-            const start = performance.now();
-            const check = () => {
-              const names = [...document.querySelectorAll('tr.sound-asset-drag-source td[data-column="name"]')].map((cell) => cell.textContent.toLowerCase());
-              if (names.length > 0 && names.every((name) => name.includes(word))) {
-                // The frame after the rows are in the document is the one that paints them.
-                requestAnimationFrame(() => {
-                  resolve({ painted: performance.now() - start });
-                });
-                return;
-              }
-              requestAnimationFrame(check);
-            };
-            input.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
-            requestAnimationFrame(check);
-          }),
-        query.split(' ')[0],
-      );
+    for (let run = 0; run < samples; run += 1) {
+      await freshSearchTab(page);
+      await page.fill(searchBox, query);
+      const timing = await timeEnter(page, query);
       // The stand-in's own answer time for the first page of this search, asked directly.
       const url = `http://127.0.0.1:${sidecar.port}/sound-library/search?q=${encodeURIComponent(query)}&pageSize=100`;
       const asked = performance.now();
       await (await fetch(url, { headers: { Authorization: `Bearer ${sidecar.token}` } })).json();
-      runs.push({ ...timing, answered: performance.now() - asked });
+      runs.push({ ...timing, afterSettle: timing.painted - timing.sent, answered: performance.now() - asked });
     }
-    const median = (key) => runs.map((run) => run[key] ?? Number.NaN).sort((a, b) => a - b)[1];
+    const of = (key) => runs.map((run) => run[key]);
+    all.painted.push(...of('painted'));
+    all.afterSettle.push(...of('afterSettle'));
     console.log(
-      `"${query}": first rows painted ${median('painted').toFixed(0)} ms after Enter (of which 200 ms settle the query); the stand-in answers the first page in ${median('answered').toFixed(0)} ms`,
+      `"${query}" (${samples} samples): first rows painted ${figures(of('painted'))} after Enter; ` +
+        `the request left ${figures(of('sent'))} after Enter (the 200 ms settle); ` +
+        `rows painted ${figures(of('afterSettle'))} after the request left; ` +
+        `the stand-in answers the first page in ${figures(of('answered'))}`,
     );
   }
+  console.log(
+    `all queries (${all.painted.length} samples): first rows painted ${figures(all.painted)} after Enter, ${figures(all.afterSettle)} after the settle`,
+  );
 } finally {
   await browser?.close();
   await sidecar?.stop();

@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::int64_t ns_per_ms = 1'000'000;
 constexpr std::int64_t loop_limit_ns = 8'000 * ns_per_ms;
-constexpr std::int64_t grab_interval_ns = 300 * ns_per_ms;
+constexpr std::int64_t grab_interval_ns = capture_grab_interval_ms * ns_per_ms;
 constexpr std::int64_t early_frame_min_ms = 800;
 constexpr std::int64_t private_early_stop_ns = 3'500 * ns_per_ms;
 constexpr std::int32_t private_early_stop_readable = 10;
@@ -71,7 +71,7 @@ bool grab_and_compare(const CaptureContext& context, CaptureServices& services, 
     }
     metrics.maxStable = std::max(metrics.maxStable, state.stable_count);
     state.previous = std::move(frame);
-    if (state.stable_count < 2) {
+    if (state.stable_count < capture_stable_comparisons) {
         return false;
     }
     const std::int64_t elapsed_ms = (services.now_ns() - state.start_ns) / ns_per_ms;

@@ -12,6 +12,15 @@
 
 namespace quillarby::plugin_host {
 
+// The stable-frame rule: the window is grabbed every capture_grab_interval_ms, and a picture is
+// final once capture_stable_comparisons comparisons in a row found it unchanged and more than the
+// settle time has passed since the loop's first grab. --settle-ms takes capture_min_settle_ms to
+// capture_max_settle_ms.
+inline constexpr std::int32_t capture_grab_interval_ms = 300;
+inline constexpr std::int32_t capture_stable_comparisons = 2;
+inline constexpr std::int32_t capture_min_settle_ms = 800;
+inline constexpr std::int32_t capture_max_settle_ms = 8000;
+
 // References into one run's state that the capture loop reads and writes. The driver builds it
 // once, right after the module is loaded; copies share the same state.
 struct CaptureContext {

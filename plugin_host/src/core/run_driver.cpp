@@ -12,8 +12,6 @@ namespace quillarby::plugin_host {
 namespace {
 
 constexpr std::int32_t default_settle_ms = 2200;
-constexpr std::int32_t min_settle_ms = 800;
-constexpr std::int32_t max_settle_ms = 8000;
 constexpr std::int32_t default_timeout_ms = 30000;
 constexpr std::int32_t min_timeout_ms = 1000;
 constexpr std::int32_t max_timeout_ms = 120000;
@@ -64,7 +62,7 @@ void run_protected(RunState& run, HostPlatform& platform, FormatRuns& runs) {
     record_stage(run.stages, "startup");
 
     const std::int32_t settle_ms = timing_option(options, u"--settle-ms", default_settle_ms);
-    if (settle_ms < min_settle_ms || settle_ms > max_settle_ms) {
+    if (settle_ms < capture_min_settle_ms || settle_ms > capture_max_settle_ms) {
         throw Failure{"invalid_settle_time"};
     }
     const std::int32_t timeout_ms = timing_option(options, u"--timeout-ms", default_timeout_ms);

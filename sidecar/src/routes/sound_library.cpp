@@ -101,7 +101,7 @@ HttpResponse search(SoundLibrary& library, const Request& request) {
     SearchPage page;
     if (!has_text || !match.empty()) {
         const SearchCache cache = library.search_cache();
-        page = library.store().with([&](Database& db) {
+        page = library.store().read([&](Database& db) {
             return search_sounds(db, search, target, match,
                                  smart && !stage.refining ? "smart_search_score" : "search_score",
                                  cache);
@@ -141,7 +141,7 @@ HttpResponse facets(SoundLibrary& library, const Request& request) {
     }
     const SearchScope scope = parse_search_scope(request);
     const SearchTarget target = library.target_of(scope);
-    const auto values = library.store().with([&](Database& db) {
+    const auto values = library.store().read([&](Database& db) {
         return facet_values(db, *column, scope, target, static_cast<int>(limit));
     });
     json list = json::array();
@@ -208,7 +208,7 @@ std::span<const Migration> sound_library_migrations() {
 void register_sound_library_routes(Router& router, std::shared_ptr<SoundLibrary> library,
                                    FileEditSetup file_edits) {
     router.add(http::verb::get, "/sound-library/databases", [library](const Request&) {
-        const auto counts = library->store().with([](Database& db) { return asset_counts(db); });
+        const auto counts = library->store().read([](Database& db) { return asset_counts(db); });
         json list = json::array();
         for (const auto& state : library->databases()) {
             const auto count = counts.find(state.row.id);

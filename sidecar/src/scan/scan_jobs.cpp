@@ -435,11 +435,18 @@ void ScanJobs::run_root(std::int64_t id, std::size_t number, const std::stop_tok
     }
 
     IndexerHooks hooks;
-    hooks.commit_each_file = true;
     hooks.take_files_of_other_databases = true;
-    hooks.should_stop = [&] { return hold(id, stop, true); };
-    hooks.file_done = [&](const IndexReport& report, const fs::path& path) {
+    hooks.should_stop = [&](const std::function<void()>& store_read_files) {
+        return hold(id, stop, true, store_read_files);
+    };
+    // The files read are stored a batch at a time; the count of files imported grows only as
+    // they are stored, so that it never counts a file that a kill would lose.
+    hooks.progress = [&](const IndexReport& report) {
         library_->note_index_changed();
+        std::lock_guard lock(mutex_);
+        at(id).files = files_before + report.indexed + report.unchanged;
+    };
+    hooks.file_done = [&](const IndexReport& report, const fs::path& path) {
         std::lock_guard lock(mutex_);
         ScanJob& job = at(id);
         job.index = report.found;
@@ -474,12 +481,14 @@ void ScanJobs::run_root(std::int64_t id, std::size_t number, const std::stop_tok
     broadcast(stream_event("scan.progress", scan_progress_payload(job)));
 }
 
-bool ScanJobs::hold(std::int64_t id, const std::stop_token& stop, bool entry) {
+bool ScanJobs::hold(std::int64_t id, const std::stop_token& stop, bool entry,
+                    const std::function<void()>& store_read_files) {
     std::unique_lock lock(mutex_);
     if (options_.file_delay.count() > 0) {
         wake_.wait_for(lock, stop, options_.file_delay,
                        [&] { return at(id).status == "cancelling"; });
     }
+    bool stored = !store_read_files;
     while (true) {
         if (stop.stop_requested()) {
             return true;
@@ -487,6 +496,16 @@ bool ScanJobs::hold(std::int64_t id, const std::stop_token& stop, bool entry) {
         ScanJob& job = at(id);
         if (job.status == "cancelling") {
             return true;
+        }
+        const bool waits = is_paused(job.status) || (options_.stepped && entry && steps_ == 0);
+        if (waits && !stored) {
+            // Stored before the job says it is paused (or a test sees it held): the index then
+            // holds every file the job has read.
+            lock.unlock();
+            store_read_files();
+            lock.lock();
+            stored = true;
+            continue;
         }
         if (job.status == "pausing") {
             job.status = "paused";

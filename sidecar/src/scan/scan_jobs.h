@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -89,8 +90,10 @@ private:
     void run(std::int64_t id, const std::stop_token& stop);
     void run_root(std::int64_t id, std::size_t root_number, const std::stop_token& stop);
     /// Between two roots, or before an `entry` of a root's walk (which takes a step when the
-    /// jobs are stepped): waits while paused; true when the job is to stop.
-    bool hold(std::int64_t id, const std::stop_token& stop, bool entry);
+    /// jobs are stepped): waits while paused; true when the job is to stop. Before it waits it
+    /// calls `store_read_files` (when given), so that the files read so far are in the index.
+    bool hold(std::int64_t id, const std::stop_token& stop, bool entry,
+              const std::function<void()>& store_read_files = {});
     void finish(ScanJob& job, std::string status);
     void changed(ScanJob& job);
     void persist(const ScanJob& job);

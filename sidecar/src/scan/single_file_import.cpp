@@ -2,9 +2,8 @@
 
 #include "sound/audio_analysis.h"
 #include "sound/index_store.h"
+#include "sound/indexer.h"
 
-#include <algorithm>
-#include <cctype>
 #include <chrono>
 
 namespace quillarby::sidecar {
@@ -27,9 +26,9 @@ SingleFileOutcome import_single_file(Store& store, std::int64_t database_id, con
     }
     const std::int64_t mtime_ns =
         std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
-    const auto known = store.with([&](Database& db) { return known_files(db, database_id); });
-    if (const auto it = known.find(file.string());
-        it != known.end() && it->second.size == size && it->second.mtime_ns == mtime_ns) {
+    const auto known =
+        store.with([&](Database& db) { return known_file(db, database_id, file.string()); });
+    if (known && known->size == size && known->mtime_ns == mtime_ns) {
         return {true, ""};
     }
     auto result = analyse_audio_file(file);
@@ -43,12 +42,7 @@ SingleFileOutcome import_single_file(Store& store, std::int64_t database_id, con
         indexed.folder.clear();
     }
     indexed.name = file.filename().string();
-    indexed.extension = file.extension().string();
-    if (!indexed.extension.empty()) {
-        indexed.extension.erase(0, 1);
-    }
-    std::transform(indexed.extension.begin(), indexed.extension.end(), indexed.extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    indexed.extension = lower_extension(file);
     indexed.size = size;
     indexed.mtime_ns = mtime_ns;
     indexed.analysis = std::move(std::get<AudioAnalysis>(result));

@@ -55,11 +55,30 @@ SoundDatabaseRow ensure_sound_database(Database& db, const std::filesystem::path
     return {select.column_int64(0), select.column_text(1), select.column_text(2)};
 }
 
-std::unordered_map<std::string, KnownFile> known_files(Database& db, std::int64_t database_id) {
+namespace {
+
+/// The bounds of the paths below `folder`: from "folder/" up to, not including, "folder0" ('0'
+/// follows '/'), so that a range of the index of paths holds them all.
+std::pair<std::string, std::string> paths_below(const std::filesystem::path& folder) {
+    std::string first = folder.string();
+    if (!first.ends_with('/')) {
+        first += '/';
+    }
+    std::string after = first;
+    after.back() = '/' + 1;
+    return {std::move(first), std::move(after)};
+}
+
+} // namespace
+
+std::unordered_map<std::string, KnownFile> known_files(Database& db, std::int64_t database_id,
+                                                       const std::filesystem::path& folder) {
+    const auto [first, after] = paths_below(folder);
     std::unordered_map<std::string, KnownFile> files;
-    auto select =
-        db.prepare("SELECT id, path, size, mtime_ns FROM sound_assets WHERE database_id = ?1");
-    select.bind(1, database_id);
+    // "+database_id": read through the range of paths, never the database's every sound.
+    auto select = db.prepare("SELECT id, path, size, mtime_ns FROM sound_assets"
+                             " WHERE path >= ?2 AND path < ?3 AND +database_id = ?1");
+    select.bind(1, database_id).bind(2, std::string_view(first)).bind(3, std::string_view(after));
     while (select.step()) {
         files.emplace(
             select.column_text(1),
@@ -68,45 +87,57 @@ std::unordered_map<std::string, KnownFile> known_files(Database& db, std::int64_
     return files;
 }
 
+std::optional<KnownFile> known_file(Database& db, std::int64_t database_id,
+                                    const std::string& path) {
+    auto select = db.prepare("SELECT id, size, mtime_ns FROM sound_assets"
+                             " WHERE path = ?1 AND database_id = ?2");
+    select.bind(1, std::string_view(path)).bind(2, database_id);
+    if (!select.step()) {
+        return std::nullopt;
+    }
+    return KnownFile{select.column_int64(0), select.column_int64(1), select.column_int64(2)};
+}
+
 std::unordered_set<std::string> files_of_other_databases(Database& db, std::int64_t database_id,
                                                          const std::filesystem::path& folder) {
-    std::string prefix = folder.string();
-    if (!prefix.ends_with('/')) {
-        prefix += '/';
-    }
+    const auto [first, after] = paths_below(folder);
     std::unordered_set<std::string> paths;
-    auto select = db.prepare("SELECT path FROM sound_assets WHERE database_id <> ?1"
-                             " AND substr(path, 1, length(?2)) = ?2");
-    select.bind(1, database_id);
-    select.bind(2, std::string_view(prefix));
+    auto select = db.prepare("SELECT path FROM sound_assets"
+                             " WHERE path >= ?2 AND path < ?3 AND database_id <> ?1");
+    select.bind(1, database_id).bind(2, std::string_view(first)).bind(3, std::string_view(after));
     while (select.step()) {
         paths.insert(select.column_text(0));
     }
     return paths;
 }
 
+namespace {
+
+/// The columns an indexing writes, in the order of the batch table and the upsert.
+constexpr std::string_view kIndexedColumns =
+    "database_id, path, folder, name, extension, size, mtime_ns, frames, duration, sample_rate,"
+    " channels, bit_depth, file_format, sample_format, loudness_lufs, peak_dbfs, channel_layout,"
+    " library, description, originator, note, category, reference, orig_date, date_added,"
+    " peaks_id";
+
+} // namespace
+
 void store_indexed_files(Database& db, std::int64_t database_id, std::span<const IndexedFile> files,
                          std::string_view now) {
+    // The rows go into sound_assets in one statement: the text indexes, which their triggers
+    // fill, then take the whole batch as one write instead of one per sound (each statement
+    // that writes them makes them store what they hold so far), which keeps the cost of a sound
+    // from growing with the index.
+    db.exec(std::string("CREATE TEMP TABLE IF NOT EXISTS sound_index_batch (seq INTEGER PRIMARY "
+                        "KEY, ") +
+            std::string(kIndexedColumns) + ")");
+    db.exec("DELETE FROM temp.sound_index_batch");
     auto insert_peaks =
         db.prepare("INSERT INTO sound_peaks (channels, points, data) VALUES (?1, ?2, ?3)");
-    auto upsert = db.prepare(
-        "INSERT INTO sound_assets (database_id, path, folder, name, extension, size, mtime_ns,"
-        " frames, duration, sample_rate, channels, bit_depth, file_format, sample_format,"
-        " loudness_lufs, peak_dbfs, channel_layout, library, description, originator, note,"
-        " category, reference, orig_date, date_added, tags, peaks_id)"
-        " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17,"
-        " ?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, NULL, ?26)"
-        " ON CONFLICT (path) DO UPDATE SET database_id = excluded.database_id,"
-        " folder = excluded.folder, name = excluded.name, extension = excluded.extension,"
-        " size = excluded.size, mtime_ns = excluded.mtime_ns, frames = excluded.frames,"
-        " duration = excluded.duration, sample_rate = excluded.sample_rate,"
-        " channels = excluded.channels, bit_depth = excluded.bit_depth,"
-        " file_format = excluded.file_format, sample_format = excluded.sample_format,"
-        " loudness_lufs = excluded.loudness_lufs, peak_dbfs = excluded.peak_dbfs,"
-        " channel_layout = excluded.channel_layout, library = excluded.library,"
-        " description = excluded.description, originator = excluded.originator,"
-        " note = excluded.note, category = excluded.category, reference = excluded.reference,"
-        " orig_date = excluded.orig_date, peaks_id = excluded.peaks_id");
+    auto stage = db.prepare(std::string("INSERT INTO temp.sound_index_batch (") +
+                            std::string(kIndexedColumns) +
+                            ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13,"
+                            " ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26)");
     for (const auto& file : files) {
         const AudioAnalysis& a = file.analysis;
         std::optional<std::int64_t> peaks_id;
@@ -124,8 +155,8 @@ void store_indexed_files(Database& db, std::int64_t database_id, std::span<const
             a.texts.title != std::filesystem::path(file.name).stem().string()) {
             description = a.texts.title;
         }
-        upsert.reset();
-        upsert.bind(1, database_id)
+        stage.reset();
+        stage.bind(1, database_id)
             .bind(2, std::string_view(file.path))
             .bind(3, std::string_view(file.folder))
             .bind(4, std::string_view(file.name))
@@ -136,23 +167,39 @@ void store_indexed_files(Database& db, std::int64_t database_id, std::span<const
             .bind(9, a.duration)
             .bind(10, a.sample_rate)
             .bind(11, a.channels);
-        bind_optional(upsert, 12, a.bit_depth);
-        upsert.bind(13, std::string_view(a.file_format))
-            .bind(14, std::string_view(a.sample_format));
-        bind_optional(upsert, 15, a.loudness_lufs);
-        bind_optional(upsert, 16, a.peak_dbfs);
-        upsert.bind(17, std::string_view(layout_json(a.layout)));
-        bind_text_or_null(upsert, 18, a.texts.library);
-        bind_text_or_null(upsert, 19, description);
-        bind_text_or_null(upsert, 20, a.texts.originator);
-        bind_text_or_null(upsert, 21, a.texts.note);
-        bind_text_or_null(upsert, 22, a.texts.category);
-        bind_text_or_null(upsert, 23, a.texts.reference);
-        bind_text_or_null(upsert, 24, a.texts.orig_date);
-        upsert.bind(25, now);
-        bind_optional(upsert, 26, peaks_id);
-        upsert.run();
+        bind_optional(stage, 12, a.bit_depth);
+        stage.bind(13, std::string_view(a.file_format)).bind(14, std::string_view(a.sample_format));
+        bind_optional(stage, 15, a.loudness_lufs);
+        bind_optional(stage, 16, a.peak_dbfs);
+        stage.bind(17, std::string_view(layout_json(a.layout)));
+        bind_text_or_null(stage, 18, a.texts.library);
+        bind_text_or_null(stage, 19, description);
+        bind_text_or_null(stage, 20, a.texts.originator);
+        bind_text_or_null(stage, 21, a.texts.note);
+        bind_text_or_null(stage, 22, a.texts.category);
+        bind_text_or_null(stage, 23, a.texts.reference);
+        bind_text_or_null(stage, 24, a.texts.orig_date);
+        stage.bind(25, now);
+        bind_optional(stage, 26, peaks_id);
+        stage.run();
     }
+    // New paths are added (tags start empty); known ones keep their id, first date, tags and
+    // the fields that only edits set. ("WHERE true" lets the parser tell the upsert from a join.)
+    db.exec(std::string("INSERT INTO sound_assets (") + std::string(kIndexedColumns) + ") SELECT " +
+            std::string(kIndexedColumns) +
+            " FROM temp.sound_index_batch WHERE true ORDER BY seq"
+            " ON CONFLICT (path) DO UPDATE SET database_id = excluded.database_id,"
+            " folder = excluded.folder, name = excluded.name, extension = excluded.extension,"
+            " size = excluded.size, mtime_ns = excluded.mtime_ns, frames = excluded.frames,"
+            " duration = excluded.duration, sample_rate = excluded.sample_rate,"
+            " channels = excluded.channels, bit_depth = excluded.bit_depth,"
+            " file_format = excluded.file_format, sample_format = excluded.sample_format,"
+            " loudness_lufs = excluded.loudness_lufs, peak_dbfs = excluded.peak_dbfs,"
+            " channel_layout = excluded.channel_layout, library = excluded.library,"
+            " description = excluded.description, originator = excluded.originator,"
+            " note = excluded.note, category = excluded.category, reference = excluded.reference,"
+            " orig_date = excluded.orig_date, peaks_id = excluded.peaks_id");
+    db.exec("DELETE FROM temp.sound_index_batch");
 }
 
 void remove_indexed_files(Database& db, std::span<const std::int64_t> ids) {

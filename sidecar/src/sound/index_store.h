@@ -30,8 +30,13 @@ struct KnownFile {
     std::int64_t mtime_ns = 0;
 };
 
-/// The files of a database as last indexed, by path.
-std::unordered_map<std::string, KnownFile> known_files(Database& db, std::int64_t database_id);
+/// The files of a database below `folder` (a resolved folder) as last indexed, by path. Read
+/// through the index of paths: its cost is that of the folder, not of the whole database.
+std::unordered_map<std::string, KnownFile> known_files(Database& db, std::int64_t database_id,
+                                                       const std::filesystem::path& folder);
+/// One file of a database as last indexed; nothing when the database does not hold it.
+std::optional<KnownFile> known_file(Database& db, std::int64_t database_id,
+                                    const std::string& path);
 
 struct IndexedFile {
     std::string path;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <future>
 #include <unordered_set>
 
 namespace quillarby::sidecar {
@@ -42,14 +43,15 @@ public:
 
     IndexReport run() {
         const auto started = Clock::now();
-        known_ = store_.with([&](Database& db) { return known_files(db, report_.database_id); });
+        known_ =
+            store_.with([&](Database& db) { return known_files(db, report_.database_id, root_); });
         if (!hooks_.take_files_of_other_databases) {
             others_ = store_.with([&](Database& db) {
                 return files_of_other_databases(db, report_.database_id, root_);
             });
         }
         const bool complete = walk();
-        flush();
+        store_read_files();
         if (complete && !report_.stopped) {
             drop_missing();
             store_.with([&](Database& db) {
@@ -65,7 +67,7 @@ public:
 
 private:
     bool stop_requested() {
-        if (hooks_.should_stop && hooks_.should_stop()) {
+        if (hooks_.should_stop && hooks_.should_stop(store_read_files_)) {
             report_.stopped = true;
         }
         return report_.stopped;
@@ -220,27 +222,49 @@ private:
             batch_started_ = Clock::now();
         }
         batch_.push_back(std::move(file));
-        if (hooks_.commit_each_file || batch_.size() >= kBatchFiles ||
-            Clock::now() - batch_started_ >= kBatchWait) {
+        if (batch_.size() >= kBatchFiles || Clock::now() - batch_started_ >= kBatchWait) {
             flush();
         }
     }
 
+    /// Starts writing the batch read so far, in one transaction, on a thread of its own: the
+    /// next batch is read while it is written. One batch is written at a time.
     void flush() {
         if (batch_.empty()) {
             return;
         }
-        const std::string now = utc_now_text();
-        store_.with([&](Database& db) {
-            Transaction transaction(db);
-            store_indexed_files(db, report_.database_id, batch_, now);
-            transaction.commit();
-        });
-        report_.indexed += batch_.size();
+        finish_writing();
+        writing_files_ = batch_.size();
+        writing_ =
+            std::async(std::launch::async, [this, database_id = report_.database_id,
+                                            files = std::move(batch_), now = utc_now_text()] {
+                store_.with([&](Database& db) {
+                    Transaction transaction(db);
+                    store_indexed_files(db, database_id, files, now);
+                    transaction.commit();
+                });
+            });
         batch_.clear();
+    }
+
+    /// Waits until the batch being written is stored (a failed write throws here), then tells
+    /// of it.
+    void finish_writing() {
+        if (!writing_.valid()) {
+            return;
+        }
+        writing_.get();
+        report_.indexed += writing_files_;
+        writing_files_ = 0;
         if (hooks_.progress) {
             hooks_.progress(report_);
         }
+    }
+
+    /// Every file read so far is stored when this returns.
+    void store_read_files() {
+        flush();
+        finish_writing();
     }
 
     void drop_missing() {
@@ -283,6 +307,10 @@ private:
     std::vector<IndexedFile> batch_;
     FolderImages images_;
     Clock::time_point batch_started_;
+    const std::function<void()> store_read_files_ = [this] { store_read_files(); };
+    /// The batch being written, and its number of files.
+    std::future<void> writing_;
+    std::size_t writing_files_ = 0;
 };
 
 } // namespace

@@ -34,15 +34,16 @@ struct IndexReport {
 };
 
 struct IndexerHooks {
-    /// Asked between files; true ends the indexing early.
-    std::function<bool()> should_stop;
-    /// Told after every batch written.
+    /// Asked between files; true ends the indexing early. It may wait there (a paused import):
+    /// before it waits it calls `store_read_files`, which writes every file read so far, so
+    /// that nothing read is left unstored while the indexing waits. (An indexing that ends,
+    /// early or not, writes what it read.)
+    std::function<bool(const std::function<void()>& store_read_files)> should_stop;
+    /// Told after every batch written (one transaction of up to a few hundred files).
     std::function<void(const IndexReport&)> progress;
-    /// Told after each audio file has been dealt with (stored, unchanged or skipped).
+    /// Told after each audio file has been dealt with (read, unchanged or skipped); the files
+    /// read are stored with their batch, and `IndexReport::indexed` counts only stored ones.
     std::function<void(const IndexReport&, const std::filesystem::path&)> file_done;
-    /// Writes every file (with its peaks) as soon as it is read, so that an indexing that is
-    /// cut short keeps every file it read.
-    bool commit_each_file = false;
     /// Told of each hidden file whose name is that of the copy a WAVE edit writes beside a sound
     /// (which a kill of an older sidecar may have left behind).
     std::function<void(const std::filesystem::path&)> edit_copy_found;

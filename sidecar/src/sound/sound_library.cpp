@@ -133,7 +133,9 @@ void SoundLibrary::index_all(const std::stop_token& stop) {
             continue;
         }
         IndexerHooks hooks;
-        hooks.should_stop = [&stop, this, i] { return stop.stop_requested() || removed(i); };
+        hooks.should_stop = [&stop, this, i](const auto&) {
+            return stop.stop_requested() || removed(i);
+        };
         hooks.edit_copy_found = [this](const fs::path& copy) {
             if (remove_stray_edit_copy(store_, copy)) {
                 std::cerr << "quillarby-sidecar: removed " << copy

@@ -126,8 +126,9 @@ Database::Database(std::string_view name, int extra_flags) {
 Database::Database(const std::filesystem::path& file) : Database(file.string(), 0) {
     exec("PRAGMA journal_mode = WAL");
     exec("PRAGMA synchronous = NORMAL");
-    // 64 MiB of pages kept (the default is 2 MiB): a search over a large sound index reads the
-    // same index pages request after request.
+    // 64 MiB of page cache (the default is 2 MiB): the pages that every write of a growing sound
+    // index goes through stay in memory instead of being read again and again, so the cost of
+    // a write does not grow with the index.
     exec("PRAGMA cache_size = -65536");
 }
 

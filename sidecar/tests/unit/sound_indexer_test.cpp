@@ -163,11 +163,122 @@ TEST_F(SidecarSoundIndexer, StopsBetweenFilesWhenAskedAndDropsNothing) {
     index();
     fs::remove(root() / "Rain Heavy.flac");
     IndexerHooks hooks;
-    hooks.should_stop = [] { return true; };
+    hooks.should_stop = [](const auto&) { return true; };
     const IndexReport report = index_library_folder(*store_, database_id_, root_, hooks);
     EXPECT_TRUE(report.stopped);
     EXPECT_EQ(report.removed, 0u);
     EXPECT_EQ(rows(*store_).size(), 6u);
+}
+
+std::int64_t count_of(Store& store, const std::string& sql) {
+    return store.with([&](Database& db) {
+        auto count = db.prepare(sql);
+        count.step();
+        return count.column_int64(0);
+    });
+}
+
+TEST_F(SidecarSoundIndexer, StoresALargeFolderInBatchesCountingOnlyWhatIsStored) {
+    index();
+    // A sound that an edit tagged, then changed on disk: read again, it keeps its id, first
+    // date and tags, and the text index still finds it by its tag.
+    const std::string tagged = (root_ / "Door Wood Slam.wav").string();
+    store_->with([&](Database& db) {
+        db.prepare("UPDATE sound_assets SET tags = 'hinge' WHERE path = ?1")
+            .bind(1, std::string_view(tagged))
+            .run();
+    });
+    const auto before = count_of(
+        *store_, "SELECT id || date_added FROM sound_assets WHERE path = '" + tagged + "'");
+    write_sound(root() / "Door Wood Slam.wav", {1, 8000, 16000});
+    // Many sounds: more than one batch.
+    constexpr int kMany = 300;
+    fs::create_directory(root() / "Many");
+    write_sound(dir_.path() / "one.wav", {1, 8000, 80});
+    for (int i = 0; i < kMany; ++i) {
+        fs::create_hard_link(dir_.path() / "one.wav",
+                             root() / "Many" / ("Batch Sound " + std::to_string(i) + ".wav"));
+    }
+
+    // The sounds this indexing has stored so far: new ones, and the changed one once read.
+    const auto stored = [&] {
+        return count_of(*store_, "SELECT count(*) FROM sound_assets WHERE folder = 'Many' OR"
+                                 " (path = '" +
+                                     tagged + "' AND duration = 2.0)");
+    };
+    int writes = 0;
+    IndexerHooks hooks;
+    hooks.progress = [&](const IndexReport& report) {
+        ++writes;
+        // Told once the batch is in the index, never before.
+        EXPECT_EQ(stored(), static_cast<std::int64_t>(report.indexed));
+    };
+    hooks.file_done = [&](const IndexReport& report, const fs::path&) {
+        EXPECT_GE(stored(), static_cast<std::int64_t>(report.indexed));
+    };
+    const IndexReport report = index_library_folder(*store_, database_id_, root_, hooks);
+    EXPECT_EQ(report.indexed, kMany + 1u);
+    EXPECT_GT(writes, 1) << "progress is told during a long indexing";
+    EXPECT_EQ(stored(), kMany + 1);
+
+    EXPECT_EQ(count_of(*store_, "SELECT id || date_added FROM sound_assets WHERE path = '" +
+                                    tagged + "' AND tags = 'hinge' AND duration = 2.0"),
+              before);
+    EXPECT_EQ(count_of(*store_, "SELECT count(*) FROM sound_assets_fts WHERE sound_assets_fts"
+                                " MATCH 'hinge'"),
+              1);
+    // Every new sound is found by its words and by a part of its name.
+    EXPECT_EQ(count_of(*store_, "SELECT count(*) FROM sound_assets_fts WHERE sound_assets_fts"
+                                " MATCH 'batch AND sound'"),
+              kMany);
+    EXPECT_EQ(count_of(*store_, "SELECT count(*) FROM sound_name_parts WHERE sound_name_parts"
+                                " MATCH 'atch Soun'"),
+              kMany);
+    EXPECT_EQ(count_of(*store_, "SELECT count(*) FROM sound_assets a JOIN sound_peaks p"
+                                " ON p.id = a.peaks_id WHERE a.folder = 'Many'"),
+              kMany);
+}
+
+TEST(SidecarSoundIndexStore, FilesBelowAFolderAreThoseOfItsPathsOnly) {
+    TempDir dir;
+    Store store(dir.path() / "db.sqlite3", sound_index_migrations());
+    const auto [ours, theirs] = store.with([](Database& db) {
+        return std::pair(ensure_sound_database(db, "/lib").id,
+                         ensure_sound_database(db, "/other").id);
+    });
+    const auto file = [](const std::string& path) {
+        IndexedFile indexed;
+        indexed.path = path;
+        indexed.name = fs::path(path).filename().string();
+        indexed.extension = "wav";
+        return indexed;
+    };
+    store.with([&](Database& db) {
+        const std::vector<IndexedFile> our_files = {
+            file("/lib/A/x.wav"),  file("/lib/A/sub/y.wav"), file("/lib/A 2/z.wav"),
+            file("/lib/A2/w.wav"), file("/lib/A.wav"),       file("/lib/AB/q.wav"),
+            file("/lib/A0/v.wav"),
+        };
+        store_indexed_files(db, ours, our_files, "2026-01-01T00:00:00Z");
+        const std::vector<IndexedFile> their_files = {file("/lib/A/theirs.wav")};
+        store_indexed_files(db, theirs, their_files, "2026-01-01T00:00:00Z");
+    });
+    const auto keys = [](const auto& map) {
+        std::vector<std::string> list;
+        for (const auto& entry : map) {
+            list.push_back(entry.first);
+        }
+        std::sort(list.begin(), list.end());
+        return list;
+    };
+    const auto known = store.with([&](Database& db) { return known_files(db, ours, "/lib/A"); });
+    EXPECT_EQ(keys(known), (std::vector<std::string>{"/lib/A/sub/y.wav", "/lib/A/x.wav"}));
+    const auto others =
+        store.with([&](Database& db) { return files_of_other_databases(db, ours, "/lib/A"); });
+    EXPECT_EQ(std::vector<std::string>(others.begin(), others.end()),
+              std::vector<std::string>{"/lib/A/theirs.wav"});
+    const auto everything = store.with([&](Database& db) { return known_files(db, ours, "/"); });
+    EXPECT_EQ(everything.size(), 7u);
 }
 
 TEST(SidecarSoundLibrary, LeavesOutFoldersThatDoNotExistAndKeepsDatabaseIds) {

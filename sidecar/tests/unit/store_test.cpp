@@ -3,7 +3,9 @@
 #include "temp_dir.h"
 
 #include <array>
+#include <future>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace quillarby::sidecar {
 namespace {
@@ -78,6 +80,41 @@ TEST(SidecarStore, OpensWithCoreSchemaAndBindsValuesSafely) {
         return query.column_int64(0);
     });
     EXPECT_EQ(count, 2); // created_at and the hostile key, stored as plain text
+}
+
+TEST(SidecarStore, ReadsNeitherWaitForAWriteInProgressNorWrite) {
+    testing::TempDir dir;
+    Store store(dir.path() / "sidecar.sqlite3", core_migrations());
+    const auto keys = [](Database& db) {
+        auto query = db.prepare("SELECT count(*) FROM sidecar_meta");
+        query.step();
+        return query.column_int64(0);
+    };
+    std::promise<void> writing;
+    std::promise<void> read_done;
+    // A long write holds the connection, its transaction open.
+    std::thread writer([&] {
+        store.with([&](Database& db) {
+            Transaction transaction(db);
+            db.exec("INSERT INTO sidecar_meta (key, value) VALUES ('k', 'v')");
+            writing.set_value();
+            read_done.get_future().wait();
+            transaction.commit();
+        });
+    });
+    writing.get_future().wait();
+    // Meanwhile a read answers with what is committed (the write would hold it up for ever).
+    auto read = std::async(std::launch::async, [&] { return store.read(keys); });
+    const bool answered = read.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    read_done.set_value();
+    writer.join();
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(read.get(), 1);
+    // Once committed, the write is seen; the reading connection itself writes nothing.
+    EXPECT_EQ(store.read(keys), 2);
+    EXPECT_THROW(store.read([](Database& db) { db.exec("DELETE FROM sidecar_meta"); }),
+                 SqliteError);
+    EXPECT_EQ(store.with(keys), 2);
 }
 
 TEST(SidecarDatabase, RollsBackAnUncommittedTransaction) {

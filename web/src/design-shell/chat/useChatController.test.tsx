@@ -178,6 +178,41 @@ describe('switching the view', () => {
     expect(view.controller()).toMatchObject({ activeChatId: null, conversationKey: 'new:1', status: 'ready' });
   });
 
+  it('keeps the objects of unchanged turns when the shown chat is read again, and renews only a changed turn', async () => {
+    const answerOf = (lastAnswer: string): ChatSessionMessages => ({
+      messages: [
+        { id: 1, chat_id: 5, role: 'user', message: 'door', metadata_json: JSON.stringify({ turnId: 't1' }) },
+        { id: 2, chat_id: 5, role: 'assistant', message: 'found doors', metadata_json: JSON.stringify({ turnId: 't1' }) },
+        { id: 3, chat_id: 5, role: 'user', message: 'gate', metadata_json: JSON.stringify({ turnId: 't2' }) },
+        { id: 4, chat_id: 5, role: 'assistant', message: lastAnswer, metadata_json: JSON.stringify({ turnId: 't2' }) },
+      ],
+      workflow: null,
+      videoSoundJob: null,
+    });
+    let lastAnswer = 'found gates';
+    // Every read answers new objects, as a real response does.
+    vi.mocked(fetchChatMessages).mockImplementation(async () => answerOf(lastAnswer));
+    vi.mocked(fetchChatSessions).mockResolvedValue([session(5, 4)]);
+    view = renderController({ initialSession: 'latest' });
+    await step();
+    await step();
+    const first = view.controller().turns;
+    expect(first.map((turn) => turn.turnId)).toEqual(['t1', 't2']);
+
+    await step(() => emitPageEvent(pageEvents.openChat, { chatId: 5 }));
+    await step();
+    expect(vi.mocked(fetchChatMessages).mock.calls.length).toBeGreaterThan(1);
+    expect(view.controller().turns).toBe(first);
+
+    lastAnswer = 'found iron gates';
+    await step(() => emitPageEvent(pageEvents.openChat, { chatId: 5 }));
+    await step();
+    const changed = view.controller().turns;
+    expect(changed[0]).toBe(first[0]);
+    expect(changed[1]).not.toBe(first[1]);
+    expect(changed[1]?.assistantMessages[0]?.message).toBe('found iron gates');
+  });
+
   it('a new panel set to "new" opens nothing by itself', async () => {
     vi.mocked(fetchChatSessions).mockResolvedValue([session(5, 2)]);
     view = renderController({ initialSession: 'new' });

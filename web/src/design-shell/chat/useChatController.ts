@@ -1,7 +1,7 @@
 // The chat panel's turn controller as a React hook: one controller per panel, its state read
 // through an external store, and the effects that feed it (sessions, the shown chat's messages,
 // compositions, the workflow channel, chat deletions and the open-chat page event).
-import { useQueryClient } from '@tanstack/react-query';
+import { replaceEqualDeep, useQueryClient } from '@tanstack/react-query';
 import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import { emitPageEvent, listenPageEvent, pageEvents } from '../../desktopShell/pageEvents';
 import { useLang } from '../../desktopShell/LanguageProvider';
@@ -112,10 +112,16 @@ export function useChatController(options: ChatControllerOptions = {}): ChatCont
     return [...cached, ...state.receivedMessages.filter((message) => !known.has(message.id))];
   }, [state.activeChatId, messagesQuery.data, state.receivedMessages]);
 
-  const built = useMemo(
-    () => buildChatTurns(messages, state.liveSteps, state.compositions, state.messageTurnIds),
-    [messages, state.liveSteps, state.compositions, state.messageTurnIds],
-  );
+  // Turns that did not change keep their objects, so the thread re-renders only what changed (a
+  // late composition load or a refetch of the same messages re-renders nothing).
+  const previousTurns = useRef<ChatTurn[]>([]);
+  const built = useMemo(() => {
+    const next = buildChatTurns(messages, state.liveSteps, state.compositions, state.messageTurnIds);
+    return { ...next, turns: replaceEqualDeep(previousTurns.current, next.turns) };
+  }, [messages, state.liveSteps, state.compositions, state.messageTurnIds]);
+  useEffect(() => {
+    previousTurns.current = built.turns;
+  }, [built.turns]);
 
   const timeline = useMemo(() => {
     const turn = (state.activeTurnId !== null ? built.turns.find((entry) => entry.turnId === state.activeTurnId) : undefined) ?? built.turns.at(-1);

@@ -10,7 +10,6 @@ import { emitPageEvent, listenPageEvent, pageEvents, useLang } from '../../deskt
 import { ArtworkGallery, type GalleryAsset } from './artwork/ArtworkGallery';
 import { openImageGroupTab } from './artwork/openImageGroupTab';
 import { SoundImage } from './artwork/SoundImage';
-import { useIdleArtworkPrefetch } from './artwork/useIdleArtworkPrefetch';
 import { MetadataInspector } from './MetadataInspector';
 import { SmartSearchFlightWatcher } from './SmartSearchFlightWatcher';
 import { SmartSearchStatusRows } from './SmartSearchStatusRows';
@@ -31,7 +30,8 @@ import { effectiveSoundQuery, formatTabName, isImageGroupTab, isSameSubmittedQue
 import { usePlaylistOpenRequests, useOpenRequestedPlaylists, type PlaylistOpenRequests } from './playlistOpenRequests';
 import { useScopedDatabases } from './useScopedDatabases';
 import { useGhostRows } from './useGhostRows';
-import { useResultPaging } from './useResultPaging';
+import { RenderedRowsFollower } from './RenderedRowsFollower';
+import { createLastRenderedRowStore } from './useResultPaging';
 import { useSettledQuery } from './useSettledQuery';
 import { smartFlightFilters, useSmartSearchFlights } from './useSmartSearchFlights';
 import { useSoundColumnCommands } from './useSoundColumnCommands';
@@ -310,14 +310,16 @@ function SoundLibraryPage({ active, playlistRequests }: { active: boolean; playl
     if (!imageGroup) clearSelection();
   }, [resultsScopeKey, imageGroup, clearSelection]);
   const refining = firstPage?.refining === true;
-  const { onLastRenderedRow, lastRenderedIndex } = useResultPaging({
+  const [lastRenderedRowStore] = useState(createLastRenderedRowStore);
+  const onLastRenderedRow = useCallback((index: number) => lastRenderedRowStore.set(resultsScopeKey, index), [lastRenderedRowStore, resultsScopeKey]);
+  const paging = {
     active,
     resultsScopeKey,
     frozen: tab.resultRows !== null,
     refining,
     rowCount: displayedRows.length,
     query: imageGroup ? imageGroupQuery : searchQuery,
-  });
+  };
   const { ghostCount, onMeasure, arrivingRows, onTableScroll } = useGhostRows(tab.id, state);
   const showGhosts = state === 'searching' || loading;
 
@@ -482,11 +484,6 @@ function SoundLibraryPage({ active, playlistRequests }: { active: boolean; playl
     active: isActive,
     enabled: () => selectedSound !== null && Number.isFinite(Number(selectedSound.id)),
   });
-  const renderedRows = useMemo(
-    () => (lastRenderedIndex >= 0 ? displayedRows.slice(Math.max(0, lastRenderedIndex - 45), lastRenderedIndex + 1) : []),
-    [displayedRows, lastRenderedIndex],
-  );
-  useIdleArtworkPrefetch({ active: active && !importRunning, enabled: layout.visibleSoundColumns.includes('thumbnail'), nearAssets: renderedRows, scopeKey: resultsScopeKey });
   const filteredColumns = useMemo(() => new Set(Object.keys(tab.filters)), [tab.filters]);
 
   const countText = soundScopeCountText({
@@ -533,6 +530,12 @@ function SoundLibraryPage({ active, playlistRequests }: { active: boolean; playl
       />
       <SoundTabStrip tabs={tabs.sourceTabs} activeIndex={tabs.activeTab} onActivate={navigateToSoundTab} onClose={closeSoundTabAt} onNew={() => void executeCommand('sounds.tab.new')} />
       <div className={showInspector ? 'sound-table-stage inspector-visible' : 'sound-table-stage'} style={stageStyle}>
+        <RenderedRowsFollower
+          store={lastRenderedRowStore}
+          paging={paging}
+          rows={displayedRows}
+          prefetch={{ active: active && !importRunning, enabled: layout.visibleSoundColumns.includes('thumbnail') }}
+        />
         <SoundResultTable
           tabId={tab.id}
           rows={displayedRows}

@@ -32,7 +32,7 @@ const none = new Set<string>();
 let runCommand: (id: string) => Promise<unknown> = () => Promise.resolve();
 
 function TableWithCommands(props: Partial<SoundResultTableProps>) {
-  const layout = useSoundColumnLayout(rows);
+  const layout = useSoundColumnLayout(props.rows ?? rows);
   useSoundColumnCommands(layout, true);
   runCommand = useCommandSystem().executeCommand;
   return (
@@ -133,8 +133,30 @@ function MeasuringPage({ ghostRows, reports }: { ghostRows: number; reports: Siz
   );
 }
 
+/** Resize observers that the test sets off, as the browser does when an observed element resizes. */
+class TestResizeObserver {
+  static live = new Set<TestResizeObserver>();
+  readonly targets = new Set<Element>();
+  constructor(private readonly callback: ResizeObserverCallback) {}
+  observe(target: Element): void {
+    TestResizeObserver.live.add(this);
+    this.targets.add(target);
+  }
+  unobserve(target: Element): void {
+    this.targets.delete(target);
+  }
+  disconnect(): void {
+    this.targets.clear();
+    TestResizeObserver.live.delete(this);
+  }
+  static resize(target: Element): void {
+    for (const observer of TestResizeObserver.live) if (observer.targets.has(target)) observer.callback([], observer as unknown as ResizeObserver);
+  }
+}
+
 describe('table measuring', () => {
   it('reports the sizes only when they change, so a page that stores them does not render without end', () => {
+    vi.stubGlobal('ResizeObserver', TestResizeObserver);
     let tableHeight = 400;
     const height = vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockImplementation(() => tableHeight);
     const rect = vi.spyOn(HTMLElement.prototype, 'getBoundingClientRect').mockImplementation(() => ({ height: 34 }) as DOMRect);
@@ -145,11 +167,90 @@ describe('table measuring', () => {
       view.rerender(<MeasuringPage ghostRows={12} reports={reports} />);
       expect(reports).toHaveLength(1);
       tableHeight = 600;
-      view.rerender(<MeasuringPage ghostRows={11} reports={reports} />);
+      act(() => TestResizeObserver.resize(view.container.querySelector('.sound-table') as Element));
       expect(reports.map((sizes) => sizes.table)).toEqual([400, 600]);
     } finally {
       height.mockRestore();
       rect.mockRestore();
+      vi.unstubAllGlobals();
+      vi.stubGlobal('PointerEvent', TestPointerEvent);
+    }
+  });
+});
+
+const manyRows = Array.from({ length: 300 }, (_, index) => toSoundRow({ id: index + 1, name: `Sound ${index + 1}.wav`, duration: 2, sample_rate: 48000, channels: 2 }));
+
+/**
+ * A page like the sound library's: it renders again whenever the table reports a scroll or a new
+ * last rendered row, and hands the table new handlers and new status rows on every render.
+ */
+function ScrollingPage() {
+  const [, setLastRow] = useState(-1);
+  const [, setScrolls] = useState(0);
+  return (
+    <Table
+      rows={manyRows}
+      onRowClick={() => {}}
+      onRowContextMenu={() => {}}
+      onRowPointerDown={() => {}}
+      statusRows={
+        <tr className="sound-smart-search-status">
+          <td>Smart Search</td>
+        </tr>
+      }
+      onScroll={() => setScrolls((count) => count + 1)}
+      onLastRenderedRow={setLastRow}
+    />
+  );
+}
+
+/** The props React last gave the row's element: a new object whenever the row rendered with changes. */
+const elementProps = (element: Element): unknown => (element as unknown as Record<string, unknown>)[Object.keys(element).find((key) => key.startsWith('__reactProps$')) ?? ''];
+
+describe('scrolling the result table', () => {
+  it('renders only the rows that come into view on a scroll step and reads no layout for it', () => {
+    const height = vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockImplementation(() => 340);
+    const rect = vi.spyOn(HTMLElement.prototype, 'getBoundingClientRect').mockImplementation(() => ({ height: 34 }) as DOMRect);
+    try {
+      const { container } = render(<ScrollingPage />);
+      const rowsInView = () => new Map(Array.from(container.querySelectorAll('tr.sound-asset-drag-source'), (row) => [row.getAttribute('data-index'), row]));
+      const before = rowsInView();
+      const propsBefore = new Map(Array.from(before, ([index, row]) => [index, elementProps(row)]));
+      expect(before.size).toBeGreaterThan(10);
+      rect.mockClear();
+
+      const wrap = container.querySelector('.sound-table') as HTMLElement;
+      act(() => {
+        wrap.scrollTop = 15 * 34;
+        fireEvent.scroll(wrap);
+      });
+
+      const after = rowsInView();
+      const kept = [...after.keys()].filter((index) => before.has(index));
+      const added = [...after.keys()].filter((index) => !before.has(index));
+      expect(kept.length).toBeGreaterThan(5);
+      expect(added.length).toBeGreaterThan(5);
+      // Rows that stayed are the same elements, not rendered again.
+      expect(kept.filter((index) => after.get(index) !== before.get(index) || elementProps(after.get(index) as Element) !== propsBefore.get(index))).toEqual([]);
+      expect(rect).not.toHaveBeenCalled();
+    } finally {
+      height.mockRestore();
+      rect.mockRestore();
+    }
+  });
+
+  it('still hands a click on a row to the handler the page gave last', () => {
+    const first = vi.fn();
+    const second = vi.fn();
+    const height = vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockImplementation(() => 340);
+    try {
+      const view = render(<Table onRowClick={first} />);
+      view.rerender(<Table onRowClick={second} />);
+      fireEvent.click(screen.getByText('Rain.wav'));
+      expect(first).not.toHaveBeenCalled();
+      expect(second).toHaveBeenCalledWith(rows[1], 1, expect.anything());
+    } finally {
+      height.mockRestore();
     }
   });
 });

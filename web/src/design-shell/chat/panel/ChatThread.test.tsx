@@ -2,7 +2,8 @@ import { render, waitFor } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
 import type { ChatTurn } from '../chatTypes';
 import type { ChatController } from '../useChatController';
-import { ChatThread, firstPaintTurns } from './ChatThread';
+import { ChatThread } from './ChatThread';
+import { firstPaintTurns, revealChunkTurns } from './useRevealedTurns';
 
 const turnOf = (index: number): ChatTurn => ({
   turnId: `turn-${index}`,
@@ -11,10 +12,11 @@ const turnOf = (index: number): ChatTurn => ({
   timeline: [],
   compositions: [],
 });
+const turnsUpTo = (count: number) => Array.from({ length: count }, (_, index) => turnOf(index));
 
-function controllerWith(turns: ChatTurn[]): ChatController {
+function controllerWith(turns: ChatTurn[], activeChatId = 1): ChatController {
   return {
-    activeChatId: 1,
+    activeChatId,
     turns,
     messages: turns.flatMap((turn) => [turn.userMessage, ...turn.assistantMessages].filter((message) => message !== null)),
     streamText: '',
@@ -26,16 +28,49 @@ function controllerWith(turns: ChatTurn[]): ChatController {
   } as unknown as ChatController;
 }
 
+function renderThread(turns: ChatTurn[], chatId = 1) {
+  const thread = (controller: ChatController) => (
+    <ChatThread controller={controller} lang="en" variant="workbench" assistantName="Quillarby" intro="" showTokenUsage={false} allSelected={false} />
+  );
+  const view = render(thread(controllerWith(turns, chatId)));
+  const bubbles = () => [...view.container.querySelectorAll('.chat-user-bubble')].map((bubble) => bubble.textContent);
+  return { bubbles, show: (next: ChatTurn[], nextChatId = chatId) => view.rerender(thread(controllerWith(next, nextChatId))) };
+}
+
+const nextFrame = () => new Promise<void>((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+
 describe('chat thread', () => {
-  it('paints the end of a long chat first and every turn a frame later', async () => {
-    const turns = Array.from({ length: 100 }, (_, index) => turnOf(index));
-    const view = render(
-      <ChatThread controller={controllerWith(turns)} lang="en" variant="workbench" assistantName="Quillarby" intro="" showTokenUsage={false} allSelected={false} />,
-    );
-    const bubbles = () => [...view.container.querySelectorAll('.chat-user-bubble')].map((bubble) => bubble.textContent);
-    expect(bubbles()).toHaveLength(firstPaintTurns);
-    expect(bubbles().at(-1)).toBe('request 99');
-    await waitFor(() => expect(bubbles()).toHaveLength(100));
-    expect(bubbles()[0]).toBe('request 0');
+  it('paints the end of a long chat first and the earlier turns a chunk a frame, in order', async () => {
+    const thread = renderThread(turnsUpTo(100));
+    expect(thread.bubbles()).toHaveLength(firstPaintTurns);
+    expect(thread.bubbles().at(-1)).toBe('request 99');
+    await waitFor(() => expect(thread.bubbles().length).toBeGreaterThan(firstPaintTurns));
+    expect(thread.bubbles()).toHaveLength(firstPaintTurns + revealChunkTurns);
+    await waitFor(() => expect(thread.bubbles()).toHaveLength(100));
+    expect(thread.bubbles()).toEqual(turnsUpTo(100).map((turn) => turn.userMessage?.message));
+  });
+
+  it.each([
+    ['no turns yet (read from the sidecar)', 0],
+    ['a few turns from an older read', 3],
+  ])('shows the end first when many turns arrive after the chat is shown with %s', async (_case, shownBefore) => {
+    const thread = renderThread(turnsUpTo(shownBefore));
+    for (let frame = 0; frame < 3; frame += 1) await nextFrame();
+    expect(thread.bubbles()).toHaveLength(shownBefore);
+    thread.show(turnsUpTo(100));
+    expect(thread.bubbles()).toHaveLength(firstPaintTurns);
+    expect(thread.bubbles().at(-1)).toBe('request 99');
+    await waitFor(() => expect(thread.bubbles()).toHaveLength(100));
+  });
+
+  it('keeps every turn of a chat shown whole when a turn is added at its end, and starts over for another chat', async () => {
+    const thread = renderThread(turnsUpTo(30));
+    await waitFor(() => expect(thread.bubbles()).toHaveLength(30));
+    thread.show(turnsUpTo(31));
+    expect(thread.bubbles()).toHaveLength(31);
+    expect(thread.bubbles()[0]).toBe('request 0');
+    thread.show(turnsUpTo(80), 2);
+    expect(thread.bubbles()).toHaveLength(firstPaintTurns);
+    await waitFor(() => expect(thread.bubbles()).toHaveLength(80));
   });
 });

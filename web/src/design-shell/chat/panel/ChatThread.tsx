@@ -1,12 +1,13 @@
 // The thread: the intro while the chat is empty, else every turn, the streamed answer, the
 // workflow's interruption and continuation notes and the compositions of no turn. Scrolls to its
-// end whenever something is added.
-import { forwardRef, useCallback, useEffect, useLayoutEffect, useMemo, useState, type ForwardedRef } from 'react';
+// end whenever something is added; a long chat shows its last turns first (useRevealedTurns).
+import { forwardRef, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ForwardedRef } from 'react';
 import type { Lang } from '../../../desktopShell/LanguageProvider';
 import type { ChatController } from '../useChatController';
 import { AssistantAnswer, ChatTurnView } from './ChatTurnView';
 import { CompositionSlot } from './CompositionSlot';
 import { CompositionSlotHostContext, type CompositionSlotHost } from './compositionSlotHost';
+import { useRevealedTurns } from './useRevealedTurns';
 
 export interface ChatThreadProps {
   controller: ChatController;
@@ -44,27 +45,6 @@ function WorkflowNotes({ controller }: { controller: ChatController }) {
   );
 }
 
-/** Turns a newly shown chat paints first; the earlier ones follow in the next frame. */
-export const firstPaintTurns = 40;
-
-/** True once the earlier turns of the shown chat may be rendered (a frame after it was shown). */
-function useAllTurnsShown(chatId: number | null): boolean {
-  const [shownFor, setShownFor] = useState<{ chatId: number | null } | null>(null);
-  const allShown = shownFor !== null && shownFor.chatId === chatId;
-  useEffect(() => {
-    if (allShown) return;
-    let timer: ReturnType<typeof setTimeout> | undefined;
-    const frame = requestAnimationFrame(() => {
-      timer = setTimeout(() => setShownFor({ chatId }), 0);
-    });
-    return () => {
-      cancelAnimationFrame(frame);
-      clearTimeout(timer);
-    };
-  }, [chatId, allShown]);
-  return allShown;
-}
-
 export const ChatThread = forwardRef(function ChatThread(
   { controller, lang, variant, assistantName, intro, showTokenUsage, allSelected }: ChatThreadProps,
   ref: ForwardedRef<HTMLDivElement>,
@@ -84,13 +64,27 @@ export const ChatThread = forwardRef(function ChatThread(
     [controller.activeTurnId],
   );
   const stepCount = controller.turns.reduce((count, turn) => count + turn.timeline.length, 0);
-  // A long chat shows its end first: its last turns paint at once, the earlier ones a frame later.
-  const allTurnsShown = useAllTurnsShown(controller.activeChatId);
-  const shownTurns = allTurnsShown ? controller.turns : controller.turns.slice(-firstPaintTurns);
+  const shownTurns = useRevealedTurns(controller.turns, controller.activeChatId);
 
+  // The distance of the view from the thread's end (scroll height minus scroll top), kept so that
+  // earlier turns added above leave the view where it was.
+  const fromEnd = useRef(0);
+  useEffect(() => {
+    if (!element) return;
+    const onScroll = () => {
+      fromEnd.current = element.scrollHeight - element.scrollTop;
+    };
+    element.addEventListener('scroll', onScroll, { passive: true });
+    return () => element.removeEventListener('scroll', onScroll);
+  }, [element]);
   useLayoutEffect(() => {
-    if (element) element.scrollTop = element.scrollHeight;
-  }, [element, controller.activeChatId, controller.compositions.length, controller.messages.length, controller.streamText, stepCount, controller.workflow?.status, shownTurns.length]);
+    if (element && fromEnd.current > 0) element.scrollTop = element.scrollHeight - fromEnd.current;
+  }, [element, shownTurns.length]);
+  useLayoutEffect(() => {
+    if (!element) return;
+    element.scrollTop = element.scrollHeight;
+    fromEnd.current = element.scrollHeight - element.scrollTop;
+  }, [element, controller.activeChatId, controller.compositions.length, controller.messages.length, controller.streamText, stepCount, controller.workflow?.status]);
 
   const { editComposition, editCompositionClipTiming, changeCompositionRevision, sendComposition, previewCompositionMix, refineComposition, exposeCompositionCandidates, previewCompositionCandidate, compositionBusy } = controller;
   const compositionHost = useMemo<CompositionSlotHost>(

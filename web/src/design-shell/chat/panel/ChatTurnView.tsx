@@ -46,10 +46,16 @@ function AssistantMessage({ message, lang, name }: { message: ChatMessage; lang:
   );
 }
 
+// One formatter per language: a number's own toLocaleString builds a new formatter on every call,
+// which some engines pay for dearly in a long thread.
+const countFormats: Partial<Record<Lang, Intl.NumberFormat>> = {};
+const formatCount = (value: number, lang: Lang): string =>
+  (countFormats[lang] ??= new Intl.NumberFormat(lang === 'zh' ? 'zh-CN' : 'en-US')).format(value);
+
 export const ChatTurnView = memo(function ChatTurnView({ turn, chatId, lang, assistantName, live, stepsOpen, onToggleSteps, showTokenUsage }: ChatTurnViewProps) {
   const t = panelTexts[lang];
   const usage = showTokenUsage ? turnTokenUsage(turn) : null;
-  const number = (value: number) => value.toLocaleString(lang === 'zh' ? 'zh-CN' : 'en-US');
+  const number = (value: number) => formatCount(value, lang);
   return (
     <article className="chat-turn" data-turn-id={turn.turnId}>
       {turn.userMessage && (

@@ -1,4 +1,5 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { useLayoutEffect, type ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { imageInitials } from './imageInitials';
 
@@ -18,7 +19,8 @@ vi.mock('./soundImageCache', async (importOriginal) => {
 });
 
 const { SoundImage } = await import('./SoundImage');
-const { artworkAvailability } = await import('./soundImageCache');
+const { artworkAvailability, soundImageCache } = await import('./soundImageCache');
+const { imageCacheKey, imageRenditionForDpr } = await import('./imageKeys');
 
 /** An observer that sees every element come into view as soon as it is observed. */
 class InViewObserver {
@@ -125,5 +127,42 @@ describe('SoundImage', () => {
     expect(dialog.querySelector('img')?.getAttribute('src')).toBe('blob:image/2');
     fireEvent.keyDown(window, { key: 'Escape' });
     expect(screen.queryByRole('dialog')).toBeNull();
+  });
+});
+
+/** An observer under which nothing ever comes near the viewport. */
+class NeverNearObserver {
+  observe(): void {}
+  unobserve(): void {}
+  disconnect(): void {}
+  takeRecords(): [] {
+    return [];
+  }
+}
+
+/** What the picture's box holds when its first render is committed, before any effect ran. */
+function AtFirstCommit({ children, seen }: { children: ReactNode; seen: Array<{ state: string | null; src: string | null }> }) {
+  useLayoutEffect(() => {
+    const box = document.querySelector('.sound-image-thumb');
+    if (seen.length === 0) seen.push({ state: box?.getAttribute('data-image-state') ?? null, src: box?.querySelector('img')?.getAttribute('src') ?? null });
+  });
+  return <>{children}</>;
+}
+
+describe('a thumbnail already in memory', () => {
+  const thumbnailKey = (assetId: number, artworkKey: string | null) =>
+    imageCacheKey({ assetId, artworkKey, variant: 'thumbnail', size: 68, rendition: imageRenditionForDpr(window.devicePixelRatio) });
+
+  it('is in the first render of its row, before the row is known to be near, without a request', () => {
+    vi.stubGlobal('IntersectionObserver', NeverNearObserver);
+    soundImageCache.memory.thumbnail.put(thumbnailKey(21, 'cover-21'), new Blob(['t']), Date.now());
+    const seen: Array<{ state: string | null; src: string | null }> = [];
+    render(
+      <AtFirstCommit seen={seen}>
+        <SoundImage variant="thumbnail" alt="a.wav" assetId={21} artworkKey="cover-21" hasArtwork={null} />
+      </AtFirstCommit>,
+    );
+    expect(seen).toEqual([{ state: 'ready', src: 'blob:image/1' }]);
+    expect(loads).toHaveLength(0);
   });
 });

@@ -28,7 +28,8 @@ export function SoundImage({ alt, assetId, artworkKey, hasArtwork, onActivate, v
   const presence = hasArtwork ?? known;
   const [element, setElement] = useState<HTMLElement | null>(null);
   const thumbnail = variant === 'thumbnail';
-  const near = useNearViewport(element, !thumbnail);
+  // A thumbnail that will never be asked for is not watched.
+  const near = useNearViewport(presence === false ? null : element, !thumbnail);
   const { status, url } = useSoundImageUrl(
     id,
     artworkKey,
@@ -36,6 +37,8 @@ export function SoundImage({ alt, assetId, artworkKey, hasArtwork, onActivate, v
     near && presence !== false,
     thumbnail ? 'visible' : 'selected',
     thumbnail ? 'thumbnail' : 'preview',
+    // A thumbnail already in memory paints with its row, before the row is known to be near.
+    thumbnail && presence !== false,
   );
 
   if (variant === 'thumbnail') {

@@ -283,19 +283,40 @@ export function createSoundImageCache(overrides: Partial<SoundImageCacheDeps> = 
 
   // Loading
 
-  async function loadSoundImage(assetId: number, size: number, options: LoadSoundImageOptions = {}): Promise<Blob | null> {
+  function describe(assetId: number, size: number, options: { variant?: ImageVariant; artworkKey?: string | null }) {
     const id = normalizeAssetId(assetId);
     const normalizedSize = normalizeImageSize(size);
     const variant = variantForSize(normalizedSize, options.variant);
-    const priority = options.priority ?? (variant === 'thumbnail' ? 'visible' : 'selected');
     const rendition = variant === 'thumbnail' ? currentRendition() : null;
     const artworkKey = options.artworkKey || null;
     const key = imageCacheKey({ assetId: id, artworkKey, variant, size: normalizedSize, rendition });
+    return { id, normalizedSize, variant, rendition, artworkKey, key };
+  }
+
+  function fromMemory(variant: ImageVariant, key: string): { blob: Blob | null } | undefined {
+    const cached = memoryFor(variant).get(key, deps.now());
+    if (!cached) return undefined;
+    stats.memoryHits += 1;
+    return { blob: cached.blob };
+  }
+
+  /**
+   * The picture as memory holds it, at once: {blob} (null: known to have none) or undefined when
+   * memory does not know. Asks nothing of the database or the sidecar and tells no listener, so a
+   * view may call it while it renders.
+   */
+  function peekSoundImage(assetId: number, size: number, options: { variant?: ImageVariant; artworkKey?: string | null } = {}): { blob: Blob | null } | undefined {
+    const { variant, key } = describe(assetId, size, options);
+    return fromMemory(variant, key);
+  }
+
+  async function loadSoundImage(assetId: number, size: number, options: LoadSoundImageOptions = {}): Promise<Blob | null> {
+    const { id, normalizedSize, variant, rendition, artworkKey, key } = describe(assetId, size, options);
+    const priority = options.priority ?? (variant === 'thumbnail' ? 'visible' : 'selected');
     const persistentKey = persistentArtworkKey(artworkKey, variant, normalizedSize);
 
-    const cached = memoryFor(variant).get(key, deps.now());
+    const cached = fromMemory(variant, key);
     if (cached) {
-      stats.memoryHits += 1;
       availability.set(id, cached.blob !== null);
       return cached.blob;
     }
@@ -371,6 +392,7 @@ export function createSoundImageCache(overrides: Partial<SoundImageCacheDeps> = 
 
   return {
     loadSoundImage,
+    peekSoundImage,
     loadGalleryArtwork,
     findCachedPreview,
     artworkAvailability: availability,
@@ -385,6 +407,7 @@ export function createSoundImageCache(overrides: Partial<SoundImageCacheDeps> = 
 /** The cache every view of the main window shares. */
 export const soundImageCache: SoundImageCache = createSoundImageCache();
 export const loadSoundImage = soundImageCache.loadSoundImage;
+export const peekSoundImage = soundImageCache.peekSoundImage;
 export const loadGalleryArtwork = soundImageCache.loadGalleryArtwork;
 export const findCachedPreview = soundImageCache.findCachedPreview;
 export const artworkAvailability = soundImageCache.artworkAvailability;

@@ -57,6 +57,7 @@ export class SoundImageDatabase {
   private readonly writes: Record<ImageStoreName, number> = { thumbnails: 0, artwork: 0 };
   private pending: Record<ImageStoreName, Array<{ record: StoredImage; done: () => void }>> = { thumbnails: [], artwork: [] };
   private readonly flushTimers: Record<ImageStoreName, ReturnType<typeof setTimeout> | null> = { thumbnails: null, artwork: null };
+  private reads: Record<ImageStoreName, Array<{ key: string; resolve: (record: StoredImage | null) => void }>> = { thumbnails: [], artwork: [] };
 
   constructor(private readonly deps: SoundImageDatabaseDeps) {}
 
@@ -101,11 +102,39 @@ export class SoundImageDatabase {
     });
   }
 
-  async read(store: ImageStoreName, key: string): Promise<StoredImage | null> {
+  /**
+   * Reads one picture. Reads asked for in the same turn (the rows of one scroll step) share one
+   * transaction: a transaction each would queue them one behind another.
+   */
+  read(store: ImageStoreName, key: string): Promise<StoredImage | null> {
+    return new Promise((resolve) => {
+      const queue = this.reads[store];
+      queue.push({ key, resolve });
+      if (queue.length === 1) queueMicrotask(() => void this.flushReads(store));
+    });
+  }
+
+  private async flushReads(store: ImageStoreName): Promise<void> {
+    const batch = this.reads[store];
+    this.reads[store] = [];
+    let records: Array<StoredImage | undefined>;
+    let db: IDBDatabase | null = null;
     try {
-      const db = await this.open();
-      if (!db) return null;
-      const record = (await requestResult(db.transaction(store, 'readonly').objectStore(store).get(key))) as StoredImage | undefined;
+      db = await this.open();
+      if (!db) throw new Error('no database');
+      const objects = db.transaction(store, 'readonly').objectStore(store);
+      records = await Promise.all(batch.map(({ key }) => requestResult(objects.get(key)) as Promise<StoredImage | undefined>));
+    } catch {
+      for (const { resolve } of batch) resolve(null);
+      return;
+    }
+    const opened = db;
+    await Promise.all(batch.map(async ({ key, resolve }, index) => resolve(await this.checked(opened, store, key, records[index]))));
+  }
+
+  /** A read record as the cache may use it: none without a Blob, none (and deleted) when expired. */
+  private async checked(db: IDBDatabase, store: ImageStoreName, key: string, record: StoredImage | undefined): Promise<StoredImage | null> {
+    try {
       if (!record || !(record.blob instanceof Blob)) return null;
       const now = this.deps.now();
       if (record.expiresAt <= now) {

@@ -1,9 +1,11 @@
 // One view's picture: requested from the artwork cache, decoded before it is shown, held through
-// a shared object URL that is released when the view moves on.
-import { useEffect, useRef, useState } from 'react';
-import { releaseObjectUrl, shareObjectUrl, type SharedObjectUrl } from '../../../design-shell/sharedObjectUrls';
+// a shared object URL that is released when the view moves on. A picture that memory already
+// holds is shown in the very render that asks for it, so a row mounting during a scroll paints
+// with its thumbnail.
+import { useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { acquireObjectUrl, peekObjectUrl, releaseObjectUrl, shareObjectUrl, type SharedObjectUrl } from '../../../design-shell/sharedObjectUrls';
 import type { ImagePriority, ImageVariant } from './imageKeys';
-import { isImageAbortError, loadSoundImage } from './soundImageCache';
+import { isImageAbortError, loadSoundImage, peekSoundImage } from './soundImageCache';
 
 export type SoundImageStatus = 'idle' | 'loading' | 'delayed' | 'ready' | 'missing' | 'error';
 
@@ -18,6 +20,20 @@ async function decodeOnce(entry: SharedObjectUrl): Promise<void> {
   await image.decode();
 }
 
+interface ViewState {
+  /** The request a settled state (ready, missing, error) belongs to; null otherwise. */
+  key: string | null;
+  status: SoundImageStatus;
+  url: string | null;
+  entry: SharedObjectUrl | null;
+}
+
+const idleState: ViewState = { key: null, status: 'idle', url: null, entry: null };
+
+/**
+ * `showFromMemory`: while not enabled (a thumbnail not yet near the viewport), a picture that
+ * memory already holds is shown all the same; nothing is requested.
+ */
 export function useSoundImageUrl(
   assetId: number,
   artworkKey: string | null | undefined,
@@ -25,67 +41,110 @@ export function useSoundImageUrl(
   enabled: boolean,
   priority: ImagePriority,
   variant: ImageVariant,
+  showFromMemory = false,
 ): { status: SoundImageStatus; url: string | null } {
-  const [state, setState] = useState<{ status: SoundImageStatus; url: string | null }>({ status: 'idle', url: null });
-  const heldRef = useRef<SharedObjectUrl | null>(null);
-  const hold = (entry: SharedObjectUrl | null) => {
-    const previous = heldRef.current;
-    heldRef.current = entry;
-    // The same Blob shown again was taken once more, so the old hold is released either way.
-    if (previous) releaseObjectUrl(previous);
+  const requestKey = assetId > 0 && (enabled || showFromMemory) ? `${assetId}:${artworkKey ?? ''}:${size}:${variant}` : null;
+
+  /** The state memory gives for the request now, or null when memory cannot settle it. */
+  const fromMemory = (shown: ViewState): ViewState | null => {
+    if (requestKey === null) return null;
+    const hit = peekSoundImage(assetId, size, { artworkKey, variant });
+    if (hit === undefined) return null;
+    if (hit.blob === null) return enabled ? { key: requestKey, status: 'missing', url: null, entry: null } : null;
+    const entry = peekObjectUrl(hit.blob);
+    // A picture that replaces another is shown only once decoded, so no blank frame comes between.
+    if (shown.status === 'ready' && !entry.decoded) return null;
+    return { key: requestKey, status: 'ready', url: entry.url, entry };
   };
 
+  const [state, setState] = useState<ViewState>(() => fromMemory(idleState) ?? idleState);
+  // The request being loaded: its own answer shows it (decoded), memory is not asked meanwhile.
+  const loadingKeyRef = useRef<string | null>(null);
+  let shown = state;
+  if (state.key !== requestKey && loadingKeyRef.current !== requestKey) {
+    const next = fromMemory(state);
+    if (next) {
+      shown = next;
+      setState(next);
+    }
+  }
+  const shownRef = useRef(shown);
+  shownRef.current = shown;
+
+  // The shown picture's URL is held from the commit that shows it until another replaces it.
+  const heldRef = useRef<SharedObjectUrl | null>(null);
+  const shownEntry = shown.entry;
+  useLayoutEffect(() => {
+    const previous = heldRef.current;
+    heldRef.current = shownEntry ? acquireObjectUrl(shownEntry.blob) : null;
+    if (previous) releaseObjectUrl(previous);
+    // Revoked between the render and this commit: show the Blob's new URL.
+    const held = heldRef.current;
+    if (held && held !== shownEntry) setState((current) => (current.entry === shownEntry ? { ...current, url: held.url, entry: held } : current));
+  }, [shownEntry]);
+  useLayoutEffect(
+    () => () => {
+      if (heldRef.current) releaseObjectUrl(heldRef.current);
+      heldRef.current = null;
+    },
+    [],
+  );
+
   useEffect(() => {
-    if (!enabled || !(assetId > 0)) {
-      hold(null);
-      setState({ status: 'idle', url: null });
+    const current = shownRef.current;
+    if (!enabled || requestKey === null) {
+      // Not asked for: idle, unless memory showed this very picture.
+      const keep = current.status === 'idle' || (current.status === 'ready' && current.key !== null && current.key === requestKey);
+      if (!keep) setState(idleState);
       return;
     }
-    let current = true;
+    if (current.key === requestKey) return;
+    let live = true;
+    loadingKeyRef.current = requestKey;
     const controller = new AbortController();
-    setState((previous) => (previous.status === 'ready' ? previous : { status: 'loading', url: null }));
+    setState((previous) => (previous.status === 'ready' || previous.status === 'loading' ? previous : { ...idleState, status: 'loading' }));
     const delayed = setTimeout(() => {
-      if (current) setState((previous) => (previous.status === 'loading' ? { ...previous, status: 'delayed' } : previous));
+      if (live) setState((previous) => (previous.status === 'loading' ? { ...previous, status: 'delayed' } : previous));
     }, imageDelayedAfterMs);
-    const finish = (next: { status: SoundImageStatus; url: string | null }, entry: SharedObjectUrl | null) => {
+    const finish = (next: ViewState) => {
       clearTimeout(delayed);
-      hold(entry);
+      loadingKeyRef.current = null;
       setState(next);
     };
     loadSoundImage(assetId, size, { artworkKey, priority, signal: controller.signal, variant }).then(
       async (blob) => {
-        if (!current) return;
+        if (!live) return;
         if (!blob) {
-          finish({ status: 'missing', url: null }, null);
+          finish({ key: requestKey, status: 'missing', url: null, entry: null });
           return;
         }
+        // Held while it decodes; the view takes its own hold when it shows it.
         const entry = shareObjectUrl(blob);
         try {
           await decodeOnce(entry);
+          if (!live) return;
+          entry.decoded = true;
+          finish({ key: requestKey, status: 'ready', url: entry.url, entry });
         } catch {
+          if (live) finish({ key: requestKey, status: 'missing', url: null, entry: null });
+        } finally {
           releaseObjectUrl(entry);
-          if (current) finish({ status: 'missing', url: null }, null);
-          return;
         }
-        if (!current) {
-          releaseObjectUrl(entry);
-          return;
-        }
-        entry.decoded = true;
-        finish({ status: 'ready', url: entry.url }, entry);
       },
       (error: unknown) => {
-        if (!current || isImageAbortError(error)) return;
-        finish({ status: 'error', url: null }, null);
+        if (!live || isImageAbortError(error)) return;
+        finish({ key: requestKey, status: 'error', url: null, entry: null });
       },
     );
     return () => {
-      current = false;
+      live = false;
+      if (loadingKeyRef.current === requestKey) loadingKeyRef.current = null;
       clearTimeout(delayed);
       controller.abort();
     };
-  }, [assetId, artworkKey, size, enabled, priority, variant]);
+    // The request key names the asset, artwork key, size and variant.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [requestKey, enabled, priority]);
 
-  useEffect(() => () => hold(null), []);
-  return state;
+  return { status: shown.status, url: shown.url };
 }
