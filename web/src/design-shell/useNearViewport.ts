@@ -64,7 +64,11 @@ function watchNear(element: Element, root: Element | null, onNear: () => void): 
   };
 }
 
-export function useNearViewport(element: Element | null, immediately = false): boolean {
+/**
+ * `target`: the element, or a ref to it that is read once the component has mounted — a ref
+ * spares a component the render that storing its element in state would cost on every mount.
+ */
+export function useNearViewport(target: Element | RefObject<Element | null> | null, immediately = false): boolean {
   const [near, setNear] = useState(() => immediately || typeof IntersectionObserver === 'undefined');
   const shown = near || immediately || typeof IntersectionObserver === 'undefined';
   const rootRef = useContext(NearViewportRootContext);
@@ -73,10 +77,11 @@ export function useNearViewport(element: Element | null, immediately = false): b
       if (!near) setNear(true);
       return;
     }
+    const element = target && 'current' in target ? target.current : target;
     if (!element) return;
     const root = rootRef?.current ?? scrollingAncestor(element);
     return watchNear(element, root, () => setNear(true));
-  }, [element, shown, near, rootRef]);
+  }, [target, shown, near, rootRef]);
   return shown;
 }
 

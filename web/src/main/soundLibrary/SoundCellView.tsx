@@ -1,11 +1,29 @@
-// One result-table cell, drawn from its cell content.
+// One result-table cell, drawn from its cell content. A text cell holds its text directly, with
+// its full text as the cell's tooltip: the cell clips it with an ellipsis, so no element inside is
+// needed for that, and a row mounting during a scroll has fewer elements to build and lay out.
 import { memo } from 'react';
 import { SoundImage } from './artwork/SoundImage';
 import { soundCellContent } from './soundCellContent';
 import type { SoundRow } from './soundRow';
 
-export const SoundCellView = memo(function SoundCellView({ row, columnId }: { row: SoundRow; columnId: string }) {
+export const SoundCellView = memo(function SoundCellView({ row, columnId, auditioned }: { row: SoundRow; columnId: string; auditioned: boolean }) {
   const cell = soundCellContent(row, columnId);
+  const className = columnId === 'name' && auditioned ? 'auditioned' : undefined;
+  if (cell.kind === 'text') {
+    return (
+      <td data-column={columnId} className={className} title={cell.text}>
+        {cell.text}
+      </td>
+    );
+  }
+  return (
+    <td data-column={columnId} className={className}>
+      <SoundCellInside row={row} cell={cell} />
+    </td>
+  );
+});
+
+function SoundCellInside({ row, cell }: { row: SoundRow; cell: Exclude<ReturnType<typeof soundCellContent>, { kind: 'text' }> }) {
   switch (cell.kind) {
     case 'thumbnail':
       return <SoundImage variant="thumbnail" alt={row.name} assetId={row.id} artworkKey={row.artworkKey} hasArtwork={row.hasArtwork} />;
@@ -32,11 +50,5 @@ export const SoundCellView = memo(function SoundCellView({ row, columnId }: { ro
           {cell.confidence ? <span className="sound-chip confidence">{cell.confidence}</span> : null}
         </span>
       );
-    default:
-      return (
-        <span className="sound-cell-text" title={cell.text}>
-          {cell.text}
-        </span>
-      );
   }
-});
+}

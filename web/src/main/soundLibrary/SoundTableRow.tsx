@@ -37,9 +37,7 @@ export const SoundTableRow = memo(function SoundTableRow({ row, index, columns, 
       onPointerDown={onRowPointerDown ? (event) => onRowPointerDown(row, index, event) : undefined}
     >
       {columns.map((column) => (
-        <td key={column.id} data-column={column.id} className={column.id === 'name' && auditioned ? 'auditioned' : undefined}>
-          <SoundCellView row={row} columnId={column.id} />
-        </td>
+        <SoundCellView key={column.id} row={row} columnId={column.id} auditioned={column.id === 'name' && auditioned} />
       ))}
       <td />
     </tr>

@@ -72,7 +72,8 @@ describe('SoundImage', () => {
     const { container } = render(<SoundImage variant="thumbnail" alt="a.wav" assetId="11" hasArtwork={false} />);
     await act(async () => undefined);
     expect(loads).toHaveLength(0);
-    expect(container.querySelector('[data-image-state="idle"] .sound-image-empty')).not.toBeNull();
+    expect(container.querySelector('.sound-image-thumb[data-image-state="idle"]')).not.toBeNull();
+    expect(container.querySelector('img')).toBeNull();
   });
 
   it('uses the availability learnt earlier when the row does not say', async () => {
@@ -99,7 +100,7 @@ describe('SoundImage', () => {
     expect(InViewObserver.roots).toEqual([container.querySelector('.scroller')]);
     expect(loads.map((load) => load.assetId)).toEqual([14]);
     await act(async () => loads[0]?.resolve(null));
-    expect(container.querySelector('[data-image-state="missing"] .sound-image-empty')).not.toBeNull();
+    expect(container.querySelector('.sound-image-thumb[data-image-state="missing"]')).not.toBeNull();
     expect(container.querySelector('img')).toBeNull();
   });
 

@@ -26,10 +26,10 @@ export function SoundImage({ alt, assetId, artworkKey, hasArtwork, onActivate, v
   const id = numericId(assetId);
   const known = useArtworkAvailability(id);
   const presence = hasArtwork ?? known;
-  const [element, setElement] = useState<HTMLElement | null>(null);
+  const boxRef = useRef<HTMLSpanElement | null>(null);
   const thumbnail = variant === 'thumbnail';
   // A thumbnail that will never be asked for is not watched.
-  const near = useNearViewport(presence === false ? null : element, !thumbnail);
+  const near = useNearViewport(presence === false ? null : boxRef, !thumbnail);
   const { status, url } = useSoundImageUrl(
     id,
     artworkKey,
@@ -42,9 +42,11 @@ export function SoundImage({ alt, assetId, artworkKey, hasArtwork, onActivate, v
   );
 
   if (variant === 'thumbnail') {
+    // The box itself draws the placeholder and the shimmer from its state (see the style sheet):
+    // a row mounting during a scroll lays out no element inside it until a picture is there.
     return (
-      <span ref={setElement} className="sound-image-thumb" data-image-state={status} aria-hidden="true" title={status === 'error' ? 'Image unavailable' : undefined}>
-        {status === 'ready' && url ? <img src={url} alt="" draggable={false} /> : status === 'loading' ? <span className="sound-image-shimmer" /> : <span className="sound-image-empty" />}
+      <span ref={boxRef} className="sound-image-thumb" data-image-state={status} aria-hidden="true" title={status === 'error' ? 'Image unavailable' : undefined}>
+        {status === 'ready' && url ? <img src={url} alt="" draggable={false} /> : null}
       </span>
     );
   }
