@@ -19,11 +19,15 @@ std::string word_start(const std::string& term) {
     return "\"" + term + "\"*";
 }
 
-/// The term inside a name, but not where a word of the name begins: the name index holds each
-/// name after a space (and "_" and "-" as spaces), and a name with the term after a space is a
-/// whole-word hit anyway.
-std::string inside_name(const std::string& term) {
-    return "\"" + term + "\" NOT \" " + term + "\"";
+/// The sounds whose name holds the term inside a word, not only where a word begins: the name
+/// index holds each name after a space (and "_" and "-" as spaces), and a name that holds the
+/// term after a space has a word of its name starting with it in the word index. The names that
+/// hold the term, less those (two cheap look-ups where the phrase `"term" NOT " term"` reads
+/// twice as many trigram lists). A name with the term both inside a word and at a word start
+/// is left out, which changes no result: it is a whole-word hit of the term anyway.
+IdList inside_names(Database& db, const std::string& term) {
+    return id_difference(text_index_ids(db, "sound_name_parts", "\"" + term + "\""),
+                         text_index_ids(db, "sound_assets_fts", "name : " + word_start(term)));
 }
 
 // Columns of the word index: name, folder, description, tags, other texts.
@@ -146,9 +150,11 @@ IdList text_index_ids(Database& db, std::string_view table, std::string_view exp
     return ids;
 }
 
-GroupedHits grouped_word_hits(Database& db, const TextMatch& match, const SqlClause& where) {
-    std::string sql = "SELECT sound_assets_fts.rowid, quillarby_hit_group(sound_assets_fts, ?)"
-                      " FROM sound_assets_fts";
+namespace {
+
+/// The FROM and WHERE of the whole-word hits under `where`, its text bound as the next value.
+std::string word_hits_from(const SqlClause& where) {
+    std::string sql = " FROM sound_assets_fts";
     if (!where.sql.empty()) {
         // The text index drives; each hit is looked up in the narrow index of the columns that
         // filters mostly ask for (a condition on another column reads the row as well).
@@ -159,7 +165,16 @@ GroupedHits grouped_word_hits(Database& db, const TextMatch& match, const SqlCla
     if (!where.sql.empty()) {
         sql += " AND (" + where.sql + ")";
     }
-    auto select = prepare_with_hit_group(db, sql);
+    return sql;
+}
+
+} // namespace
+
+GroupedHits grouped_word_hits(Database& db, const TextMatch& match, const SqlClause& where,
+                              std::size_t enough) {
+    auto select = prepare_with_hit_group(
+        db, "SELECT sound_assets_fts.rowid, quillarby_hit_group(sound_assets_fts, ?)" +
+                word_hits_from(where));
     select.bind(1, match.any_word ? 1 : 0).bind(2, std::string_view(match.words));
     bind_values(select, where.values, 3);
     GroupedHits hits;
@@ -170,6 +185,11 @@ GroupedHits grouped_word_hits(Database& db, const TextMatch& match, const SqlCla
         const auto group = std::clamp<std::int64_t>(select.column_int64(1), 0, last);
         hits.groups[static_cast<std::size_t>(group)].push_back(id);
         hits.all.push_back(id);
+        if (hits.groups.front().size() >= enough) {
+            // Every later hit ranks after these: the first group is ordered by id.
+            hits.complete = false;
+            break;
+        }
     }
     // The text index hands its hits out by id; sorting is only a safeguard.
     if (!std::is_sorted(hits.all.begin(), hits.all.end())) {
@@ -183,13 +203,40 @@ GroupedHits grouped_word_hits(Database& db, const TextMatch& match, const SqlCla
     return hits;
 }
 
+std::int64_t word_hit_count(Database& db, const TextMatch& match, const SqlClause& where) {
+    auto count = db.prepare("SELECT count(*)" + word_hits_from(where));
+    count.bind(1, std::string_view(match.words));
+    bind_values(count, where.values, 2);
+    count.step();
+    return count.column_int64(0);
+}
+
+IdList word_hits_among(Database& db, const TextMatch& match, const IdList& ids) {
+    IdList found;
+    if (ids.empty()) {
+        return found;
+    }
+    auto probe = db.prepare("SELECT 1 FROM sound_assets_fts WHERE sound_assets_fts MATCH ?"
+                            " AND rowid = ?");
+    for (const auto id : ids) {
+        probe.reset();
+        probe.bind(1, std::string_view(match.words)).bind(2, id);
+        if (probe.step()) {
+            found.push_back(id);
+        }
+    }
+    return found;
+}
+
 IdList name_part_hits(Database& db, const TextMatch& match, const IdList& whole_words) {
+    return id_difference(name_part_candidates(db, match), whole_words);
+}
+
+IdList name_part_candidates(Database& db, const TextMatch& match) {
     if (std::none_of(match.terms.begin(), match.terms.end(), long_enough)) {
         return {};
     }
-    const auto in_names = [&](const std::string& term) {
-        return text_index_ids(db, "sound_name_parts", inside_name(term));
-    };
+    const auto in_names = [&](const std::string& term) { return inside_names(db, term); };
     IdList found;
     if (match.any_word) {
         // Any word inside a name: the union of the long words' name hits.
@@ -230,7 +277,7 @@ IdList name_part_hits(Database& db, const TextMatch& match, const IdList& whole_
             }
         }
     }
-    return id_difference(found, whole_words);
+    return found;
 }
 
 IdList ids_meeting(Database& db, const IdList& ids, const SqlClause& where) {

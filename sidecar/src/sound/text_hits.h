@@ -9,6 +9,7 @@
 #include "store/database.h"
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -36,13 +37,27 @@ struct GroupedHits {
     std::vector<IdList> groups;
     /// All of them.
     IdList all;
+    /// False when the pass stopped early: the lists hold only the hits up to the last one read.
+    bool complete = true;
 };
-GroupedHits grouped_word_hits(Database& db, const TextMatch& match, const SqlClause& where);
+/// With `enough`, the pass stops as soon as the first group holds that many hits: they are the
+/// first of the order, whatever follows.
+GroupedHits grouped_word_hits(Database& db, const TextMatch& match, const SqlClause& where,
+                              std::size_t enough = std::numeric_limits<std::size_t>::max());
+
+/// How many whole-word hits meet `where` (the text index alone, no group worked out).
+std::int64_t word_hit_count(Database& db, const TextMatch& match, const SqlClause& where);
+
+/// Those of `ids` that are whole-word hits, one look-up in the text index each.
+IdList word_hits_among(Database& db, const TextMatch& match, const IdList& ids);
 
 /// The sounds that match only with parts of names: every word (any word) found as a word
 /// start or inside the name, less `whole_words` (the whole-word hits). Empty when no word is
 /// long enough to be looked for inside names.
 IdList name_part_hits(Database& db, const TextMatch& match, const IdList& whole_words);
+
+/// The same before the whole-word hits are taken out (some of them may be among these).
+IdList name_part_candidates(Database& db, const TextMatch& match);
 
 /// The ids as a JSON array (for json_each).
 std::string json_ids(const IdList& ids);

@@ -692,7 +692,7 @@ TEST(SidecarSoundCounts, KeptInStepWithEveryWriteOfTheIndex) {
 
 TEST(SidecarSoundRankingCache, AnswersOnlyForTheSameIndexGeneration) {
     RankingCache cache;
-    auto ranking = std::make_shared<Ranking>(Ranking{{3, 1, 2}, {-3.0, -2.0, -1.0}});
+    auto ranking = std::make_shared<Ranking>(Ranking{{3, 1, 2}, {-3.0, -2.0, -1.0}, std::nullopt});
     cache.store("door", 7, ranking);
     EXPECT_EQ(cache.find("door", 7), ranking);
     EXPECT_EQ(cache.find("door", 8), nullptr);
