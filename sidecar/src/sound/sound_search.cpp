@@ -313,7 +313,7 @@ std::shared_ptr<const Ranking> rank_by_groups(Database& db, const TextMatch& mat
         IdList parts;
         if (kept.size() <= kMaxPartChecks) {
             words = word_hit_count(db, match, where);
-            parts = id_difference(kept, word_hits_among(db, match, kept));
+            parts = id_difference(kept, text_index_ids_among(db, "sound_assets_fts", match.words, kept));
         } else {
             const IdList all_words = text_index_ids(db, "sound_assets_fts", match.words);
             words = where.sql.empty() ? static_cast<std::int64_t>(all_words.size())

@@ -19,15 +19,59 @@ std::string word_start(const std::string& term) {
     return "\"" + term + "\"*";
 }
 
+/// The first (`from_end` false) or last `count` characters of a UTF-8 word.
+std::string characters_at_end(const std::string& word, std::size_t count, bool from_end) {
+    const std::size_t total = character_count(word);
+    if (total <= count) {
+        return word;
+    }
+    std::size_t skip = from_end ? total - count : 0;
+    std::size_t begin = 0;
+    while (skip > 0) {
+        ++begin;
+        if (begin >= word.size() || (static_cast<unsigned char>(word[begin]) & 0xC0) != 0x80) {
+            --skip;
+        }
+    }
+    if (from_end) {
+        return word.substr(begin);
+    }
+    std::size_t end = 0;
+    for (std::size_t kept = 0; kept < count && end < word.size();) {
+        ++end;
+        if (end >= word.size() || (static_cast<unsigned char>(word[end]) & 0xC0) != 0x80) {
+            ++kept;
+        }
+    }
+    return word.substr(0, end);
+}
+
+/// Names that hold both ends of a term but not the term as a word start, checked one by one.
+constexpr std::size_t kMaxNameChecks = 2000;
+
 /// The sounds whose name holds the term inside a word, not only where a word begins: the name
 /// index holds each name after a space (and "_" and "-" as spaces), and a name that holds the
-/// term after a space has a word of its name starting with it in the word index. The names that
-/// hold the term, less those (two cheap look-ups where the phrase `"term" NOT " term"` reads
-/// twice as many trigram lists). A name with the term both inside a word and at a word start
+/// term after a space has a word of its name starting with it in the word index. So: the names
+/// that hold the term, less those. A name with the term both inside a word and at a word start
 /// is left out, which changes no result: it is a whole-word hit of the term anyway.
+/// The trigram phrase of a long term weighs every position of its trigrams; the names that
+/// hold its first and last three characters anywhere (no positions) are read first, and when
+/// few of them are left after the word starts, each is checked for the phrase itself.
 IdList inside_names(Database& db, const std::string& term) {
-    return id_difference(text_index_ids(db, "sound_name_parts", "\"" + term + "\""),
-                         text_index_ids(db, "sound_assets_fts", "name : " + word_start(term)));
+    const IdList word_starts =
+        text_index_ids(db, "sound_assets_fts", "name : " + word_start(term));
+    const std::string phrase = "\"" + term + "\"";
+    const std::string head = characters_at_end(term, 3, false);
+    const std::string tail = characters_at_end(term, 3, true);
+    if (head != term) {
+        const IdList maybe = id_difference(
+            text_index_ids(db, "sound_name_parts", "\"" + head + "\" \"" + tail + "\""),
+            word_starts);
+        if (maybe.size() <= kMaxNameChecks) {
+            return text_index_ids_among(db, "sound_name_parts", phrase, maybe);
+        }
+    }
+    return id_difference(text_index_ids(db, "sound_name_parts", phrase), word_starts);
 }
 
 // Columns of the word index: name, folder, description, tags, other texts.
@@ -211,16 +255,18 @@ std::int64_t word_hit_count(Database& db, const TextMatch& match, const SqlClaus
     return count.column_int64(0);
 }
 
-IdList word_hits_among(Database& db, const TextMatch& match, const IdList& ids) {
+IdList text_index_ids_among(Database& db, std::string_view table, std::string_view expression,
+                            const IdList& ids) {
     IdList found;
     if (ids.empty()) {
         return found;
     }
-    auto probe = db.prepare("SELECT 1 FROM sound_assets_fts WHERE sound_assets_fts MATCH ?"
-                            " AND rowid = ?");
+    const std::string name(table);
+    auto probe =
+        db.prepare("SELECT 1 FROM " + name + " WHERE " + name + " MATCH ? AND rowid = ?");
     for (const auto id : ids) {
         probe.reset();
-        probe.bind(1, std::string_view(match.words)).bind(2, id);
+        probe.bind(1, expression).bind(2, id);
         if (probe.step()) {
             found.push_back(id);
         }

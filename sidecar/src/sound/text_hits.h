@@ -29,6 +29,10 @@ bool id_contains(const IdList& list, std::int64_t id);
 /// The ids a text-index expression matches in `table` ("sound_assets_fts", "sound_name_parts").
 IdList text_index_ids(Database& db, std::string_view table, std::string_view expression);
 
+/// Those of `ids` (ascending) that the expression matches, one look-up in the index each.
+IdList text_index_ids_among(Database& db, std::string_view table, std::string_view expression,
+                            const IdList& ids);
+
 /// The whole-word hits in groups, best first: by where the words were found (every word, or
 /// with `any_word` every word found, in the name; in the name, description or tags; anywhere
 /// else), and with `any_word` sounds that hold more of the words before those that hold fewer.
@@ -48,8 +52,6 @@ GroupedHits grouped_word_hits(Database& db, const TextMatch& match, const SqlCla
 /// How many whole-word hits meet `where` (the text index alone, no group worked out).
 std::int64_t word_hit_count(Database& db, const TextMatch& match, const SqlClause& where);
 
-/// Those of `ids` that are whole-word hits, one look-up in the text index each.
-IdList word_hits_among(Database& db, const TextMatch& match, const IdList& ids);
 
 /// The sounds that match only with parts of names: every word (any word) found as a word
 /// start or inside the name, less `whole_words` (the whole-word hits). Empty when no word is
