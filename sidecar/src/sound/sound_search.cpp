@@ -313,7 +313,8 @@ std::shared_ptr<const Ranking> rank_by_groups(Database& db, const TextMatch& mat
         IdList parts;
         if (kept.size() <= kMaxPartChecks) {
             words = word_hit_count(db, match, where);
-            parts = id_difference(kept, text_index_ids_among(db, "sound_assets_fts", match.words, kept));
+            parts = id_difference(kept,
+                                  text_index_ids_among(db, "sound_assets_fts", match.words, kept));
         } else {
             const IdList all_words = text_index_ids(db, "sound_assets_fts", match.words);
             words = where.sql.empty() ? static_cast<std::int64_t>(all_words.size())
@@ -470,8 +471,8 @@ std::vector<RankedId> page_ids(Database& db, const SearchRequest& request,
         const bool cacheable = cache.rankings && !request.scope.playlist_id;
         std::shared_ptr<const Ranking> ranking =
             cacheable ? cache.rankings->find(key, cache.generation) : nullptr;
-        const auto wanted = static_cast<std::size_t>(request.offset) +
-                            static_cast<std::size_t>(request.page_size);
+        const auto wanted =
+            static_cast<std::size_t>(request.offset) + static_cast<std::size_t>(request.page_size);
         if (ranking && ranking->partial_total && ranking->ids.size() < wanted) {
             ranking = nullptr; // its start ends before this page
         }

@@ -58,8 +58,7 @@ constexpr std::size_t kMaxNameChecks = 2000;
 /// hold its first and last three characters anywhere (no positions) are read first, and when
 /// few of them are left after the word starts, each is checked for the phrase itself.
 IdList inside_names(Database& db, const std::string& term) {
-    const IdList word_starts =
-        text_index_ids(db, "sound_assets_fts", "name : " + word_start(term));
+    const IdList word_starts = text_index_ids(db, "sound_assets_fts", "name : " + word_start(term));
     const std::string phrase = "\"" + term + "\"";
     const std::string head = characters_at_end(term, 3, false);
     const std::string tail = characters_at_end(term, 3, true);
@@ -262,8 +261,7 @@ IdList text_index_ids_among(Database& db, std::string_view table, std::string_vi
         return found;
     }
     const std::string name(table);
-    auto probe =
-        db.prepare("SELECT 1 FROM " + name + " WHERE " + name + " MATCH ? AND rowid = ?");
+    auto probe = db.prepare("SELECT 1 FROM " + name + " WHERE " + name + " MATCH ? AND rowid = ?");
     for (const auto id : ids) {
         probe.reset();
         probe.bind(1, expression).bind(2, id);

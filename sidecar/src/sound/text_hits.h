@@ -52,7 +52,6 @@ GroupedHits grouped_word_hits(Database& db, const TextMatch& match, const SqlCla
 /// How many whole-word hits meet `where` (the text index alone, no group worked out).
 std::int64_t word_hit_count(Database& db, const TextMatch& match, const SqlClause& where);
 
-
 /// The sounds that match only with parts of names: every word (any word) found as a word
 /// start or inside the name, less `whole_words` (the whole-word hits). Empty when no word is
 /// long enough to be looked for inside names.
