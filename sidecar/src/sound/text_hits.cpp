@@ -48,8 +48,6 @@ std::string characters_at_end(const std::string& word, std::size_t count, bool f
 
 /// Names that hold both ends of a term but not the term as a word start, checked one by one.
 constexpr std::size_t kMaxNameChecks = 2000;
-/// Sounds with a word of a many-word text inside their name, checked one by one for the others.
-constexpr std::size_t kMaxWordChecks = 500;
 
 /// The sounds whose name holds the term inside a word, not only where a word begins: the name
 /// index holds each name after a space (and "_" and "-" as spaces), and a name that holds the
@@ -296,34 +294,27 @@ IdList name_part_candidates(Database& db, const TextMatch& match) {
         found = in_names(match.terms.front());
     } else {
         // Every word, each as a word start or inside the name; a hit of this kind has at least
-        // one word inside a name (else it is a whole-word hit), so only the sounds with some
-        // word inside their name need a look: each checked for the other words when they are
-        // few, else the words' lists are met.
+        // one word inside a name, so without any such sound there is none.
         std::vector<std::pair<const std::string*, IdList>> inside;
-        IdList inside_any;
+        bool any_inside = false;
         for (const auto& term : match.terms) {
             if (long_enough(term)) {
                 inside.emplace_back(&term, in_names(term));
-                inside_any = id_union(inside_any, inside.back().second);
+                any_inside = any_inside || !inside.back().second.empty();
             }
         }
-        if (inside_any.empty()) {
+        if (!any_inside) {
             return {};
         }
-        const bool check_each = inside_any.size() <= kMaxWordChecks;
         bool first = true;
         for (const auto& term : match.terms) {
-            IdList either = check_each
-                                ? text_index_ids_among(db, "sound_assets_fts", word_start(term),
-                                                       first ? inside_any : found)
-                                : text_index_ids(db, "sound_assets_fts", word_start(term));
+            IdList either = text_index_ids(db, "sound_assets_fts", word_start(term));
             const auto own = std::find_if(inside.begin(), inside.end(),
                                           [&](const auto& entry) { return entry.first == &term; });
             if (own != inside.end()) {
                 either = id_union(either, own->second);
             }
-            found = first ? (check_each ? id_intersection(either, inside_any) : std::move(either))
-                          : id_intersection(found, either);
+            found = first ? std::move(either) : id_intersection(found, either);
             first = false;
             if (found.empty()) {
                 break;
