@@ -277,9 +277,6 @@ TextHitGroups text_hit_groups(Database& db, const TextMatch& match, const SqlCla
     return hits;
 }
 
-/// Hits inside names that a ranking cut short may check one by one against the text index.
-constexpr std::size_t kMaxPartChecks = 2000;
-
 /// The strength of each hit inside names, from the share of the name its words cover.
 std::unordered_map<std::int64_t, double> part_strengths(Database& db, const TextMatch& match,
                                                         const IdList& ids) {
@@ -307,14 +304,13 @@ std::shared_ptr<const Ranking> rank_by_groups(Database& db, const TextMatch& mat
     auto ranking = std::make_shared<Ranking>();
     if (!groups.words.complete) {
         // The total: the whole-word hits counted, and the hits inside names that are none of
-        // them, checked one by one when few, else against the list of every whole-word hit.
+        // them. (A look-up of a word's prefix by id reads the prefix's whole list each time,
+        // so the list of every whole-word hit is read once instead.)
         const IdList kept = ids_meeting(db, candidates, where);
         std::int64_t words = 0;
         IdList parts;
-        if (kept.size() <= kMaxPartChecks) {
+        if (kept.empty()) {
             words = word_hit_count(db, match, where);
-            parts = id_difference(kept,
-                                  text_index_ids_among(db, "sound_assets_fts", match.words, kept));
         } else {
             const IdList all_words = text_index_ids(db, "sound_assets_fts", match.words);
             words = where.sql.empty() ? static_cast<std::int64_t>(all_words.size())

@@ -46,8 +46,9 @@ std::string characters_at_end(const std::string& word, std::size_t count, bool f
     return word.substr(0, end);
 }
 
-/// Names that hold both ends of a term but not the term as a word start, checked one by one.
-constexpr std::size_t kMaxNameChecks = 2000;
+/// Names that hold both ends of a term but not the term as a word start, checked one by one
+/// (each look-up costs about a millisecond: it seeks in every trigram list of the term).
+constexpr std::size_t kMaxNameChecks = 16;
 
 /// The sounds whose name holds the term inside a word, not only where a word begins: the name
 /// index holds each name after a space (and "_" and "-" as spaces), and a name that holds the
