@@ -7,6 +7,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,12 @@ struct Ranking {
     /// Every matching sound, best first (or in the requested order).
     std::vector<std::int64_t> ids;
     std::vector<double> strength;
+    /// How many sounds match, when `ids` holds only the start of the order (its first pages).
+    std::optional<std::int64_t> partial_total;
+
+    std::int64_t total() const {
+        return partial_total.value_or(static_cast<std::int64_t>(ids.size()));
+    }
 };
 
 class RankingCache {

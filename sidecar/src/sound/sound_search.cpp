@@ -293,12 +293,37 @@ std::unordered_map<std::int64_t, double> part_strengths(Database& db, const Text
     return strengths;
 }
 
-/// The full ranking by relevance, from the id lists: the three groups of whole-word hits, then
-/// the hits inside names by their strength.
+/// The ranking by relevance, from the id lists: the groups of whole-word hits, then the hits
+/// inside names by their strength. When the first group alone holds `enough` hits, only those
+/// are kept (the first pages), with the total counted apart; the pass over the rest is saved.
 std::shared_ptr<const Ranking> rank_by_groups(Database& db, const TextMatch& match,
-                                              const SqlClause& where) {
-    const TextHitGroups groups = text_hit_groups(db, match, where);
+                                              const SqlClause& where, std::size_t enough) {
+    TextHitGroups groups;
+    groups.words = grouped_word_hits(db, match, where, enough);
+    const IdList candidates = name_part_candidates(db, match);
     auto ranking = std::make_shared<Ranking>();
+    if (!groups.words.complete) {
+        // The total: the whole-word hits counted, and the hits inside names that are none of
+        // them. (A look-up of a word's prefix by id reads the prefix's whole list each time,
+        // so the list of every whole-word hit is read once instead.)
+        const IdList kept = ids_meeting(db, candidates, where);
+        std::int64_t words = 0;
+        IdList parts;
+        if (kept.empty()) {
+            words = word_hit_count(db, match, where);
+        } else {
+            const IdList all_words = text_index_ids(db, "sound_assets_fts", match.words);
+            words = where.sql.empty() ? static_cast<std::int64_t>(all_words.size())
+                                      : word_hit_count(db, match, where);
+            parts = id_difference(kept, all_words);
+        }
+        ranking->ids = std::move(groups.words.groups.front());
+        ranking->strength.assign(ranking->ids.size(),
+                                 group_strength(0, groups.words.groups.size()));
+        ranking->partial_total = words + static_cast<std::int64_t>(parts.size());
+        return ranking;
+    }
+    groups.parts = ids_meeting(db, id_difference(candidates, groups.words.all), where);
     ranking->ids.reserve(groups.words.all.size() + groups.parts.size());
     ranking->strength.reserve(groups.words.all.size() + groups.parts.size());
     const auto append = [&](const IdList& ids, double strength) {
@@ -442,15 +467,26 @@ std::vector<RankedId> page_ids(Database& db, const SearchRequest& request,
         const bool cacheable = cache.rankings && !request.scope.playlist_id;
         std::shared_ptr<const Ranking> ranking =
             cacheable ? cache.rankings->find(key, cache.generation) : nullptr;
+        const auto wanted =
+            static_cast<std::size_t>(request.offset) + static_cast<std::size_t>(request.page_size);
+        if (ranking && ranking->partial_total && ranking->ids.size() < wanted) {
+            ranking = nullptr; // its start ends before this page
+        }
         if (!ranking) {
-            ranking = served_by_id_lists(request) ? rank_by_groups(db, match, where)
+            // The first pages are kept, so that scrolling on is cut from this ranking too.
+            const std::size_t ahead = 4 * static_cast<std::size_t>(request.page_size);
+            const std::size_t enough = wanted > std::numeric_limits<std::size_t>::max() - ahead
+                                           ? std::numeric_limits<std::size_t>::max()
+                                           : wanted + ahead;
+            ranking = served_by_id_lists(request) ? rank_by_groups(db, match, where, enough)
                                                   : rank_matches(db, request, match, where);
             if (cacheable) {
                 cache.rankings->store(key, cache.generation, ranking);
             }
         }
-        total = static_cast<std::int64_t>(ranking->ids.size());
-        const auto end = std::min<std::int64_t>(total, request.offset + request.page_size);
+        total = ranking->total();
+        const auto end = std::min<std::int64_t>(static_cast<std::int64_t>(ranking->ids.size()),
+                                                request.offset + request.page_size);
         for (std::int64_t i = request.offset; i < end; ++i) {
             ids.push_back({ranking->ids[static_cast<std::size_t>(i)],
                            ranking->strength[static_cast<std::size_t>(i)]});

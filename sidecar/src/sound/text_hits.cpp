@@ -19,11 +19,59 @@ std::string word_start(const std::string& term) {
     return "\"" + term + "\"*";
 }
 
-/// The term inside a name, but not where a word of the name begins: the name index holds each
-/// name after a space (and "_" and "-" as spaces), and a name with the term after a space is a
-/// whole-word hit anyway.
-std::string inside_name(const std::string& term) {
-    return "\"" + term + "\" NOT \" " + term + "\"";
+/// The first (`from_end` false) or last `count` characters of a UTF-8 word.
+std::string characters_at_end(const std::string& word, std::size_t count, bool from_end) {
+    const std::size_t total = character_count(word);
+    if (total <= count) {
+        return word;
+    }
+    std::size_t skip = from_end ? total - count : 0;
+    std::size_t begin = 0;
+    while (skip > 0) {
+        ++begin;
+        if (begin >= word.size() || (static_cast<unsigned char>(word[begin]) & 0xC0) != 0x80) {
+            --skip;
+        }
+    }
+    if (from_end) {
+        return word.substr(begin);
+    }
+    std::size_t end = 0;
+    for (std::size_t kept = 0; kept < count && end < word.size();) {
+        ++end;
+        if (end >= word.size() || (static_cast<unsigned char>(word[end]) & 0xC0) != 0x80) {
+            ++kept;
+        }
+    }
+    return word.substr(0, end);
+}
+
+/// Names that hold both ends of a term but not the term as a word start, checked one by one
+/// (each look-up costs about a millisecond: it seeks in every trigram list of the term).
+constexpr std::size_t kMaxNameChecks = 16;
+
+/// The sounds whose name holds the term inside a word, not only where a word begins: the name
+/// index holds each name after a space (and "_" and "-" as spaces), and a name that holds the
+/// term after a space has a word of its name starting with it in the word index. So: the names
+/// that hold the term, less those. A name with the term both inside a word and at a word start
+/// is left out, which changes no result: it is a whole-word hit of the term anyway.
+/// The trigram phrase of a long term weighs every position of its trigrams; the names that
+/// hold its first and last three characters anywhere (no positions) are read first, and when
+/// few of them are left after the word starts, each is checked for the phrase itself.
+IdList inside_names(Database& db, const std::string& term) {
+    const IdList word_starts = text_index_ids(db, "sound_assets_fts", "name : " + word_start(term));
+    const std::string phrase = "\"" + term + "\"";
+    const std::string head = characters_at_end(term, 3, false);
+    const std::string tail = characters_at_end(term, 3, true);
+    if (head != term) {
+        const IdList maybe = id_difference(
+            text_index_ids(db, "sound_name_parts", "\"" + head + "\" \"" + tail + "\""),
+            word_starts);
+        if (maybe.size() <= kMaxNameChecks) {
+            return text_index_ids_among(db, "sound_name_parts", phrase, maybe);
+        }
+    }
+    return id_difference(text_index_ids(db, "sound_name_parts", phrase), word_starts);
 }
 
 // Columns of the word index: name, folder, description, tags, other texts.
@@ -146,9 +194,11 @@ IdList text_index_ids(Database& db, std::string_view table, std::string_view exp
     return ids;
 }
 
-GroupedHits grouped_word_hits(Database& db, const TextMatch& match, const SqlClause& where) {
-    std::string sql = "SELECT sound_assets_fts.rowid, quillarby_hit_group(sound_assets_fts, ?)"
-                      " FROM sound_assets_fts";
+namespace {
+
+/// The FROM and WHERE of the whole-word hits under `where`, its text bound as the next value.
+std::string word_hits_from(const SqlClause& where) {
+    std::string sql = " FROM sound_assets_fts";
     if (!where.sql.empty()) {
         // The text index drives; each hit is looked up in the narrow index of the columns that
         // filters mostly ask for (a condition on another column reads the row as well).
@@ -159,7 +209,16 @@ GroupedHits grouped_word_hits(Database& db, const TextMatch& match, const SqlCla
     if (!where.sql.empty()) {
         sql += " AND (" + where.sql + ")";
     }
-    auto select = prepare_with_hit_group(db, sql);
+    return sql;
+}
+
+} // namespace
+
+GroupedHits grouped_word_hits(Database& db, const TextMatch& match, const SqlClause& where,
+                              std::size_t enough) {
+    auto select = prepare_with_hit_group(
+        db, "SELECT sound_assets_fts.rowid, quillarby_hit_group(sound_assets_fts, ?)" +
+                word_hits_from(where));
     select.bind(1, match.any_word ? 1 : 0).bind(2, std::string_view(match.words));
     bind_values(select, where.values, 3);
     GroupedHits hits;
@@ -170,6 +229,11 @@ GroupedHits grouped_word_hits(Database& db, const TextMatch& match, const SqlCla
         const auto group = std::clamp<std::int64_t>(select.column_int64(1), 0, last);
         hits.groups[static_cast<std::size_t>(group)].push_back(id);
         hits.all.push_back(id);
+        if (hits.groups.front().size() >= enough) {
+            // Every later hit ranks after these: the first group is ordered by id.
+            hits.complete = false;
+            break;
+        }
     }
     // The text index hands its hits out by id; sorting is only a safeguard.
     if (!std::is_sorted(hits.all.begin(), hits.all.end())) {
@@ -183,13 +247,41 @@ GroupedHits grouped_word_hits(Database& db, const TextMatch& match, const SqlCla
     return hits;
 }
 
+std::int64_t word_hit_count(Database& db, const TextMatch& match, const SqlClause& where) {
+    auto count = db.prepare("SELECT count(*)" + word_hits_from(where));
+    count.bind(1, std::string_view(match.words));
+    bind_values(count, where.values, 2);
+    count.step();
+    return count.column_int64(0);
+}
+
+IdList text_index_ids_among(Database& db, std::string_view table, std::string_view expression,
+                            const IdList& ids) {
+    IdList found;
+    if (ids.empty()) {
+        return found;
+    }
+    const std::string name(table);
+    auto probe = db.prepare("SELECT 1 FROM " + name + " WHERE " + name + " MATCH ? AND rowid = ?");
+    for (const auto id : ids) {
+        probe.reset();
+        probe.bind(1, expression).bind(2, id);
+        if (probe.step()) {
+            found.push_back(id);
+        }
+    }
+    return found;
+}
+
 IdList name_part_hits(Database& db, const TextMatch& match, const IdList& whole_words) {
+    return id_difference(name_part_candidates(db, match), whole_words);
+}
+
+IdList name_part_candidates(Database& db, const TextMatch& match) {
     if (std::none_of(match.terms.begin(), match.terms.end(), long_enough)) {
         return {};
     }
-    const auto in_names = [&](const std::string& term) {
-        return text_index_ids(db, "sound_name_parts", inside_name(term));
-    };
+    const auto in_names = [&](const std::string& term) { return inside_names(db, term); };
     IdList found;
     if (match.any_word) {
         // Any word inside a name: the union of the long words' name hits.
@@ -230,7 +322,7 @@ IdList name_part_hits(Database& db, const TextMatch& match, const IdList& whole_
             }
         }
     }
-    return id_difference(found, whole_words);
+    return found;
 }
 
 IdList ids_meeting(Database& db, const IdList& ids, const SqlClause& where) {

@@ -9,6 +9,7 @@
 #include "store/database.h"
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ bool id_contains(const IdList& list, std::int64_t id);
 /// The ids a text-index expression matches in `table` ("sound_assets_fts", "sound_name_parts").
 IdList text_index_ids(Database& db, std::string_view table, std::string_view expression);
 
+/// Those of `ids` (ascending) that the expression matches, one look-up in the index each.
+IdList text_index_ids_among(Database& db, std::string_view table, std::string_view expression,
+                            const IdList& ids);
+
 /// The whole-word hits in groups, best first: by where the words were found (every word, or
 /// with `any_word` every word found, in the name; in the name, description or tags; anywhere
 /// else), and with `any_word` sounds that hold more of the words before those that hold fewer.
@@ -36,13 +41,24 @@ struct GroupedHits {
     std::vector<IdList> groups;
     /// All of them.
     IdList all;
+    /// False when the pass stopped early: the lists hold only the hits up to the last one read.
+    bool complete = true;
 };
-GroupedHits grouped_word_hits(Database& db, const TextMatch& match, const SqlClause& where);
+/// With `enough`, the pass stops as soon as the first group holds that many hits: they are the
+/// first of the order, whatever follows.
+GroupedHits grouped_word_hits(Database& db, const TextMatch& match, const SqlClause& where,
+                              std::size_t enough = std::numeric_limits<std::size_t>::max());
+
+/// How many whole-word hits meet `where` (the text index alone, no group worked out).
+std::int64_t word_hit_count(Database& db, const TextMatch& match, const SqlClause& where);
 
 /// The sounds that match only with parts of names: every word (any word) found as a word
 /// start or inside the name, less `whole_words` (the whole-word hits). Empty when no word is
 /// long enough to be looked for inside names.
 IdList name_part_hits(Database& db, const TextMatch& match, const IdList& whole_words);
+
+/// The same before the whole-word hits are taken out (some of them may be among these).
+IdList name_part_candidates(Database& db, const TextMatch& match);
 
 /// The ids as a JSON array (for json_each).
 std::string json_ids(const IdList& ids);

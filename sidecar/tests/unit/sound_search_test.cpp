@@ -559,6 +559,73 @@ TEST_F(SidecarSoundNameParts, TextHitsInAColumnOrderPageAsOneSortedList) {
     }
 }
 
+TEST(SidecarSoundFirstPages, ASmallPageAgreesWithTheWholeRanking) {
+    // A small first page is cut from the start of the first group (the rest of the hits are
+    // only counted); paged on to the end it must give the order and total of one whole page.
+    // Hits inside names of long words are found from both ends of the word, then checked.
+    testing::SoundLibraryFixture library;
+    std::vector<std::string> names = {"Trapdoor.wav",   "Outdoor Creak.wav", "Backdoor Door.wav",
+                                      "Cream Leak.wav", "Screaky Hinge.wav", "Creaking Doors.wav"};
+    for (int i = 1; i <= 7; ++i) {
+        names.push_back("Door Creak 0" + std::to_string(i) + ".wav");
+    }
+    for (const auto& name : names) {
+        testing::write_sound(library.root() / "Set" / name, {1, 8000, 800});
+    }
+    library.library().start_indexing();
+    library.library().wait_until_indexed();
+    const auto search = [&](const std::string& query) {
+        const auto response = library.get("/sound-library/search?" + query);
+        EXPECT_EQ(response.result_int(), 200) << query << ": " << response.body();
+        return json::parse(response.body());
+    };
+    const std::string set = "&folderPrefix=" + encode(library.root_text() + "/Set/");
+    const struct {
+        std::string query;
+        std::int64_t total;            // -1: the library's other sounds count too
+        std::vector<std::string> last; // the hits inside names, last in the order
+    } cases[] = {
+        {"q=door" + set, 11, {"Trapdoor.wav", "Outdoor Creak.wav"}},
+        {"q=creak" + set, 10, {"Screaky Hinge.wav"}},
+        {"q=door%20creak" + set, 9, {"Outdoor Creak.wav"}},
+        {"q=door" + set + "&filters=" + encode(R"({"channels":{"values":[1]}})"),
+         11,
+         {"Trapdoor.wav", "Outdoor Creak.wav"}},
+        {"q=door", -1, {"Trapdoor.wav", "Outdoor Creak.wav"}},
+    };
+    for (const auto& c : cases) {
+        const auto whole = search(c.query + "&pageSize=100");
+        const std::int64_t total = c.total < 0 ? whole["total"].get<std::int64_t>() : c.total;
+        ASSERT_EQ(whole["total"], total) << c.query << whole.dump();
+        std::vector<std::string> order;
+        for (const auto& record : whole["records"]) {
+            order.push_back(record["name"]);
+        }
+        ASSERT_GE(order.size(), c.last.size()) << c.query;
+        EXPECT_EQ(
+            std::vector(order.end() - static_cast<std::ptrdiff_t>(c.last.size()), order.end()),
+            c.last)
+            << c.query;
+        EXPECT_EQ(std::count(order.begin(), order.end(), "Cream Leak.wav"), 0) << c.query;
+
+        std::vector<std::string> paged;
+        std::string cursor;
+        for (std::size_t page = 0; page <= order.size(); ++page) {
+            const auto answer = search(c.query + "&pageSize=1" + cursor);
+            EXPECT_EQ(answer["total"], total) << c.query << " page " << page;
+            ASSERT_EQ(answer["records"].size(), 1u) << c.query << answer.dump();
+            paged.push_back(answer["records"][0]["name"]);
+            EXPECT_EQ(answer["records"][0]["search_score"], whole["records"][page]["search_score"])
+                << c.query << " page " << page;
+            if (answer["next_cursor"].is_null()) {
+                break;
+            }
+            cursor = "&cursor=" + encode(answer["next_cursor"].get<std::string>());
+        }
+        EXPECT_EQ(paged, order) << c.query;
+    }
+}
+
 } // namespace
 } // namespace quillarby::sidecar
 
@@ -692,7 +759,7 @@ TEST(SidecarSoundCounts, KeptInStepWithEveryWriteOfTheIndex) {
 
 TEST(SidecarSoundRankingCache, AnswersOnlyForTheSameIndexGeneration) {
     RankingCache cache;
-    auto ranking = std::make_shared<Ranking>(Ranking{{3, 1, 2}, {-3.0, -2.0, -1.0}});
+    auto ranking = std::make_shared<Ranking>(Ranking{{3, 1, 2}, {-3.0, -2.0, -1.0}, std::nullopt});
     cache.store("door", 7, ranking);
     EXPECT_EQ(cache.find("door", 7), ranking);
     EXPECT_EQ(cache.find("door", 8), nullptr);
