@@ -8,12 +8,13 @@
 #include "file_copy/copy_target_names.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
-#include <latch>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -156,12 +157,23 @@ inline void check_calls_at_once_take_different_names(const CopyCall& copy, const
     for (int round = 0; round < rounds; ++round) {
         const auto into = destination / std::to_string(round);
         fs::create_directory(into);
-        std::latch start(2);
+        // A start gate of a mutex and a condition variable: mingw's std::latch waits on
+        // libstdc++'s atomic wait, which can miss its wake-up there and hang the test.
+        std::mutex gate;
+        std::condition_variable opened;
+        int arrived = 0;
         Result<CopyResult> results[2];
         std::thread calls[2];
         for (int i = 0; i < 2; ++i) {
             calls[i] = std::thread([&, i] {
-                start.arrive_and_wait();
+                {
+                    std::unique_lock lock(gate);
+                    if (++arrived == 2) {
+                        opened.notify_all();
+                    } else {
+                        opened.wait(lock, [&] { return arrived == 2; });
+                    }
+                }
                 results[i] = copy(std::vector<fs::path>(per_call, from), into);
             });
         }
