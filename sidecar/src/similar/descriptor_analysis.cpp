@@ -3,6 +3,7 @@
 #include "similar/descriptor_store.h"
 
 #include <algorithm>
+#include <chrono>
 #include <variant>
 
 namespace quillarby::sidecar {
@@ -13,6 +14,10 @@ namespace {
 
 /// Runs listed by the status; older ones are history nobody asks for.
 constexpr std::size_t kRunsKept = 100;
+
+/// A batch of descriptors is stored when it holds this many sounds or is this old.
+constexpr std::size_t kBatchSounds = 64;
+constexpr auto kBatchTime = std::chrono::milliseconds(500);
 
 bool finished(const std::string& state) {
     return state == "completed" || state == "failed" || state == "cancelled";
@@ -159,8 +164,18 @@ void DescriptorAnalysis::run(std::size_t index, const std::stop_token& stop) {
         runs_[index].state = "running";
         runs_[index].total = pending.size();
     }
+    // Descriptors are stored a batch at a time: every commit makes the searches' connection
+    // drop its page cache, so one per sound would keep a million-sound index cold.
+    std::vector<DescribedSound> batch;
+    auto batch_started = std::chrono::steady_clock::now();
+    const auto store_batch = [&] {
+        if (!batch.empty()) {
+            store_described(store_, batch);
+            batch.clear();
+        }
+    };
     for (const auto& sound : pending) {
-        if (hold(index, stop)) {
+        if (hold(index, stop, store_batch)) {
             break;
         }
         {
@@ -170,9 +185,16 @@ void DescriptorAnalysis::run(std::size_t index, const std::stop_token& stop) {
         const auto checked = folders_.check(sound.path);
         std::optional<std::string> failure;
         if (checked.verdict == PathGuard::Verdict::Allowed) {
-            const auto outcome = analyse_and_store(store_, sound.asset_id, checked.file);
-            if (const auto* reason = std::get_if<std::string>(&outcome)) {
+            if (batch.empty()) {
+                batch_started = std::chrono::steady_clock::now();
+            }
+            batch.push_back(analyse_sound(store_, sound.asset_id, checked.file));
+            if (const auto* reason = std::get_if<std::string>(&batch.back().described)) {
                 failure = *reason;
+            }
+            if (batch.size() >= kBatchSounds ||
+                std::chrono::steady_clock::now() - batch_started >= kBatchTime) {
+                store_batch();
             }
         } else if (checked.verdict == PathGuard::Verdict::Missing) {
             failure = "The file is missing.";
@@ -186,6 +208,7 @@ void DescriptorAnalysis::run(std::size_t index, const std::stop_token& stop) {
             run.failures.push_back({sound.path, *failure});
         }
     }
+    store_batch();
     std::lock_guard lock(mutex_);
     Run& run = runs_[index];
     run.file.clear();
@@ -199,11 +222,18 @@ void DescriptorAnalysis::run(std::size_t index, const std::stop_token& stop) {
     run.paused = run.pause_requested = false;
 }
 
-bool DescriptorAnalysis::hold(std::size_t index, const std::stop_token& stop) {
+bool DescriptorAnalysis::hold(std::size_t index, const std::stop_token& stop,
+                              const std::function<void()>& store_pending) {
     std::unique_lock lock(mutex_);
     if (options_.file_delay.count() > 0) {
         wake_.wait_for(lock, stop, options_.file_delay,
                        [&] { return runs_[index].cancel_requested; });
+    }
+    if (runs_[index].pause_requested) {
+        // What was analysed is stored before the run shows itself paused.
+        lock.unlock();
+        store_pending();
+        lock.lock();
     }
     runs_[index].paused = runs_[index].pause_requested;
     wake_.wait(lock, stop,

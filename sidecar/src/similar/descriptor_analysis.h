@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -71,8 +72,10 @@ private:
 
     void work(const std::stop_token& stop);
     void run(std::size_t index, const std::stop_token& stop);
-    /// Between two files: waits while paused; true when the run is to stop.
-    bool hold(std::size_t index, const std::stop_token& stop);
+    /// Between two files: stores what is pending and waits while paused; true when the run
+    /// is to stop.
+    bool hold(std::size_t index, const std::stop_token& stop,
+              const std::function<void()>& store_pending);
     const Run* find(const std::optional<std::string>& job_id) const;
     static nlohmann::json status_json(const Run& run);
 

@@ -88,10 +88,12 @@ std::vector<PendingDescriptor> pending_descriptors(Store& store) {
     });
 }
 
-std::variant<SoundDescriptors, std::string> analyse_and_store(Store& store, std::int64_t asset_id,
-                                                              const std::filesystem::path& file) {
+DescribedSound analyse_sound(Store& store, std::int64_t asset_id,
+                             const std::filesystem::path& file) {
+    DescribedSound sound;
+    sound.asset_id = asset_id;
     // The stamp is read before the file: a change while it is read makes the row outdated.
-    const auto stamp =
+    sound.stamp =
         store.with([&](Database& db) -> std::optional<std::pair<std::int64_t, std::int64_t>> {
             auto select = db.prepare("SELECT size, mtime_ns FROM sound_assets WHERE id = ?1");
             select.bind(1, asset_id);
@@ -100,33 +102,47 @@ std::variant<SoundDescriptors, std::string> analyse_and_store(Store& store, std:
             }
             return std::pair{select.column_int64(0), select.column_int64(1)};
         });
-    auto described = describe_sound(file);
-    if (!stamp) {
-        return described; // the sound left the index meanwhile
-    }
-    const auto* values = std::get_if<SoundDescriptors>(&described);
-    const std::string bytes = values != nullptr ? packed(*values) : std::string();
+    sound.described = describe_sound(file);
+    return sound;
+}
+
+void store_described(Store& store, std::span<const DescribedSound> sounds) {
     store.with([&](Database& db) {
+        Transaction transaction(db);
         auto upsert = db.prepare(
             "INSERT INTO sound_descriptors (asset_id, size, mtime_ns, version, vector, failure)"
             " SELECT ?1, ?2, ?3, ?4, ?5, ?6 WHERE EXISTS (SELECT 1 FROM sound_assets WHERE id = ?1)"
             " ON CONFLICT (asset_id) DO UPDATE SET size = excluded.size,"
             " mtime_ns = excluded.mtime_ns, version = excluded.version,"
             " vector = excluded.vector, failure = excluded.failure");
-        upsert.bind(1, asset_id)
-            .bind(2, stamp->first)
-            .bind(3, stamp->second)
-            .bind(4, kDescriptorVersion);
-        if (values != nullptr) {
-            upsert.bind_blob(5, bytes.data(), bytes.size());
-            upsert.bind(6, nullptr);
-        } else {
-            upsert.bind(5, nullptr);
-            upsert.bind(6, std::string_view(std::get<std::string>(described)));
+        for (const auto& sound : sounds) {
+            if (!sound.stamp) {
+                continue; // the sound left the index meanwhile
+            }
+            upsert.reset();
+            upsert.bind(1, sound.asset_id)
+                .bind(2, sound.stamp->first)
+                .bind(3, sound.stamp->second)
+                .bind(4, kDescriptorVersion);
+            if (const auto* values = std::get_if<SoundDescriptors>(&sound.described)) {
+                const std::string bytes = packed(*values);
+                upsert.bind_blob(5, bytes.data(), bytes.size());
+                upsert.bind(6, nullptr);
+            } else {
+                upsert.bind(5, nullptr);
+                upsert.bind(6, std::string_view(std::get<std::string>(sound.described)));
+            }
+            upsert.run();
         }
-        upsert.run();
+        transaction.commit();
     });
-    return described;
+}
+
+std::variant<SoundDescriptors, std::string> analyse_and_store(Store& store, std::int64_t asset_id,
+                                                              const std::filesystem::path& file) {
+    DescribedSound sound = analyse_sound(store, asset_id, file);
+    store_described(store, std::span(&sound, 1));
+    return std::move(sound.described);
 }
 
 std::optional<SoundDescriptors> sound_descriptors(Store& store, std::int64_t asset_id,

@@ -14,6 +14,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -29,6 +30,24 @@ struct PendingDescriptor {
 
 /// Every sound of the index whose descriptors are missing or outdated, by id.
 std::vector<PendingDescriptor> pending_descriptors(Store& store);
+
+/// A sound's descriptors (or why it cannot be analysed) and the indexed size and time they
+/// were computed for.
+struct DescribedSound {
+    std::int64_t asset_id = 0;
+    /// Size and modification time as indexed before the file was read; none when the sound
+    /// was not in the index.
+    std::optional<std::pair<std::int64_t, std::int64_t>> stamp;
+    std::variant<SoundDescriptors, std::string> described;
+};
+
+/// Computes the sound's descriptors without storing them.
+DescribedSound analyse_sound(Store& store, std::int64_t asset_id,
+                             const std::filesystem::path& file);
+
+/// Stores the descriptors of several sounds in one transaction (sounds that left the index
+/// meanwhile are passed over).
+void store_described(Store& store, std::span<const DescribedSound> sounds);
 
 /// Computes the sound's descriptors and stores them (or that it cannot be analysed, with the
 /// reason, which is answered).

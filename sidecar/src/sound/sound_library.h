@@ -60,8 +60,9 @@ public:
 
     Store& store() { return store_; }
     SmartRefinement& refinement() { return refinement_; }
-    /// The ranking cache with the index's current generation (which every write moves on).
-    SearchCache search_cache() { return {&rankings_, generation_.load()}; }
+    /// The ranking and word-list caches with the index's current generation (which every
+    /// write moves on).
+    SearchCache search_cache() { return {&rankings_, &lists_, generation_.load()}; }
     /// A route changed the index (a rename, edited texts): cached rankings no longer hold.
     void note_index_changed() { ++generation_; }
 
@@ -81,6 +82,7 @@ private:
     Store& store_;
     SmartRefinement refinement_;
     RankingCache rankings_;
+    IdListCache lists_;
     std::atomic<std::uint64_t> generation_{0};
     /// Guarded by mutex_ once the library is shared; a created database has no root.
     std::vector<SoundDatabaseRow> rows_;

@@ -270,10 +270,101 @@ struct TextHitGroups {
     }
 };
 
-TextHitGroups text_hit_groups(Database& db, const TextMatch& match, const SqlClause& where) {
+/// How many sounds the index holds.
+std::int64_t sound_count(Database& db) {
+    auto select = db.prepare("SELECT ifnull(sum(sounds), 0) FROM sound_database_counts");
+    select.step();
+    return select.column_int64(0);
+}
+
+/// The request's conditions applied to lists of hits: through the set of every sound that meets
+/// them, read once by a walk of the narrow index and then kept like the word lists, or, while
+/// the hits are few against the whole index, by looking each hit up.
+class HitFilter {
+public:
+    HitFilter(TextIndexLists& lists, const SqlClause& where) : lists_(lists), where_(where) {}
+
+    /// Those of `hits` (ascending) that meet the conditions.
+    IdList kept(const IdList& hits) {
+        if (where_.sql.empty()) {
+            return hits;
+        }
+        if (const IdList* meeting = set_for(hits.size())) {
+            return id_intersection(hits, *meeting);
+        }
+        return ids_meeting(lists_.db(), hits, where_);
+    }
+
+    /// How many of `hits` (ascending) meet the conditions.
+    std::int64_t count(const IdList& hits) {
+        if (where_.sql.empty()) {
+            return static_cast<std::int64_t>(hits.size());
+        }
+        if (const IdList* meeting = set_for(hits.size())) {
+            return id_intersection_size(hits, *meeting);
+        }
+        return static_cast<std::int64_t>(ids_meeting(lists_.db(), hits, where_).size());
+    }
+
+private:
+    /// The set, when it is kept already or when looking `hits` sounds up would cost more than
+    /// reading it (a look-up costs some sixteen entries of a walk).
+    const IdList* set_for(std::size_t hits) {
+        if (set_ == nullptr) {
+            if (key_.empty()) {
+                key_ = "sounds meeting\n" + where_.sql;
+                for (const auto& value : where_.values) {
+                    key_ += '\n' + std::to_string(value.index()) + ':';
+                    std::visit(
+                        [&](const auto& v) {
+                            if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::string>) {
+                                key_ += v;
+                            } else {
+                                key_ += std::to_string(v);
+                            }
+                        },
+                        value);
+                }
+            }
+            set_ = lists_.kept(key_);
+            if (set_ == nullptr && 16 * static_cast<std::int64_t>(hits) >= sounds()) {
+                set_ = &lists_.derived(key_, [&] {
+                    IdList ids = collect_ids(
+                        lists_.db(),
+                        "SELECT count(quillarby_collect_id(?1, a.id)) FROM sound_assets a"
+                        " INDEXED BY sound_assets_search_facts WHERE " +
+                            where_.sql,
+                        [&](Statement& statement) { bind_values(statement, where_.values, 2); });
+                    if (!std::is_sorted(ids.begin(), ids.end())) {
+                        std::sort(ids.begin(), ids.end());
+                    }
+                    return ids;
+                });
+            }
+        }
+        return set_;
+    }
+
+    std::int64_t sounds() {
+        if (!sounds_) {
+            sounds_ = sound_count(lists_.db());
+        }
+        return *sounds_;
+    }
+
+    TextIndexLists& lists_;
+    const SqlClause& where_;
+    std::string key_;
+    const IdList* set_ = nullptr;
+    std::optional<std::int64_t> sounds_;
+};
+
+TextHitGroups text_hit_groups(TextIndexLists& lists, const TextMatch& match,
+                              const SqlClause& where) {
     TextHitGroups hits;
-    hits.words = grouped_word_hits(db, match, where);
-    hits.parts = ids_meeting(db, name_part_hits(db, match, hits.words.all), where);
+    hits.words = grouped_word_hits(lists.db(), match, where);
+    HitFilter filter(lists, where);
+    hits.parts = filter.kept(name_part_hits(lists, match, hits.words.all));
     return hits;
 }
 
@@ -284,11 +375,21 @@ std::unordered_map<std::int64_t, double> part_strengths(Database& db, const Text
     if (ids.empty()) {
         return strengths;
     }
-    auto select = db.prepare("SELECT a.id, 0.5 * min(0.999, ? * 1.0 / max(1, length(a.name)))"
-                             " FROM json_each(?) j CROSS JOIN sound_assets a ON a.id = j.value");
-    select.bind(1, part_characters(match)).bind(2, std::string_view(json_ids(ids)));
-    while (select.step()) {
-        strengths[select.column_int64(0)] = select.column_double(1);
+    // Each id comes back with the length of its name in its low bits, all in one step.
+    constexpr int kLengthBits = 20;
+    constexpr std::int64_t kLengthMask = (std::int64_t{1} << kLengthBits) - 1;
+    const std::string listed = json_ids(ids);
+    const IdList lengths = collect_ids(
+        db,
+        "SELECT count(quillarby_collect_id(?1, (a.id << " + std::to_string(kLengthBits) +
+            ") | min(length(a.name), " + std::to_string(kLengthMask) +
+            "))) FROM json_each(?2) j CROSS JOIN sound_assets a ON a.id = j.value",
+        [&](Statement& statement) { statement.bind(2, std::string_view(listed)); });
+    const auto characters = static_cast<double>(part_characters(match));
+    strengths.reserve(lengths.size());
+    for (const auto packed : lengths) {
+        const auto length = static_cast<double>(std::max<std::int64_t>(1, packed & kLengthMask));
+        strengths[packed >> kLengthBits] = 0.5 * std::min(0.999, characters / length);
     }
     return strengths;
 }
@@ -296,34 +397,27 @@ std::unordered_map<std::int64_t, double> part_strengths(Database& db, const Text
 /// The ranking by relevance, from the id lists: the groups of whole-word hits, then the hits
 /// inside names by their strength. When the first group alone holds `enough` hits, only those
 /// are kept (the first pages), with the total counted apart; the pass over the rest is saved.
-std::shared_ptr<const Ranking> rank_by_groups(Database& db, const TextMatch& match,
+std::shared_ptr<const Ranking> rank_by_groups(TextIndexLists& lists, const TextMatch& match,
                                               const SqlClause& where, std::size_t enough) {
+    Database& db = lists.db();
     TextHitGroups groups;
+    HitFilter filter(lists, where);
     groups.words = grouped_word_hits(db, match, where, enough);
-    const IdList candidates = name_part_candidates(db, match);
+    const IdList& candidates = name_part_candidates(lists, match);
     auto ranking = std::make_shared<Ranking>();
     if (!groups.words.complete) {
         // The total: the whole-word hits counted, and the hits inside names that are none of
-        // them. (A look-up of a word's prefix by id reads the prefix's whole list each time,
-        // so the list of every whole-word hit is read once instead.)
-        const IdList kept = ids_meeting(db, candidates, where);
-        std::int64_t words = 0;
-        IdList parts;
-        if (kept.empty()) {
-            words = word_hit_count(db, match, where);
-        } else {
-            const IdList all_words = text_index_ids(db, "sound_assets_fts", match.words);
-            words = where.sql.empty() ? static_cast<std::int64_t>(all_words.size())
-                                      : word_hit_count(db, match, where);
-            parts = id_difference(kept, all_words);
-        }
+        // them.
+        const IdList& all_words = whole_word_hits(lists, match);
+        const std::int64_t words = filter.count(all_words);
+        const IdList parts = filter.kept(id_difference(candidates, all_words));
         ranking->ids = std::move(groups.words.groups.front());
         ranking->strength.assign(ranking->ids.size(),
                                  group_strength(0, groups.words.groups.size()));
         ranking->partial_total = words + static_cast<std::int64_t>(parts.size());
         return ranking;
     }
-    groups.parts = ids_meeting(db, id_difference(candidates, groups.words.all), where);
+    groups.parts = filter.kept(id_difference(candidates, groups.words.all));
     ranking->ids.reserve(groups.words.all.size() + groups.parts.size());
     ranking->strength.reserve(groups.words.all.size() + groups.parts.size());
     const auto append = [&](const IdList& ids, double strength) {
@@ -332,6 +426,13 @@ std::shared_ptr<const Ranking> rank_by_groups(Database& db, const TextMatch& mat
     };
     for (std::size_t group = 0; group < groups.words.groups.size(); ++group) {
         append(groups.words.groups[group], group_strength(group, groups.words.groups.size()));
+    }
+    if (ranking->ids.size() >= enough && !groups.parts.empty()) {
+        // The first pages hold whole-word hits only: the hits inside names are counted here
+        // and ranked when a page reaches them.
+        ranking->partial_total =
+            static_cast<std::int64_t>(ranking->ids.size() + groups.parts.size());
+        return ranking;
     }
 
     const auto strengths = part_strengths(db, match, groups.parts);
@@ -349,13 +450,6 @@ std::shared_ptr<const Ranking> rank_by_groups(Database& db, const TextMatch& mat
         ranking->strength.push_back(strength);
     }
     return ranking;
-}
-
-/// How many sounds the index holds.
-std::int64_t sound_count(Database& db) {
-    auto select = db.prepare("SELECT ifnull(sum(sounds), 0) FROM sound_database_counts");
-    select.step();
-    return select.column_int64(0);
 }
 
 /// One page of the hits `ids` (ascending) in the order of a sort column. Many hits: the
@@ -441,7 +535,8 @@ std::vector<RankedId> page_ids(Database& db, const SearchRequest& request,
     std::vector<RankedId> ids;
 
     if (has_match && served_by_id_lists(request) && request.sort_by) {
-        const TextHitGroups groups = text_hit_groups(db, match, where);
+        TextIndexLists lists(db, cache.lists, cache.generation);
+        const TextHitGroups groups = text_hit_groups(lists, match, where);
         const IdList hits = id_union(groups.words.all, groups.parts);
         total = static_cast<std::int64_t>(hits.size());
         const auto page = page_in_column_order(db, request, hits);
@@ -478,8 +573,12 @@ std::vector<RankedId> page_ids(Database& db, const SearchRequest& request,
             const std::size_t enough = wanted > std::numeric_limits<std::size_t>::max() - ahead
                                            ? std::numeric_limits<std::size_t>::max()
                                            : wanted + ahead;
-            ranking = served_by_id_lists(request) ? rank_by_groups(db, match, where, enough)
-                                                  : rank_matches(db, request, match, where);
+            if (served_by_id_lists(request)) {
+                TextIndexLists lists(db, cache.lists, cache.generation);
+                ranking = rank_by_groups(lists, match, where, enough);
+            } else {
+                ranking = rank_matches(db, request, match, where);
+            }
             if (cacheable) {
                 cache.rankings->store(key, cache.generation, ranking);
             }

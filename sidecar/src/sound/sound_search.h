@@ -7,6 +7,7 @@
 
 #include "sound/ranking_cache.h"
 #include "sound/search_request.h"
+#include "sound/text_index_lists.h"
 #include "store/database.h"
 
 #include <cstdint>
@@ -53,6 +54,8 @@ struct SearchPage {
 /// Where a text search may keep its full ranking: the cache and the index's generation now.
 struct SearchCache {
     RankingCache* rankings = nullptr;
+    /// The id lists of words and name parts that searches read.
+    IdListCache* lists = nullptr;
     std::uint64_t generation = 0;
 };
 

@@ -46,32 +46,39 @@ std::string characters_at_end(const std::string& word, std::size_t count, bool f
     return word.substr(0, end);
 }
 
-/// Names that hold both ends of a term but not the term as a word start, checked one by one
+/// Names that hold both ends of a term but are no whole-word hit of it, checked one by one
 /// (each look-up costs about a millisecond: it seeks in every trigram list of the term).
 constexpr std::size_t kMaxNameChecks = 16;
 
-/// The sounds whose name holds the term inside a word, not only where a word begins: the name
-/// index holds each name after a space (and "_" and "-" as spaces), and a name that holds the
-/// term after a space has a word of its name starting with it in the word index. So: the names
-/// that hold the term, less those. A name with the term both inside a word and at a word start
-/// is left out, which changes no result: it is a whole-word hit of the term anyway.
+constexpr std::string_view kWordIndex = "sound_assets_fts";
+constexpr std::string_view kNameParts = "sound_name_parts";
+
+/// The whole-word hits of one term: the sounds with a word starting with it, in any column.
+const IdList& word_start_hits(TextIndexLists& lists, const std::string& term) {
+    return lists.ids(kWordIndex, word_start(term));
+}
+
+/// The sounds whose name holds the term, less its whole-word hits: every search adds the
+/// term's whole-word hits to these or takes them out, so the rest would change nothing. (The
+/// name index holds each name after a space, "_" and "-" counting as spaces.)
 /// The trigram phrase of a long term weighs every position of its trigrams; the names that
 /// hold its first and last three characters anywhere (no positions) are read first, and when
-/// few of them are left after the word starts, each is checked for the phrase itself.
-IdList inside_names(Database& db, const std::string& term) {
-    const IdList word_starts = text_index_ids(db, "sound_assets_fts", "name : " + word_start(term));
-    const std::string phrase = "\"" + term + "\"";
-    const std::string head = characters_at_end(term, 3, false);
-    const std::string tail = characters_at_end(term, 3, true);
-    if (head != term) {
-        const IdList maybe = id_difference(
-            text_index_ids(db, "sound_name_parts", "\"" + head + "\" \"" + tail + "\""),
-            word_starts);
-        if (maybe.size() <= kMaxNameChecks) {
-            return text_index_ids_among(db, "sound_name_parts", phrase, maybe);
+/// few of them are left after the whole-word hits, each is checked for the phrase itself.
+const IdList& inside_names(TextIndexLists& lists, const std::string& term) {
+    return lists.derived("inside names\n" + term, [&] {
+        const IdList& whole_words = word_start_hits(lists, term);
+        const std::string phrase = "\"" + term + "\"";
+        const std::string head = characters_at_end(term, 3, false);
+        const std::string tail = characters_at_end(term, 3, true);
+        if (head != term) {
+            const IdList maybe = id_difference(
+                lists.ids(kNameParts, "\"" + head + "\" \"" + tail + "\""), whole_words);
+            if (maybe.size() <= kMaxNameChecks) {
+                return text_index_ids_among(lists.db(), kNameParts, phrase, maybe);
+            }
         }
-    }
-    return id_difference(text_index_ids(db, "sound_name_parts", phrase), word_starts);
+        return id_difference(lists.ids(kNameParts, phrase), whole_words);
+    });
 }
 
 // Columns of the word index: name, folder, description, tags, other texts.
@@ -172,6 +179,24 @@ IdList id_intersection(const IdList& a, const IdList& b) {
     return out;
 }
 
+std::int64_t id_intersection_size(const IdList& a, const IdList& b) {
+    std::int64_t size = 0;
+    auto i = a.begin();
+    auto j = b.begin();
+    while (i != a.end() && j != b.end()) {
+        if (*i < *j) {
+            ++i;
+        } else if (*j < *i) {
+            ++j;
+        } else {
+            ++size;
+            ++i;
+            ++j;
+        }
+    }
+    return size;
+}
+
 IdList id_difference(const IdList& a, const IdList& b) {
     IdList out;
     std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
@@ -180,18 +205,6 @@ IdList id_difference(const IdList& a, const IdList& b) {
 
 bool id_contains(const IdList& list, std::int64_t id) {
     return std::binary_search(list.begin(), list.end(), id);
-}
-
-IdList text_index_ids(Database& db, std::string_view table, std::string_view expression) {
-    const std::string name(table);
-    auto select =
-        db.prepare("SELECT rowid FROM " + name + " WHERE " + name + " MATCH ? ORDER BY rowid");
-    select.bind(1, expression);
-    IdList ids;
-    while (select.step()) {
-        ids.push_back(select.column_int64(0));
-    }
-    return ids;
 }
 
 namespace {
@@ -247,14 +260,6 @@ GroupedHits grouped_word_hits(Database& db, const TextMatch& match, const SqlCla
     return hits;
 }
 
-std::int64_t word_hit_count(Database& db, const TextMatch& match, const SqlClause& where) {
-    auto count = db.prepare("SELECT count(*)" + word_hits_from(where));
-    count.bind(1, std::string_view(match.words));
-    bind_values(count, where.values, 2);
-    count.step();
-    return count.column_int64(0);
-}
-
 IdList text_index_ids_among(Database& db, std::string_view table, std::string_view expression,
                             const IdList& ids) {
     IdList found;
@@ -273,71 +278,86 @@ IdList text_index_ids_among(Database& db, std::string_view table, std::string_vi
     return found;
 }
 
-IdList name_part_hits(Database& db, const TextMatch& match, const IdList& whole_words) {
-    return id_difference(name_part_candidates(db, match), whole_words);
+const IdList& whole_word_hits(TextIndexLists& lists, const TextMatch& match) {
+    static const IdList none;
+    if (match.terms.empty()) {
+        return none;
+    }
+    if (match.terms.size() == 1) {
+        return word_start_hits(lists, match.terms.front());
+    }
+    return lists.derived("whole words\n" + match.key(), [&] {
+        // Every word (any word) as a word start: the words' own lists, met or joined.
+        IdList found = word_start_hits(lists, match.terms.front());
+        for (std::size_t i = 1; i < match.terms.size(); ++i) {
+            const IdList& next = word_start_hits(lists, match.terms[i]);
+            found = match.any_word ? id_union(found, next) : id_intersection(found, next);
+        }
+        return found;
+    });
 }
 
-IdList name_part_candidates(Database& db, const TextMatch& match) {
-    if (std::none_of(match.terms.begin(), match.terms.end(), long_enough)) {
-        return {};
-    }
-    const auto in_names = [&](const std::string& term) { return inside_names(db, term); };
-    IdList found;
-    if (match.any_word) {
-        // Any word inside a name: the union of the long words' name hits.
-        for (const auto& term : match.terms) {
-            if (long_enough(term)) {
-                found = id_union(found, in_names(term));
-            }
+IdList name_part_hits(TextIndexLists& lists, const TextMatch& match, const IdList& whole_words) {
+    return id_difference(name_part_candidates(lists, match), whole_words);
+}
+
+const IdList& name_part_candidates(TextIndexLists& lists, const TextMatch& match) {
+    return lists.derived("name part candidates\n" + match.key(), [&]() -> IdList {
+        if (std::none_of(match.terms.begin(), match.terms.end(), long_enough)) {
+            return {};
         }
-    } else if (match.terms.size() == 1) {
-        // One word: its word-start hits are the whole-word hits themselves.
-        found = in_names(match.terms.front());
-    } else {
+        IdList found;
+        if (match.any_word) {
+            // Any word inside a name: the union of the long words' name hits.
+            for (const auto& term : match.terms) {
+                if (long_enough(term)) {
+                    found = id_union(found, inside_names(lists, term));
+                }
+            }
+            return found;
+        }
+        if (match.terms.size() == 1) {
+            // One word: its word-start hits are the whole-word hits themselves.
+            return inside_names(lists, match.terms.front());
+        }
         // Every word, each as a word start or inside the name; a hit of this kind has at least
         // one word inside a name, so without any such sound there is none.
-        std::vector<std::pair<const std::string*, IdList>> inside;
-        bool any_inside = false;
-        for (const auto& term : match.terms) {
-            if (long_enough(term)) {
-                inside.emplace_back(&term, in_names(term));
-                any_inside = any_inside || !inside.back().second.empty();
-            }
-        }
+        const bool any_inside =
+            std::any_of(match.terms.begin(), match.terms.end(), [&](const std::string& term) {
+                return long_enough(term) && !inside_names(lists, term).empty();
+            });
         if (!any_inside) {
             return {};
         }
         bool first = true;
         for (const auto& term : match.terms) {
-            IdList either = text_index_ids(db, "sound_assets_fts", word_start(term));
-            const auto own = std::find_if(inside.begin(), inside.end(),
-                                          [&](const auto& entry) { return entry.first == &term; });
-            if (own != inside.end()) {
-                either = id_union(either, own->second);
-            }
+            IdList either = long_enough(term)
+                                ? id_union(word_start_hits(lists, term), inside_names(lists, term))
+                                : word_start_hits(lists, term);
             found = first ? std::move(either) : id_intersection(found, either);
             first = false;
             if (found.empty()) {
                 break;
             }
         }
-    }
-    return found;
+        return found;
+    });
 }
 
 IdList ids_meeting(Database& db, const IdList& ids, const SqlClause& where) {
     if (where.sql.empty() || ids.empty()) {
         return ids;
     }
-    auto select = db.prepare("SELECT a.id FROM json_each(?) j CROSS JOIN sound_assets a"
-                             " INDEXED BY sound_assets_search_facts ON a.id = j.value WHERE " +
-                             where.sql);
-    select.bind(1, std::string_view(json_ids(ids)));
-    bind_values(select, where.values, 2);
-    IdList kept;
-    while (select.step()) {
-        kept.push_back(select.column_int64(0));
-    }
+    const std::string listed = json_ids(ids);
+    IdList kept = collect_ids(
+        db,
+        "SELECT count(quillarby_collect_id(?1, a.id)) FROM json_each(?2) j CROSS JOIN"
+        " sound_assets a INDEXED BY sound_assets_search_facts ON a.id = j.value WHERE " +
+            where.sql,
+        [&](Statement& statement) {
+            statement.bind(2, std::string_view(listed));
+            bind_values(statement, where.values, 3);
+        });
     std::sort(kept.begin(), kept.end());
     return kept;
 }

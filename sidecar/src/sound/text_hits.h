@@ -6,6 +6,7 @@
 
 #include "sound/sound_search.h"
 #include "sound/sql_clause.h"
+#include "sound/text_index_lists.h"
 #include "store/database.h"
 
 #include <cstdint>
@@ -18,16 +19,13 @@ namespace quillarby::sidecar {
 /// The characters of a UTF-8 word.
 std::size_t character_count(std::string_view word);
 
-/// Ascending, without repeats.
-using IdList = std::vector<std::int64_t>;
+// IdList: ascending, without repeats.
 
 IdList id_union(const IdList& a, const IdList& b);
 IdList id_intersection(const IdList& a, const IdList& b);
+std::int64_t id_intersection_size(const IdList& a, const IdList& b);
 IdList id_difference(const IdList& a, const IdList& b);
 bool id_contains(const IdList& list, std::int64_t id);
-
-/// The ids a text-index expression matches in `table` ("sound_assets_fts", "sound_name_parts").
-IdList text_index_ids(Database& db, std::string_view table, std::string_view expression);
 
 /// Those of `ids` (ascending) that the expression matches, one look-up in the index each.
 IdList text_index_ids_among(Database& db, std::string_view table, std::string_view expression,
@@ -49,16 +47,16 @@ struct GroupedHits {
 GroupedHits grouped_word_hits(Database& db, const TextMatch& match, const SqlClause& where,
                               std::size_t enough = std::numeric_limits<std::size_t>::max());
 
-/// How many whole-word hits meet `where` (the text index alone, no group worked out).
-std::int64_t word_hit_count(Database& db, const TextMatch& match, const SqlClause& where);
+/// Every whole-word hit, as the word index finds `match.words`.
+const IdList& whole_word_hits(TextIndexLists& lists, const TextMatch& match);
 
 /// The sounds that match only with parts of names: every word (any word) found as a word
 /// start or inside the name, less `whole_words` (the whole-word hits). Empty when no word is
 /// long enough to be looked for inside names.
-IdList name_part_hits(Database& db, const TextMatch& match, const IdList& whole_words);
+IdList name_part_hits(TextIndexLists& lists, const TextMatch& match, const IdList& whole_words);
 
 /// The same before the whole-word hits are taken out (some of them may be among these).
-IdList name_part_candidates(Database& db, const TextMatch& match);
+const IdList& name_part_candidates(TextIndexLists& lists, const TextMatch& match);
 
 /// The ids as a JSON array (for json_each).
 std::string json_ids(const IdList& ids);

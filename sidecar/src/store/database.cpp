@@ -60,6 +60,11 @@ Statement& Statement::bind_blob(int index, const void* data, std::size_t size) {
     return *this;
 }
 
+Statement& Statement::bind_pointer(int index, void* pointer, const char* type) {
+    check(sqlite3_bind_pointer(statement_.get(), index, pointer, type, nullptr));
+    return *this;
+}
+
 bool Statement::step() {
     const int rc = sqlite3_step(statement_.get());
     if (rc == SQLITE_ROW) {

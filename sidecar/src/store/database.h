@@ -35,6 +35,9 @@ public:
     Statement& bind(int index, const char* text) { return bind(index, std::string_view(text)); }
     Statement& bind(int index, std::nullptr_t);
     Statement& bind_blob(int index, const void* data, std::size_t size);
+    /// Hands `pointer` to SQL functions of this program that ask for `type` (a static text);
+    /// SQL itself can neither read nor forge it.
+    Statement& bind_pointer(int index, void* pointer, const char* type);
 
     /// Runs one step; true when a row is ready to read.
     bool step();

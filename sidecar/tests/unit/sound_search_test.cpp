@@ -2,6 +2,7 @@
 #include "sound/index_store.h"
 #include "sound/peaks.h"
 #include "sound/sound_search.h"
+#include "sound/text_index_lists.h"
 #include "sound_library_fixture.h"
 
 #include <algorithm>
@@ -768,6 +769,99 @@ TEST(SidecarSoundRankingCache, AnswersOnlyForTheSameIndexGeneration) {
         cache.store("other " + std::to_string(i), 7, std::make_shared<Ranking>());
     }
     EXPECT_EQ(cache.find("door", 7), nullptr); // the oldest left
+}
+
+TEST(SidecarSoundIdLists, PackedListsComeBackAsTheyWere) {
+    const std::vector<IdList> lists = {
+        {}, {0}, {1, 2, 3}, {5, 127, 128, 16383, 16384, 1000000}, {7, std::int64_t{1} << 40}};
+    for (const auto& ids : lists) {
+        EXPECT_EQ(unpacked_ids(packed_ids(ids)), ids);
+    }
+    IdList dense(100000);
+    for (std::size_t i = 0; i < dense.size(); ++i) {
+        dense[i] = static_cast<std::int64_t>(3 * i + 1);
+    }
+    EXPECT_EQ(packed_ids(dense).size(), dense.size()); // a byte per small gap
+    EXPECT_EQ(unpacked_ids(packed_ids(dense)), dense);
+}
+
+TEST(SidecarSoundIdLists, KeptPerGenerationWithinTheirSize) {
+    IdListCache cache(4000);
+    IdList ids(100);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        ids[i] = static_cast<std::int64_t>(i * 2);
+    }
+    cache.store("door", 3, ids);
+    ASSERT_NE(cache.find("door", 3), nullptr);
+    EXPECT_EQ(*cache.find("door", 3), ids);
+    EXPECT_EQ(cache.find("door", 4), nullptr);
+    EXPECT_EQ(cache.find("wood", 3), nullptr);
+    // A list of a newer generation pushes out those of older ones.
+    cache.store("wood", 4, ids);
+    EXPECT_EQ(cache.find("door", 3), nullptr);
+    EXPECT_NE(cache.find("wood", 4), nullptr);
+    // Beyond its size the least recently used lists leave; a list too big is not kept.
+    for (int i = 0; i < 40; ++i) {
+        cache.store("word " + std::to_string(i), 4, ids);
+        ASSERT_NE(cache.find("wood", 4), nullptr) << i; // used again and again: stays
+    }
+    EXPECT_EQ(cache.find("word 0", 4), nullptr);
+    EXPECT_NE(cache.find("word 39", 4), nullptr);
+    IdList big(2000);
+    for (std::size_t i = 0; i < big.size(); ++i) {
+        big[i] = static_cast<std::int64_t>(i);
+    }
+    cache.store("big", 4, big);
+    EXPECT_EQ(cache.find("big", 4), nullptr);
+}
+
+TEST(SidecarSoundIdLists, FiltersGiveOneAnswerWhetherHitsAreLookedUpOrMetWithTheirSet) {
+    // Few hits against the library are looked up one by one; many are met with the set of the
+    // sounds that pass the filter, which is then kept for the searches after. Both must agree,
+    // on a first page of one (the rest only counted) as on a page of all.
+    testing::SoundLibraryFixture library;
+    for (int i = 0; i < 200; ++i) {
+        testing::write_sound(library.root() / "Set" / ("Filler Tone " + std::to_string(i) + ".wav"),
+                             {i % 3 == 0 ? 2 : 1, 8000, 800});
+    }
+    for (int i = 0; i < 10; ++i) {
+        testing::write_sound(library.root() / "Set" / ("Rare Bell " + std::to_string(i) + ".wav"),
+                             {i % 2 == 0 ? 2 : 1, 8000, 800});
+    }
+    testing::write_sound(library.root() / "Set" / "Dinnerbell Stereo.wav", {2, 8000, 800});
+    library.library().start_indexing();
+    library.library().wait_until_indexed();
+    const std::string stereo = "&filters=" + encode(R"({"channels":{"values":[2]}})");
+    const auto search = [&](const std::string& query, int page_size) {
+        return library.get_json("/sound-library/search?pageSize=" + std::to_string(page_size) +
+                                "&q=" + query + stereo);
+    };
+    const struct {
+        std::string query;
+        std::int64_t total;
+    } cases[] = {
+        {"rare", 5},          // few hits: looked up
+        {"bell", 6},          // and one inside a name
+        {"filler", 67},       // many: met with the set of stereo sounds
+        {"rar", 5},           // a new search met with the kept set
+        {"bell%20rare", 5},   // two words
+        {"tone%20filler", 67} // two words, many hits
+    };
+    for (const auto& c : cases) {
+        // The page of one first: the page of all would leave its whole ranking to be cut from.
+        EXPECT_EQ(search(c.query, 1)["total"], c.total) << c.query;
+        const auto whole = search(c.query, 100);
+        EXPECT_EQ(whole["total"], c.total) << c.query;
+        EXPECT_EQ(whole["records"].size(), static_cast<std::size_t>(c.total)) << c.query;
+        for (const auto& record : whole["records"]) {
+            EXPECT_EQ(record["channels"], 2) << c.query << ": " << record["name"];
+        }
+    }
+    const auto sorted = library.get_json("/sound-library/search?pageSize=100&q=bell&sortBy=name" +
+                                         stereo)["records"];
+    ASSERT_EQ(sorted.size(), 6u);
+    EXPECT_EQ(sorted[0]["name"], "Dinnerbell Stereo.wav");
+    EXPECT_LT(sorted[0]["search_score"].get<double>(), 50.0); // inside a name
 }
 
 TEST(SidecarSoundRankingCache, ASearchAfterTheIndexChangedSeesTheChange) {
