@@ -222,6 +222,17 @@ constexpr std::array kSoundSchemaMigrations = {
               " INSERT INTO sound_name_parts (rowid, name)"
               " VALUES (new.id, ' ' || replace(replace(new.name, '_', ' '), '-', ' '));"
               " END;"},
+    // Word starts of up to six characters get lists of their own in the word index: a typed
+    // word of that length is then read as one list instead of merging the lists of every word
+    // it starts. The index is made again from the sounds (the triggers name it and stay).
+    Migration{"sound-0008-word-prefixes",
+              "DROP TABLE sound_assets_fts;"
+              "CREATE VIRTUAL TABLE sound_assets_fts USING fts5("
+              " name, folder, description, tags, other,"
+              " tokenize = 'unicode61 remove_diacritics 2', prefix = '1 2 3 4 5 6');"
+              "INSERT INTO sound_assets_fts (rowid, name, folder, description, tags, other)"
+              " SELECT a.id, a.name, a.folder, a.description, a.tags, " QUILLARBY_SOUND_OTHER_TEXT(
+                  "a") " FROM sound_assets a;"},
 };
 
 #undef QUILLARBY_SOUND_OTHER_TEXT

@@ -61,7 +61,7 @@ const IdList& word_start_hits(TextIndexLists& lists, const std::string& term) {
 /// The sounds whose name holds the term, less its whole-word hits: every search adds the
 /// term's whole-word hits to these or takes them out, so the rest would change nothing. (The
 /// name index holds each name after a space, "_" and "-" counting as spaces.)
-/// The trigram phrase of a long term weighs every position of its trigrams; the names that
+/// The trigram phrase of a longer term weighs every position of its trigrams; the names that
 /// hold its first and last three characters anywhere (no positions) are read first, and when
 /// few of them are left after the whole-word hits, each is checked for the phrase itself.
 const IdList& inside_names(TextIndexLists& lists, const std::string& term) {
@@ -70,7 +70,9 @@ const IdList& inside_names(TextIndexLists& lists, const std::string& term) {
         const std::string phrase = "\"" + term + "\"";
         const std::string head = characters_at_end(term, 3, false);
         const std::string tail = characters_at_end(term, 3, true);
-        if (head != term) {
+        // Four characters: the two ends hold nearly every trigram of the phrase, so the phrase
+        // itself costs no more.
+        if (character_count(term) > 4) {
             const IdList maybe = id_difference(
                 lists.ids(kNameParts, "\"" + head + "\" \"" + tail + "\""), whole_words);
             if (maybe.size() <= kMaxNameChecks) {

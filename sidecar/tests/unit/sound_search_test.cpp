@@ -633,10 +633,12 @@ TEST(SidecarSoundFirstPages, ASmallPageAgreesWithTheWholeRanking) {
 namespace quillarby::sidecar {
 namespace {
 
-TEST(SidecarSoundNamePartsIndex, AnExistingIndexGetsItsNamePartsAtStart) {
+TEST(SidecarSoundNamePartsIndex, AnExistingIndexGetsItsNamePartsAndWordStartsAtStart) {
     testing::TempDir dir;
     const auto root = dir.path() / "library";
     testing::write_sound(root / "bigjump.wav", {1, 8000, 800});
+    testing::write_sound(root / "Door Creaking.wav", {1, 8000, 800});
+    testing::write_sound(root / "Doors" / "Gate.wav", {1, 8000, 800});
     const auto file = dir.path() / "sidecar.sqlite3";
     auto earlier = all_migrations();
     // An index from before the name parts: their migration and the later ones not yet applied.
@@ -656,12 +658,24 @@ TEST(SidecarSoundNamePartsIndex, AnExistingIndexGetsItsNamePartsAtStart) {
     Router router;
     register_sound_library_routes(router, library);
     const Dispatcher dispatcher(testing::kLibraryToken, router);
-    HttpRequest request{http::verb::get, "/sound-library/search?q=jump", 11};
-    request.set(http::field::authorization, std::string("Bearer ") + testing::kLibraryToken);
-    request.prepare_payload();
-    const auto answer = json::parse(dispatcher.handle(request).body());
-    ASSERT_EQ(answer["total"], 1) << answer.dump();
-    EXPECT_EQ(answer["records"][0]["name"], "bigjump.wav");
+    const auto names = [&](const std::string& query) {
+        HttpRequest request{http::verb::get, "/sound-library/search?q=" + query, 11};
+        request.set(http::field::authorization, std::string("Bearer ") + testing::kLibraryToken);
+        request.prepare_payload();
+        const auto answer = json::parse(dispatcher.handle(request).body());
+        std::set<std::string> found;
+        for (const auto& record : answer["records"]) {
+            found.insert(record["name"]);
+        }
+        EXPECT_EQ(answer["total"], found.size()) << query;
+        return found;
+    };
+    EXPECT_EQ(names("jump"), std::set<std::string>{"bigjump.wav"});
+    // The word index made again holds every word start, of any length, and the folders.
+    EXPECT_EQ(names("creak"), std::set<std::string>{"Door Creaking.wav"});
+    EXPECT_EQ(names("creaking"), std::set<std::string>{"Door Creaking.wav"});
+    EXPECT_EQ(names("door"), (std::set<std::string>{"Door Creaking.wav", "Gate.wav"}));
+    EXPECT_EQ(names("d"), (std::set<std::string>{"Door Creaking.wav", "Gate.wav"}));
 }
 
 TEST(SidecarSoundCounts, KeptInStepWithEveryWriteOfTheIndex) {
