@@ -199,6 +199,7 @@ def search_figures(sidecar, rounds):
 
     totals = []
     cursors = []
+    first_under_filter = []
 
     def plain(i):
         answer = json.loads(sidecar.get(f"/sound-library/search?q={q(i)}&pageSize=100")[1])
@@ -207,7 +208,11 @@ def search_figures(sidecar, rounds):
 
     def filtered(i):
         f = urllib.parse.quote(filters[i % len(filters)])
+        start = time.perf_counter()
         sidecar.get(f"/sound-library/search?q={q(i)}&pageSize=100&filters={f}")
+        if i < len(filters):
+            # The first search under each filter reads the set of sounds that pass it.
+            first_under_filter.append((time.perf_counter() - start) * 1000.0)
 
     def sorted_(i):
         column, direction = [("duration", "desc"), ("name", "asc"), ("sampleRate", "desc")][i % 3]
@@ -246,7 +251,7 @@ def search_figures(sidecar, rounds):
         ("browse all, no text", timed(browse, rounds)),
         ("unclassified count", timed(unclassified, rounds)),
     ]
-    return figures, statistics.median(totals), sum(1 for _, c in cursors if c)
+    return figures, statistics.median(totals), sum(1 for _, c in cursors if c), first_under_filter
 
 
 def waveform_figures(sidecar, rounds):
@@ -349,7 +354,7 @@ def main():
         rescan = time.perf_counter() - started
         index = databases[0]["index"]
         try:
-            figures, median_total, paged = search_figures(sidecar, args.rounds)
+            figures, median_total, paged, first_under_filter = search_figures(sidecar, args.rounds)
             (fetch_p50, fetch_p95), (wave_p50, wave_p95), shape, duration = waveform_figures(sidecar, args.rounds)
         finally:
             sidecar.stop()
@@ -365,7 +370,11 @@ def main():
         for label, (p50, p95) in figures:
             print(f"  {label:24s} p50 {p50:7.2f} ms   p95 {p95:7.2f} ms")
         print("  (* timed right after the search's first page, so cut from the ranking that page kept;"
-              " every other request is a search not asked before)")
+              " every other request is a search not asked before, though its words may have been:"
+              " the lists of words and of the sounds passing a filter are kept while the index is"
+              " unchanged, and the filtered and sorted rounds search the plain round's texts again)")
+        print("  first search under each of the 3 filters (reads the set of sounds passing it): "
+              + ", ".join(f"{ms:.1f}" for ms in first_under_filter) + " ms")
         print(f"waveform at {shape['points']} points x {shape['channels']} channels "
               f"({shape['bytes']} bytes, {duration:.0f} s sound):")
         print(f"  {'fetch':24s} p50 {fetch_p50:7.2f} ms   p95 {fetch_p95:7.2f} ms")
