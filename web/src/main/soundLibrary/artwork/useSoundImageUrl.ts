@@ -106,8 +106,9 @@ export function useSoundImageUrl(
     let live = true;
     loadingKeyRef.current = requestKey;
     const controller = new AbortController();
-    // Idle shows as loading already (above); a settled picture of another request gives way.
-    setState((previous) => (previous.status === 'ready' || previous.status === 'loading' || previous.status === 'idle' ? previous : loadingState));
+    // Idle shows as loading already (above), so this renders only when the state of another
+    // request (missing, error, delayed) gives way; a ready picture stays until the new one is there.
+    if (current.status !== 'ready' && current.status !== 'loading') setState(loadingState);
     const delayed = setTimeout(() => {
       if (live) setState((previous) => (previous.status === 'loading' || previous.status === 'idle' ? { ...idleState, status: 'delayed' } : previous));
     }, imageDelayedAfterMs);
