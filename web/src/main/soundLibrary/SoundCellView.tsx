@@ -16,8 +16,11 @@ export const SoundCellView = memo(function SoundCellView({ row, columnId, auditi
       </td>
     );
   }
+  // Chips and the thumbnail keep inside their cell by themselves, so the cell needs no clip of
+  // its own: every clip is one more piece the browser paints and composites apart on each frame.
+  const boxed = cell.kind !== 'unclassified';
   return (
-    <td data-column={columnId} className={className}>
+    <td data-column={columnId} className={boxed ? (className ? `${className} sound-cell-boxed` : 'sound-cell-boxed') : className}>
       <SoundCellInside row={row} cell={cell} />
     </td>
   );

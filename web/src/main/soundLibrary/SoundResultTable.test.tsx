@@ -239,6 +239,26 @@ describe('scrolling the result table', () => {
     }
   });
 
+  it('is marked as scrolling from a scroll step until the scrolling settles', () => {
+    vi.useFakeTimers();
+    const height = vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockImplementation(() => 340);
+    try {
+      const { container } = render(<ScrollingPage />);
+      const wrap = container.querySelector('.sound-table') as HTMLElement;
+      expect(wrap.hasAttribute('data-scrolling')).toBe(false);
+      act(() => {
+        wrap.scrollTop = 3 * 34;
+        fireEvent.scroll(wrap);
+      });
+      expect(wrap.hasAttribute('data-scrolling')).toBe(true);
+      act(() => vi.advanceTimersByTime(500));
+      expect(wrap.hasAttribute('data-scrolling')).toBe(false);
+    } finally {
+      height.mockRestore();
+      vi.useRealTimers();
+    }
+  });
+
   it('still hands a click on a row to the handler the page gave last', () => {
     const first = vi.fn();
     const second = vi.fn();

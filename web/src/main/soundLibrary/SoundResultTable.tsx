@@ -105,6 +105,9 @@ export function SoundResultTable(props: SoundResultTableProps) {
         ref={wrapRef}
         className="ds-data-table-wrap sound-table"
         data-font-size={layout.soundTableFontSize}
+        // While the rows move, the loading thumbnails hold still (see the style sheet): an
+        // animation of each would restyle and repaint it on every frame of the scroll.
+        data-scrolling={virtualizer.isScrolling ? '' : undefined}
         onScroll={props.onScroll}
       >
         <table style={{ minWidth: layout.soundTableWidth }}>

@@ -1,5 +1,5 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
-import { useLayoutEffect, type ReactNode } from 'react';
+import { Profiler, useLayoutEffect, type ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { imageInitials } from './imageInitials';
 
@@ -102,6 +102,19 @@ describe('SoundImage', () => {
     await act(async () => loads[0]?.resolve(null));
     expect(container.querySelector('.sound-image-thumb[data-image-state="missing"]')).not.toBeNull();
     expect(container.querySelector('img')).toBeNull();
+  });
+
+  it('shows loading in the very commit in which its row comes near, not in a further one', async () => {
+    const commits: string[] = [];
+    render(
+      <Profiler id="thumb" onRender={() => commits.push(document.querySelector('.sound-image-thumb')?.getAttribute('data-image-state') ?? '')}>
+        <SoundImage variant="thumbnail" alt="a.wav" assetId={17} hasArtwork />
+      </Profiler>,
+    );
+    await act(async () => undefined);
+    // Mounted idle, then one commit when it came near: loading, with its request made.
+    expect(commits).toEqual(['idle', 'loading']);
+    expect(loads.map((load) => load.assetId)).toEqual([17]);
   });
 
   it('captions a slow inspector image "IMAGE QUEUED" until it arrives', async () => {

@@ -29,6 +29,7 @@ interface ViewState {
 }
 
 const idleState: ViewState = { key: null, status: 'idle', url: null, entry: null };
+const loadingState: ViewState = { ...idleState, status: 'loading' };
 
 /**
  * `showFromMemory`: while not enabled (a thumbnail not yet near the viewport), a picture that
@@ -68,6 +69,9 @@ export function useSoundImageUrl(
       setState(next);
     }
   }
+  // A picture asked for and not yet settled is loading from the render that asks for it: a row
+  // coming near the viewport during a scroll renders once for that, not once more for the request.
+  if (enabled && requestKey !== null && shown.status === 'idle') shown = loadingState;
   const shownRef = useRef(shown);
   shownRef.current = shown;
 
@@ -102,9 +106,11 @@ export function useSoundImageUrl(
     let live = true;
     loadingKeyRef.current = requestKey;
     const controller = new AbortController();
-    setState((previous) => (previous.status === 'ready' || previous.status === 'loading' ? previous : { ...idleState, status: 'loading' }));
+    // Idle shows as loading already (above), so this renders only when the state of another
+    // request (missing, error, delayed) gives way; a ready picture stays until the new one is there.
+    if (current.status !== 'ready' && current.status !== 'loading') setState(loadingState);
     const delayed = setTimeout(() => {
-      if (live) setState((previous) => (previous.status === 'loading' ? { ...previous, status: 'delayed' } : previous));
+      if (live) setState((previous) => (previous.status === 'loading' || previous.status === 'idle' ? { ...idleState, status: 'delayed' } : previous));
     }, imageDelayedAfterMs);
     const finish = (next: ViewState) => {
       clearTimeout(delayed);
