@@ -25,17 +25,14 @@ void collect_id(sqlite3_context* context, int, sqlite3_value** argv) {
 } // namespace
 
 Statement prepare_collecting(Database& db, const std::string& sql) {
-    try {
-        return db.prepare(sql);
-    } catch (const SqliteError&) {
-        const int rc = sqlite3_create_function_v2(db.handle(), "quillarby_collect_id", 2,
+    return prepare_registering(db, sql, [](Database& connection) {
+        const int rc = sqlite3_create_function_v2(connection.handle(), "quillarby_collect_id", 2,
                                                   SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr,
                                                   &collect_id, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) {
             throw SqliteError(rc, "cannot register quillarby_collect_id");
         }
-        return db.prepare(sql);
-    }
+    });
 }
 
 } // namespace quillarby::sidecar::detail

@@ -5,6 +5,7 @@
 
 #include "store/database.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,7 +16,7 @@ using IdList = std::vector<std::int64_t>;
 
 /// Runs `sql`, one aggregate row such as "SELECT count(quillarby_collect_id(?1, rowid)) FROM …",
 /// after `bind(statement)` bound its other parameters (from ?2), and answers the ids collected,
-/// in the order the query handed them out.
+/// ascending (sorted only when the query did not hand them out in order).
 template <class Bind> IdList collect_ids(Database& db, const std::string& sql, Bind&& bind);
 
 namespace detail {
@@ -30,6 +31,9 @@ template <class Bind> IdList collect_ids(Database& db, const std::string& sql, B
     statement.bind_pointer(1, &ids, detail::kIdListPointer);
     bind(statement);
     statement.step();
+    if (!std::is_sorted(ids.begin(), ids.end())) {
+        std::sort(ids.begin(), ids.end());
+    }
     return ids;
 }
 

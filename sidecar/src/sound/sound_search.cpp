@@ -282,7 +282,8 @@ std::int64_t sound_count(Database& db) {
 /// the hits are few against the whole index, by looking each hit up.
 class HitFilter {
 public:
-    HitFilter(TextIndexLists& lists, const SqlClause& where) : lists_(lists), where_(where) {}
+    HitFilter(TextIndexLists& lists, const SqlClause& where)
+        : lists_(lists), where_(where), key_("sounds meeting\n" + where.key()) {}
 
     /// Those of `hits` (ascending) that meet the conditions.
     IdList kept(const IdList& hits) {
@@ -311,34 +312,15 @@ private:
     /// reading it (a look-up costs some sixteen entries of a walk).
     const IdList* set_for(std::size_t hits) {
         if (set_ == nullptr) {
-            if (key_.empty()) {
-                key_ = "sounds meeting\n" + where_.sql;
-                for (const auto& value : where_.values) {
-                    key_ += '\n' + std::to_string(value.index()) + ':';
-                    std::visit(
-                        [&](const auto& v) {
-                            if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::string>) {
-                                key_ += v;
-                            } else {
-                                key_ += std::to_string(v);
-                            }
-                        },
-                        value);
-                }
-            }
             set_ = lists_.kept(key_);
             if (set_ == nullptr && 16 * static_cast<std::int64_t>(hits) >= sounds()) {
                 set_ = &lists_.derived(key_, [&] {
-                    IdList ids = collect_ids(
+                    return collect_ids(
                         lists_.db(),
                         "SELECT count(quillarby_collect_id(?1, a.id)) FROM sound_assets a"
                         " INDEXED BY sound_assets_search_facts WHERE " +
                             where_.sql,
                         [&](Statement& statement) { bind_values(statement, where_.values, 2); });
-                    if (!std::is_sorted(ids.begin(), ids.end())) {
-                        std::sort(ids.begin(), ids.end());
-                    }
-                    return ids;
                 });
             }
         }
@@ -354,7 +336,7 @@ private:
 
     TextIndexLists& lists_;
     const SqlClause& where_;
-    std::string key_;
+    const std::string key_;
     const IdList* set_ = nullptr;
     std::optional<std::int64_t> sounds_;
 };

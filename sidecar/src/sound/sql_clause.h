@@ -18,6 +18,8 @@ struct SqlClause {
 
     /// Appends " AND (<sql>)" with its values.
     void and_also(const SqlClause& other);
+    /// The clause and its values as one text, to name what it selects in a cache.
+    std::string key() const;
 };
 
 /// Binds `values` to the statement's placeholders from `first` on; answers the next index.

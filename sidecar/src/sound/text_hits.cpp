@@ -141,16 +141,6 @@ void register_hit_group(Database& db) {
     }
 }
 
-/// Prepares a statement that calls quillarby_hit_group, registering it on first use.
-Statement prepare_with_hit_group(Database& db, const std::string& sql) {
-    try {
-        return db.prepare(sql);
-    } catch (const SqliteError&) {
-        register_hit_group(db);
-        return db.prepare(sql);
-    }
-}
-
 bool long_enough(const std::string& term) {
     return character_count(term) >= kMinPartLength;
 }
@@ -231,9 +221,11 @@ std::string word_hits_from(const SqlClause& where) {
 
 GroupedHits grouped_word_hits(Database& db, const TextMatch& match, const SqlClause& where,
                               std::size_t enough) {
-    auto select = prepare_with_hit_group(
-        db, "SELECT sound_assets_fts.rowid, quillarby_hit_group(sound_assets_fts, ?)" +
-                word_hits_from(where));
+    auto select = prepare_registering(
+        db,
+        "SELECT sound_assets_fts.rowid, quillarby_hit_group(sound_assets_fts, ?)" +
+            word_hits_from(where),
+        register_hit_group);
     select.bind(1, match.any_word ? 1 : 0).bind(2, std::string_view(match.words));
     bind_values(select, where.values, 3);
     GroupedHits hits;
@@ -351,7 +343,7 @@ IdList ids_meeting(Database& db, const IdList& ids, const SqlClause& where) {
         return ids;
     }
     const std::string listed = json_ids(ids);
-    IdList kept = collect_ids(
+    return collect_ids(
         db,
         "SELECT count(quillarby_collect_id(?1, a.id)) FROM json_each(?2) j CROSS JOIN"
         " sound_assets a INDEXED BY sound_assets_search_facts ON a.id = j.value WHERE " +
@@ -360,8 +352,6 @@ IdList ids_meeting(Database& db, const IdList& ids, const SqlClause& where) {
             statement.bind(2, std::string_view(listed));
             bind_values(statement, where.values, 3);
         });
-    std::sort(kept.begin(), kept.end());
-    return kept;
 }
 
 } // namespace quillarby::sidecar

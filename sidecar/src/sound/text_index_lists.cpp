@@ -1,6 +1,5 @@
 #include "sound/text_index_lists.h"
 
-#include <algorithm>
 
 namespace quillarby::sidecar {
 
@@ -85,7 +84,7 @@ void IdListCache::store(const std::string& key, std::uint64_t generation, const 
     }
 }
 
-const IdList* TextIndexLists::find(const std::string& key) {
+const IdList* TextIndexLists::kept(const std::string& key) {
     if (const auto it = read_.find(key); it != read_.end()) {
         return it->second.get();
     }
@@ -113,16 +112,11 @@ const IdList& TextIndexLists::ids(std::string_view table, const std::string& exp
     key += expression;
     return derived(key, [&] {
         const std::string name(table);
-        IdList read = collect_ids(
+        return collect_ids(
             db_,
             "SELECT count(quillarby_collect_id(?1, rowid)) FROM " + name + " WHERE " + name +
                 " MATCH ?2",
             [&](Statement& statement) { statement.bind(2, std::string_view(expression)); });
-        // The text index hands its hits out by id; sorting is only a safeguard.
-        if (!std::is_sorted(read.begin(), read.end())) {
-            std::sort(read.begin(), read.end());
-        }
-        return read;
     });
 }
 

@@ -62,19 +62,19 @@ public:
     /// A list worked out from others, kept under `key` like them: `work()` runs only when it is
     /// kept nowhere yet.
     template <class Work> const IdList& derived(const std::string& key, Work&& work) {
-        if (const IdList* kept = find(key)) {
-            return *kept;
+        if (const IdList* found = kept(key)) {
+            return *found;
         }
         return keep(key, std::forward<Work>(work)());
     }
 
-    /// The list kept under `key`, or nullptr: nothing is read.
-    const IdList* kept(const std::string& key) { return find(key); }
+    /// The list kept under `key` (by this search or, unchanged index, an earlier one), or
+    /// nullptr: nothing is read.
+    const IdList* kept(const std::string& key);
 
     Database& db() { return db_; }
 
 private:
-    const IdList* find(const std::string& key);
     const IdList& keep(std::string key, IdList ids);
 
     Database& db_;

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -85,6 +86,18 @@ private:
 
     std::unique_ptr<sqlite3, Closer> db_;
 };
+
+/// Prepares `sql` on `db`; when that fails, as it does while an SQL function this program
+/// registers on first use is not there yet, runs `register_functions(db)` and prepares again.
+template <class Register>
+Statement prepare_registering(Database& db, std::string_view sql, Register&& register_functions) {
+    try {
+        return db.prepare(sql);
+    } catch (const SqliteError&) {
+        std::forward<Register>(register_functions)(db);
+        return db.prepare(sql);
+    }
+}
 
 /// BEGIN IMMEDIATE … COMMIT; rolls back unless commit() was called.
 class Transaction {
