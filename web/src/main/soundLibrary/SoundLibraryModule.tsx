@@ -31,7 +31,7 @@ import { usePlaylistOpenRequests, useOpenRequestedPlaylists, type PlaylistOpenRe
 import { useScopedDatabases } from './useScopedDatabases';
 import { useGhostRows } from './useGhostRows';
 import { RenderedRowsFollower } from './RenderedRowsFollower';
-import { createLastRenderedRowStore } from './useResultPaging';
+import { createRenderedRowsStore } from './useResultPaging';
 import { useSettledQuery } from './useSettledQuery';
 import { smartFlightFilters, useSmartSearchFlights } from './useSmartSearchFlights';
 import { useSoundColumnCommands } from './useSoundColumnCommands';
@@ -310,8 +310,8 @@ function SoundLibraryPage({ active, playlistRequests }: { active: boolean; playl
     if (!imageGroup) clearSelection();
   }, [resultsScopeKey, imageGroup, clearSelection]);
   const refining = firstPage?.refining === true;
-  const [lastRenderedRowStore] = useState(createLastRenderedRowStore);
-  const onLastRenderedRow = useCallback((index: number) => lastRenderedRowStore.set(resultsScopeKey, index), [lastRenderedRowStore, resultsScopeKey]);
+  const [renderedRowsStore] = useState(createRenderedRowsStore);
+  const onRenderedRows = useCallback((first: number, last: number) => renderedRowsStore.set(resultsScopeKey, first, last), [renderedRowsStore, resultsScopeKey]);
   const paging = {
     active,
     resultsScopeKey,
@@ -531,7 +531,7 @@ function SoundLibraryPage({ active, playlistRequests }: { active: boolean; playl
       <SoundTabStrip tabs={tabs.sourceTabs} activeIndex={tabs.activeTab} onActivate={navigateToSoundTab} onClose={closeSoundTabAt} onNew={() => void executeCommand('sounds.tab.new')} />
       <div className={showInspector ? 'sound-table-stage inspector-visible' : 'sound-table-stage'} style={stageStyle}>
         <RenderedRowsFollower
-          store={lastRenderedRowStore}
+          store={renderedRowsStore}
           paging={paging}
           rows={displayedRows}
           prefetch={{ active: active && !importRunning, enabled: layout.visibleSoundColumns.includes('thumbnail') }}
@@ -574,7 +574,7 @@ function SoundLibraryPage({ active, playlistRequests }: { active: boolean; playl
           tabSwitchGhosts={tabSwitchMarker !== null}
           arrivingRows={arrivingRows}
           onScroll={onTableScroll}
-          onLastRenderedRow={onLastRenderedRow}
+          onRenderedRows={onRenderedRows}
           scrollResetKey={resultsScopeKey}
           onMeasure={onMeasure}
         />

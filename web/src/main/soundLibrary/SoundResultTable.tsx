@@ -38,8 +38,8 @@ export interface SoundResultTableProps {
   /** The first this many rows play the arrival animation. */
   arrivingRows: number;
   onScroll: () => void;
-  /** The index of the last rendered row, whenever it changes. */
-  onLastRenderedRow: (index: number) => void;
+  /** The indexes of the first and last rendered row (-1 for none), whenever they change. */
+  onRenderedRows: (first: number, last: number) => void;
   /** The table scrolls to the top whenever this changes. */
   scrollResetKey: string;
   /** Measured heights for the ghost-row count. */
@@ -88,11 +88,12 @@ export function SoundResultTable(props: SoundResultTableProps) {
   }, [scrollRequest]);
 
   const items = virtualizer.getVirtualItems();
-  const lastIndex = items.length > 0 ? (items[items.length - 1]?.index ?? -1) : -1;
-  const reportLast = props.onLastRenderedRow;
+  const firstIndex = items[0]?.index ?? -1;
+  const lastIndex = items.at(-1)?.index ?? -1;
+  const reportRendered = props.onRenderedRows;
   useEffect(() => {
-    reportLast(lastIndex);
-  }, [lastIndex, reportLast, rows.length]);
+    reportRendered(firstIndex, lastIndex);
+  }, [firstIndex, lastIndex, reportRendered, rows.length]);
 
   const columns = layout.activeSoundColumns;
   const span = columns.length + 1;
