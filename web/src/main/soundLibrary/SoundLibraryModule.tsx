@@ -3,12 +3,12 @@
 import { useQueryClient, type InfiniteData } from '@tanstack/react-query';
 import { useCallback, useEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
 import { useFollowedAutoPlay } from '../../design-shell/autoPlaySetting';
-import { useCommandHandler, useCommandSystem } from '../../design-shell/commands/CommandProvider';
+import { useCommandSystem } from '../../design-shell/commands/CommandProvider';
 import { suspendAudioPreview } from '../../design-shell/sound';
 import { speedToPlaybackRate } from '../../design-shell/waveformView';
-import { emitPageEvent, listenPageEvent, pageEvents, useLang } from '../../desktopShell';
-import { ArtworkGallery, type GalleryAsset } from './artwork/ArtworkGallery';
-import { openImageGroupTab } from './artwork/openImageGroupTab';
+import { listenPageEvent, pageEvents, useLang } from '../../desktopShell';
+import { ArtworkGallery } from './artwork/ArtworkGallery';
+import { useSoundArtworkPanel } from './artwork/useSoundArtworkPanel';
 import { SoundImage } from './artwork/SoundImage';
 import { MetadataInspector } from './MetadataInspector';
 import { SmartSearchFlightWatcher } from './SmartSearchFlightWatcher';
@@ -20,10 +20,10 @@ import { SoundSearchBar } from './SoundSearchBar';
 import { SoundTabStrip } from './SoundTabStrip';
 import { soundColumnsById } from './soundColumns';
 import { sortSoundRows } from './soundCellContent';
-import { soundLibraryKeys, useImageGroup, useSoundArtworks, useSoundAsset, useSoundSearch } from './soundLibraryQueries';
-import type { ImageGroupPage, SoundArtworksParams, SoundSearchPage, SoundSearchParams } from './soundLibraryTypes';
+import { soundLibraryKeys, useImageGroup, useSoundAsset, useSoundSearch } from './soundLibraryQueries';
+import type { ImageGroupPage, SoundSearchPage, SoundSearchParams } from './soundLibraryTypes';
 import { resultRowsHeldBack, rowsOfPages, tabResultRows, tabSwitchLoading } from './soundResultRows';
-import { toSoundRow, type SoundRow } from './soundRow';
+import type { SoundRow } from './soundRow';
 import { soundScopeCountText } from './soundScopeCount';
 import { smartSearchState } from './smartSearchState';
 import { effectiveSoundQuery, formatTabName, isImageGroupTab, isSameSubmittedQuery, searchSubmitPatch } from './soundTabs';
@@ -381,7 +381,6 @@ function SoundLibraryPage({ active, playlistRequests }: { active: boolean; playl
   );
 
   // Commands of this module, usable while it is shown.
-  const isActive = () => active;
   const { removeLockedTerm, clearLockedTerms } = useSoundTabCommands(tabs, active, t);
   useOpenRequestedPlaylists(playlistRequests, { sourceTabsRef, navigateToSoundTab, navigateSoundTabs });
 
@@ -430,59 +429,24 @@ function SoundLibraryPage({ active, playlistRequests }: { active: boolean; playl
     [selection],
   );
 
-  // Artwork: the inspector's Images tab, the image groups it opens, and idle thumbnail prefetch.
-  const artworksParams = useMemo<SoundArtworksParams>(() => {
-    const { shuffleSeed: _shuffle, sortBy: _sortBy, sortDir: _sortDir, ...rest } = params;
-    return { ...rest, pageSize: 24 };
-  }, [params]);
-  const showsQueryResults = tab.resultRows === null && !imageGroup;
-  const artworksQuery = useSoundArtworks(
-    artworksParams,
-    active && showInspector && inspectorTab === 'images' && showsQueryResults && (state === 'inactive' || state === 'ready') && !searchQuery.isFetching && !refining,
-  );
-  const galleryAssets = useMemo<GalleryAsset[]>(() => {
-    const fromRows = (list: readonly SoundRow[]) => list.map((row) => ({ id: Number(row.id), name: row.name, artworkKey: row.artworkKey, hasArtwork: row.hasArtwork }));
-    if (!showsQueryResults) return fromRows(displayedRows);
-    const seenKeys = new Set<string>();
-    const assets = fromRows(displayedRows.filter((row) => row.artworkKey && row.hasArtwork !== false));
-    for (const asset of assets) seenKeys.add(asset.artworkKey as string);
-    for (const page of artworksQuery.data?.pages ?? []) {
-      for (const record of page.records) {
-        const row = toSoundRow(record);
-        if (!row.artworkKey || seenKeys.has(row.artworkKey)) continue;
-        seenKeys.add(row.artworkKey);
-        assets.push({ id: Number(row.id), name: row.name, artworkKey: row.artworkKey, hasArtwork: true });
-      }
-    }
-    return assets;
-  }, [showsQueryResults, displayedRows, artworksQuery.data]);
-  const galleryScopeKey = showsQueryResults
-    ? `indexed:${tab.id}:${JSON.stringify(artworksParams)}`
-    : `${resultsScopeKey}:${tab.id}:${tab.resultRows ? tab.resultRows.map((row) => row.id).join(',') : 'group'}`;
-  const galleryPaging = showsQueryResults ? artworksQuery : imageGroupQuery;
-  const openImageGroup = useCallback(
-    (asset: { id: number; name: string }, groupKey?: string | null) =>
-      void openImageGroupTab(
-        {
-          tabs: sourceTabsRef.current,
-          activeTab: sourceTabsRef.current[activeTabRef.current] ?? tab,
-          scopedIds,
-          queryClient,
-          navigateToSoundTab,
-          navigateSoundTabs,
-          showToast: (message) => emitPageEvent(pageEvents.toast, { message }),
-        },
-        asset,
-        groupKey,
-      ),
-    [sourceTabsRef, activeTabRef, tab, scopedIds, queryClient, navigateToSoundTab, navigateSoundTabs],
-  );
-  useCommandHandler('sounds.artwork.openSelected', {
-    run: () => {
-      if (selectedSound && Number.isFinite(Number(selectedSound.id))) openImageGroup({ id: Number(selectedSound.id), name: selectedSound.name }, selectedSound.artworkKey);
-    },
-    active: isActive,
-    enabled: () => selectedSound !== null && Number.isFinite(Number(selectedSound.id)),
+  // Artwork: the inspector's Images tab and the image groups it and the waveform's artwork open.
+  const gallery = useSoundArtworkPanel({
+    active,
+    imagesTabShown: showInspector && inspectorTab === 'images',
+    params,
+    tab,
+    imageGroup,
+    displayedRows,
+    searchSettled: (state === 'inactive' || state === 'ready') && !searchQuery.isFetching && !refining,
+    searchBusy: searchQuery.isFetching || refining,
+    imageGroupPages: imageGroupQuery,
+    resultsScopeKey,
+    scopedIds,
+    selectedSound,
+    sourceTabsRef,
+    activeTabRef,
+    navigateToSoundTab,
+    navigateSoundTabs,
   });
   const filteredColumns = useMemo(() => new Set(Object.keys(tab.filters)), [tab.filters]);
 
@@ -595,17 +559,7 @@ function SoundLibraryPage({ active, playlistRequests }: { active: boolean; playl
                   <SoundImage key={selectedSound.id} variant="inspector" alt={selectedSound.name} assetId={selectedSound.id} artworkKey={selectedSound.artworkKey} hasArtwork={selectedSound.hasArtwork} />
                 ) : null
               }
-              artwork={
-                <ArtworkGallery
-                  assets={galleryAssets}
-                  hasNextPage={galleryPaging.hasNextPage}
-                  isFetchingNextPage={galleryPaging.isFetchingNextPage}
-                  isLoading={showsQueryResults && (artworksQuery.data === undefined || searchQuery.isFetching || refining)}
-                  onLoadMore={() => void galleryPaging.fetchNextPage()}
-                  onOpen={openImageGroup}
-                  scopeKey={galleryScopeKey}
-                />
-              }
+              artwork={<ArtworkGallery {...gallery} />}
               ucs={
                 <SoundInspectorUcs
                   lang={lang}
