@@ -539,7 +539,7 @@ function SoundLibraryPage({ active, playlistRequests }: { active: boolean; playl
           arrivingRows={arrivingRows}
           onScroll={onTableScroll}
           onRenderedRows={onRenderedRows}
-          scrollResetKey={resultsScopeKey}
+          scrollResetKey={imageGroup ? null : resultsScopeKey}
           onMeasure={onMeasure}
         />
         {showInspector ? (

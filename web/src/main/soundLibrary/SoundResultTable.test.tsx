@@ -323,6 +323,27 @@ describe('the rows the table rendered', () => {
     }
   });
 
+  it('scroll to the top on a new results key, and stay where they are while the key is null (an image group)', () => {
+    const height = vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockImplementation(() => 340);
+    try {
+      const view = render(<Table rows={manyRows} scrollResetKey="search-1" />);
+      const wrap = view.container.querySelector('.sound-table') as HTMLElement;
+      const scrolledTo = (key: string | null) => {
+        act(() => {
+          wrap.scrollTop = 40 * 34;
+          fireEvent.scroll(wrap);
+        });
+        view.rerender(<Table rows={manyRows} scrollResetKey={key} />);
+        return wrap.scrollTop;
+      };
+      expect(scrolledTo(null)).toBe(40 * 34);
+      expect(scrolledTo('search-2')).toBe(0);
+      expect(scrolledTo('search-2')).toBe(40 * 34);
+    } finally {
+      height.mockRestore();
+    }
+  });
+
   it('mark the rows dragged in the page as dragging', () => {
     const height = vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockImplementation(() => 340);
     try {

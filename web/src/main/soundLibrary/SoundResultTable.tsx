@@ -40,8 +40,8 @@ export interface SoundResultTableProps {
   onScroll: () => void;
   /** The indexes of the first and last rendered row (-1 for none), whenever they change. */
   onRenderedRows: (first: number, last: number) => void;
-  /** The table scrolls to the top whenever this changes. */
-  scrollResetKey: string;
+  /** The table scrolls to the top whenever this changes to a key (null keeps the scroll). */
+  scrollResetKey: string | null;
   /** Measured heights for the ghost-row count. */
   onMeasure: (sizes: SoundTableSizes) => void;
 }
@@ -77,7 +77,7 @@ export function SoundResultTable(props: SoundResultTableProps) {
   const onRowPointerDown = useStableCallback((row: SoundRow, index: number, event: ReactPointerEvent) => pointerDown?.(row, index, event));
 
   useEffect(() => {
-    if (wrapRef.current) wrapRef.current.scrollTop = 0;
+    if (wrapRef.current && props.scrollResetKey !== null) wrapRef.current.scrollTop = 0;
   }, [props.scrollResetKey]);
 
   const scrollRequest = props.scrollRequest;
