@@ -204,7 +204,7 @@ function SoundLibraryPage({ active, playlistRequests }: { active: boolean; playl
   const displayedRows = resultRowsHeldBack(heldBack) ? noRows : rows;
 
   // The transport plays the selected sound; selection, actions and find similar reach it through one seam.
-  const sendOut = useSoundSendOut({ tabId: tab.id, query: tab.query, rows: displayedRows, lang });
+  const sendOut = useSoundSendOut({ tabId: tab.id, query: settledQuery, rows: displayedRows, lang });
   const importRunning = useImportRunning();
   const player = useSoundTransportPlayer({ active, rows: displayedRows, selectedSound, importRunning, onAuditioned: sendOut.noteAuditioned });
   const autoPlay = useFollowedAutoPlay();
@@ -231,7 +231,7 @@ function SoundLibraryPage({ active, playlistRequests }: { active: boolean; playl
     selectedSound,
     lang,
     fallbackName: t('findSimilar'),
-    learningQuery: () => tab.query.trim(),
+    learningQuery: sendOut.learningQuery,
     sourceTabsRef,
     activeTabRef,
     setSourceTabs: tabs.setSourceTabs,
