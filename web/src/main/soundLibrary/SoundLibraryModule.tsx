@@ -485,7 +485,7 @@ function SoundLibraryPage({ active, playlistRequests }: { active: boolean; playl
           <FindSimilarControl
             source={similar.source}
             onSourceChange={similar.setSource}
-            onSearch={similar.searchCurrentSource}
+            onSearch={() => void executeCommand('sounds.similar.searchCurrentSource')}
             disabled={similar.running || (similar.source === 'app' && selectedSound === null)}
             busy={similar.running}
             resultActive={tab.findSimilarActive === true}
