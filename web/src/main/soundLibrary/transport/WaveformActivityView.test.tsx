@@ -1,7 +1,8 @@
-import { cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { useRef } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { CommandProvider, useCommandHandler } from '../../../design-shell/commands/CommandProvider';
+import { buildChannelLanes, type ChannelLane } from '../../../design-shell/waveformView';
 import { LanguageProvider } from '../../../desktopShell';
 import { WaveformActivityView } from './WaveformActivityView';
 
@@ -13,7 +14,16 @@ function PlayCommand({ canPlay, run }: { canPlay: boolean; run: () => void }) {
   return null;
 }
 
-function View({ durationSeconds, canPlay, play, onSkip, onToggleLoop }: { durationSeconds: number; canPlay: boolean; play: () => void; onSkip: (seconds: number) => void; onToggleLoop: () => void }) {
+interface ViewProps {
+  durationSeconds: number;
+  canPlay: boolean;
+  play: () => void;
+  onSkip: (seconds: number) => void;
+  onToggleLoop: () => void;
+  lanes?: ChannelLane[];
+}
+
+function View({ durationSeconds, canPlay, play, onSkip, onToggleLoop, lanes = [] }: ViewProps) {
   const playheadRef = useRef<HTMLDivElement | null>(null);
   return (
     <LanguageProvider>
@@ -28,8 +38,8 @@ function View({ durationSeconds, canPlay, play, onSkip, onToggleLoop }: { durati
           playing={false}
           phase="stopped"
           playheadRef={playheadRef}
-          lanes={[]}
-          chosenLaneIds={new Set()}
+          lanes={lanes}
+          chosenLaneIds={new Set(lanes.map((lane) => lane.id))}
           channelLock={false}
           loading={false}
           error={false}
@@ -65,5 +75,18 @@ describe('the waveform transport buttons', () => {
     for (const name of ['Play', 'Rewind 5 seconds', 'Fast forward 5 seconds', 'Loop']) fireEvent.click(screen.getByRole('button', { name }));
     await Promise.resolve();
     expect({ play: play.mock.calls.length, skips: onSkip.mock.calls.map(([seconds]) => seconds), loops: onToggleLoop.mock.calls.length }).toEqual(expected);
+  });
+
+  it.each([
+    ['a mono sound', [new Float32Array([0.5])], ['M']],
+    ['a stereo sound', [new Float32Array([0.5]), new Float32Array([0.2])], ['L', 'R']],
+  ])('show one chip per lane and the channel lock for %s; the activity toggle runs its command', (_name, channels, chips) => {
+    render(<View durationSeconds={1} canPlay play={() => {}} onSkip={() => {}} onToggleLoop={() => {}} lanes={buildChannelLanes(channels, new Float32Array([0.5]), channels.length, null)} />);
+    expect(Array.from(document.querySelectorAll('.sound-lane-chip'), (chip) => chip.textContent)).toEqual(chips);
+    expect(screen.getByRole('button', { name: 'Lock channels' })).toBeTruthy();
+    const activity = screen.getByRole('button', { name: 'Activity' });
+    expect(activity.getAttribute('aria-pressed')).toBe('true');
+    fireEvent.click(activity);
+    return waitFor(() => expect(activity.getAttribute('aria-pressed')).toBe('false'));
   });
 });

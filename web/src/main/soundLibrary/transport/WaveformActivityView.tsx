@@ -268,20 +268,18 @@ export function WaveformActivityView(props: WaveformActivityViewProps) {
         <div className="sound-waveform-artwork">{props.artwork}</div>
       </div>
       <div className="sound-transport-row">
-        {lanes.length > 1
-          ? lanes.map((lane) => (
-              <button key={lane.id} type="button" className="sound-lane-chip" aria-pressed={chosenLaneIds.has(lane.id)} onClick={() => props.onToggleLane(lane.id)}>
-                {lane.label}
-              </button>
-            ))
-          : null}
-        {lanes.length > 1 ? (
+        {lanes.map((lane) => (
+          <button key={lane.id} type="button" className="sound-lane-chip" aria-pressed={chosenLaneIds.has(lane.id)} onClick={() => props.onToggleLane(lane.id)}>
+            {lane.label}
+          </button>
+        ))}
+        {lanes.length > 0 ? (
           <button type="button" className="sound-lane-lock" aria-pressed={props.channelLock} title="Lock channels" aria-label="Lock channels" onClick={props.onToggleLock}>
             ⌧
           </button>
         ) : null}
         {props.transfer ? <SelectionTransferControl durationSeconds={props.selectionSeconds} phase={props.transfer.phase} onSpot={props.transfer.onSpot} /> : null}
-        <button type="button" className="sound-activity-toggle" aria-pressed={activityOn} title={regionsTitle} onClick={() => setActivityOn((on) => !on)}>
+        <button type="button" className="sound-activity-toggle" aria-pressed={activityOn} title={regionsTitle} onClick={run('sounds.activity.toggle')}>
           {zh ? '有声区' : 'Activity'}
         </button>
         {activityOn ? (
