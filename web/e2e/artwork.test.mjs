@@ -1,7 +1,8 @@
 // Sound artwork in Chromium against the stand-in sidecar: thumbnails while scrolling (and none
 // asked for sounds without artwork), thumbnails from the page's database after a reload, one
-// gallery card for sounds sharing a picture that opens their group, and the queued caption of a
-// slow picture. A screenshot goes to web/test-results/.
+// gallery card for sounds sharing a picture that opens their group, its tab activated again
+// (from a card without a request, from the waveform's picture keeping the selected sound), and
+// the queued caption of a slow picture. A screenshot goes to web/test-results/.
 import assert from 'node:assert/strict';
 import { mkdir, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
@@ -66,6 +67,17 @@ async function waitForPaintedThumbnails(page, prefix) {
     { timeout: 20000 },
   );
 }
+
+/** Waits until the table lists the twelve sounds that share the temple's cover. */
+const waitForTempleGroupRows = (page) =>
+  page.waitForFunction(
+    () => {
+      const names = [...document.querySelectorAll('tr.sound-asset-drag-source td[data-column="name"]')].map((cell) => cell.textContent);
+      return names.length === 12 && names.every((name) => name.startsWith('Temple Bell'));
+    },
+    null,
+    { timeout: 20000 },
+  );
 
 describe('sound artwork in Chromium', { timeout: 240000 }, () => {
   let folder;
@@ -151,12 +163,48 @@ describe('sound artwork in Chromium', { timeout: 240000 }, () => {
     await scroller.evaluate((element) => (element.scrollTop = 0));
 
     await sharedCard.click();
-    await page.waitForFunction(() => {
-      const names = [...document.querySelectorAll('tr.sound-asset-drag-source td[data-column="name"]')].map((cell) => cell.textContent);
-      return names.length === 12 && names.every((name) => name.startsWith('Temple Bell'));
-    }, null, { timeout: 20000 });
+    await waitForTempleGroupRows(page);
     assert.ok(await page.locator('.sound-tab-strip, [role="tablist"]').first().textContent().then((text) => text.includes('Image · Temple Bell')));
     assert.equal(await page.textContent('.sound-scope-count'), '12 results');
+  });
+
+  it('comes back to an image-group tab keeping the selection, without fetching a group a tab already shows', async () => {
+    const groupRequests = [];
+    const countGroupRequests = (request) => {
+      if (/\/sound-library\/assets\/\d+\/image-group/.test(request.url())) groupRequests.push(request.url());
+    };
+    browser.context.on('request', countGroupRequests);
+    try {
+      const tabNamed = (name) => page.locator('.source-tabs [role="tab"]', { hasText: name });
+      const selectedName = () => page.textContent('tr.sound-asset-drag-source.selected td[data-column="name"]');
+      await tabNamed('New search').click();
+      await page.waitForSelector('td[data-column="name"]:has-text("Bird Call 001")', { timeout: 20000 });
+      // A gallery card of a group that a tab shows activates that tab at once.
+      await page.click('.sound-inspector-tabs button:has-text("Images")');
+      await page.locator('button.artwork-gallery-card[aria-label^="Show sounds using the image for Temple Bell"]').click();
+      await page.waitForSelector('.source-tabs [role="tab"][aria-selected="true"]:has-text("Image · Temple Bell")');
+      assert.deepEqual(groupRequests, []);
+      assert.equal(await page.locator('.source-tabs [role="tab"]', { hasText: 'Image · Temple Bell' }).count(), 1);
+
+      // The waveform's picture opens the group of the selected sound: its tab comes up with that sound still selected.
+      await tabNamed('New search').click();
+      const bell = page.locator('td[data-column="name"]', { hasText: 'Temple Bell 005' });
+      await eventually(async () => {
+        await page.evaluate(() => document.querySelector('.sound-table').scrollBy(0, 300));
+        return (await bell.count()) > 0;
+      }, 'the row of Temple Bell 005');
+      await bell.click();
+      await eventually(async () => (await selectedName())?.startsWith('Temple Bell 005'), 'Temple Bell 005 selected');
+      await page.locator('.sound-waveform-artwork button[aria-label^="Show sounds using the image for Temple Bell 005"]').click({ timeout: 20000 });
+      await page.waitForSelector('.source-tabs [role="tab"][aria-selected="true"]:has-text("Image · Temple Bell")');
+      assert.equal(groupRequests.length, 1, 'the selected sound names no group: it is asked for');
+      await waitForTempleGroupRows(page);
+      assert.ok((await selectedName())?.startsWith('Temple Bell 005'), `still selected: ${await selectedName()}`);
+      assert.equal(await page.locator('tr.sound-asset-drag-source.selected').count(), 1);
+      await page.screenshot({ path: join(screenshotDir, 'artwork-image-group-tab.png') });
+    } finally {
+      browser.context.off('request', countGroupRequests);
+    }
   });
 
   it('captions a slow picture as queued until it arrives', async () => {

@@ -28,7 +28,7 @@ export function BenchSoundTable({ rows }: { rows: SoundRow[] }) {
       tabSwitchGhosts={false}
       arrivingRows={0}
       onScroll={ignore}
-      onLastRenderedRow={ignore}
+      onRenderedRows={ignore}
       scrollResetKey="bench"
       onMeasure={ignore}
     />

@@ -7,10 +7,11 @@ export interface Selection {
   end: number;
 }
 
+/** Where a preview begins, where its loop starts and where its range ends, in seconds. */
 export interface PreviewPlayRange {
-  startSeconds: number;
-  rangeStartSeconds: number;
-  endSeconds: number;
+  start: number;
+  rangeStart: number;
+  end: number;
 }
 
 /** Pointer travel in pixels before a press on the waveform becomes a selection drag. */
@@ -72,8 +73,9 @@ export const isPreviewTarget = <T>(a: T, b: T, path: string | null | undefined):
 export const isSameTarget = <T>(a: T | null | undefined, b: T | null | undefined): boolean => a != null && a === b;
 
 /** What plays: the selection, else the whole sound. */
-export function previewPlayRange(duration: number, selection: Selection | null | undefined): { startSeconds: number; endSeconds: number } {
-  return selectionToSeconds(selection, duration) ?? { startSeconds: 0, endSeconds: usableDuration(duration) };
+export function previewPlayRange(duration: number, selection: Selection | null | undefined): Pick<PreviewPlayRange, 'start' | 'end'> {
+  const range = selectionToSeconds(selection, duration);
+  return range ? { start: range.startSeconds, end: range.endSeconds } : { start: 0, end: usableDuration(duration) };
 }
 
 /** Play from the cue: inside the selection (from its start when the cue sits at its end), else from the cue to the end of the sound. */
@@ -83,11 +85,11 @@ export function previewStartFromCue(duration: number, selection: Selection | nul
   if (range) {
     let start = Number.isFinite(cue) ? clamp(cue, range.startSeconds, range.endSeconds) : range.startSeconds;
     if (range.endSeconds - start <= cueSnapSeconds) start = range.startSeconds;
-    return { startSeconds: start, rangeStartSeconds: range.startSeconds, endSeconds: range.endSeconds };
+    return { start, rangeStart: range.startSeconds, end: range.endSeconds };
   }
   let start = Number.isFinite(cue) ? clamp(cue, 0, d) : 0;
   if (d > 0 && d - start <= cueSnapSeconds) start = 0;
-  return { startSeconds: start, rangeStartSeconds: start, endSeconds: d };
+  return { start, rangeStart: start, end: d };
 }
 
 /** Play on from the playhead: kept inside the selection, else from there to the end of the sound. */
@@ -96,10 +98,10 @@ export function previewStartFromPosition(duration: number, selection: Selection 
   const range = selectionToSeconds(selection, d);
   if (range) {
     const start = Number.isFinite(position) ? clamp(position, range.startSeconds, range.endSeconds) : range.startSeconds;
-    return { startSeconds: start, rangeStartSeconds: range.startSeconds, endSeconds: range.endSeconds };
+    return { start, rangeStart: range.startSeconds, end: range.endSeconds };
   }
   const start = Number.isFinite(position) ? clamp(position, 0, d) : 0;
-  return { startSeconds: start, rangeStartSeconds: start, endSeconds: d };
+  return { start, rangeStart: start, end: d };
 }
 
 /** Where the cue rests: the selection's start, else the cue kept inside the sound. */

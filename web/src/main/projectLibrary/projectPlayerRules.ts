@@ -63,7 +63,7 @@ export function projectSelectionOutputs(
   channels: number[],
 ): ProjectSelectionOutputs {
   const range = previewPlayRange(duration, selection);
-  const times = { audioStart: range.startSeconds, audioEnd: range.endSeconds };
+  const times = { audioStart: range.start, audioEnd: range.end };
   const hasSelection = selection !== null && selection.end > selection.start;
   const request =
     project && project.previewAudioPath && times.audioEnd > times.audioStart

@@ -163,18 +163,18 @@ export function useProjectTransportPlayer({ active, selectedProject }: ProjectTr
       const path = previewPath;
       if (!path) return;
       const id = nextPreviewCommandId(slot.current);
-      const end = range.endSeconds > range.startSeconds ? range.endSeconds : null;
+      const end = range.end > range.start ? range.end : null;
       const gain = Math.min(1, Math.max(0, volumeRef.current / 100));
       lastGain.current = gain;
       setPhase('starting');
-      clock.current = { playing: false, position: range.startSeconds, rangeStart: range.rangeStartSeconds, rangeEnd: end ?? 0, rate: 1, loop: loopOn, syncedAt: Date.now() };
-      movePlayhead(range.startSeconds);
+      clock.current = { playing: false, position: range.start, rangeStart: range.rangeStart, rangeEnd: end ?? 0, rate: 1, loop: loopOn, syncedAt: Date.now() };
+      movePlayhead(range.start);
       setPlayingFlag(true);
       playPreview({
         owner,
         path,
-        startSeconds: range.startSeconds,
-        rangeStartSeconds: range.rangeStartSeconds,
+        startSeconds: range.start,
+        rangeStartSeconds: range.rangeStart,
         endSeconds: end,
         volumeGain: gain,
         loop: loopOn,

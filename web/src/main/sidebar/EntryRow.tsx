@@ -1,7 +1,9 @@
 // A chat or playlist row of the Pinned or Library section.
 import type { MouseEvent as ReactMouseEvent } from 'react';
+import { useLang } from '../../desktopShell';
 import type { SidebarEntry } from './assetsTypes';
 import { RenameField } from './RenameField';
+import { generatingLabel } from './sidebarMessages';
 import { dropClasses, isRenaming, type TreeRowActions } from './treeRowActions';
 import { DotsGlyph, entryGlyph } from './TreeGlyphs';
 
@@ -13,7 +15,8 @@ export function EntryLabel({ entry, actions }: { entry: SidebarEntry; actions: T
 }
 
 export function GeneratingRing() {
-  return <span className="ds-chat-output-indicator" role="img" aria-label="Generating" title="Generating" />;
+  const label = generatingLabel(useLang().lang);
+  return <span className="ds-chat-output-indicator" role="img" aria-label={label} title={label} />;
 }
 
 export function EntryRow({ entry, actions }: { entry: SidebarEntry; actions: TreeRowActions }) {

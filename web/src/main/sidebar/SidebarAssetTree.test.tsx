@@ -175,6 +175,9 @@ describe('the sidebar asset tree', () => {
     expect(within(row('chat', 1)).getByRole('img', { name: 'Generating' })).toBeTruthy();
     act(() => emitPageEvent(pageEvents.chatOutputState, { chatId: 1, active: false }));
     expect(within(row('chat', 1)).queryByRole('img', { name: 'Generating' })).toBeNull();
+    act(() => emitPageEvent(pageEvents.chatOutputState, { chatId: 1, active: true }));
+    act(() => emitPageEvent(pageEvents.setLang, { lang: 'zh' }));
+    expect(within(row('chat', 1)).getByRole('img', { name: '正在输出' }).getAttribute('title')).toBe('正在输出');
     stop();
   });
 

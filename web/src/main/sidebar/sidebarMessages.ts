@@ -17,6 +17,9 @@ export function soundsAddedMessage(lang: Lang, playlist: string, added: number, 
 export const movedIntoFolderMessage = (lang: Lang, label: string, folder: string): string =>
   lang === 'zh' ? `已将「${label}」移到 ${folder}。` : `Moved "${label}" to ${folder}.`;
 
+/** The tooltip and label of the ring on a chat whose reply is being generated. */
+export const generatingLabel = (lang: Lang): string => (lang === 'zh' ? '正在输出' : 'Generating');
+
 export const dropFailedMessage = (lang: Lang): string => (lang === 'zh' ? '投放失败，未保存任何更改。' : 'Drop failed. No changes were made.');
 
 export const sidebarFailures = {

@@ -4,10 +4,7 @@
 import { useMemo } from 'react';
 import { useIdleArtworkPrefetch } from './artwork/useIdleArtworkPrefetch';
 import type { SoundRow } from './soundRow';
-import { useLastRenderedRow, useResultPaging, type LastRenderedRowStore, type ResultPagingInput } from './useResultPaging';
-
-/** The rows before the last rendered one that the prefetch looks at (the rendered rows and a few more). */
-const prefetchWindowRows = 45;
+import { useRenderedRows, useResultPaging, type RenderedRowsStore, type ResultPagingInput } from './useResultPaging';
 
 export function RenderedRowsFollower({
   store,
@@ -15,14 +12,14 @@ export function RenderedRowsFollower({
   rows,
   prefetch,
 }: {
-  store: LastRenderedRowStore;
+  store: RenderedRowsStore;
   paging: ResultPagingInput;
   rows: readonly SoundRow[];
   prefetch: { active: boolean; enabled: boolean };
 }) {
-  const lastRenderedIndex = useLastRenderedRow(store, paging.resultsScopeKey);
-  useResultPaging(paging, lastRenderedIndex);
-  const renderedRows = useMemo(() => (lastRenderedIndex >= 0 ? rows.slice(Math.max(0, lastRenderedIndex - prefetchWindowRows), lastRenderedIndex + 1) : []), [rows, lastRenderedIndex]);
+  const { first, last } = useRenderedRows(store, paging.resultsScopeKey);
+  useResultPaging(paging, last);
+  const renderedRows = useMemo(() => (first >= 0 && last >= first ? rows.slice(first, last + 1) : []), [rows, first, last]);
   useIdleArtworkPrefetch({ active: prefetch.active, enabled: prefetch.enabled, nearAssets: renderedRows, scopeKey: paging.resultsScopeKey });
   return null;
 }

@@ -3,12 +3,12 @@
 import { useQueryClient, type InfiniteData } from '@tanstack/react-query';
 import { useCallback, useEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
 import { useFollowedAutoPlay } from '../../design-shell/autoPlaySetting';
-import { useCommandHandler, useCommandSystem } from '../../design-shell/commands/CommandProvider';
+import { useCommandSystem } from '../../design-shell/commands/CommandProvider';
 import { suspendAudioPreview } from '../../design-shell/sound';
 import { speedToPlaybackRate } from '../../design-shell/waveformView';
-import { emitPageEvent, listenPageEvent, pageEvents, useLang } from '../../desktopShell';
-import { ArtworkGallery, type GalleryAsset } from './artwork/ArtworkGallery';
-import { openImageGroupTab } from './artwork/openImageGroupTab';
+import { listenPageEvent, pageEvents, useLang } from '../../desktopShell';
+import { ArtworkGallery } from './artwork/ArtworkGallery';
+import { useSoundArtworkPanel } from './artwork/useSoundArtworkPanel';
 import { SoundImage } from './artwork/SoundImage';
 import { MetadataInspector } from './MetadataInspector';
 import { SmartSearchFlightWatcher } from './SmartSearchFlightWatcher';
@@ -20,10 +20,10 @@ import { SoundSearchBar } from './SoundSearchBar';
 import { SoundTabStrip } from './SoundTabStrip';
 import { soundColumnsById } from './soundColumns';
 import { sortSoundRows } from './soundCellContent';
-import { soundLibraryKeys, useImageGroup, useSoundArtworks, useSoundAsset, useSoundSearch } from './soundLibraryQueries';
-import type { ImageGroupPage, SoundArtworksParams, SoundSearchPage, SoundSearchParams } from './soundLibraryTypes';
+import { soundLibraryKeys, useImageGroup, useSoundAsset, useSoundSearch } from './soundLibraryQueries';
+import type { ImageGroupPage, SoundSearchPage, SoundSearchParams } from './soundLibraryTypes';
 import { resultRowsHeldBack, rowsOfPages, tabResultRows, tabSwitchLoading } from './soundResultRows';
-import { toSoundRow, type SoundRow } from './soundRow';
+import type { SoundRow } from './soundRow';
 import { soundScopeCountText } from './soundScopeCount';
 import { smartSearchState } from './smartSearchState';
 import { effectiveSoundQuery, formatTabName, isImageGroupTab, isSameSubmittedQuery, searchSubmitPatch } from './soundTabs';
@@ -31,7 +31,7 @@ import { usePlaylistOpenRequests, useOpenRequestedPlaylists, type PlaylistOpenRe
 import { useScopedDatabases } from './useScopedDatabases';
 import { useGhostRows } from './useGhostRows';
 import { RenderedRowsFollower } from './RenderedRowsFollower';
-import { createLastRenderedRowStore } from './useResultPaging';
+import { createRenderedRowsStore } from './useResultPaging';
 import { useSettledQuery } from './useSettledQuery';
 import { smartFlightFilters, useSmartSearchFlights } from './useSmartSearchFlights';
 import { useSoundColumnCommands } from './useSoundColumnCommands';
@@ -204,7 +204,7 @@ function SoundLibraryPage({ active, playlistRequests }: { active: boolean; playl
   const displayedRows = resultRowsHeldBack(heldBack) ? noRows : rows;
 
   // The transport plays the selected sound; selection, actions and find similar reach it through one seam.
-  const sendOut = useSoundSendOut({ tabId: tab.id, query: tab.query, rows: displayedRows, lang });
+  const sendOut = useSoundSendOut({ tabId: tab.id, query: settledQuery, rows: displayedRows, lang });
   const importRunning = useImportRunning();
   const player = useSoundTransportPlayer({ active, rows: displayedRows, selectedSound, importRunning, onAuditioned: sendOut.noteAuditioned });
   const autoPlay = useFollowedAutoPlay();
@@ -231,7 +231,7 @@ function SoundLibraryPage({ active, playlistRequests }: { active: boolean; playl
     selectedSound,
     lang,
     fallbackName: t('findSimilar'),
-    learningQuery: () => tab.query.trim(),
+    learningQuery: sendOut.learningQuery,
     sourceTabsRef,
     activeTabRef,
     setSourceTabs: tabs.setSourceTabs,
@@ -310,8 +310,8 @@ function SoundLibraryPage({ active, playlistRequests }: { active: boolean; playl
     if (!imageGroup) clearSelection();
   }, [resultsScopeKey, imageGroup, clearSelection]);
   const refining = firstPage?.refining === true;
-  const [lastRenderedRowStore] = useState(createLastRenderedRowStore);
-  const onLastRenderedRow = useCallback((index: number) => lastRenderedRowStore.set(resultsScopeKey, index), [lastRenderedRowStore, resultsScopeKey]);
+  const [renderedRowsStore] = useState(createRenderedRowsStore);
+  const onRenderedRows = useCallback((first: number, last: number) => renderedRowsStore.set(resultsScopeKey, first, last), [renderedRowsStore, resultsScopeKey]);
   const paging = {
     active,
     resultsScopeKey,
@@ -381,7 +381,6 @@ function SoundLibraryPage({ active, playlistRequests }: { active: boolean; playl
   );
 
   // Commands of this module, usable while it is shown.
-  const isActive = () => active;
   const { removeLockedTerm, clearLockedTerms } = useSoundTabCommands(tabs, active, t);
   useOpenRequestedPlaylists(playlistRequests, { sourceTabsRef, navigateToSoundTab, navigateSoundTabs });
 
@@ -430,59 +429,24 @@ function SoundLibraryPage({ active, playlistRequests }: { active: boolean; playl
     [selection],
   );
 
-  // Artwork: the inspector's Images tab, the image groups it opens, and idle thumbnail prefetch.
-  const artworksParams = useMemo<SoundArtworksParams>(() => {
-    const { shuffleSeed: _shuffle, sortBy: _sortBy, sortDir: _sortDir, ...rest } = params;
-    return { ...rest, pageSize: 24 };
-  }, [params]);
-  const showsQueryResults = tab.resultRows === null && !imageGroup;
-  const artworksQuery = useSoundArtworks(
-    artworksParams,
-    active && showInspector && inspectorTab === 'images' && showsQueryResults && (state === 'inactive' || state === 'ready') && !searchQuery.isFetching && !refining,
-  );
-  const galleryAssets = useMemo<GalleryAsset[]>(() => {
-    const fromRows = (list: readonly SoundRow[]) => list.map((row) => ({ id: Number(row.id), name: row.name, artworkKey: row.artworkKey, hasArtwork: row.hasArtwork }));
-    if (!showsQueryResults) return fromRows(displayedRows);
-    const seenKeys = new Set<string>();
-    const assets = fromRows(displayedRows.filter((row) => row.artworkKey && row.hasArtwork !== false));
-    for (const asset of assets) seenKeys.add(asset.artworkKey as string);
-    for (const page of artworksQuery.data?.pages ?? []) {
-      for (const record of page.records) {
-        const row = toSoundRow(record);
-        if (!row.artworkKey || seenKeys.has(row.artworkKey)) continue;
-        seenKeys.add(row.artworkKey);
-        assets.push({ id: Number(row.id), name: row.name, artworkKey: row.artworkKey, hasArtwork: true });
-      }
-    }
-    return assets;
-  }, [showsQueryResults, displayedRows, artworksQuery.data]);
-  const galleryScopeKey = showsQueryResults
-    ? `indexed:${tab.id}:${JSON.stringify(artworksParams)}`
-    : `${resultsScopeKey}:${tab.id}:${tab.resultRows ? tab.resultRows.map((row) => row.id).join(',') : 'group'}`;
-  const galleryPaging = showsQueryResults ? artworksQuery : imageGroupQuery;
-  const openImageGroup = useCallback(
-    (asset: { id: number; name: string }, groupKey?: string | null) =>
-      void openImageGroupTab(
-        {
-          tabs: sourceTabsRef.current,
-          activeTab: sourceTabsRef.current[activeTabRef.current] ?? tab,
-          scopedIds,
-          queryClient,
-          navigateToSoundTab,
-          navigateSoundTabs,
-          showToast: (message) => emitPageEvent(pageEvents.toast, { message }),
-        },
-        asset,
-        groupKey,
-      ),
-    [sourceTabsRef, activeTabRef, tab, scopedIds, queryClient, navigateToSoundTab, navigateSoundTabs],
-  );
-  useCommandHandler('sounds.artwork.openSelected', {
-    run: () => {
-      if (selectedSound && Number.isFinite(Number(selectedSound.id))) openImageGroup({ id: Number(selectedSound.id), name: selectedSound.name }, selectedSound.artworkKey);
-    },
-    active: isActive,
-    enabled: () => selectedSound !== null && Number.isFinite(Number(selectedSound.id)),
+  // Artwork: the inspector's Images tab and the image groups it and the waveform's artwork open.
+  const gallery = useSoundArtworkPanel({
+    active,
+    imagesTabShown: showInspector && inspectorTab === 'images',
+    params,
+    tab,
+    imageGroup,
+    displayedRows,
+    searchSettled: (state === 'inactive' || state === 'ready') && !searchQuery.isFetching && !refining,
+    searchBusy: searchQuery.isFetching || refining,
+    imageGroupPages: imageGroupQuery,
+    resultsScopeKey,
+    scopedIds,
+    selectedSound,
+    sourceTabsRef,
+    activeTabRef,
+    navigateToSoundTab,
+    navigateSoundTabs,
   });
   const filteredColumns = useMemo(() => new Set(Object.keys(tab.filters)), [tab.filters]);
 
@@ -521,7 +485,7 @@ function SoundLibraryPage({ active, playlistRequests }: { active: boolean; playl
           <FindSimilarControl
             source={similar.source}
             onSourceChange={similar.setSource}
-            onSearch={similar.searchCurrentSource}
+            onSearch={() => void executeCommand('sounds.similar.searchCurrentSource')}
             disabled={similar.running || (similar.source === 'app' && selectedSound === null)}
             busy={similar.running}
             resultActive={tab.findSimilarActive === true}
@@ -531,7 +495,7 @@ function SoundLibraryPage({ active, playlistRequests }: { active: boolean; playl
       <SoundTabStrip tabs={tabs.sourceTabs} activeIndex={tabs.activeTab} onActivate={navigateToSoundTab} onClose={closeSoundTabAt} onNew={() => void executeCommand('sounds.tab.new')} />
       <div className={showInspector ? 'sound-table-stage inspector-visible' : 'sound-table-stage'} style={stageStyle}>
         <RenderedRowsFollower
-          store={lastRenderedRowStore}
+          store={renderedRowsStore}
           paging={paging}
           rows={displayedRows}
           prefetch={{ active: active && !importRunning, enabled: layout.visibleSoundColumns.includes('thumbnail') }}
@@ -574,8 +538,8 @@ function SoundLibraryPage({ active, playlistRequests }: { active: boolean; playl
           tabSwitchGhosts={tabSwitchMarker !== null}
           arrivingRows={arrivingRows}
           onScroll={onTableScroll}
-          onLastRenderedRow={onLastRenderedRow}
-          scrollResetKey={resultsScopeKey}
+          onRenderedRows={onRenderedRows}
+          scrollResetKey={imageGroup ? null : resultsScopeKey}
           onMeasure={onMeasure}
         />
         {showInspector ? (
@@ -595,17 +559,7 @@ function SoundLibraryPage({ active, playlistRequests }: { active: boolean; playl
                   <SoundImage key={selectedSound.id} variant="inspector" alt={selectedSound.name} assetId={selectedSound.id} artworkKey={selectedSound.artworkKey} hasArtwork={selectedSound.hasArtwork} />
                 ) : null
               }
-              artwork={
-                <ArtworkGallery
-                  assets={galleryAssets}
-                  hasNextPage={galleryPaging.hasNextPage}
-                  isFetchingNextPage={galleryPaging.isFetchingNextPage}
-                  isLoading={showsQueryResults && (artworksQuery.data === undefined || searchQuery.isFetching || refining)}
-                  onLoadMore={() => void galleryPaging.fetchNextPage()}
-                  onOpen={openImageGroup}
-                  scopeKey={galleryScopeKey}
-                />
-              }
+              artwork={<ArtworkGallery {...gallery} />}
               ucs={
                 <SoundInspectorUcs
                   lang={lang}

@@ -1,14 +1,19 @@
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { useState } from 'react';
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { CommandProvider, useCommandSystem } from '../../design-shell/commands/CommandProvider';
 import { LanguageProvider } from '../../desktopShell';
+import { loadSoundImage } from './artwork/soundImageCache';
 import { MetadataInspector } from './MetadataInspector';
+import { RenderedRowsFollower } from './RenderedRowsFollower';
 import { SoundColumnMenu } from './SoundColumnMenu';
 import { SoundResultTable, type SoundResultTableProps } from './SoundResultTable';
 import { toSoundRow } from './soundRow';
 import { useSoundColumnCommands } from './useSoundColumnCommands';
 import { useSoundColumnLayout } from './useSoundColumnLayout';
+import { createRenderedRowsStore } from './useResultPaging';
+
+vi.mock('./artwork/soundImageCache', async (original) => ({ ...(await original<object>()), loadSoundImage: vi.fn(() => Promise.resolve(null)) }));
 
 // jsdom has no pointer events: a mouse event with `isPrimary` stands in.
 class TestPointerEvent extends MouseEvent {
@@ -53,7 +58,7 @@ function TableWithCommands(props: Partial<SoundResultTableProps>) {
         tabSwitchGhosts={false}
         arrivingRows={0}
         onScroll={() => {}}
-        onLastRenderedRow={() => {}}
+        onRenderedRows={() => {}}
         scrollResetKey="k"
         onMeasure={() => {}}
         {...props}
@@ -181,11 +186,11 @@ describe('table measuring', () => {
 const manyRows = Array.from({ length: 300 }, (_, index) => toSoundRow({ id: index + 1, name: `Sound ${index + 1}.wav`, duration: 2, sample_rate: 48000, channels: 2 }));
 
 /**
- * A page like the sound library's: it renders again whenever the table reports a scroll or a new
- * last rendered row, and hands the table new handlers and new status rows on every render.
+ * A page like the sound library's: it renders again whenever the table reports a scroll or new
+ * rendered rows, and hands the table new handlers and new status rows on every render.
  */
 function ScrollingPage() {
-  const [, setLastRow] = useState(-1);
+  const [, setRendered] = useState('');
   const [, setScrolls] = useState(0);
   return (
     <Table
@@ -199,7 +204,7 @@ function ScrollingPage() {
         </tr>
       }
       onScroll={() => setScrolls((count) => count + 1)}
-      onLastRenderedRow={setLastRow}
+      onRenderedRows={(first, last) => setRendered(`${first}:${last}`)}
     />
   );
 }
@@ -269,6 +274,83 @@ describe('scrolling the result table', () => {
       fireEvent.click(screen.getByText('Rain.wav'));
       expect(first).not.toHaveBeenCalled();
       expect(second).toHaveBeenCalledWith(rows[1], 1, expect.anything());
+    } finally {
+      height.mockRestore();
+    }
+  });
+});
+
+/** The table and what follows its rendered rows, wired through one store as the sound library wires them. */
+function FollowedTable({ fetchNextPage }: { fetchNextPage: () => Promise<unknown> }) {
+  const [store] = useState(createRenderedRowsStore);
+  const scopeKey = 'results';
+  const paging = { active: true, resultsScopeKey: scopeKey, frozen: false, refining: false, rowCount: manyRows.length, query: { hasNextPage: true, isFetchingNextPage: false, fetchNextPage } };
+  return (
+    <>
+      <RenderedRowsFollower store={store} paging={paging} rows={manyRows} prefetch={{ active: true, enabled: true }} />
+      <Table rows={manyRows} onRenderedRows={(first, last) => store.set(scopeKey, first, last)} />
+    </>
+  );
+}
+
+describe('the rows the table rendered', () => {
+  it('are the rows whose thumbnails the idle prefetch fetches, and the last of them asks for the next page near the end', async () => {
+    const height = vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockImplementation(() => 340);
+    const rect = vi.spyOn(HTMLElement.prototype, 'getBoundingClientRect').mockImplementation(() => ({ height: 34 }) as DOMRect);
+    const load = vi.mocked(loadSoundImage);
+    const fetchNextPage = vi.fn(() => Promise.resolve());
+    try {
+      const { container } = render(<FollowedTable fetchNextPage={fetchNextPage} />);
+      const wrap = container.querySelector('.sound-table') as HTMLElement;
+      act(() => {
+        wrap.scrollTop = 120 * 34;
+        fireEvent.scroll(wrap);
+      });
+      const renderedIds = Array.from(container.querySelectorAll('tr.sound-asset-drag-source'), (row) => manyRows[Number(row.getAttribute('data-index'))]?.id);
+      expect(renderedIds.length).toBeGreaterThan(10);
+      await waitFor(() => expect(load.mock.calls.map(([id]) => String(id)).filter((id) => Number(id) > 60)).toEqual([...renderedIds].sort((a, b) => Number(a) - Number(b))));
+      expect(fetchNextPage).not.toHaveBeenCalled();
+
+      act(() => {
+        wrap.scrollTop = (manyRows.length - 10) * 34;
+        fireEvent.scroll(wrap);
+      });
+      await waitFor(() => expect(fetchNextPage).toHaveBeenCalledTimes(1));
+    } finally {
+      height.mockRestore();
+      rect.mockRestore();
+      load.mockClear();
+    }
+  });
+
+  it('scroll to the top on a new results key, and stay where they are while the key is null (an image group)', () => {
+    const height = vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockImplementation(() => 340);
+    try {
+      const view = render(<Table rows={manyRows} scrollResetKey="search-1" />);
+      const wrap = view.container.querySelector('.sound-table') as HTMLElement;
+      const scrolledTo = (key: string | null) => {
+        act(() => {
+          wrap.scrollTop = 40 * 34;
+          fireEvent.scroll(wrap);
+        });
+        view.rerender(<Table rows={manyRows} scrollResetKey={key} />);
+        return wrap.scrollTop;
+      };
+      expect(scrolledTo(null)).toBe(40 * 34);
+      expect(scrolledTo('search-2')).toBe(0);
+      expect(scrolledTo('search-2')).toBe(40 * 34);
+    } finally {
+      height.mockRestore();
+    }
+  });
+
+  it('mark the rows dragged in the page as dragging', () => {
+    const height = vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockImplementation(() => 340);
+    try {
+      render(<Table draggedIds={new Set(['2'])} />);
+      const rowOf = (name: string) => screen.getByText(name).closest('tr') as HTMLElement;
+      expect(rowOf('Rain.wav').className).toBe('sound-asset-drag-source dragging-asset');
+      expect(rowOf('Door.wav').classList.contains('dragging-asset')).toBe(false);
     } finally {
       height.mockRestore();
     }

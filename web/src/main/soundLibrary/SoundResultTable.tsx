@@ -38,10 +38,10 @@ export interface SoundResultTableProps {
   /** The first this many rows play the arrival animation. */
   arrivingRows: number;
   onScroll: () => void;
-  /** The index of the last rendered row, whenever it changes. */
-  onLastRenderedRow: (index: number) => void;
-  /** The table scrolls to the top whenever this changes. */
-  scrollResetKey: string;
+  /** The indexes of the first and last rendered row (-1 for none), whenever they change. */
+  onRenderedRows: (first: number, last: number) => void;
+  /** The table scrolls to the top whenever this changes to a key (null keeps the scroll). */
+  scrollResetKey: string | null;
   /** Measured heights for the ghost-row count. */
   onMeasure: (sizes: SoundTableSizes) => void;
 }
@@ -77,7 +77,7 @@ export function SoundResultTable(props: SoundResultTableProps) {
   const onRowPointerDown = useStableCallback((row: SoundRow, index: number, event: ReactPointerEvent) => pointerDown?.(row, index, event));
 
   useEffect(() => {
-    if (wrapRef.current) wrapRef.current.scrollTop = 0;
+    if (wrapRef.current && props.scrollResetKey !== null) wrapRef.current.scrollTop = 0;
   }, [props.scrollResetKey]);
 
   const scrollRequest = props.scrollRequest;
@@ -88,11 +88,12 @@ export function SoundResultTable(props: SoundResultTableProps) {
   }, [scrollRequest]);
 
   const items = virtualizer.getVirtualItems();
-  const lastIndex = items.length > 0 ? (items[items.length - 1]?.index ?? -1) : -1;
-  const reportLast = props.onLastRenderedRow;
+  const firstIndex = items[0]?.index ?? -1;
+  const lastIndex = items.at(-1)?.index ?? -1;
+  const reportRendered = props.onRenderedRows;
   useEffect(() => {
-    reportLast(lastIndex);
-  }, [lastIndex, reportLast, rows.length]);
+    reportRendered(firstIndex, lastIndex);
+  }, [firstIndex, lastIndex, reportRendered, rows.length]);
 
   const columns = layout.activeSoundColumns;
   const span = columns.length + 1;

@@ -25,7 +25,7 @@ export interface SoundTableRowProps {
 export const SoundTableRow = memo(function SoundTableRow({ row, index, columns, selected, arriving, auditioned, dragged, onRowClick, onRowContextMenu, onRowPointerDown }: SoundTableRowProps) {
   const classes = ['sound-asset-drag-source'];
   if (selected) classes.push('selected');
-  if (dragged) classes.push('dragged');
+  if (dragged) classes.push('dragging-asset');
   if (arriving) classes.push('sound-smart-search-result-in');
   return (
     <tr

@@ -1,29 +1,33 @@
-// Paging of the shown results: the results scope key (tab, image group, request), the last row the
-// table rendered for it, and the next page once that row comes within ten rows of the end. The last
-// rendered row lives in a small store rather than in the page's state: it changes on nearly every
-// scroll step, and only the few parts that follow it render again, not the whole page.
+// Paging of the shown results: the results scope key (tab, image group, request), the rows the
+// table rendered for it, and the next page once the last of them comes within ten rows of the end.
+// The rendered rows live in a small store rather than in the page's state: they change on nearly
+// every scroll step, and only the few parts that follow them render again, not the whole page.
 import { useEffect, useSyncExternalStore } from 'react';
 
 const nextPageWithinRows = 10;
 
-interface LastRenderedRow {
+/** The first and last index of the rows the table rendered for the results of `key`. */
+export interface RenderedRows {
   key: string;
-  index: number;
+  first: number;
+  last: number;
 }
 
-export interface LastRenderedRowStore {
-  set: (key: string, index: number) => void;
-  get: () => LastRenderedRow;
+export interface RenderedRowsStore {
+  set: (key: string, first: number, last: number) => void;
+  get: () => RenderedRows;
   subscribe: (listener: () => void) => () => void;
 }
 
-export function createLastRenderedRowStore(): LastRenderedRowStore {
-  let current: LastRenderedRow = { key: '', index: -1 };
+const noRenderedRows: RenderedRows = { key: '', first: -1, last: -1 };
+
+export function createRenderedRowsStore(): RenderedRowsStore {
+  let current = noRenderedRows;
   const listeners = new Set<() => void>();
   return {
-    set(key, index) {
-      if (current.key === key && current.index === index) return;
-      current = { key, index };
+    set(key, first, last) {
+      if (current.key === key && current.first === first && current.last === last) return;
+      current = { key, first, last };
       for (const listener of [...listeners]) listener();
     },
     get: () => current,
@@ -34,10 +38,10 @@ export function createLastRenderedRowStore(): LastRenderedRowStore {
   };
 }
 
-/** The index of the last rendered row of the current results, or -1. */
-export function useLastRenderedRow(store: LastRenderedRowStore, resultsScopeKey: string): number {
-  const last = useSyncExternalStore(store.subscribe, store.get);
-  return last.key === resultsScopeKey ? last.index : -1;
+/** The rows rendered for the current results; first and last are -1 when none are. */
+export function useRenderedRows(store: RenderedRowsStore, resultsScopeKey: string): RenderedRows {
+  const rendered = useSyncExternalStore(store.subscribe, store.get);
+  return rendered.key === resultsScopeKey ? rendered : noRenderedRows;
 }
 
 export interface ResultPagingInput {

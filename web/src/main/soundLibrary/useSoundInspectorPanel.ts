@@ -15,25 +15,26 @@ export function useSoundInspectorPanel(active: boolean) {
   const showInspector = inspectorVisible && windowFitsInspector;
   const inspectorVisibleRef = useRef(inspectorVisible);
   inspectorVisibleRef.current = inspectorVisible;
+  // The workbench's toggle reaches the inspector of the module on screen; the history reaches it
+  // whichever module is shown, so a step back over it is never dropped.
   useEffect(() => {
-    const toggle = () => {
+    if (!active) return undefined;
+    return listenPageEvent(pageEvents.toggleInspector, () => {
       const next = !inspectorVisibleRef.current;
       recordNavigation({ label: next ? 'Open inspector' : 'Close inspector', changes: [{ scope: `inspector:${inspectorId}`, from: { visible: !next }, to: { visible: next } }] });
       setInspectorVisible(next);
-    };
-    if (!active) return;
-    const stopListening = listenPageEvent(pageEvents.toggleInspector, toggle);
-    const unregister = registerNavigationScope(`inspector:${inspectorId}`, {
-      capture: () => ({ visible: inspectorVisibleRef.current }),
-      apply: (value) => {
-        if (typeof value === 'object' && value !== null && typeof (value as { visible?: unknown }).visible === 'boolean') setInspectorVisible((value as { visible: boolean }).visible);
-      },
     });
-    return () => {
-      stopListening();
-      unregister();
-    };
   }, [active, setInspectorVisible]);
+  useEffect(
+    () =>
+      registerNavigationScope(`inspector:${inspectorId}`, {
+        capture: () => ({ visible: inspectorVisibleRef.current }),
+        apply: (value) => {
+          if (typeof value === 'object' && value !== null && typeof (value as { visible?: unknown }).visible === 'boolean') setInspectorVisible((value as { visible: boolean }).visible);
+        },
+      }),
+    [setInspectorVisible],
+  );
 
   const [inspectorTab, setInspectorTab] = useState<InspectorTab>('meta');
   const inspectorTabRef = useRef(inspectorTab);

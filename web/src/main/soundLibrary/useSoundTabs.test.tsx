@@ -67,6 +67,22 @@ describe('useSoundTabs', () => {
   });
 });
 
+describe('moving to another tab', () => {
+  it('stops previews and leaves the selection to the page', () => {
+    const { hook, selection, stop } = renderTabs();
+    act(() => hook.result.current.newSoundTab());
+    for (const clear of [selection.setSelectedSound, selection.setSelectedKeys, selection.setAnchorIndex]) clear.mockClear();
+    const suspends = vi.fn();
+    window.addEventListener(pageEvents.suspendAudioPreview, suspends);
+    act(() => hook.result.current.navigateToSoundTab(0));
+    window.removeEventListener(pageEvents.suspendAudioPreview, suspends);
+    expect(hook.result.current.activeTab).toBe(0);
+    expect(suspends).toHaveBeenCalledTimes(1);
+    expect([selection.setSelectedSound, selection.setSelectedKeys, selection.setAnchorIndex].map((clear) => clear.mock.calls.length)).toEqual([0, 0, 0]);
+    stop();
+  });
+});
+
 describe('useSettledQuery', () => {
   it('follows the effective query 200 ms after its last change, and at once on a tab change', () => {
     vi.useFakeTimers();

@@ -115,11 +115,13 @@ export function useSoundTabs({ setAnchorIndex, setSelectedKeys, setSelectedSound
       if (!tab || index === activeTabRef.current) return;
       const from = sourceTabsRef.current[activeTabRef.current];
       recordNavigation({ label: `Open ${tab.name}`, changes: [{ scope: 'sounds.tab', from: { tabId: from?.id ?? tab.id }, to: { tabId: tab.id } }] });
+      // Previews stop with every change of tab; the page clears the selection when the tab it
+      // comes to is not an image group.
+      stopPreviews();
       setActiveTab(index);
       dropNotice(tab.id);
-      clearSelection();
     },
-    [clearSelection, dropNotice, setActiveTab],
+    [dropNotice, setActiveTab],
   );
 
   const newSoundTab = useCallback(() => {

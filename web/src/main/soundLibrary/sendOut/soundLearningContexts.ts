@@ -22,6 +22,11 @@ export class SoundLearningContexts {
     if (context) context.noteAuditioned(typeof assetId === 'number' ? assetId : Number(assetId));
   }
 
+  /** The query of the tab on screen (empty without one). */
+  query(): string {
+    return this.current()?.query ?? '';
+  }
+
   /** For sounds taken from the list `orderedIds` of the tab on screen. */
   contextFor(assetIds: readonly number[], orderedIds: readonly number[]): LearningContext {
     return this.current()?.contextFor(assetIds, orderedIds) ?? { query: '', previewedAboveIds: [] };

@@ -14,7 +14,7 @@ import { SoundLearningContexts } from './soundLearningContexts';
 
 export interface SoundSendOutInput {
   tabId: number;
-  /** The tab's search text. */
+  /** The tab's settled effective query: its locked terms and search text as the search sent them. */
   query: string;
   /** The rows on screen, in display order. */
   rows: readonly SoundRow[];
@@ -30,6 +30,8 @@ export interface SoundSendOut {
   noteAuditioned: (assetId: string) => void;
   /** The learning context of sounds taken from the rows on screen. */
   learningFor: (assetIds: readonly number[]) => LearningContext;
+  /** The query of the tab on screen, as the learning context holds it. */
+  learningQuery: () => string;
   /** Spots the selection into REAPER (only while no transfer runs). */
   spotSelection: (request: SelectionTransferRequest) => Promise<void>;
   /** Renders the selection and drags it out of the window (only while no transfer runs). */
@@ -53,6 +55,7 @@ export function useSoundSendOut({ tabId, query, rows, lang }: SoundSendOutInput)
     [contexts],
   );
   const noteAuditioned = useCallback((assetId: string) => contexts.noteAuditioned(assetId), [contexts]);
+  const learningQuery = useCallback(() => contexts.query(), [contexts]);
 
   const { spotToReaper, dragToExternalApp } = daw;
   const spotSelection = useCallback(
@@ -92,5 +95,5 @@ export function useSoundSendOut({ tabId, query, rows, lang }: SoundSendOutInput)
     [dragToExternalApp, learningFor],
   );
 
-  return { phase: daw.phase, lang, noteAuditioned, learningFor, spotSelection, dragSelection };
+  return { phase: daw.phase, lang, noteAuditioned, learningFor, learningQuery, spotSelection, dragSelection };
 }

@@ -68,7 +68,6 @@ export function SoundWavePanel({ active, transport, sound, sendOut }: SoundWaveP
         reverse={transport.reverse}
         transfer={transfer}
         selectionSeconds={request ? request.endSeconds - request.startSeconds : 0}
-        onPlay={() => controller.playPause()}
         onStop={() => controller.stop()}
         onSeek={(percent, withAudio) => controller.seekPercent(percent, withAudio)}
         onSelectionChange={(selection) => controller.setSelection(selection)}

@@ -1,7 +1,7 @@
 // The waveform panel of the sound library: ruler, channel lanes with the audible-region overlay,
 // the selection with its transfer handle, the playhead, the artwork, and the transport row below.
 import { useMemo, useRef, useState, type PointerEvent as ReactPointerEvent, type ReactNode } from 'react';
-import { useCommandHandler } from '../../../design-shell/commands/CommandProvider';
+import { useCommandHandler, useCommandSystem } from '../../../design-shell/commands/CommandProvider';
 import { adjacentAudibleRegion, audibleRegionAt, dbToGain, detectAudibleRegions, reversePeaksInRegions, waveformSvgPath, type Selection } from '../../../design-shell/sound';
 import type { TransferPhase } from '../../../design-shell/transfer/useDawTransfer';
 import {
@@ -47,12 +47,14 @@ export interface WaveformActivityViewProps {
   reverse: boolean;
   transfer: { phase: TransferPhase; onSpot: () => void; handle: SelectionTransfer } | null;
   selectionSeconds: number;
-  onPlay: () => void;
+  /** The stop button (play runs `sounds.preview.playPause`). */
   onStop: () => void;
   onSeek: (percent: number, withAudio: boolean) => void;
   onSelectionChange: (selection: Selection | null) => void;
   onSelectionCommit: (selection: Selection | null) => void;
+  /** What `sounds.preview.toggleLoop` does; the loop button runs the command. */
   onToggleLoop: () => void;
+  /** What the skip commands do; the skip buttons run the commands. */
   onSkip: (seconds: number) => void;
   onToggleLane: (laneId: string) => void;
   onToggleLock: () => void;
@@ -63,6 +65,9 @@ const clamp = (value: number, low: number, high: number): number => Math.min(Mat
 export function WaveformActivityView(props: WaveformActivityViewProps) {
   const { lang } = useLang();
   const zh = lang === 'zh';
+  // The transport's buttons run their commands, so that a command's condition governs its button too.
+  const { executeCommand } = useCommandSystem();
+  const run = (id: string) => () => void executeCommand(id);
   const { active, lanes, chosenLaneIds, durationSeconds, selection, reverse, playheadRef } = props;
   const [height, setHeight] = useState(defaultWaveHeight);
   const [amplitude, setAmplitude] = useState(1);
@@ -263,20 +268,18 @@ export function WaveformActivityView(props: WaveformActivityViewProps) {
         <div className="sound-waveform-artwork">{props.artwork}</div>
       </div>
       <div className="sound-transport-row">
-        {lanes.length > 1
-          ? lanes.map((lane) => (
-              <button key={lane.id} type="button" className="sound-lane-chip" aria-pressed={chosenLaneIds.has(lane.id)} onClick={() => props.onToggleLane(lane.id)}>
-                {lane.label}
-              </button>
-            ))
-          : null}
-        {lanes.length > 1 ? (
+        {lanes.map((lane) => (
+          <button key={lane.id} type="button" className="sound-lane-chip" aria-pressed={chosenLaneIds.has(lane.id)} onClick={() => props.onToggleLane(lane.id)}>
+            {lane.label}
+          </button>
+        ))}
+        {lanes.length > 0 ? (
           <button type="button" className="sound-lane-lock" aria-pressed={props.channelLock} title="Lock channels" aria-label="Lock channels" onClick={props.onToggleLock}>
             ⌧
           </button>
         ) : null}
         {props.transfer ? <SelectionTransferControl durationSeconds={props.selectionSeconds} phase={props.transfer.phase} onSpot={props.transfer.onSpot} /> : null}
-        <button type="button" className="sound-activity-toggle" aria-pressed={activityOn} title={regionsTitle} onClick={() => setActivityOn((on) => !on)}>
+        <button type="button" className="sound-activity-toggle" aria-pressed={activityOn} title={regionsTitle} onClick={run('sounds.activity.toggle')}>
           {zh ? '有声区' : 'Activity'}
         </button>
         {activityOn ? (
@@ -295,19 +298,19 @@ export function WaveformActivityView(props: WaveformActivityViewProps) {
           </span>
         ) : null}
         <span className="sound-play-group">
-          <button type="button" className="sound-play-button" aria-label="Play" title="Play" aria-pressed={props.playing} data-phase={props.phase} onClick={props.onPlay}>
+          <button type="button" className="sound-play-button" aria-label="Play" title="Play" aria-pressed={props.playing} data-phase={props.phase} onClick={run('sounds.preview.playPause')}>
             {props.playing ? '❚❚' : '▶'}
           </button>
           <button type="button" aria-label="Stop" title="Stop" onClick={props.onStop}>
             ■
           </button>
-          <button type="button" className="sound-loop-button" aria-label="Loop" title="Loop" aria-pressed={props.loop} onClick={props.onToggleLoop}>
+          <button type="button" className="sound-loop-button" aria-label="Loop" title="Loop" aria-pressed={props.loop} onClick={run('sounds.preview.toggleLoop')}>
             ⟲
           </button>
-          <button type="button" aria-label="Rewind 5 seconds" title="Rewind 5 seconds" onClick={() => props.onSkip(-5)}>
+          <button type="button" aria-label="Rewind 5 seconds" title="Rewind 5 seconds" onClick={run('sounds.preview.skipBackward')}>
             «
           </button>
-          <button type="button" aria-label="Fast forward 5 seconds" title="Fast forward 5 seconds" onClick={() => props.onSkip(5)}>
+          <button type="button" aria-label="Fast forward 5 seconds" title="Fast forward 5 seconds" onClick={run('sounds.preview.skipForward')}>
             »
           </button>
           <span className="sound-time-text">

@@ -156,21 +156,39 @@ describe('SoundTransportController', () => {
     expect(t.configures.at(-1)).toMatchObject({ loop: true });
   });
 
-  it('polls 350 ms after each answer and stops polling once stopped', async () => {
+  it('polls at once after the play answer, then 350 ms after each answer, and stops polling once stopped', async () => {
     const t = setup();
     const polls = vi.fn(() => Promise.resolve(status({ commandId: t.controller.lastCommandId })));
     t.answerStatusWith(polls);
     t.controller.playPause();
     await flush();
-    await vi.advanceTimersByTimeAsync(statusPollMs - 1);
-    expect(polls).not.toHaveBeenCalled();
-    await vi.advanceTimersByTimeAsync(1);
     expect(polls).toHaveBeenCalledTimes(1);
-    await vi.advanceTimersByTimeAsync(statusPollMs);
+    await vi.advanceTimersByTimeAsync(statusPollMs - 1);
+    expect(polls).toHaveBeenCalledTimes(1);
+    await vi.advanceTimersByTimeAsync(1);
     expect(polls).toHaveBeenCalledTimes(2);
+    await vi.advanceTimersByTimeAsync(statusPollMs);
+    expect(polls).toHaveBeenCalledTimes(3);
     t.controller.stop();
     await vi.advanceTimersByTimeAsync(statusPollMs * 4);
-    expect(polls).toHaveBeenCalledTimes(2);
+    expect(polls).toHaveBeenCalledTimes(3);
+  });
+
+  it.each([
+    ['the end of the sound', null, 20],
+    ['the end of a selection', { start: 25, end: 50 }, 10],
+    ['where it was stopped elsewhere', null, 7.25],
+  ])('a polled stopped status leaves the playhead at %s, where the player stopped', async (_name, selection, stoppedAt) => {
+    const t = setup();
+    if (selection) t.controller.commitSelection(selection);
+    t.controller.playPause();
+    const playId = t.controller.lastCommandId;
+    t.answerStatusWith(() => Promise.resolve(status({ state: 'stopped', playing: false, position: stoppedAt, commandId: playId })));
+    await flush();
+    expect(t.controller.snapshot()).toMatchObject({ phase: 'stopped', playing: false, cue: stoppedAt });
+    expect(t.controller.position()).toBe(stoppedAt);
+    t.advance(1000);
+    expect(t.controller.position()).toBe(stoppedAt);
   });
 
   it('resends a rate after a failed configure', async () => {

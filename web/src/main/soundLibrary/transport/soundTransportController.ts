@@ -17,6 +17,7 @@ import {
   type PreviewClock,
   type PreviewCommandSlot,
   type PreviewDisplayState,
+  type PreviewPlayRange,
   type Selection,
 } from '../../../design-shell/sound';
 import { isValidTimeRange } from '../../../design-shell/sound/previewRanges';
@@ -219,25 +220,25 @@ export class SoundTransportController {
   }
 
   /** Starts the preview of the given range. */
-  start(range: { startSeconds: number; rangeStartSeconds: number; endSeconds: number }, loop = this.state.loop): void {
+  start(range: PreviewPlayRange, loop = this.state.loop): void {
     if (!this.canPlay() || this.target.assetId === null) return;
     const id = this.freshId();
     this.lastRate = this.rate;
     this.lastVolume = this.volume;
-    const low = Math.min(range.rangeStartSeconds, range.endSeconds);
-    const startSeconds = Math.min(Math.max(range.startSeconds, low), Math.max(range.endSeconds, low));
+    const low = Math.min(range.rangeStart, range.end);
+    const startSeconds = Math.min(Math.max(range.start, low), Math.max(range.end, low));
     this.cancelPoll();
     this.set({
       phase: 'starting',
       playing: true,
       loop,
       cue: startSeconds,
-      rangeEnd: range.endSeconds,
+      rangeEnd: range.end,
       clock: {
         playing: false,
         position: startSeconds,
-        rangeStart: range.rangeStartSeconds,
-        rangeEnd: range.endSeconds,
+        rangeStart: range.rangeStart,
+        rangeEnd: range.end,
         rate: this.rate,
         loop,
         syncedAt: this.deps.now(),
@@ -251,8 +252,8 @@ export class SoundTransportController {
       owner: 'sounds',
       path: this.target.path as string,
       startSeconds,
-      rangeStartSeconds: range.rangeStartSeconds,
-      endSeconds: range.endSeconds > startSeconds ? range.endSeconds : null,
+      rangeStartSeconds: range.rangeStart,
+      endSeconds: range.end > startSeconds ? range.end : null,
       playbackRate: this.rate,
       volumeGain: this.volume,
       loop,
@@ -312,12 +313,12 @@ export class SoundTransportController {
 
   private seekSeconds(position: number, withAudio: boolean): void {
     const range = previewStartFromPosition(this.target.durationSeconds, this.state.selection, position);
-    this.moveClockElement(range.startSeconds);
+    this.moveClockElement(range.start);
     const playing = this.active();
     this.set({
-      cue: range.startSeconds,
-      anchor: range.startSeconds,
-      clock: playing ? this.state.clock : { ...this.state.clock, playing: false, position: range.startSeconds, syncedAt: this.deps.now() },
+      cue: range.start,
+      anchor: range.start,
+      clock: playing ? this.state.clock : { ...this.state.clock, playing: false, position: range.start, syncedAt: this.deps.now() },
     });
     if (!withAudio) return;
     if (playing) {
@@ -484,10 +485,15 @@ export class SoundTransportController {
       this.takenOver();
       return;
     }
-    this.applyStatus(status, options);
+    // The player's status is asked at once after a play answer, then after each answer.
+    this.applyStatus(status, options, isPlay ? 0 : statusPollMs);
   }
 
-  private applyStatus(status: AudioPreviewStatus, options: { preservePosition?: boolean; preserveCue?: boolean }): void {
+  /**
+   * Applies a status of this owner; a status that is not playing leaves the playhead where the
+   * player says it stopped (a stop answer keeps the cue instead).
+   */
+  private applyStatus(status: AudioPreviewStatus, options: { preservePosition?: boolean; preserveCue?: boolean }, nextPollMs: number): void {
     const view = applyPreviewStatus(
       { clock: this.state.clock, cue: this.state.cue, phase: this.state.phase, playing: this.state.playing },
       status,
@@ -500,11 +506,9 @@ export class SoundTransportController {
     if (failure !== null) this.deps.toast(failure);
     if (view.phase === 'stopped') {
       this.cancelPoll();
-      const cue = previewCuePosition(this.target.durationSeconds, this.state.selection, this.state.anchor);
-      this.set({ cue, clock: { ...clock, playing: false, position: cue } });
       return;
     }
-    this.schedulePoll();
+    this.schedulePoll(nextPollMs);
   }
 
   private takenOver(): void {
@@ -513,9 +517,10 @@ export class SoundTransportController {
     this.set({ phase: 'stopped', playing: false, clock: { ...this.state.clock, playing: false, position: this.position() } });
   }
 
-  private schedulePoll(): void {
+  private schedulePoll(delayMs: number): void {
     this.cancelPoll();
-    this.pollTimer = this.deps.setTimer(() => this.poll(), statusPollMs);
+    if (delayMs <= 0) this.poll();
+    else this.pollTimer = this.deps.setTimer(() => this.poll(), delayMs);
   }
 
   private cancelPoll(): void {
@@ -537,10 +542,10 @@ export class SoundTransportController {
           return;
         }
         if (outcome === 'ignore') {
-          this.schedulePoll();
+          this.schedulePoll(statusPollMs);
           return;
         }
-        this.applyStatus(status, { preservePosition: true });
+        this.applyStatus(status, { preservePosition: status.state === 'playing' }, statusPollMs);
       })
       .catch(() => {
         if (this.slot.current !== idAtStart) return;
