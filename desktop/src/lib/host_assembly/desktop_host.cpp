@@ -30,8 +30,9 @@ std::shared_ptr<updater::UpdaterService> make_updater(const Piece<UpdaterParts>&
                                                          nullptr);
     }
     UpdaterParts parts = piece.make(pieces);
-    const nlohmann::json setting = parts.setting_override.value_or(
-        context.config.plugin_settings.value("updater", nlohmann::json()));
+    const nlohmann::json setting = updater::effective_updater_setting(
+        context.config.plugin_settings.value("updater", nlohmann::json()), parts.endpoint,
+        parts.setting_override);
     return std::make_shared<updater::UpdaterService>(
         updater::read_updater_settings(setting, updater::build_platform_key(),
                                        context.package.version),

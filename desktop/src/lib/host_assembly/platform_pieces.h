@@ -86,6 +86,10 @@ struct UpdaterParts {
     std::shared_ptr<updater::PackageFiles> installer;
     /// A test build's "updater" setting in place of the configured one; never in a shipped build.
     std::optional<nlohmann::json> setting_override;
+    /// The platform's own update address (a build setting) in place of the configured endpoints,
+    /// for a platform whose address the configuration does not hold; the key stays the
+    /// configured one.
+    std::optional<std::string> endpoint;
 };
 
 /// Every piece of a platform, each required.
