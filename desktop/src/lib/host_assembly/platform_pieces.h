@@ -104,6 +104,9 @@ struct PlatformPieces {
     Piece<SidecarParts> sidecar;
     Piece<std::unique_ptr<Opener>> opener;
     Piece<std::unique_ptr<FileDialogs>> dialogs;
+    /// Set by a test build only: QUILLARBY_FEEDBACK_ENDPOINT may replace the built-in feedback
+    /// address (feedback_endpoint.h). A shipped build sends feedback to the built-in one.
+    bool feedback_endpoint_from_environment = false;
 };
 
 /// The platform's own primitives, which the assembly borrows (they outlive it).
