@@ -2,6 +2,7 @@
 
 #include "assets/asset_protocol.h"
 #include "assets/embedded_assets.h"
+#include "chat_window/ui_thread_call.h"
 #include "desktop_host.h"
 #include "page_bridge/web_message.h"
 #include "program_start.h"
@@ -136,9 +137,24 @@ private:
     }
 
     PlatformPieces pieces(bool test_build) {
-        PlatformPieces pieces = windows_pieces(window_handles());
+        PlatformPieces pieces = windows_pieces(window_handles(), main_window_from_other_threads());
         pieces.feedback_endpoint_from_environment = test_build;
         return pieces;
+    }
+
+    // The main window's system window for code on another thread: read on the UI thread. Null
+    // once the event loop has ended. Never called on the UI thread itself.
+    PromptOwner main_window_from_other_threads() {
+        return [this]() -> HWND {
+            try {
+                return call_on_ui_thread(loop_, [this]() -> HWND {
+                    Win32WebWindow* main = windows_.find("main");
+                    return main != nullptr ? main->handle() : nullptr;
+                });
+            } catch (const std::exception&) {
+                return nullptr;
+            }
+        };
     }
 
     Win32EventLoop& loop_;
