@@ -90,7 +90,8 @@ public:
     HRESULT STDMETHODCALLTYPE remove_PermissionRequested(EventToken token) override {
         return E_NOTIMPL;
     }
-    HRESULT STDMETHODCALLTYPE add_ProcessFailed(IUnknown* handler, EventToken* token) override {
+    HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* handler,
+                                                EventToken* token) override {
         return E_NOTIMPL;
     }
     HRESULT STDMETHODCALLTYPE remove_ProcessFailed(EventToken token) override { return E_NOTIMPL; }

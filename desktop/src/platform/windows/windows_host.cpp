@@ -6,6 +6,7 @@
 #include "desktop_host.h"
 #include "page_bridge/web_message.h"
 #include "program_start.h"
+#include "setup.h"
 #include "stop_program.h"
 #include "webview/completion_handler.h"
 #include "webview/environment_options.h"
@@ -97,8 +98,14 @@ public:
         host_.core().on_file_drop(window.label(), event);
     }
 
+    // A window that shows no page is no window: as when it cannot be made, start-up fails (and
+    // a window made later takes the program down rather than stay blank).
     void on_web_view_failed(Win32WebWindow& window, const std::string& error) override {
-        host_.log().line("web view of window " + window.label() + ": " + error);
+        stop_program(window_creation_failure_message("window " + window.label() + ": " + error));
+    }
+
+    void on_web_view_lost(Win32WebWindow&, const std::string& error) override {
+        stop_program(error);
     }
 
 private:

@@ -1,0 +1,52 @@
+// A stand-in of the web-view runtime's client library for the tests, placed where an installed
+// runtime's would lie: its exported entry makes an environment at once, and that environment
+// cannot make a web view (it answers every controller with "access denied"), as a runtime that
+// is installed but broken would.
+
+#include "com_object.h"
+#include "com_ptr.h"
+
+namespace quillarby::desktop::webview {
+namespace {
+
+class UnusableEnvironment final : public ComObject<ICoreWebView2Environment> {
+public:
+    HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
+        HWND, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* done) override {
+        if (done != nullptr) {
+            done->Invoke(E_ACCESSDENIED, nullptr);
+        }
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE CreateWebResourceResponse(
+        IStream*, int, LPCWSTR, LPCWSTR, ICoreWebView2WebResourceResponse**) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE get_BrowserVersionString(LPWSTR*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE add_NewBrowserVersionAvailable(IUnknown*, EventToken*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE remove_NewBrowserVersionAvailable(EventToken) override {
+        return E_NOTIMPL;
+    }
+};
+
+} // namespace
+} // namespace quillarby::desktop::webview
+
+using quillarby::desktop::webview::ComPtr;
+using quillarby::desktop::webview::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler;
+using quillarby::desktop::webview::ICoreWebView2Environment;
+
+extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateWebViewEnvironmentWithOptionsInternal(
+    bool, int, PCWSTR, IUnknown*,
+    ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* done) {
+    if (done == nullptr) {
+        return E_POINTER;
+    }
+    const auto environment = ComPtr<ICoreWebView2Environment>::adopt(
+        quillarby::desktop::webview::new_com_object<
+            quillarby::desktop::webview::UnusableEnvironment>());
+    done->Invoke(environment ? S_OK : E_OUTOFMEMORY, environment.get());
+    return S_OK;
+}
