@@ -306,6 +306,10 @@ HRESULT Win32WebWindow::on_controller(HRESULT result, ICoreWebView2Controller* c
             if (!self || !*self || sender == nullptr) {
                 return S_OK;
             }
+            // A navigation may have brought new windows of the web view's own.
+            if ((*self)->drops_) {
+                (*self)->drops_->claim_inner_windows();
+            }
             // A navigation that failed or was cancelled (one off the program's origin) loaded
             // nothing: only a page that loaded counts.
             BOOL succeeded = FALSE;
@@ -354,7 +358,8 @@ HRESULT Win32WebWindow::on_controller(HRESULT result, ICoreWebView2Controller* c
         });
     web_view_->add_ProcessFailed(failed.get(), &token);
     if (drops_) {
-        // Files dropped on the page go to the window's own drop target, which knows their paths.
+        // Files dropped on the page go to the window's own drop target, which knows their paths,
+        // never to the page (which would open them).
         if (const auto with_drops = controller_.query<ICoreWebView2Controller4>()) {
             with_drops->put_AllowExternalDrop(FALSE);
         }
@@ -375,6 +380,10 @@ HRESULT Win32WebWindow::on_controller(HRESULT result, ICoreWebView2Controller* c
 
     update_web_view_bounds();
     controller_->put_IsVisible(TRUE);
+    if (drops_) {
+        // The web view's windows now fill the window, with drop targets of their own.
+        drops_->claim_inner_windows();
+    }
     return S_OK;
 }
 

@@ -3,6 +3,8 @@
 // or framed, minimum size, background colour, hidden, centred) holding one web view that shows a
 // page of the program's own origin. The web view comes a little later than the window (the
 // runtime makes it asynchronously); until then scripts and messages for the page are dropped.
+// Files dropped anywhere on a window that takes drops reach the window's own drop target, also
+// over the windows the web view makes inside it; a page whose render process ended loads again.
 
 #include "file_drop.h"
 #include "page_bridge/web_message.h"
