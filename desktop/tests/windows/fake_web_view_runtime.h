@@ -203,7 +203,7 @@ private:
     FakeWebView& view_;
 };
 
-class FakeEnvironment final : public ComObject<ICoreWebView2Environment> {
+class FakeEnvironment final : public testing::StubEnvironment {
 public:
     HWND parent = nullptr;
     ComPtr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> done;
@@ -212,17 +212,6 @@ public:
         parent = window;
         done = ComPtr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>::retain(handler);
         return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE CreateWebResourceResponse(
-        IStream*, int, LPCWSTR, LPCWSTR, ICoreWebView2WebResourceResponse**) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE get_BrowserVersionString(LPWSTR*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE add_NewBrowserVersionAvailable(IUnknown*, EventToken*) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE remove_NewBrowserVersionAvailable(EventToken) override {
-        return E_NOTIMPL;
     }
 };
 

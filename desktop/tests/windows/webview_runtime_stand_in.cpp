@@ -3,13 +3,13 @@
 // cannot make a web view (it answers every controller with "access denied"), as a runtime that
 // is installed but broken would.
 
-#include "com_object.h"
-#include "com_ptr.h"
+#include "stub_webview.h"
+#include "webview/com_ptr.h"
 
 namespace quillarby::desktop::webview {
 namespace {
 
-class UnusableEnvironment final : public ComObject<ICoreWebView2Environment> {
+class UnusableEnvironment final : public testing::StubEnvironment {
 public:
     HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
         HWND, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* done) override {
@@ -17,17 +17,6 @@ public:
             done->Invoke(E_ACCESSDENIED, nullptr);
         }
         return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE CreateWebResourceResponse(
-        IStream*, int, LPCWSTR, LPCWSTR, ICoreWebView2WebResourceResponse**) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE get_BrowserVersionString(LPWSTR*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE add_NewBrowserVersionAvailable(IUnknown*, EventToken*) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE remove_NewBrowserVersionAvailable(EventToken) override {
-        return E_NOTIMPL;
     }
 };
 
