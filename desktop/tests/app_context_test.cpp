@@ -35,8 +35,10 @@ TEST(BuiltInConfiguration, UpdaterSettings) {
     ASSERT_EQ(updater.at("endpoints").size(), 1u);
     const auto endpoint = updater.at("endpoints")[0].get<std::string>();
     EXPECT_TRUE(endpoint.starts_with("https://"));
-    // Each build fetches its own platform's manifest (see the updater's settings tests).
-    EXPECT_TRUE(endpoint.ends_with("/beta/updates/{{platform}}.json"));
+    // The Windows program's fixed address; the Linux build sets its own (see the updater's
+    // settings tests).
+    EXPECT_TRUE(endpoint.ends_with("/beta/updates/windows-x86_64.json")) << endpoint;
+    EXPECT_EQ(endpoint.find("{{"), std::string::npos) << endpoint;
     EXPECT_EQ(updater.at("pubkey").get<std::string>().size(), 152u);
     EXPECT_EQ(updater_status(builtin().config.plugin_settings), "ready");
 }

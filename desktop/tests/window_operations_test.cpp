@@ -116,20 +116,28 @@ TEST_F(Operations, DialogsAnswerWhenTheyClose) {
     EXPECT_EQ(*opened, std::vector<CommandOutcome>{R"(["/a.wav","/b \"c\".wav"])"});
 }
 
-TEST_F(Operations, OpenerOpensAndRevealsInTurnUntilAFailure) {
-    EXPECT_EQ(answer("main", "opener:open_url", {{"url", "https://quillarby.app/help"}}),
-              CommandOutcome("null"));
+TEST_F(Operations, OpenerOpensAndRevealsInTurnFromTheEventLoopUntilAFailure) {
+    EXPECT_TRUE(call("main", "opener:open_url", {{"url", "https://quillarby.app/help"}}).empty());
+    const auto opened = last;
     platform.opener.failing = {{"/b", "Unable to open file:///: no handler"}};
-    EXPECT_EQ(answer("main", "opener:reveal_item_in_dir", {{"paths", {"/a", "/b", "/c"}}}),
-              CommandOutcome(failure("Unable to open file:///: no handler")));
+    EXPECT_TRUE(call("main", "opener:reveal_item_in_dir", {{"paths", {"/a", "/b", "/c"}}}).empty());
+    const auto revealed = last;
+    // The system's opener may wait on the shell: it runs from the event loop, after the page's
+    // message callback has returned, never inside it.
+    EXPECT_TRUE(platform.opener.calls.empty());
+    platform.loop.run_posted();
+    EXPECT_EQ(*opened, std::vector<CommandOutcome>{"null"});
+    EXPECT_EQ(*revealed,
+              std::vector<CommandOutcome>{failure("Unable to open file:///: no handler")});
     EXPECT_EQ(platform.opener.calls,
               (std::vector<std::string>{"open_url https://quillarby.app/help", "reveal_item /a",
                                         "reveal_item /b"}));
-    // The grant's scope is checked before the opener is asked.
+    // The grant's scope is checked before anything is posted.
     EXPECT_EQ(
         answer("main", "opener:open_url", {{"url", "file:///etc/passwd"}}),
         CommandOutcome(failure(
             "Command opener:open_url is not allowed with these arguments (outside its scope)")));
+    platform.loop.run_posted();
     EXPECT_EQ(platform.opener.calls.size(), 3u);
 }
 

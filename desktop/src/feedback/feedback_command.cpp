@@ -34,10 +34,11 @@ void register_feedback_command(HostCore& core, FeedbackSettings settings) {
 }
 
 void register_feedback_command(HostCore& core, const Environment& environment,
-                               HttpsClientFactory clients) {
+                               HttpsClientFactory clients, bool test_build) {
     register_feedback_command(
-        core, FeedbackSettings{configured_feedback_endpoint(core.context().config, environment),
-                               std::move(clients)});
+        core, FeedbackSettings{
+                  configured_feedback_endpoint(core.context().config, environment, test_build),
+                  std::move(clients)});
 }
 
 } // namespace quillarby::desktop::feedback

@@ -13,8 +13,9 @@ namespace quillarby::desktop::feedback {
 /// Call before the event loop starts.
 void register_feedback_command(HostCore& core, FeedbackSettings settings);
 
-/// The same with the configured endpoint (feedback_endpoint.h) and the platform's HTTPS clients.
+/// The same with the configured endpoint (feedback_endpoint.h; `test_build` lets the
+/// environment replace it) and the platform's HTTPS clients.
 void register_feedback_command(HostCore& core, const Environment& environment,
-                               HttpsClientFactory clients);
+                               HttpsClientFactory clients, bool test_build);
 
 } // namespace quillarby::desktop::feedback

@@ -20,7 +20,11 @@ bool valid_port(std::string_view digits) {
 
 } // namespace
 
-std::string configured_feedback_endpoint(const AppConfig& config, const Environment& environment) {
+std::string configured_feedback_endpoint(const AppConfig& config, const Environment& environment,
+                                         bool test_build) {
+    if (!test_build) {
+        return config.feedback_endpoint;
+    }
     if (const auto value = environment.variable(kFeedbackEndpointVariable)) {
         const auto utf8 = value->u8string();
         if (!utf8.empty()) {

@@ -46,7 +46,7 @@ void register_system_operations(CommandDispatcher& dispatcher, FileDialogs& dial
     register_dialog(dispatcher, dialogs, "dialog:open", false);
     register_dialog(dispatcher, dialogs, "dialog:save", true);
     dispatcher.register_operation<OpenUrlArguments>(
-        "opener:open_url", CommandMode::inline_call,
+        "opener:open_url", CommandMode::posted,
         [&opener](const CommandCaller&, const OpenUrlArguments& args) -> CommandResult {
             if (auto opened = opener.open_url(args.url); !opened) {
                 return failure(opened.error());
@@ -54,7 +54,7 @@ void register_system_operations(CommandDispatcher& dispatcher, FileDialogs& dial
             return nullptr;
         });
     dispatcher.register_operation<RevealArguments>(
-        "opener:reveal_item_in_dir", CommandMode::inline_call,
+        "opener:reveal_item_in_dir", CommandMode::posted,
         [&opener](const CommandCaller&, const RevealArguments& args) -> CommandResult {
             for (const auto& path : args.paths) {
                 if (auto shown = opener.reveal_item(path); !shown) {

@@ -72,19 +72,23 @@ TEST_F(FeedbackCommand, MissingOrNonTextArgumentsGetTheArgumentErrorAndSendNothi
     EXPECT_EQ(clients.built(), 0);
 }
 
-TEST(FeedbackEndpoint, TheBuiltInAddressIsUsableAndTheEnvironmentOverridesIt) {
+TEST(FeedbackEndpoint, TheBuiltInAddressIsUsableAndOnlyATestBuildTakesTheEnvironments) {
     const auto context = build_app_context(nullptr);
     const auto built_in = usable_feedback_endpoint(context.config.feedback_endpoint);
     ASSERT_TRUE(built_in.has_value());
     EXPECT_TRUE(built_in->ends_with("/feedback")) << *built_in;
 
     desktop::testing::FakeEnvironment environment;
-    EXPECT_EQ(configured_feedback_endpoint(context.config, environment), *built_in);
+    for (const bool test_build : {false, true}) {
+        EXPECT_EQ(configured_feedback_endpoint(context.config, environment, test_build), *built_in);
+    }
     environment.variables["QUILLARBY_FEEDBACK_ENDPOINT"] = "";
-    EXPECT_EQ(configured_feedback_endpoint(context.config, environment), *built_in);
+    EXPECT_EQ(configured_feedback_endpoint(context.config, environment, true), *built_in);
     environment.variables["QUILLARBY_FEEDBACK_ENDPOINT"] = "https://127.0.0.1:9/feedback";
-    EXPECT_EQ(configured_feedback_endpoint(context.config, environment),
+    EXPECT_EQ(configured_feedback_endpoint(context.config, environment, true),
               "https://127.0.0.1:9/feedback");
+    // A shipped build sends feedback where it was built to, whatever its environment says.
+    EXPECT_EQ(configured_feedback_endpoint(context.config, environment, false), *built_in);
 
     // Without the setting (or with it empty) there is no endpoint.
     for (const auto& without : {nlohmann::json::object(), nlohmann::json{{"endpoint", ""}}}) {
@@ -92,8 +96,9 @@ TEST(FeedbackEndpoint, TheBuiltInAddressIsUsableAndTheEnvironmentOverridesIt) {
         config["feedback"] = without;
         const auto other =
             build_app_context_from(config.dump(), embedded::kCapabilitiesJson, nullptr);
-        EXPECT_EQ(configured_feedback_endpoint(other.config, desktop::testing::FakeEnvironment()),
-                  "");
+        EXPECT_EQ(
+            configured_feedback_endpoint(other.config, desktop::testing::FakeEnvironment(), true),
+            "");
     }
 }
 

@@ -4,6 +4,8 @@
 // private package files: every bad input ends in an error with nothing left and nothing run,
 // and the package that starts is the file that was verified.
 #include "curl_update_transport.h"
+#include "https_url.h"
+#include "linux_updater.h"
 #include "package_download.h"
 #include "private_package_files.h"
 #include "update_test_server.h"
@@ -70,6 +72,19 @@ protected:
     static inline testing::UpdateTestServer* shared_server = nullptr;
     testing::UpdateTestServer& server = *shared_server;
 };
+
+// The configuration holds the Windows program's address; the Linux program's is its build's, the
+// configured key staying (a test build replaces both).
+TEST(LinuxUpdaterParts, CarryTheLinuxProgramsOwnAddress) {
+    const auto folder = std::filesystem::temp_directory_path() / "quillarby-linux-updater-parts";
+    const UpdaterParts parts = linux_host::linux_updater_parts(folder, std::nullopt);
+    ASSERT_TRUE(parts.endpoint.has_value());
+    EXPECT_EQ(*parts.endpoint, linux_host::kLinuxUpdateEndpoint);
+    EXPECT_TRUE(is_https_url(*parts.endpoint)) << *parts.endpoint;
+    EXPECT_TRUE(parts.endpoint->ends_with("/beta/updates/linux-x86_64.json")) << *parts.endpoint;
+    EXPECT_FALSE(parts.setting_override.has_value());
+    std::filesystem::remove_all(folder);
+}
 
 struct TransportCase {
     const char* name;

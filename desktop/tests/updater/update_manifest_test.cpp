@@ -200,22 +200,43 @@ TEST(UpdaterSettingsReading, RefusesABrokenConfiguration) {
     EXPECT_TRUE(read_updater_settings(testing::updater_setting(), "linux-x86_64", version));
 }
 
-TEST(UpdaterSettingsReading, EachPlatformFetchesItsOwnManifest) {
+TEST(UpdaterSettingsReading, TheConfiguredAddressIsTheWindowsOneAndAPlatformMayBringItsOwn) {
     const SemVer version{0, 1, 7, "beta.2", ""};
     const auto context = build_app_context(nullptr);
-    const auto& shipped = context.config.plugin_settings.at("updater");
-    for (const std::string platform : {"linux-x86_64", "windows-x86_64"}) {
-        const auto settings = read_updater_settings(shipped, platform, version);
-        ASSERT_TRUE(settings) << settings.error();
-        ASSERT_EQ(settings->endpoints.size(), 1u);
-        EXPECT_TRUE(settings->endpoints[0].starts_with("https://")) << settings->endpoints[0];
-        EXPECT_TRUE(settings->endpoints[0].ends_with("/beta/updates/" + platform + ".json"))
-            << settings->endpoints[0];
+    const auto& configured = context.config.plugin_settings.at("updater");
+    const std::string configured_endpoint = configured.at("endpoints")[0];
+    EXPECT_TRUE(configured_endpoint.ends_with("/beta/updates/windows-x86_64.json"))
+        << configured_endpoint;
+    const std::string own = "https://updates.example/beta/updates/linux-x86_64.json";
+    const std::string test_key = testing::encode_base64(fixtures::update_key_pub);
+    const nlohmann::json test_setting = {{"endpoints", {"https://127.0.0.1:47813/u.json"}},
+                                         {"pubkey", test_key}};
+    const struct {
+        const char* name;
+        std::optional<std::string> platform_endpoint;
+        std::optional<nlohmann::json> test;
+        std::string endpoint;
+        std::string pubkey;
+    } cases[] = {
+        {"the configured setting", std::nullopt, std::nullopt, configured_endpoint,
+         configured.at("pubkey")},
+        {"a platform's own address", own, std::nullopt, own, configured.at("pubkey")},
+        {"a test build's setting", own, test_setting, "https://127.0.0.1:47813/u.json", test_key},
+    };
+    for (const auto& c : cases) {
+        const nlohmann::json setting =
+            effective_updater_setting(configured, c.platform_endpoint, c.test);
+        EXPECT_EQ(setting.at("pubkey"), c.pubkey) << c.name;
+        const auto settings = read_updater_settings(setting, "linux-x86_64", version);
+        ASSERT_TRUE(settings) << c.name << ": " << settings.error();
+        EXPECT_EQ(settings->endpoints, std::vector<std::string>{c.endpoint}) << c.name;
     }
-    // A placeholder that makes the address plain http is still refused.
+    // An address is used as it stands: nothing in it is replaced.
     const nlohmann::json templated = {{"endpoints", {"{{platform}}://updates.example/u.json"}},
-                                      {"pubkey", testing::encode_base64(fixtures::update_key_pub)}};
-    EXPECT_FALSE(read_updater_settings(templated, "http", version));
+                                      {"pubkey", test_key}};
+    EXPECT_FALSE(read_updater_settings(templated, "https", version));
+    // No configured setting: a platform's address alone makes none.
+    EXPECT_EQ(effective_updater_setting(nullptr, own, std::nullopt), nullptr);
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #pragma once
-// Stand-ins of the runtime's web view, controller and settings for tests: every method answers
-// E_NOTIMPL and the reference count is not kept (the stand-ins live in the test). A test
-// derives from them and overrides what it watches.
+// Stand-ins of the runtime's environment, web view, controller and settings for tests: every
+// method answers E_NOTIMPL. The environment keeps its reference count (the window under test
+// holds it); the others do not (they live in the test). A test derives from them and overrides
+// what it watches.
 
+#include "webview/com_object.h"
 #include "webview/webview_com.h"
 
 #include <initializer_list>
@@ -21,6 +23,25 @@ HRESULT answer_for(REFIID id, void** object, Interface* self, std::initializer_l
     }
     return E_NOINTERFACE;
 }
+
+class StubEnvironment : public ComObject<ICoreWebView2Environment> {
+public:
+    HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
+        HWND, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE CreateWebResourceResponse(
+        IStream*, int, LPCWSTR, LPCWSTR, ICoreWebView2WebResourceResponse**) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE get_BrowserVersionString(LPWSTR*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE add_NewBrowserVersionAvailable(IUnknown*, EventToken*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE remove_NewBrowserVersionAvailable(EventToken) override {
+        return E_NOTIMPL;
+    }
+};
 
 class StubWebView : public ICoreWebView2 {
 public:
@@ -90,7 +111,8 @@ public:
     HRESULT STDMETHODCALLTYPE remove_PermissionRequested(EventToken token) override {
         return E_NOTIMPL;
     }
-    HRESULT STDMETHODCALLTYPE add_ProcessFailed(IUnknown* handler, EventToken* token) override {
+    HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* handler,
+                                                EventToken* token) override {
         return E_NOTIMPL;
     }
     HRESULT STDMETHODCALLTYPE remove_ProcessFailed(EventToken token) override { return E_NOTIMPL; }

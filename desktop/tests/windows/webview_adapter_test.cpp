@@ -6,6 +6,7 @@
 #include "assets/asset_protocol.h"
 #include "assets/asset_provider.h"
 #include "assets/embedded_assets.h"
+#include "stub_webview.h"
 #include "utf16_text.h"
 #include "webview/asset_responder.h"
 #include "webview/completion_handler.h"
@@ -166,12 +167,8 @@ public:
     HRESULT STDMETHODCALLTYPE put_ReasonPhrase(LPCWSTR) override { return E_NOTIMPL; }
 };
 
-class FakeEnvironment final : public ComObject<ICoreWebView2Environment> {
+class FakeEnvironment final : public testing::StubEnvironment {
 public:
-    HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
-        HWND, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler*) override {
-        return E_NOTIMPL;
-    }
     HRESULT STDMETHODCALLTYPE CreateWebResourceResponse(
         IStream* content, int status_code, LPCWSTR reason_phrase, LPCWSTR headers,
         ICoreWebView2WebResourceResponse** response) override {
@@ -187,13 +184,6 @@ public:
         made->headers = headers;
         *response = made;
         return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE get_BrowserVersionString(LPWSTR*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE add_NewBrowserVersionAvailable(IUnknown*, EventToken*) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE remove_NewBrowserVersionAvailable(EventToken) override {
-        return E_NOTIMPL;
     }
 };
 

@@ -10,7 +10,7 @@
 namespace quillarby::desktop::windows_host {
 namespace {
 
-TEST(Win32ErrorText, IsTheSystemMessageThenTheCode) {
+TEST(Win32ErrorText, IsTheSystemsWholeMessageThenTheCode) {
     for (const DWORD code : {DWORD{ERROR_FILE_NOT_FOUND}, DWORD{ERROR_ACCESS_DENIED},
                              DWORD{ERROR_HOTKEY_ALREADY_REGISTERED}}) {
         const std::string text = win32_error_text(code);
@@ -19,9 +19,19 @@ TEST(Win32ErrorText, IsTheSystemMessageThenTheCode) {
         EXPECT_EQ(text.substr(text.size() - suffix.size()), suffix) << text;
         const std::string message = text.substr(0, text.size() - suffix.size());
         EXPECT_EQ(message.find_first_of("\r\n"), std::string::npos) << text;
-        EXPECT_NE(message.back(), '.') << text;
-        EXPECT_NE(message.back(), ' ') << text;
+        // The system's sentence keeps its full stop; only the line break after it goes.
+        EXPECT_EQ(message.back(), '.') << text;
     }
+}
+
+TEST(Win32ErrorText, AModulesMessageTableGivesTheSameForm) {
+    // The module that holds the system's own messages (WinHTTP's are read the same way).
+    HMODULE system = GetModuleHandleW(L"kernelbase.dll");
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(module_error_text(system, ERROR_FILE_NOT_FOUND),
+              std::optional<std::string>(win32_error_text(ERROR_FILE_NOT_FOUND)));
+    EXPECT_EQ(module_error_text(system, 0x3FFFFFFF), std::nullopt);
+    EXPECT_EQ(module_error_text(nullptr, ERROR_FILE_NOT_FOUND), std::nullopt);
 }
 
 TEST(Win32ErrorText, ACodeWithoutAMessageStillCarriesTheCode) {

@@ -34,8 +34,10 @@ TEST(Win32LargeStackThread, AnImpossibleReservationIsRefusedWithTheSystemsError)
     ASSERT_FALSE(ran);
     EXPECT_TRUE(ran.error().starts_with("unable to create thread with ")) << ran.error();
     EXPECT_NE(ran.error().find("MiB stack: "), std::string::npos) << ran.error();
+    // The system's message whole, its full stop included, then the code.
+    EXPECT_NE(ran.error().find(". (os error "), std::string::npos) << ran.error();
     EXPECT_TRUE(ran.error().ends_with(")")) << ran.error();
-    EXPECT_NE(ran.error().find(" (os error "), std::string::npos) << ran.error();
+    EXPECT_EQ(ran.error().find_first_of("\r\n"), std::string::npos) << ran.error();
 }
 
 } // namespace

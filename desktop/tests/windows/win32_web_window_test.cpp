@@ -53,6 +53,7 @@ public:
     void on_web_message(Win32WebWindow&, std::string_view, const WebMessageSender&) override {}
     void on_file_drop(Win32WebWindow&, const FileDropEvent&) override {}
     void on_web_view_failed(Win32WebWindow&, const std::string&) override {}
+    void on_web_view_lost(Win32WebWindow&, const std::string&) override {}
 };
 
 class WebWindow : public ::testing::Test {

@@ -6,7 +6,8 @@
 namespace quillarby::desktop::testing {
 
 PlatformPieces tested_platform_pieces() {
-    return windows_host::windows_pieces([](std::string_view) -> HWND { return nullptr; });
+    return windows_host::windows_pieces([](std::string_view) -> HWND { return nullptr; },
+                                        [] { return HWND{}; });
 }
 
 } // namespace quillarby::desktop::testing

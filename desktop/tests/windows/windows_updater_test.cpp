@@ -13,12 +13,15 @@
 #include "win32_user_security.h"
 #include "winhttp_update_transport.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <objbase.h>
+#include <optional>
 #include <thread>
 #include <windows.h>
 
@@ -96,6 +99,70 @@ std::optional<std::vector<std::wstring>> admitted_by(const fs::path& folder) {
     }
     LocalFree(descriptor);
     return admitted;
+}
+
+// What the package probe wrote once it ran (empty after 30 s).
+std::string probe_report(const fs::path& marker) {
+    for (int i = 0; i < 300; ++i) {
+        const std::string report = file_text(marker.string());
+        if (std::count(report.begin(), report.end(), '\n') >= 2) {
+            return report;
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    return {};
+}
+
+// An installer that asks for an administrator's rights starts through the shell, from the task's
+// thread that installs: one without COM (the shell gets COM for the call and it goes again) and
+// one that has COM of another kind (which it keeps). The prompt's owner is the given window.
+TEST(ShellStart, StartsFromAThreadWithOrWithoutComAndLeavesItsComAsItWas) {
+    const fs::path probe = fs::u8path(variable("QUILLARBY_UPDATE_PACKAGE_PROBE"));
+    ASSERT_TRUE(fs::is_regular_file(probe)) << probe;
+    const fs::path marker = fs::temp_directory_path() /
+                            ("quillarby-shell-start-" + std::to_string(GetCurrentProcessId()));
+    SetEnvironmentVariableW(L"QUILLARBY_UPDATE_PACKAGE_MARKER", marker.c_str());
+    HWND owner = CreateWindowExW(0, L"STATIC", L"owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(owner, nullptr);
+    struct Case {
+        const char* name;
+        std::optional<DWORD> com_before;
+        HRESULT apartment_after;
+        APTTYPE type_after;
+    };
+    const Case cases[] = {
+        {"without COM", std::nullopt, CO_E_NOTINITIALIZED, APTTYPE_CURRENT},
+        {"multi-threaded COM", COINIT_MULTITHREADED, S_OK, APTTYPE_MTA},
+    };
+    for (const Case& c : cases) {
+        fs::remove(marker);
+        Result<> started = failure("not run");
+        HRESULT apartment = E_FAIL;
+        APTTYPE type = APTTYPE_CURRENT;
+        std::thread([&] {
+            if (c.com_before) {
+                CoInitializeEx(nullptr, *c.com_before);
+            }
+            started = start_through_shell(probe, probe.parent_path(), owner);
+            APTTYPEQUALIFIER qualifier{};
+            apartment = CoGetApartmentType(&type, &qualifier);
+            if (c.com_before) {
+                CoUninitialize();
+            }
+        }).join();
+        ASSERT_TRUE(started) << c.name << ": " << started.error();
+        EXPECT_EQ(apartment, c.apartment_after) << c.name;
+        if (SUCCEEDED(c.apartment_after)) {
+            EXPECT_EQ(type, c.type_after) << c.name;
+        }
+        const std::string report = probe_report(marker);
+        ASSERT_FALSE(report.empty()) << c.name << ": the program did not start";
+        EXPECT_EQ(fs::u8path(report.substr(0, report.find('\n'))), probe) << c.name;
+        EXPECT_EQ(report.substr(report.find('\n') + 1), "1\n") << c.name;
+    }
+    DestroyWindow(owner);
+    fs::remove(marker);
 }
 
 // The release the test's manifests offer; its packages are signed for it.

@@ -30,8 +30,9 @@ std::shared_ptr<updater::UpdaterService> make_updater(const Piece<UpdaterParts>&
                                                          nullptr);
     }
     UpdaterParts parts = piece.make(pieces);
-    const nlohmann::json setting = parts.setting_override.value_or(
-        context.config.plugin_settings.value("updater", nlohmann::json()));
+    const nlohmann::json setting = updater::effective_updater_setting(
+        context.config.plugin_settings.value("updater", nlohmann::json()), parts.endpoint,
+        parts.setting_override);
     return std::make_shared<updater::UpdaterService>(
         updater::read_updater_settings(setting, updater::build_platform_key(),
                                        context.package.version),
@@ -52,14 +53,15 @@ void register_copy_files(HostCore& core, const Piece<std::unique_ptr<CopyFileSys
 }
 
 void register_feedback(HostCore& core, const Piece<feedback::HttpsClientFactory>& piece,
-                       const Environment& environment, const PieceContext& context) {
+                       const Environment& environment, bool test_build,
+                       const PieceContext& context) {
     if (const auto* unavailable = piece.unavailable()) {
         // Without a client nothing can be sent: the command answers as for a missing address.
         context.log.line("send_feedback: " + unavailable->reason);
         feedback::register_feedback_command(core, feedback::FeedbackSettings{std::string(), {}});
         return;
     }
-    feedback::register_feedback_command(core, environment, piece.make(context));
+    feedback::register_feedback_command(core, environment, piece.make(context), test_build);
 }
 
 } // namespace
@@ -106,7 +108,8 @@ DesktopHost::DesktopHost(AppContext context, PlatformServices platform, Platform
     register_open_chat_window_command(core_);
     register_drag_out_operation(core_, *drag_source_);
     register_copy_files(core_, pieces.copy_files, copy_files_, piece_context);
-    register_feedback(core_, pieces.https_clients, platform.environment, piece_context);
+    register_feedback(core_, pieces.https_clients, platform.environment,
+                      pieces.feedback_endpoint_from_environment, piece_context);
     updater::register_updater_operations(core_, events_,
                                          make_updater(pieces.updater, piece_context));
 }

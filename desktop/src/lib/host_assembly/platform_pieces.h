@@ -86,6 +86,10 @@ struct UpdaterParts {
     std::shared_ptr<updater::PackageFiles> installer;
     /// A test build's "updater" setting in place of the configured one; never in a shipped build.
     std::optional<nlohmann::json> setting_override;
+    /// The platform's own update address (a build setting) in place of the configured endpoints,
+    /// for a platform whose address the configuration does not hold; the key stays the
+    /// configured one.
+    std::optional<std::string> endpoint;
 };
 
 /// Every piece of a platform, each required.
@@ -100,6 +104,9 @@ struct PlatformPieces {
     Piece<SidecarParts> sidecar;
     Piece<std::unique_ptr<Opener>> opener;
     Piece<std::unique_ptr<FileDialogs>> dialogs;
+    /// Set by a test build only: QUILLARBY_FEEDBACK_ENDPOINT may replace the built-in feedback
+    /// address (feedback_endpoint.h). A shipped build sends feedback to the built-in one.
+    bool feedback_endpoint_from_environment = false;
 };
 
 /// The platform's own primitives, which the assembly borrows (they outlive it).

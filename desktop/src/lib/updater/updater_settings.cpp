@@ -4,19 +4,6 @@
 #include "https_url.h"
 
 namespace quillarby::desktop::updater {
-namespace {
-
-constexpr std::string_view kPlatformPlaceholder = "{{platform}}";
-
-std::string with_platform(std::string endpoint, std::string_view platform_key) {
-    for (auto at = endpoint.find(kPlatformPlaceholder); at != std::string::npos;
-         at = endpoint.find(kPlatformPlaceholder, at + platform_key.size())) {
-        endpoint.replace(at, kPlatformPlaceholder.size(), platform_key);
-    }
-    return endpoint;
-}
-
-} // namespace
 
 Result<UpdaterSettings> read_updater_settings(const nlohmann::json& updater_setting,
                                               std::string platform_key, SemVer current_version) {
@@ -29,14 +16,10 @@ Result<UpdaterSettings> read_updater_settings(const nlohmann::json& updater_sett
         return failure("The updater has no update endpoint.");
     }
     for (const auto& endpoint : *endpoints) {
-        if (!endpoint.is_string()) {
+        if (!endpoint.is_string() || !is_https_url(endpoint.get_ref<const std::string&>())) {
             return failure("An update endpoint is not an https address.");
         }
-        auto address = with_platform(endpoint.get<std::string>(), platform_key);
-        if (!is_https_url(address)) {
-            return failure("An update endpoint is not an https address.");
-        }
-        settings.endpoints.push_back(std::move(address));
+        settings.endpoints.push_back(endpoint.get<std::string>());
     }
     const auto pubkey = updater_setting.find("pubkey");
     if (pubkey == updater_setting.end() || !pubkey->is_string()) {
@@ -73,6 +56,19 @@ std::string build_platform_key() {
 #else
     return os + "-unknown";
 #endif
+}
+
+nlohmann::json effective_updater_setting(const nlohmann::json& configured,
+                                         const std::optional<std::string>& platform_endpoint,
+                                         const std::optional<nlohmann::json>& test_setting) {
+    if (test_setting) {
+        return *test_setting;
+    }
+    nlohmann::json setting = configured;
+    if (platform_endpoint && setting.is_object()) {
+        setting["endpoints"] = nlohmann::json::array({*platform_endpoint});
+    }
+    return setting;
 }
 
 } // namespace quillarby::desktop::updater

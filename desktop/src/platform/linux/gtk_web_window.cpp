@@ -167,6 +167,8 @@ GtkWebWindow::GtkWebWindow(const WindowDefinition& definition, WebKitWebContext*
     g_signal_connect(web_view_, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(web_view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(web_view_, "create", G_CALLBACK(on_create), this);
+    g_signal_connect(web_view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
+                     this);
     if (definition.file_drop_enabled) {
         drop_target_ = std::make_unique<FileDropTarget>(
             GTK_WIDGET(web_view_),
@@ -175,6 +177,7 @@ GtkWebWindow::GtkWebWindow(const WindowDefinition& definition, WebKitWebContext*
 
     gtk_widget_realize(GTK_WIDGET(window_));
     page_uri_ = app_page_uri(definition.page);
+    page_address_ = page_uri_;
     if (load_page_now) {
         load_page();
     }
@@ -421,6 +424,17 @@ void GtkWebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, g
     auto* window = static_cast<GtkWebWindow*>(self);
     const char* uri = webkit_web_view_get_uri(view);
     window->sink_.on_page_loaded(*window, uri != nullptr ? uri : "");
+}
+
+// A crashed (or, past its memory limit, ended) web process leaves the view blank: WebKit starts a
+// new one on the next load, so the window's page loads again. A page not yet loaded waits for its
+// own load.
+void GtkWebWindow::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason,
+                                             gpointer self) {
+    auto* window = static_cast<GtkWebWindow*>(self);
+    if (!window->destroyed_ && window->page_uri_.empty()) {
+        webkit_web_view_load_uri(view, window->page_address_.c_str());
+    }
 }
 
 // The web views show the program's own pages only: a navigation elsewhere (a link, a page

@@ -1,7 +1,7 @@
 #pragma once
 // One window of the program: a GTK top-level window holding one WebKit web view that shows a
-// page of the program's own origin. Geometry is read and set in physical pixels (GTK's logical
-// pixels times the window's scale factor).
+// page of the program's own origin, loaded again when the web process behind it ends. Geometry
+// is read and set in physical pixels (GTK's logical pixels times the window's scale factor).
 
 #include "app_context.h"
 #include "file_drop_target.h"
@@ -92,6 +92,8 @@ private:
     static gboolean on_message(WebKitUserContentManager*, JSCValue* value,
                                WebKitScriptMessageReply* reply, gpointer self);
     static void on_painted(WebKitUserContentManager*, JSCValue*, gpointer self);
+    static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason,
+                                          gpointer self);
     int scale() const;
     /// The pointer device and its position on the screen (GTK's pixels), for a drag.
     Result<std::tuple<int, int>> pointer_position() const;
@@ -107,6 +109,8 @@ private:
     WebKitUserContentManager* content_ = nullptr;
     /// The page still to load.
     std::string page_uri_;
+    /// The definition's page, loaded again when the web process that showed it ended.
+    std::string page_address_;
     bool destroyed_ = false;
     /// Present while the definition enables file drops.
     std::unique_ptr<FileDropTarget> drop_target_;

@@ -46,6 +46,13 @@ WebKitWebContext* make_web_context(const std::string& identifier) {
 
 constexpr std::chrono::seconds kHeldLoadsLimit{8};
 
+PlatformPieces pieces_for_run(WindowSet& windows, const std::string& identifier,
+                              const RunExtras& extras) {
+    PlatformPieces pieces = linux_pieces(windows, identifier, extras.updater);
+    pieces.feedback_endpoint_from_environment = extras.feedback_endpoint_from_environment;
+    return pieces;
+}
+
 class LinuxHost final : public WindowEventSink {
 public:
     LinuxHost(AppContext context, std::unique_ptr<SingleInstance> instance, RunExtras extras,
@@ -56,7 +63,7 @@ public:
           identifier_(context.config.identifier),
           host_(std::move(context),
                 PlatformServices{windows_, files_, environment_, loop_, displays_},
-                linux_pieces(windows_, identifier_, extras_.updater), std::move(sidecar_digest)) {
+                pieces_for_run(windows_, identifier_, extras_), std::move(sidecar_digest)) {
         origin_.register_on(web_context_);
         instance_->listen([this](const HandOff& hand_off) { host_.on_second_instance(hand_off); });
     }

@@ -12,12 +12,14 @@
 
 namespace quillarby::desktop::linux_host {
 
-/// What a build may add to a run (the test build's page probe).
+/// What a build may add to a run (the test builds' page probe and settings).
 struct RunExtras {
     /// Called on the main thread after each completed load of a window's page.
     std::function<void(std::string_view label, WebKitWebView* view)> on_page_loaded;
     /// The test build's update endpoint, key and extra authority.
     std::optional<UpdaterTestSettings> updater;
+    /// A test build's: QUILLARBY_FEEDBACK_ENDPOINT may replace the built-in feedback address.
+    bool feedback_endpoint_from_environment = false;
 };
 
 /// Runs the program and answers its exit code: 0 when the main window closes or a second launch

@@ -5,6 +5,8 @@
 
 namespace quillarby::desktop::linux_host {
 
+const std::string_view kLinuxUpdateEndpoint = QUILLARBY_LINUX_UPDATE_ENDPOINT;
+
 UpdaterParts linux_updater_parts(const std::filesystem::path& package_folder,
                                  const std::optional<UpdaterTestSettings>& test_settings) {
     CurlTransportOptions transport;
@@ -14,8 +16,10 @@ UpdaterParts linux_updater_parts(const std::filesystem::path& package_folder,
                                  {"pubkey", test_settings->pubkey}};
         transport.extra_ca_file = test_settings->extra_ca_file;
     }
-    return UpdaterParts{make_curl_update_transport(std::move(transport)),
-                        std::make_shared<PrivatePackageFiles>(package_folder), std::move(setting)};
+    return UpdaterParts{.transport = make_curl_update_transport(std::move(transport)),
+                        .installer = std::make_shared<PrivatePackageFiles>(package_folder),
+                        .setting_override = std::move(setting),
+                        .endpoint = std::string(kLinuxUpdateEndpoint)};
 }
 
 } // namespace quillarby::desktop::linux_host

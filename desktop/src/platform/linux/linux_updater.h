@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace quillarby::desktop::linux_host {
 
@@ -20,6 +21,10 @@ struct UpdaterTestSettings {
     std::string pubkey;
     std::filesystem::path extra_ca_file;
 };
+
+/// The Linux program's update address, a build setting (QUILLARBY_LINUX_UPDATE_ENDPOINT): the
+/// configuration holds the Windows program's.
+extern const std::string_view kLinuxUpdateEndpoint;
 
 UpdaterParts linux_updater_parts(const std::filesystem::path& package_folder,
                                  const std::optional<UpdaterTestSettings>& test_settings);

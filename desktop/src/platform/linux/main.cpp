@@ -10,7 +10,9 @@
 int main(int argc, char** argv) {
     quillarby::desktop::linux_host::RunExtras extras;
 #ifdef QUILLARBY_PAGE_PROBE
+    // The probe builds are test builds.
     extras.on_page_loaded = quillarby::desktop::linux_host::page_probe_from_environment();
+    extras.feedback_endpoint_from_environment = true;
 #endif
 #ifdef QUILLARBY_UPDATER_TEST_ENDPOINT
     extras.updater = quillarby::desktop::linux_host::UpdaterTestSettings{

@@ -5,22 +5,48 @@
 #include <windows.h>
 
 namespace quillarby::desktop::windows_host {
+namespace {
 
-std::string win32_error_text(std::uint32_t code) {
+// The message of `code` from the system (no module) or from `module`, without the line break
+// (and the spaces) that end it; empty when there is none.
+std::wstring formatted_message(HMODULE module, std::uint32_t code) {
+    const DWORD source =
+        module != nullptr ? FORMAT_MESSAGE_FROM_HMODULE : FORMAT_MESSAGE_FROM_SYSTEM;
     wchar_t* buffer = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | source | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       module, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
     std::wstring message = length > 0 && buffer != nullptr ? std::wstring(buffer, length) : L"";
     if (buffer != nullptr) {
         LocalFree(buffer);
     }
-    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' ||
-                                message.back() == L' ' || message.back() == L'.')) {
+    while (!message.empty() &&
+           (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' ')) {
         message.pop_back();
     }
-    const std::string text = message.empty() ? "Unknown error" : utf8_from_wide(message);
-    return text + " (os error " + std::to_string(code) + ")";
+    return message;
+}
+
+std::string with_code(const std::wstring& message, std::uint32_t code) {
+    return utf8_from_wide(message) + " (os error " + std::to_string(code) + ")";
+}
+
+} // namespace
+
+std::string win32_error_text(std::uint32_t code) {
+    const std::wstring message = formatted_message(nullptr, code);
+    return with_code(message.empty() ? L"Unknown error" : message, code);
+}
+
+std::optional<std::string> module_error_text(void* module, std::uint32_t code) {
+    if (module == nullptr) {
+        return std::nullopt;
+    }
+    const std::wstring message = formatted_message(static_cast<HMODULE>(module), code);
+    if (message.empty()) {
+        return std::nullopt;
+    }
+    return with_code(message, code);
 }
 
 std::string last_error_text() {

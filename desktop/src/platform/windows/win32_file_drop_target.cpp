@@ -3,6 +3,7 @@
 #include "utf16_text.h"
 #include "webview/com_ptr.h"
 
+#include <algorithm>
 #include <ole2.h>
 #include <shellapi.h>
 
@@ -105,16 +106,51 @@ HRESULT STDMETHODCALLTYPE Win32FileDropTarget::Drop(IDataObject* data, DWORD, PO
 }
 
 FileDropRegistration::FileDropRegistration(HWND window, Win32FileDropTarget::Report report)
-    : window_(window) {
-    const auto target = webview::ComPtr<IDropTarget>::adopt(
-        webview::new_com_object<Win32FileDropTarget>(window, std::move(report)));
+    : window_(window),
+      target_(webview::ComPtr<IDropTarget>::adopt(
+          webview::new_com_object<Win32FileDropTarget>(window, std::move(report)))) {
     // The system keeps its own reference while the target is registered.
-    registered_ = target && SUCCEEDED(RegisterDragDrop(window, target.get()));
+    if (target_ && SUCCEEDED(RegisterDragDrop(window, target_.get()))) {
+        registered_on_.push_back(window);
+    }
 }
 
 FileDropRegistration::~FileDropRegistration() {
-    if (registered_) {
-        RevokeDragDrop(window_);
+    for (HWND registered : registered_on_) {
+        if (IsWindow(registered)) {
+            RevokeDragDrop(registered);
+        }
+    }
+}
+
+void FileDropRegistration::claim_inner_windows() {
+    if (registered_on_.empty()) {
+        return; // no OLE on this thread: nothing takes drops
+    }
+    // Windows that went are forgotten (a web view makes new ones, as when its page process
+    // starts again).
+    std::erase_if(registered_on_, [](HWND registered) { return !IsWindow(registered); });
+    std::vector<HWND> inner;
+    EnumChildWindows(
+        window_,
+        [](HWND child, LPARAM found) {
+            reinterpret_cast<std::vector<HWND>*>(found)->push_back(child);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&inner));
+    const DWORD this_process = GetCurrentProcessId();
+    for (HWND child : inner) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(child, &owner);
+        if (owner != this_process) {
+            continue; // the system lets no process register on another's windows
+        }
+        RevokeDragDrop(child);
+        if (SUCCEEDED(RegisterDragDrop(child, target_.get())) &&
+            std::find(registered_on_.begin(), registered_on_.end(), child) ==
+                registered_on_.end()) {
+            registered_on_.push_back(child);
+        }
     }
 }
 

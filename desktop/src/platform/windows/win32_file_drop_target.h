@@ -6,6 +6,7 @@
 
 #include "file_drop.h"
 #include "webview/com_object.h"
+#include "webview/com_ptr.h"
 
 #include <functional>
 #include <oleidl.h>
@@ -46,18 +47,28 @@ private:
     bool dragging_files_ = false;
 };
 
-/// Registers a drop target for the window while it lives (nothing when the thread has no OLE).
+/// The window's drop target while the registration lives (nothing when the thread has no OLE),
+/// registered on the window and, once claimed, on the windows of this process inside it. A web
+/// view fills the window with windows of its own, each free to register a target of its own
+/// (which refuses the files); claiming puts the window's target in their place, so that files
+/// dropped anywhere on the window reach `report`, with positions in the window's client area.
 class FileDropRegistration {
 public:
     FileDropRegistration(HWND window, Win32FileDropTarget::Report report);
     ~FileDropRegistration();
     FileDropRegistration(const FileDropRegistration&) = delete;
     FileDropRegistration& operator=(const FileDropRegistration&) = delete;
-    bool registered() const noexcept { return registered_; }
+
+    /// Registers the target on every window of this process inside the window, in place of the
+    /// target registered there, also on windows claimed before (their owner may have put its
+    /// own back). Call again whenever windows may have appeared inside.
+    void claim_inner_windows();
 
 private:
     HWND window_;
-    bool registered_ = false;
+    webview::ComPtr<IDropTarget> target_;
+    /// Where the target is registered.
+    std::vector<HWND> registered_on_;
 };
 
 } // namespace quillarby::desktop::windows_host

@@ -14,7 +14,8 @@ DWORD WINAPI run_body(void* argument) {
     return 0;
 }
 
-/// "<system message> (os error <code>)"; the portable core may not use the adapter's helper.
+/// "<system message> (os error <code>)", the message whole but for its closing line break; the
+/// portable core may not use the adapter's helper.
 std::string error_text(DWORD code) {
     wchar_t* buffer = nullptr;
     const DWORD length = FormatMessageW(
@@ -22,8 +23,8 @@ std::string error_text(DWORD code) {
         nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
     std::wstring message = length > 0 && buffer != nullptr ? std::wstring(buffer, length) : L"";
     LocalFree(buffer);
-    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' ||
-                                message.back() == L' ' || message.back() == L'.')) {
+    while (!message.empty() &&
+           (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' ')) {
         message.pop_back();
     }
     std::string text = "Unknown error";

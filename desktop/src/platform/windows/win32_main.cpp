@@ -34,5 +34,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // Sizes and positions are physical pixels of each monitor.
     SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
     windows_host::install_fatal_notice();
-    return windows_host::run(command_line(), sidecar::built_in_sidecar_digest());
+#ifdef QUILLARBY_TEST_BUILD
+    constexpr bool test_build = true;
+#else
+    constexpr bool test_build = false;
+#endif
+    return windows_host::run(command_line(), sidecar::built_in_sidecar_digest(), test_build);
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <objbase.h>
 #include <random>
 #include <shellapi.h>
 #include <shlobj.h>
@@ -89,10 +90,30 @@ std::wstring random_folder_name() {
     return name;
 }
 
+/// COM in a single-threaded apartment on the calling thread while the scope lives, unless the
+/// thread has COM of another kind already (which it keeps).
+class ComScope {
+public:
+    ComScope()
+        : entered_(SUCCEEDED(
+              CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {}
+    ~ComScope() {
+        if (entered_) {
+            CoUninitialize();
+        }
+    }
+    ComScope(const ComScope&) = delete;
+    ComScope& operator=(const ComScope&) = delete;
+
+private:
+    bool entered_;
+};
+
 class Win32PackageFile final : public updater::PackageFile {
 public:
-    Win32PackageFile(std::filesystem::path folder, UniqueHandle writer)
-        : folder_(std::move(folder)), path_(folder_ / kFileName), writer_(std::move(writer)) {}
+    Win32PackageFile(std::filesystem::path folder, UniqueHandle writer, PromptOwner prompt_owner)
+        : folder_(std::move(folder)), path_(folder_ / kFileName), writer_(std::move(writer)),
+          prompt_owner_(std::move(prompt_owner)) {}
 
     ~Win32PackageFile() override {
         writer_.reset();
@@ -166,18 +187,8 @@ public:
             return failure("Unable to start the update: " + win32_error_text(code));
         }
         // An installer that asks for an administrator's rights is started through the shell,
-        // which asks the user.
-        SHELLEXECUTEINFOW shell{};
-        shell.cbSize = sizeof(shell);
-        shell.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
-        shell.lpVerb = L"open";
-        shell.lpFile = path_.c_str();
-        shell.lpDirectory = folder_.c_str();
-        shell.nShow = SW_SHOWNORMAL;
-        if (!ShellExecuteExW(&shell)) {
-            return failure("Unable to start the update: " + last_error_text());
-        }
-        return {};
+        // which asks the user, in front of the program's window.
+        return start_through_shell(path_, folder_, prompt_owner_ ? prompt_owner_() : nullptr);
     }
 
 private:
@@ -186,11 +197,30 @@ private:
     UniqueHandle writer_;
     UniqueHandle reader_;
     Sha256 written_;
+    PromptOwner prompt_owner_;
 };
 
 } // namespace
 
-Win32PackageFiles::Win32PackageFiles(std::filesystem::path folder) : folder_(std::move(folder)) {
+Result<> start_through_shell(const std::filesystem::path& program,
+                             const std::filesystem::path& folder, HWND owner) {
+    const ComScope com;
+    SHELLEXECUTEINFOW shell{};
+    shell.cbSize = sizeof(shell);
+    shell.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+    shell.hwnd = owner;
+    shell.lpVerb = L"open";
+    shell.lpFile = program.c_str();
+    shell.lpDirectory = folder.c_str();
+    shell.nShow = SW_SHOWNORMAL;
+    if (!ShellExecuteExW(&shell)) {
+        return failure("Unable to start the update: " + last_error_text());
+    }
+    return {};
+}
+
+Win32PackageFiles::Win32PackageFiles(std::filesystem::path folder, PromptOwner prompt_owner)
+    : folder_(std::move(folder)), prompt_owner_(std::move(prompt_owner)) {
     std::error_code ignored;
     std::filesystem::create_directories(folder_, ignored);
     for (const auto& entry : std::filesystem::directory_iterator(folder_, ignored)) {
@@ -226,7 +256,7 @@ Result<std::unique_ptr<updater::PackageFile>> Win32PackageFiles::create() {
         return failure(error);
     }
     return std::unique_ptr<updater::PackageFile>(
-        std::make_unique<Win32PackageFile>(folder, std::move(writer)));
+        std::make_unique<Win32PackageFile>(folder, std::move(writer), prompt_owner_));
 }
 
 std::filesystem::path update_packages_folder(const std::string& identifier) {

@@ -259,6 +259,7 @@ HRESULT Win32WebWindow::on_controller(HRESULT result, ICoreWebView2Controller* c
     // Before the first navigation, so that no page ever runs with the browser's defaults.
     if (const Result<> applied = apply_web_view_settings(*web_view_.get()); !applied) {
         events_.on_web_view_failed(*this, "Unable to set up the web view: " + applied.error());
+        return S_OK;
     }
     std::weak_ptr<Win32WebWindow*> alive = alive_;
     EventToken token{};
@@ -305,6 +306,10 @@ HRESULT Win32WebWindow::on_controller(HRESULT result, ICoreWebView2Controller* c
             if (!self || !*self || sender == nullptr) {
                 return S_OK;
             }
+            // A navigation may have brought new windows of the web view's own.
+            if ((*self)->drops_) {
+                (*self)->drops_->claim_inner_windows();
+            }
             // A navigation that failed or was cancelled (one off the program's origin) loaded
             // nothing: only a page that loaded counts.
             BOOL succeeded = FALSE;
@@ -342,8 +347,19 @@ HRESULT Win32WebWindow::on_controller(HRESULT result, ICoreWebView2Controller* c
             return S_OK;
         });
     web_view_->add_NewWindowRequested(new_window.get(), &token);
+    const auto failed = make_handler<ICoreWebView2ProcessFailedEventHandler>(
+        [alive](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
+            const auto self = alive.lock();
+            ProcessFailedKind kind{};
+            if (self && *self && args != nullptr && SUCCEEDED(args->get_ProcessFailedKind(&kind))) {
+                (*self)->on_process_failed(kind);
+            }
+            return S_OK;
+        });
+    web_view_->add_ProcessFailed(failed.get(), &token);
     if (drops_) {
-        // Files dropped on the page go to the window's own drop target, which knows their paths.
+        // Files dropped on the page go to the window's own drop target, which knows their paths,
+        // never to the page (which would open them).
         if (const auto with_drops = controller_.query<ICoreWebView2Controller4>()) {
             with_drops->put_AllowExternalDrop(FALSE);
         }
@@ -364,7 +380,30 @@ HRESULT Win32WebWindow::on_controller(HRESULT result, ICoreWebView2Controller* c
 
     update_web_view_bounds();
     controller_->put_IsVisible(TRUE);
+    if (drops_) {
+        // The web view's windows now fill the window, with drop targets of their own.
+        drops_->claim_inner_windows();
+    }
     return S_OK;
+}
+
+void Win32WebWindow::on_process_failed(ProcessFailedKind kind) {
+    switch (kind) {
+    case ProcessFailedKind::browser_process_exited:
+        // Every web view of the environment went with it.
+        events_.on_web_view_lost(*this, kBrowserProcessEndedMessage);
+        break;
+    case ProcessFailedKind::render_process_exited:
+        // The runtime gives the web view a new render process, which shows no page of ours.
+        if (web_view_) {
+            web_view_->Navigate(wide_from_utf8(page_uri_).c_str());
+        }
+        break;
+    default:
+        // An unresponsive page may still come back; the other processes are frames' and the
+        // runtime's helpers, which it starts again itself.
+        break;
+    }
 }
 
 void Win32WebWindow::update_web_view_bounds() {

@@ -3,6 +3,8 @@
 // or framed, minimum size, background colour, hidden, centred) holding one web view that shows a
 // page of the program's own origin. The web view comes a little later than the window (the
 // runtime makes it asynchronously); until then scripts and messages for the page are dropped.
+// Files dropped anywhere on a window that takes drops reach the window's own drop target, also
+// over the windows the web view makes inside it; a page whose render process ended loads again.
 
 #include "file_drop.h"
 #include "page_bridge/web_message.h"
@@ -39,9 +41,15 @@ public:
                                 const WebMessageSender& sender) = 0;
     /// A step of a drag of files over the window (only for windows that accept file drops).
     virtual void on_file_drop(Win32WebWindow& window, const FileDropEvent& event) = 0;
-    /// The window's web view could not be made.
+    /// The window's web view could not be made or set up: the window can show no page.
     virtual void on_web_view_failed(Win32WebWindow& window, const std::string& error) = 0;
+    /// The window's web view is gone for good: the runtime's browser process ended.
+    virtual void on_web_view_lost(Win32WebWindow& window, const std::string& error) = 0;
 };
+
+/// What a window's web view reports when the runtime's browser process has ended.
+inline constexpr char kBrowserProcessEndedMessage[] =
+    "The web view's browser process ended unexpectedly; start Quillarby again.";
 
 /// What every window's web view is made with: the environment, the program's origin and the
 /// bridge script for a window label.
@@ -76,6 +84,8 @@ private:
     bool in_resize_band_mode() const;
     void start_web_view();
     HRESULT on_controller(HRESULT result, webview::ICoreWebView2Controller* controller);
+    /// A process of the runtime failed: the page loads again when its render process ended.
+    void on_process_failed(webview::ProcessFailedKind kind);
     void update_web_view_bounds();
     void place_initially(const WindowDefinition& definition);
 

@@ -2,9 +2,11 @@
 
 #include "assets/asset_protocol.h"
 #include "assets/embedded_assets.h"
+#include "chat_window/ui_thread_call.h"
 #include "desktop_host.h"
 #include "page_bridge/web_message.h"
 #include "program_start.h"
+#include "setup.h"
 #include "stop_program.h"
 #include "webview/completion_handler.h"
 #include "webview/environment_options.h"
@@ -43,14 +45,14 @@ class WindowsHost final : public WebWindowEvents {
 public:
     WindowsHost(AppContext context, std::unique_ptr<Win32SingleInstance> instance,
                 std::filesystem::path runtime_folder, Win32EventLoop& loop,
-                std::string sidecar_digest)
+                std::string sidecar_digest, bool test_build)
         : loop_(loop), runtime_folder_(std::move(runtime_folder)),
           assets_(*context.assets, context.config.security.content_security_policy),
           identifier_(context.config.identifier), windows_(*this, loop_),
           instance_(std::move(instance)),
           host_(std::move(context),
                 PlatformServices{windows_, files_, environment_, loop_, displays_},
-                windows_pieces(window_handles()), std::move(sidecar_digest)) {
+                pieces(test_build), std::move(sidecar_digest)) {
         instance_->listen(loop_,
                           [this](const HandOff& hand_off) { host_.on_second_instance(hand_off); });
     }
@@ -96,8 +98,14 @@ public:
         host_.core().on_file_drop(window.label(), event);
     }
 
+    // A window that shows no page is no window: as when it cannot be made, start-up fails (and
+    // a window made later takes the program down rather than stay blank).
     void on_web_view_failed(Win32WebWindow& window, const std::string& error) override {
-        host_.log().line("web view of window " + window.label() + ": " + error);
+        stop_program(window_creation_failure_message("window " + window.label() + ": " + error));
+    }
+
+    void on_web_view_lost(Win32WebWindow&, const std::string& error) override {
+        stop_program(error);
     }
 
 private:
@@ -135,6 +143,27 @@ private:
         };
     }
 
+    PlatformPieces pieces(bool test_build) {
+        PlatformPieces pieces = windows_pieces(window_handles(), main_window_from_other_threads());
+        pieces.feedback_endpoint_from_environment = test_build;
+        return pieces;
+    }
+
+    // The main window's system window for code on another thread: read on the UI thread. Null
+    // once the event loop has ended. Never called on the UI thread itself.
+    PromptOwner main_window_from_other_threads() {
+        return [this]() -> HWND {
+            try {
+                return call_on_ui_thread(loop_, [this]() -> HWND {
+                    Win32WebWindow* main = windows_.find("main");
+                    return main != nullptr ? main->handle() : nullptr;
+                });
+            } catch (const std::exception&) {
+                return nullptr;
+            }
+        };
+    }
+
     Win32EventLoop& loop_;
     std::filesystem::path runtime_folder_;
     AssetProtocol assets_;
@@ -150,7 +179,8 @@ private:
 
 class WindowsPlatform final : public ProgramPlatform {
 public:
-    explicit WindowsPlatform(std::string_view sidecar_digest) : sidecar_digest_(sidecar_digest) {}
+    WindowsPlatform(std::string_view sidecar_digest, bool test_build)
+        : sidecar_digest_(sidecar_digest), test_build_(test_build) {}
 
     Result<bool> claim_instance(const AppContext& context, const HandOff& hand_off) override {
         return keep_primary_instance(
@@ -182,20 +212,21 @@ public:
         // The loop and the host live until the process ends; the loop's end ends the process.
         auto* event_loop = loop->release();
         auto* host = new WindowsHost(std::move(context), std::move(instance_), runtime_folder_,
-                                     *event_loop, std::string(sidecar_digest_));
+                                     *event_loop, std::string(sidecar_digest_), test_build_);
         return host->run();
     }
 
 private:
     std::string_view sidecar_digest_;
+    bool test_build_;
     std::unique_ptr<Win32SingleInstance> instance_;
     std::filesystem::path runtime_folder_;
 };
 
 } // namespace
 
-int run(std::vector<std::string> command_line, std::string_view sidecar_digest) {
-    WindowsPlatform platform(sidecar_digest);
+int run(std::vector<std::string> command_line, std::string_view sidecar_digest, bool test_build) {
+    WindowsPlatform platform(sidecar_digest, test_build);
     return run_program(platform, embedded_asset_table(), std::move(command_line), sidecar_digest);
 }
 

@@ -11,7 +11,9 @@
 namespace quillarby::desktop::windows_host {
 
 /// Runs the program on the calling (UI) thread and answers its exit code; a fatal start-up error
-/// ends the process with code 101 instead. `sidecar_digest` is the digest built into the program.
-int run(std::vector<std::string> command_line, std::string_view sidecar_digest);
+/// ends the process with code 101 instead. `sidecar_digest` is the digest built into the program;
+/// `test_build` lets QUILLARBY_FEEDBACK_ENDPOINT replace the built-in feedback address.
+int run(std::vector<std::string> command_line, std::string_view sidecar_digest,
+        bool test_build = false);
 
 } // namespace quillarby::desktop::windows_host

@@ -13,7 +13,7 @@
 
 namespace quillarby::desktop::windows_host {
 
-PlatformPieces windows_pieces(WindowHandleLookup windows) {
+PlatformPieces windows_pieces(WindowHandleLookup windows, PromptOwner update_prompt_owner) {
     return PlatformPieces{
         .tray_icon = {[](const PieceContext&) -> std::unique_ptr<TrayIcon> {
             return std::make_unique<Win32TrayIcon>();
@@ -34,8 +34,8 @@ PlatformPieces windows_pieces(WindowHandleLookup windows) {
             return std::make_unique<Win32CopyFileSystem>();
         }},
         .https_clients = {[](const PieceContext&) { return winhttp_https_client_factory(); }},
-        .updater = {[](const PieceContext& pieces) {
-            return windows_updater_parts(pieces.context.config.identifier);
+        .updater = {[update_prompt_owner](const PieceContext& pieces) {
+            return windows_updater_parts(pieces.context.config.identifier, update_prompt_owner);
         }},
         .sidecar = {[](const PieceContext&) { return windows_sidecar_parts(); }},
         .opener = {[](const PieceContext&) -> std::unique_ptr<Opener> {

@@ -4,11 +4,13 @@
 // the assembly.
 
 #include "platform_pieces.h"
+#include "win32_update_installer.h"
 
 #include <string>
 
 namespace quillarby::desktop::windows_host {
 
-UpdaterParts windows_updater_parts(const std::string& identifier);
+/// `prompt_owner` is asked on the installing task's thread (see win32_update_installer.h).
+UpdaterParts windows_updater_parts(const std::string& identifier, PromptOwner prompt_owner);
 
 } // namespace quillarby::desktop::windows_host

@@ -29,24 +29,8 @@ Result<> set_dword_option(HINTERNET handle, DWORD option, DWORD value, std::stri
 std::string winhttp_error_text(std::uint32_t code) {
     // WinHTTP's own codes (12001 to 12199) have their messages in its module.
     if (code >= WINHTTP_ERROR_BASE && code <= WINHTTP_ERROR_LAST) {
-        if (HMODULE module = GetModuleHandleW(L"winhttp.dll"); module != nullptr) {
-            wchar_t* buffer = nullptr;
-            const DWORD length =
-                FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_HMODULE |
-                                   FORMAT_MESSAGE_IGNORE_INSERTS,
-                               module, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-            std::wstring message =
-                length > 0 && buffer != nullptr ? std::wstring(buffer, length) : L"";
-            if (buffer != nullptr) {
-                LocalFree(buffer);
-            }
-            while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' ||
-                                        message.back() == L' ' || message.back() == L'.')) {
-                message.pop_back();
-            }
-            if (!message.empty()) {
-                return utf8_from_wide(message) + " (os error " + std::to_string(code) + ")";
-            }
+        if (auto text = module_error_text(GetModuleHandleW(L"winhttp.dll"), code)) {
+            return *text;
         }
     }
     return win32_error_text(code);

@@ -30,6 +30,15 @@ static_assert(sizeof(WebViewColor) == 4);
 enum class WebResourceContext : std::int32_t { all = 0 };
 /// Why a focus move was asked for.
 enum class MoveFocusReason : std::int32_t { programmatic = 0, next = 1, previous = 2 };
+/// Which of the runtime's processes failed (the kinds the adapter tells apart; the later ones are
+/// frames' and helper processes'). The browser process gone takes every web view of the
+/// environment with it; the main frame's render process gone leaves the web view showing no page
+/// of ours until it navigates again.
+enum class ProcessFailedKind : std::int32_t {
+    browser_process_exited = 0,
+    render_process_exited = 1,
+    render_process_unresponsive = 2,
+};
 
 struct ICoreWebView2;
 struct ICoreWebView2Controller;
@@ -41,6 +50,7 @@ struct ICoreWebView2NavigationCompletedEventArgs;
 struct ICoreWebView2WebResourceRequestedEventArgs;
 struct ICoreWebView2NavigationStartingEventArgs;
 struct ICoreWebView2NewWindowRequestedEventArgs;
+struct ICoreWebView2ProcessFailedEventArgs;
 struct ICoreWebView2Settings;
 
 // Handlers (implemented by the adapter): one Invoke after IUnknown's three.
@@ -73,6 +83,11 @@ struct ICoreWebView2NavigationStartingEventHandler : IUnknown {
 struct ICoreWebView2NewWindowRequestedEventHandler : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
                                              ICoreWebView2NewWindowRequestedEventArgs* args) = 0;
+};
+
+struct ICoreWebView2ProcessFailedEventHandler : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
+                                             ICoreWebView2ProcessFailedEventArgs* args) = 0;
 };
 
 struct ICoreWebView2WebResourceRequestedEventHandler : IUnknown {
@@ -213,7 +228,8 @@ struct ICoreWebView2 : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE add_PermissionRequested(IUnknown* handler,
                                                               EventToken* token) = 0;
     virtual HRESULT STDMETHODCALLTYPE remove_PermissionRequested(EventToken token) = 0;
-    virtual HRESULT STDMETHODCALLTYPE add_ProcessFailed(IUnknown* handler, EventToken* token) = 0;
+    virtual HRESULT STDMETHODCALLTYPE
+    add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* handler, EventToken* token) = 0;
     virtual HRESULT STDMETHODCALLTYPE remove_ProcessFailed(EventToken token) = 0;
     virtual HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
         LPCWSTR script, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* done) = 0;
@@ -353,6 +369,10 @@ struct ICoreWebView2NewWindowRequestedEventArgs : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* user_initiated) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetDeferral(IUnknown** deferral) = 0;
     virtual HRESULT STDMETHODCALLTYPE get_WindowFeatures(IUnknown** features) = 0;
+};
+
+struct ICoreWebView2ProcessFailedEventArgs : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(ProcessFailedKind* kind) = 0;
 };
 
 struct ICoreWebView2NavigationCompletedEventArgs : IUnknown {
