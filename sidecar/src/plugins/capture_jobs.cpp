@@ -1,10 +1,27 @@
 #include "plugins/capture_jobs.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <random>
 
 namespace quillarby::sidecar {
 
 using nlohmann::json;
+
+namespace {
+
+std::string random_id_prefix() {
+    std::random_device device;
+    std::uniform_int_distribution<std::uint32_t> digits;
+    char text[16];
+    std::snprintf(text, sizeof(text), "%08x", digits(device));
+    return std::string("capture-") + text + "-";
+}
+
+} // namespace
+
+CaptureJobs::CaptureJobs(std::chrono::milliseconds step)
+    : step_(step), id_prefix_(random_id_prefix()) {}
 
 std::size_t CaptureJob::completed() const {
     return static_cast<std::size_t>(
@@ -43,8 +60,8 @@ std::optional<std::string> CaptureJobs::start(std::vector<CaptureItem> items, Cl
         return std::nullopt;
     }
     CaptureJob job;
-    job.id = "capture-" + std::to_string(next_number_++);
-    job.status = "running";
+    job.id = id_prefix_ + std::to_string(next_number_++);
+    job.status = items.empty() ? "completed" : "running";
     job.items = std::move(items);
     job.next_due = now + step_;
     job.host = host;
