@@ -5,7 +5,7 @@ import { ApiError, TransportError } from '../../desktopShell';
 import { capturePluginScreenshot, uploadPluginImage } from './pluginsApi';
 import { browserTexts, pick } from './pluginTexts';
 import type { UiLanguage } from './pluginCategories';
-import type { PluginRecord } from './pluginTypes';
+import { scanReason, type PluginCaptureJob, type PluginRecord } from './pluginTypes';
 import type { ToastMessage } from './importOutcome';
 import { useCaptureJob, type CaptureJobControl } from './useCaptureJob';
 import type { PluginCatalogue } from './usePluginCatalogue';
@@ -28,6 +28,8 @@ export const capturableBuildIds = (records: readonly PluginRecord[]): string[] =
 
 export interface PluginCaptures {
   capture: CaptureJobControl;
+  /** The scan that "Capture missing" runs before it captures is running. */
+  scanningForMissing: boolean;
   staleIds: string[];
   captureMissing: () => Promise<void>;
   captureStale: () => Promise<void>;
@@ -41,6 +43,7 @@ export function usePluginCaptures(active: boolean, catalogue: PluginCatalogue, l
   const { library, load, setNotice, replaceRecords } = catalogue;
   const capture = useCaptureJob(active, load, setNotice);
   const [recapturing, setRecapturing] = useState<ReadonlySet<string>>(new Set());
+  const [scanningForMissing, setScanningForMissing] = useState(false);
   const uploadTarget = useRef<string | null>(null);
   const staleIds = staleBuildIds(library?.plugins ?? []);
 
@@ -50,13 +53,22 @@ export function usePluginCaptures(active: boolean, catalogue: PluginCatalogue, l
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [active]);
 
+  /** Starts a capture; an answer with nothing to capture says so instead of showing nothing. */
+  const startCapture = async (ids: string[]) => {
+    const started: PluginCaptureJob | null = await capture.start(ids);
+    if (started?.total === 0) setNotice(pick(lang, browserTexts.noCapturable));
+  };
+
   const captureMissing = async () => {
-    if (capture.starting || capture.job) return;
-    const scanned = await load(true);
+    if (capture.starting || capture.job || scanningForMissing) return;
+    setScanningForMissing(true);
+    const scanned = await load(true).finally(() => setScanningForMissing(false));
     if (!scanned) return;
     const ids = capturableBuildIds(scanned.plugins);
-    if (ids.length === 0) setNotice(pick(lang, browserTexts.noCapturable));
-    else await capture.start(ids);
+    // The scan's own reason (no plug-in host…) says more than "nothing to capture".
+    if (ids.length === 0) {
+      if (!scanReason(scanned)) setNotice(pick(lang, browserTexts.noCapturable));
+    } else await startCapture(ids);
   };
 
   const recapture = async (id: string) => {
@@ -93,9 +105,10 @@ export function usePluginCaptures(active: boolean, catalogue: PluginCatalogue, l
 
   return {
     capture,
+    scanningForMissing,
     staleIds,
     captureMissing,
-    captureStale: () => capture.start(staleIds),
+    captureStale: () => startCapture(staleIds),
     recapture,
     uploadFor: (id) => {
       uploadTarget.current = id;
