@@ -1,27 +1,15 @@
 #include "plugins/capture_jobs.h"
 
+#include "app/random_hex.h"
+
 #include <algorithm>
-#include <cstdio>
-#include <random>
 
 namespace quillarby::sidecar {
 
 using nlohmann::json;
 
-namespace {
-
-std::string random_id_prefix() {
-    std::random_device device;
-    std::uniform_int_distribution<std::uint32_t> digits;
-    char text[16];
-    std::snprintf(text, sizeof(text), "%08x", digits(device));
-    return std::string("capture-") + text + "-";
-}
-
-} // namespace
-
 CaptureJobs::CaptureJobs(std::chrono::milliseconds step)
-    : step_(step), id_prefix_(random_id_prefix()) {}
+    : step_(step), id_prefix_("capture-" + random_hex8() + "-") {}
 
 std::size_t CaptureJob::completed() const {
     return static_cast<std::size_t>(
