@@ -53,33 +53,43 @@ describe('pre-loading inside scrolling lists', { timeout: 120000 }, () => {
     await browser?.close();
   });
 
-  it('loads a plug-in picture 8 px below its gallery scroller, not one far below', async () => {
-    const page = await openProbePage(browser.context, 'pluginGallery', 'pluginProbe', '?count=60');
-    await page.setViewportSize({ width: 1200, height: 700 });
-    const list = { scrollerSelector: '#root > div', itemSelector: '.plugin-gallery-slot article', partSelector: '.plugin-shot' };
-    assert.ok(await placeJustBelowEdge(page, { ...list, awayPx: 200, gapPx: 8 }), 'a card more than 200 px below the edge');
-    await frames(page);
-    const { gap, far } = await itemsBelowEdge(page, { ...list, farPx: 200 });
-    assert.ok(Math.abs(gap - 8) < 2, `the card starts 8 px below the edge: ${gap}`);
-    assert.ok(far >= 0, 'a card rendered far below the edge');
-    const placed = page.locator('.plugin-gallery-slot article[data-placed="true"] .plugin-shot');
-    await eventually(async () => (await placed.getAttribute('data-state')) === 'ready', 'the picture just below the edge loaded');
-    assert.equal(await page.locator('.plugin-gallery-slot article').nth(far).locator('.plugin-shot img').count(), 0, 'a picture far below is not loaded');
-    await page.close();
-  });
+  const lists = [
+    {
+      what: 'a plug-in picture',
+      page: ['pluginGallery', 'pluginProbe', '?count=120'],
+      list: { scrollerSelector: '#root > div', itemSelector: '.plugin-gallery-slot article', partSelector: '.plugin-shot' },
+      marginPx: 160,
+      /** Loaded: the picture showed; waiting: no picture element yet. */
+      loaded: async (part) => (await part.getAttribute('data-state')) === 'ready',
+      waiting: async (part) => (await part.locator('img').count()) === 0,
+    },
+    {
+      what: 'a project waveform',
+      page: ['projectLibrary', 'projectProbe', '?view=gallery&count=60&previews=1'],
+      list: { scrollerSelector: '.project-gallery', itemSelector: '.project-card', partSelector: '.project-card-wave' },
+      marginPx: 240,
+      /** Started loading (the test page has no sidecar, so it may end in an error); waiting: deferred. */
+      loaded: async (part) => (await part.getAttribute('data-state')) !== 'deferred',
+      waiting: async (part) => (await part.getAttribute('data-state')) === 'deferred',
+    },
+  ];
 
-  it('loads a project waveform 8 px below its gallery scroller, not one far below', async () => {
-    const page = await openProbePage(browser.context, 'projectLibrary', 'projectProbe', '?view=gallery&count=60&previews=1');
-    await page.setViewportSize({ width: 1200, height: 700 });
-    const list = { scrollerSelector: '.project-gallery', itemSelector: '.project-card', partSelector: '.project-card-wave' };
-    assert.ok(await placeJustBelowEdge(page, { ...list, awayPx: 300, gapPx: 8 }), 'a card more than 300 px below the edge');
-    await frames(page);
-    const { gap, far } = await itemsBelowEdge(page, { ...list, farPx: 300 });
-    assert.ok(Math.abs(gap - 8) < 2, `the waveform starts 8 px below the edge: ${gap}`);
-    assert.ok(far >= 0, 'a card rendered far below the edge');
-    const placed = page.locator('.project-card[data-placed="true"] .project-card-wave');
-    await eventually(async () => (await placed.getAttribute('data-state')) !== 'deferred', 'the waveform just below the edge started loading');
-    assert.equal(await page.locator('.project-card').nth(far).locator('.project-card-wave').getAttribute('data-state'), 'deferred', 'a waveform far below waits');
-    await page.close();
-  });
+  for (const { what, page: [name, probe, query], list, marginPx, loaded, waiting } of lists) {
+    it(`loads ${what} 8 px below its gallery's scroll edge, not one far below`, async () => {
+      const page = await openProbePage(browser.context, name, probe, query);
+      // Cards hold still (no entrance animation), so their places can be measured.
+      await page.emulateMedia({ reducedMotion: 'reduce' });
+      await page.setViewportSize({ width: 1200, height: 700 });
+      const away = marginPx + 60;
+      assert.ok(await placeJustBelowEdge(page, { ...list, awayPx: away, gapPx: 8 }), `a card more than ${away} px below the edge`);
+      await frames(page);
+      const { gap, far } = await itemsBelowEdge(page, { ...list, farPx: away });
+      assert.ok(Math.abs(gap - 8) < 2, `the card starts 8 px below the edge: ${gap}`);
+      assert.ok(far >= 0, 'a card rendered far below the edge');
+      const placed = page.locator(`${list.itemSelector}[data-placed="true"] ${list.partSelector}`);
+      await eventually(() => loaded(placed), `${what} just below the edge loading`);
+      assert.ok(await waiting(page.locator(list.itemSelector).nth(far).locator(list.partSelector)), `${what} far below waits`);
+      await page.close();
+    });
+  }
 });
