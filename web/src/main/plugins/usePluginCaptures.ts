@@ -5,7 +5,7 @@ import { ApiError, TransportError } from '../../desktopShell';
 import { capturePluginScreenshot, uploadPluginImage } from './pluginsApi';
 import { browserTexts, pick } from './pluginTexts';
 import type { UiLanguage } from './pluginCategories';
-import { scanReason, type PluginCaptureJob, type PluginRecord } from './pluginTypes';
+import { scanReason, type PluginCaptureJob, type PluginLibrary, type PluginRecord } from './pluginTypes';
 import type { ToastMessage } from './importOutcome';
 import { useCaptureJob, type CaptureJobControl } from './useCaptureJob';
 import type { PluginCatalogue } from './usePluginCatalogue';
@@ -53,22 +53,21 @@ export function usePluginCaptures(active: boolean, catalogue: PluginCatalogue, l
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [active]);
 
-  /** Starts a capture; an answer with nothing to capture says so instead of showing nothing. */
-  const startCapture = async (ids: string[]) => {
-    const started: PluginCaptureJob | null = await capture.start(ids);
-    if (started?.total === 0) setNotice(pick(lang, browserTexts.noCapturable));
+  /**
+   * Starts a capture. When nothing needs a picture, the notice line says so, unless it already
+   * shows the scan's own reason (no plug-in host…), which says more.
+   */
+  const startCapture = async (ids: string[], scanned: PluginLibrary | null = null) => {
+    const started: PluginCaptureJob | null = ids.length > 0 ? await capture.start(ids) : null;
+    const nothingToCapture = ids.length === 0 || started?.total === 0;
+    if (nothingToCapture && !(scanned && scanReason(scanned))) setNotice(pick(lang, browserTexts.noCapturable));
   };
 
   const captureMissing = async () => {
     if (capture.starting || capture.job || scanningForMissing) return;
     setScanningForMissing(true);
     const scanned = await load(true).finally(() => setScanningForMissing(false));
-    if (!scanned) return;
-    const ids = capturableBuildIds(scanned.plugins);
-    // The scan's own reason (no plug-in host…) says more than "nothing to capture".
-    if (ids.length === 0) {
-      if (!scanReason(scanned)) setNotice(pick(lang, browserTexts.noCapturable));
-    } else await startCapture(ids);
+    if (scanned) await startCapture(capturableBuildIds(scanned.plugins), scanned);
   };
 
   const recapture = async (id: string) => {
@@ -108,7 +107,7 @@ export function usePluginCaptures(active: boolean, catalogue: PluginCatalogue, l
     scanningForMissing,
     staleIds,
     captureMissing,
-    captureStale: () => startCapture(staleIds),
+    captureStale: () => (staleIds.length > 0 ? startCapture(staleIds) : Promise.resolve()),
     recapture,
     uploadFor: (id) => {
       uploadTarget.current = id;
