@@ -1,6 +1,7 @@
 // The plug-ins module of the shipped main page against the stand-in sidecar with the committed
-// catalogue folder: browsing and filtering, pictures, the effect chain and its imports, whose
-// outcome the test chooses through /test/plugins.
+// catalogue folder: browsing and filtering, pictures, folders by mouse, pointer drags into the
+// effect chain and its imports (whose outcome the test chooses through /test/plugins), captures
+// that keep uploaded pictures and dismissed jobs, and a scan's reason from a stand-in without wine.
 import assert from 'node:assert/strict';
 import { mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
