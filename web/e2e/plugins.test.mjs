@@ -1,6 +1,7 @@
 // The plug-ins module of the shipped main page against the stand-in sidecar with the committed
-// catalogue folder: browsing and filtering, pictures, the effect chain and its imports, whose
-// outcome the test chooses through /test/plugins.
+// catalogue folder: browsing and filtering, pictures, folders by mouse, pointer drags into the
+// effect chain and its imports (whose outcome the test chooses through /test/plugins), captures
+// that keep uploaded pictures and dismissed jobs, and a scan's reason from a stand-in without wine.
 import assert from 'node:assert/strict';
 import { mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
@@ -34,6 +35,34 @@ describe('plug-in browser in Chromium', { timeout: 240000 }, () => {
   const dialog = () => page.getByRole('dialog', { name: 'Import effect chain' });
   const insertions = async () => (await api('GET', '/test/plugins/insertions')).body;
   const setOutcome = async (importOutcome) => assert.equal((await api('POST', '/test/plugins', { importOutcome })).status, 200);
+  const setBridge = async (bridgeReady) => assert.equal((await api('POST', '/test/plugins', { bridgeReady })).status, 200);
+  /** Matches a request, or the response to one, by method and path. */
+  const isPath = (pathname, method) => (entry) => {
+    const request = typeof entry.request === 'function' ? entry.request() : entry;
+    return request.method() === method && new URL(request.url()).pathname === pathname;
+  };
+  const frames = (n = 2) => page.evaluate((count) => new Promise((resolve) => {
+    const next = (left) => (left === 0 ? resolve() : requestAnimationFrame(() => next(left - 1)));
+    next(count);
+  }), n);
+  /** Holds the page's requests to `pathname` until the returned function is called. */
+  const holdRequests = async (pathname) => {
+    let release;
+    const released = new Promise((resolve) => (release = resolve));
+    const continued = [];
+    const matcher = (url) => new URL(url).pathname === pathname;
+    const handler = (route) => {
+      const done = released.then(() => route.continue());
+      continued.push(done);
+      return done;
+    };
+    await page.route(matcher, handler);
+    return async () => {
+      release();
+      await Promise.all(continued);
+      await page.unroute(matcher, handler);
+    };
+  };
 
   before(async () => {
     workDir = await mkdtemp(join(tmpdir(), 'quillarby-plugins-'));
@@ -216,21 +245,26 @@ describe('plug-in browser in Chromium', { timeout: 240000 }, () => {
     await page.mouse.up();
     await eventually(async () => JSON.stringify(await chainNames()) === JSON.stringify(['Bus Compressor', 'Plate Reverb']), 'the entry moved');
 
-    // A card offers its build id to native drops, and still moves into the chain by pointer.
-    const offered = await card('Plate Reverb').evaluate((element) => {
-      const transfer = new DataTransfer();
-      element.dispatchEvent(new DragEvent('dragstart', { bubbles: true, cancelable: true, dataTransfer: transfer }));
-      return transfer.getData('application/x-quillarby-plugin');
-    });
-    assert.equal(offered, 'vst3:plate/reverb?1');
+    // Cards and chain entries move by pointer dragging, which no native drag cuts short: a label
+    // with the plug-in's name follows the pointer 14 px right and below until the drop.
+    assert.equal(await card('Spectrum Meter').getAttribute('draggable'), 'false');
+    assert.equal(await entries.first().getAttribute('draggable'), 'false');
     const picture = await card('Spectrum Meter').locator('.plugin-card-shot').boundingBox();
     const strip = await page.locator('.plugin-chain ol').boundingBox();
+    const over = { x: strip.x + strip.width - 60, y: strip.y + strip.height / 2 };
     await page.mouse.move(picture.x + picture.width / 2, picture.y + picture.height / 2);
     await page.mouse.down();
     await page.mouse.move(picture.x + picture.width / 2 + 10, picture.y + picture.height / 2 + 10, { steps: 3 });
-    await page.mouse.move(strip.x + strip.width - 20, strip.y + strip.height / 2, { steps: 8 });
+    await page.mouse.move(over.x, over.y, { steps: 8 });
+    const label = page.locator('.plugin-drag-label');
+    await label.waitFor();
+    assert.equal(await label.innerText(), 'Spectrum Meter');
+    const placed = await label.boundingBox();
+    assert.deepEqual([Math.round(placed.x), Math.round(placed.y)], [Math.round(over.x + 14), Math.round(over.y + 14)], 'the label follows the pointer');
+    await page.screenshot({ path: join(screenshotDir, 'plugins-drag-label.png') });
     await page.mouse.up();
     await eventually(async () => JSON.stringify(await chainNames()) === JSON.stringify(['Bus Compressor', 'Plate Reverb', 'Spectrum Meter']), 'the card dropped at the end');
+    assert.equal(await label.count(), 0);
     await page.locator('.plugin-chain-entry').nth(2).getByRole('button', { name: 'Remove 03' }).click();
 
     const importChain = async () => {
@@ -288,14 +322,137 @@ describe('plug-in browser in Chromium', { timeout: 240000 }, () => {
     await dialog().locator('footer').getByRole('button', { name: 'Close', exact: true }).click();
   });
 
-  it('notices new builds after a scan and captures missing pictures with progress', async () => {
+  it('drags along a long chain: the list scrolls near its edge, Escape drops nothing, and native drops from outside land', async () => {
+    for (let i = 0; i < 12; i += 1) await card('Bus Compressor').getByRole('button', { name: 'Add Bus Compressor to chain' }).click();
+    const list = page.locator('.plugin-chain ol');
+    await eventually(() => list.evaluate((element) => element.scrollWidth > element.clientWidth + 100), 'the chain overflows its strip');
+    await list.evaluate((element) => (element.scrollLeft = 0));
+    const before = (await chainNames()).length;
+
+    const picture = await card('Plate Reverb').locator('.plugin-card-shot').boundingBox();
+    const strip = await list.boundingBox();
+    await page.mouse.move(picture.x + picture.width / 2, picture.y + picture.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(picture.x + picture.width / 2 + 10, picture.y + picture.height / 2, { steps: 3 });
+    await page.mouse.move(strip.x + strip.width - 10, strip.y + strip.height / 2, { steps: 8 });
+    await eventually(() => list.evaluate((element) => element.scrollLeft >= 24), 'the list scrolls towards the edge the pointer is near');
+    await page.keyboard.press('Escape');
+    await page.mouse.up();
+    assert.equal(await page.locator('.plugin-drag-label').count(), 0);
+    assert.equal((await chainNames()).length, before, 'an aborted drag drops nothing');
+
+    // A card dropped elsewhere than the chain (REAPER, in the desktop program) that the sidecar
+    // saw go nowhere says so.
+    await page.mouse.move(picture.x + picture.width / 2, picture.y + picture.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(picture.x + picture.width / 2 + 10, picture.y + picture.height / 2, { steps: 3 });
+    await page.mouse.move(640, 40, { steps: 8 });
+    await page.mouse.up();
+    await page.getByText('No plugin imported. Drop onto a track or item in the connected REAPER.').waitFor();
+    assert.equal((await chainNames()).length, before);
+
+    // A plug-in dragged from outside the page arrives as native drag data.
+    await list.evaluate((element) => {
+      const transfer = new DataTransfer();
+      transfer.setData('application/x-quillarby-plugin', 'vst3:plate/reverb?1');
+      const box = element.getBoundingClientRect();
+      const init = { bubbles: true, cancelable: true, dataTransfer: transfer, clientX: box.left + 2, clientY: box.top + box.height / 2 };
+      element.dispatchEvent(new DragEvent('dragover', init));
+      element.dispatchEvent(new DragEvent('drop', init));
+    });
+    await eventually(async () => (await chainNames())[0] === 'Plate Reverb', 'the native drop landed first');
+    await page.locator('.plugin-chain').getByRole('button', { name: 'Clear', exact: true }).click();
+    assert.deepEqual(await chainNames(), []);
+  });
+
+  it('opens the folder menu with the mouse: a folder made, filled, chosen, renamed and deleted; a card menu gives focus back', async () => {
+    const folderButton = page.getByRole('button', { name: 'Plugin folders' });
+    const menu = page.getByRole('menu', { name: 'Plugin folders' });
+    await folderButton.click();
+    await menu.waitFor();
+    await frames();
+    assert.equal(await menu.count(), 1, 'the menu stays open after the click that opened it');
+    await menu.getByRole('menuitem', { name: /New Folder/ }).click();
+    const nameField = menu.getByRole('textbox', { name: 'Folder name' });
+    await nameField.fill('Delays');
+    await nameField.press('Enter');
+    await menu.getByRole('menuitemradio', { name: /^Delays/ }).waitFor();
+    await page.screenshot({ path: join(screenshotDir, 'plugins-folder-menu.png') });
+    await page.mouse.click(900, 840);
+    await menu.waitFor({ state: 'detached' });
+
+    await card('Tape Echo').locator('.plugin-card-shot').click({ button: 'right' });
+    const cardMenu = page.getByRole('menu', { name: 'Tape Echo' });
+    await cardMenu.getByRole('menuitemradio', { name: 'Delays' }).click();
+    await cardMenu.waitFor({ state: 'detached' });
+
+    await folderButton.click();
+    assert.match(await menu.getByRole('menuitemradio', { name: /^Delays/ }).innerText(), /Delays\s*1/);
+    await menu.getByRole('menuitemradio', { name: /^Delays/ }).click();
+    assert.equal(await count(), '1 plugins');
+    assert.equal(await folderButton.getAttribute('title'), 'Plugin folders: Delays');
+
+    await folderButton.click();
+    await menu.getByRole('button', { name: 'Rename Delays' }).click();
+    await nameField.fill('Echoes');
+    await nameField.press('Enter');
+    await menu.getByRole('menuitemradio', { name: /^Echoes/ }).waitFor();
+    page.once('dialog', (confirmation) => void confirmation.accept());
+    await menu.getByRole('button', { name: 'Delete Echoes' }).click();
+    await eventually(async () => (await menu.getByRole('menuitemradio', { name: /^Echoes/ }).count()) === 0, 'the folder deleted');
+    assert.equal(await count(), '8 plugins', 'the filter of a deleted folder is off');
+    await page.keyboard.press('Escape');
+    await menu.waitFor({ state: 'detached' });
+
+    // Escape in a card's menu puts focus back on that card.
+    await card('Plate Reverb').locator('.plugin-card-shot').click({ button: 'right' });
+    await page.getByRole('menu', { name: 'Plate Reverb' }).waitFor();
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('Escape');
+    await page.getByRole('menu', { name: 'Plate Reverb' }).waitFor({ state: 'detached' });
+    assert.equal(await card('Plate Reverb').evaluate((element) => element.contains(document.activeElement)), true, 'focus is on the card');
+  });
+
+  it('captures missing pictures: uploaded ones kept, a dismissed job stays away, progress with stop and resume', async () => {
+    const uploaded = (await record('js:spectrum')).image;
+    assert.equal(uploaded.source, 'manual');
+    assert.equal(uploaded.width, 40);
+
+    // Without REAPER the job stops as interrupted; its dismissal is remembered.
+    await setBridge(false);
+    const releaseScan = await holdRequests('/plugins/scan');
+    const sent = page.waitForRequest(isPath('/plugins/captures', 'POST'));
     await page.getByRole('button', { name: 'Capture missing' }).click();
+    await page.getByText('Scanning installed plugins, then verifying and capturing missing screenshots…').waitFor();
+    await releaseScan();
     await page.getByText('1 new plugins added').waitFor();
     await card('Granular Pad').waitFor();
     await page.getByRole('button', { name: 'Dismiss new plugins' }).click();
-    assert.equal(await page.getByText('1 new plugins added').count(), 0);
+    assert.equal(await page.getByText('Scanning installed plugins', { exact: false }).count(), 0);
+    const capturable = (await api('GET', '/plugins')).body.plugins.filter((each) => each.captureStatus !== 'failed' && each.captureStatus !== 'skipped');
+    assert.deepEqual(JSON.parse((await sent).postData()).pluginIds.sort(), capturable.map((each) => each.id).sort(), 'every build but the failed and skipped ones is sent');
 
     const progress = page.locator('.plugin-capture');
+    await progress.getByText('Capture interrupted · 0 / 2').waitFor();
+    await progress.getByRole('button', { name: 'Dismiss capture progress' }).click();
+    assert.equal(await progress.count(), 0);
+    await page.getByRole('button', { name: 'Tools', exact: true }).click();
+    const askedOnReturn = page.waitForResponse(isPath('/plugins/captures', 'GET'));
+    await page.getByRole('button', { name: 'Plugins', exact: true }).click();
+    await askedOnReturn;
+    await frames();
+    assert.equal(await progress.count(), 0, 'a dismissed job stays away after a module switch');
+    const askedOnReload = page.waitForResponse(isPath('/plugins/captures', 'GET'));
+    await page.reload();
+    await card('Tape Echo').waitFor();
+    await askedOnReload;
+    await frames();
+    assert.equal(await progress.count(), 0, 'and after a reload');
+    assert.equal(await page.getByRole('button', { name: 'Capture missing' }).isEnabled(), true);
+
+    await setBridge(true);
+    await page.getByRole('button', { name: 'Capture missing' }).click();
+    await progress.getByText(/^Capturing screenshots · /).waitFor();
     // Resume only once the page's own poll has seen the stop (and so has no poll pending).
     const stopSeenByPoll = page.waitForResponse(
       async (response) => response.request().method() === 'GET' && /\/plugins\/captures\/[^/]+$/.test(new URL(response.url()).pathname) && (await response.json()).status === 'cancelled',
@@ -309,13 +466,41 @@ describe('plug-in browser in Chromium', { timeout: 240000 }, () => {
     await eventually(async () => (await progress.count()) === 0, 'the finished job leaves the progress display');
     const jobs = (await api('GET', '/plugins/captures')).body;
     assert.equal(jobs.latest.status, 'completed');
-    const capturable = (await api('GET', '/plugins')).body.plugins.filter((each) => each.captureStatus !== 'failed' && each.captureStatus !== 'skipped');
-    assert.deepEqual(
-      jobs.latest.items.map((item) => item.pluginId).sort(),
-      capturable.map((each) => each.id).sort(),
-      'every build but the failed and skipped ones is sent',
-    );
+    assert.deepEqual(jobs.latest.items.map((item) => item.pluginId).sort(), ['vsti:grand-piano', 'vst3:granular-pad'].sort(), 'only the missing and the outdated pictures were taken');
     await eventually(async () => (await card('Granular Pad').locator('img').count()) === 1, 'the card shows the captured picture');
     assert.equal(await page.evaluate(() => sessionStorage.getItem('quillarby.plugins.captureJob.v1')), null, 'a finished job is not followed');
+
+    assert.deepEqual((await record('js:spectrum')).image, uploaded, 'the uploaded picture survived');
+    assert.equal(await card('Tape Echo').count(), 1, 'the borrowed copies got no pictures of their own');
+    await card('Spectrum Meter').getByRole('button', { name: 'Preview Spectrum Meter' }).click();
+    const preview = page.getByRole('dialog', { name: 'Spectrum Meter' });
+    assert.match(await preview.innerText(), /Your manual image is preserved/);
+    await page.screenshot({ path: join(screenshotDir, 'plugins-manual-kept.png') });
+    await preview.getByRole('button', { name: 'Close preview' }).click();
   });
+
+  it('says why a scan without wine lists nothing, and a plain scan promises no captures', async () => {
+    const noWine = await startSidecar({
+      library: null,
+      env: { QUILLARBY_PLUGIN_DIRS: workDir, QUILLARBY_PLUGIN_HOST: join(catalogDir, 'plugins.json'), QUILLARBY_WINE_LOADER: '/nonexistent/wine64' },
+    });
+    try {
+      endpoint.set(noWine);
+      await page.reload();
+      await page.getByText('Build your plugin library').waitFor();
+      const releaseScan = await holdRequests('/plugins/scan');
+      await page.getByRole('button', { name: 'Scan plugins', exact: true }).click();
+      await page.getByText('Loading plugins…').waitFor();
+      assert.equal(await page.getByText('Scanning installed plugins', { exact: false }).count(), 0);
+      await releaseScan();
+      await page.locator('.plugin-notice').filter({ hasText: 'Wine is not installed (no /nonexistent/wine64): the plug-in host is a Windows program.' }).waitFor();
+      await page.getByText('Build your plugin library').waitFor();
+      await page.waitForSelector('#startup-loader', { state: 'detached', timeout: 10000 });
+      await page.screenshot({ path: join(screenshotDir, 'plugins-scan-reason.png') });
+    } finally {
+      endpoint.set(sidecar);
+      await noWine.stop();
+    }
+  });
+
 });

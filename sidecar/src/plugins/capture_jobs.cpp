@@ -1,10 +1,15 @@
 #include "plugins/capture_jobs.h"
 
+#include "app/random_hex.h"
+
 #include <algorithm>
 
 namespace quillarby::sidecar {
 
 using nlohmann::json;
+
+CaptureJobs::CaptureJobs(std::chrono::milliseconds step)
+    : step_(step), id_prefix_("capture-" + random_hex8() + "-") {}
 
 std::size_t CaptureJob::completed() const {
     return static_cast<std::size_t>(
@@ -43,8 +48,8 @@ std::optional<std::string> CaptureJobs::start(std::vector<CaptureItem> items, Cl
         return std::nullopt;
     }
     CaptureJob job;
-    job.id = "capture-" + std::to_string(next_number_++);
-    job.status = "running";
+    job.id = id_prefix_ + std::to_string(next_number_++);
+    job.status = items.empty() ? "completed" : "running";
     job.items = std::move(items);
     job.next_due = now + step_;
     job.host = host;

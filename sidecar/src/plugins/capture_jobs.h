@@ -41,9 +41,9 @@ class CaptureJobs {
 public:
     using Clock = std::chrono::steady_clock;
 
-    explicit CaptureJobs(std::chrono::milliseconds step) : step_(step) {}
+    explicit CaptureJobs(std::chrono::milliseconds step);
 
-    /// Starts a job; nothing when one is live already.
+    /// Starts a job (finished at once when it has no items); nothing when one is live already.
     std::optional<std::string> start(std::vector<CaptureItem> items, Clock::time_point now,
                                      bool host = false);
     /// Finishes the items whose time has come; answers the plug-ins captured ("ready") by it.
@@ -63,6 +63,9 @@ private:
     std::chrono::milliseconds step_;
     std::map<std::string, CaptureJob> jobs_;
     std::vector<std::string> order_;
+    /// Random per start of the stand-in, so a job id is never given twice: the pages remember
+    /// the ids of jobs whose progress the user dismissed.
+    std::string id_prefix_;
     int next_number_ = 1;
 };
 

@@ -74,16 +74,36 @@ std::optional<StoredPicture> stored_picture(Database& db, const std::string& id,
     return picture;
 }
 
+/// Whether a stored picture the user uploaded gives way to the one being written.
+enum class ManualPicture { Keep, Replace };
+
 void write_picture(Database& db, const std::string& id, const PictureInfo& info,
-                   const std::string& bytes, const std::string& source) {
+                   const std::string& bytes, const std::string& source, ManualPicture manual) {
     auto statement = db.prepare(
-        "INSERT INTO plugin_pictures (plugin_id, media_type, bytes, width, height, source, "
-        "version) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, 1) ON CONFLICT (plugin_id) DO UPDATE SET "
-        "media_type = ?2, bytes = ?3, width = ?4, height = ?5, source = ?6, version = version + 1");
+        std::string("INSERT INTO plugin_pictures (plugin_id, media_type, bytes, width, height, "
+                    "source, version) "
+                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, 1) ON CONFLICT (plugin_id) DO UPDATE SET "
+                    "media_type = ?2, bytes = ?3, width = ?4, height = ?5, source = ?6, "
+                    "version = version + 1") +
+        (manual == ManualPicture::Keep ? " WHERE plugin_pictures.source <> 'manual'" : ""));
     statement.bind(1, id).bind(2, info.media_type).bind_blob(3, bytes.data(), bytes.size());
     statement.bind(4, info.width).bind(5, info.height).bind(6, source);
     statement.run();
+}
+
+/// Whether a capture job takes a new picture of a build whose picture has this source and
+/// freshness (none: no picture). A build without a picture or with an outdated one is captured;
+/// one whose picture is current or borrowed from another build only with `force`; a picture the
+/// user uploaded never, only a recapture of that build replaces it.
+bool capture_wanted(const std::optional<std::pair<std::string, std::string>>& picture, bool force) {
+    if (!picture) {
+        return true;
+    }
+    const auto& [source, freshness] = *picture;
+    if (source == "manual") {
+        return false;
+    }
+    return force || freshness == "stale";
 }
 
 void ensure_edit_row(Database& db, const std::string& id) {
@@ -296,24 +316,37 @@ void PluginLibraryService::advance_captures() {
     }
 }
 
-void PluginLibraryService::store_capture_picture(const std::string& id) {
+void PluginLibraryService::store_capture_picture(const std::string& id, bool recapture) {
     if (!catalogue_.capture_picture) {
         return;
     }
     const auto bytes = read_file_bytes(catalogue_.capture_picture->file);
-    auto info = bytes ? recognise_picture(*bytes) : std::nullopt;
-    if (!info) {
-        return;
+    if (bytes) {
+        store_host_picture(id, *bytes, recapture);
     }
-    store_.with([&](Database& db) { write_picture(db, id, *info, *bytes, "capture"); });
 }
 
-void PluginLibraryService::store_host_picture(const std::string& id, const std::string& png) {
+void PluginLibraryService::store_host_picture(const std::string& id, const std::string& png,
+                                              bool recapture) {
     const auto info = recognise_picture(png);
     if (!info) {
         return;
     }
-    store_.with([&](Database& db) { write_picture(db, id, *info, png, "capture"); });
+    // A job's capture never replaces an uploaded picture; the user's recapture of the build does.
+    const auto manual = recapture ? ManualPicture::Replace : ManualPicture::Keep;
+    store_.with([&](Database& db) { write_picture(db, id, *info, png, "capture", manual); });
+}
+
+std::optional<std::pair<std::string, std::string>>
+PluginLibraryService::picture_state(const CatalogueEntry& entry) {
+    if (const auto stored =
+            store_.with([&](Database& db) { return stored_picture(db, entry.id, false); })) {
+        return std::pair{stored->source, std::string("current")};
+    }
+    if (entry.picture) {
+        return std::pair{entry.picture->source, entry.picture->freshness};
+    }
+    return std::nullopt;
 }
 
 bool PluginLibraryService::claim_host_item(std::string& job_id, CatalogueEntry& claimed) {
@@ -535,7 +568,9 @@ json PluginLibraryService::upload_picture(const std::string& id, const std::stri
         throw ApiError(http::status::unsupported_media_type, "unsupported_media_type",
                        "The picture must be a PNG, JPEG or WebP file.");
     }
-    store_.with([&](Database& db) { write_picture(db, id, *info, bytes, "manual"); });
+    store_.with([&](Database& db) {
+        write_picture(db, id, *info, bytes, "manual", ManualPicture::Replace);
+    });
     return record(found);
 }
 
@@ -572,7 +607,7 @@ json PluginLibraryService::recapture(const std::string& id) {
         if (!capture.error.empty()) {
             throw ApiError(http::status::bad_gateway, "capture_failed", capture.error);
         }
-        store_host_picture(id, capture.png);
+        store_host_picture(id, capture.png, true);
         return record(entry(id));
     }
     if (!settings_.bridge_ready) {
@@ -583,7 +618,7 @@ json PluginLibraryService::recapture(const std::string& id) {
                        found.capture_reason.empty() ? "The editor could not be captured."
                                                     : found.capture_reason);
     }
-    store_capture_picture(id);
+    store_capture_picture(id, true);
     return record(found);
 }
 
@@ -702,7 +737,7 @@ json PluginLibraryService::insertions() {
     });
 }
 
-json PluginLibraryService::start_capture(const std::vector<std::string>& ids) {
+json PluginLibraryService::start_capture(const std::vector<std::string>& ids, bool force) {
     std::lock_guard lock(mutex_);
     require_known(ids);
     advance_captures();
@@ -710,10 +745,15 @@ json PluginLibraryService::start_capture(const std::vector<std::string>& ids) {
         throw ApiError(http::status::unprocessable_entity, "no_plugins",
                        "Choose at least one plug-in to capture.");
     }
+    // Only the builds that need a picture are queued: the others keep theirs, and the job's
+    // progress counts the pictures it takes.
     std::vector<CaptureItem> items;
     bool by_host = false;
     for (const auto& id : ids) {
         const auto& found = entry(id);
+        if (!capture_wanted(picture_state(found), force)) {
+            continue;
+        }
         items.push_back({id, found.capture_outcome, found.capture_reason, {}});
         by_host = by_host || !found.host_module.empty();
     }

@@ -80,7 +80,9 @@ public:
                                   const std::vector<std::string>& ids);
     nlohmann::json insertions();
 
-    nlohmann::json start_capture(const std::vector<std::string>& ids);
+    /// Queues the builds among `ids` that need a picture (see `capture_wanted`); `force` also
+    /// queues those whose picture is current or borrowed. Uploaded pictures are never queued.
+    nlohmann::json start_capture(const std::vector<std::string>& ids, bool force = false);
     nlohmann::json capture_job(const std::string& job_id);
     nlohmann::json capture_jobs();
     nlohmann::json resume_capture(const std::string& job_id);
@@ -97,8 +99,12 @@ private:
     nlohmann::json record(const CatalogueEntry& entry);
     nlohmann::json records(const std::vector<std::string>& ids);
     void advance_captures();
-    void store_capture_picture(const std::string& id);
-    void store_host_picture(const std::string& id, const std::string& png);
+    /// Stores a captured picture; an uploaded one is kept unless this is the user's `recapture`
+    /// of that build.
+    void store_capture_picture(const std::string& id, bool recapture = false);
+    void store_host_picture(const std::string& id, const std::string& png, bool recapture = false);
+    /// The source and freshness of the build's picture, if it has one.
+    std::optional<std::pair<std::string, std::string>> picture_state(const CatalogueEntry& entry);
     nlohmann::json scan_with_host();
     void load_host_entries();
     void replace_host_entries(std::vector<CatalogueEntry> entries);

@@ -123,7 +123,9 @@ void register_picture_routes(Router& router, const std::shared_ptr<PluginLibrary
     });
     router.add(http::verb::post, "/plugins/captures", [s](const Request& request) {
         const auto body = object_body(request);
-        return json_response(s->start_capture(id_list(body, "pluginIds")));
+        const auto* force = optional_member(body, "force", JsonKind::Boolean);
+        return json_response(
+            s->start_capture(id_list(body, "pluginIds"), force != nullptr && force->get<bool>()));
     });
     router.add(http::verb::get, "/plugins/captures",
                [s](const Request&) { return json_response(s->capture_jobs()); });

@@ -1,12 +1,12 @@
 #include "ucs/ucs_jobs.h"
 
+#include "app/random_hex.h"
 #include "sound/sound_library.h"
 #include "ucs/ucs_job_store.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
-#include <random>
 
 namespace quillarby::sidecar {
 
@@ -25,11 +25,7 @@ constexpr std::int64_t kSaveEvery = 25;
 constexpr const char* kLocalSource = "local_clap";
 
 std::string random_prefix() {
-    std::random_device device;
-    std::uniform_int_distribution<std::uint32_t> digits;
-    char text[16];
-    std::snprintf(text, sizeof(text), "%08x", digits(device));
-    return std::string("ucs-") + text + "-";
+    return "ucs-" + random_hex8() + "-";
 }
 
 bool is_finished(std::string_view status) {

@@ -103,6 +103,8 @@ TEST_F(SidecarPluginsRoutes, AnswersBadInputWithAStatusAndCode) {
          "capture_job_not_found"},
         {http::verb::post, "/plugins/captures", R"({"pluginIds":[]})",
          http::status::unprocessable_entity, "no_plugins"},
+        {http::verb::post, "/plugins/captures", R"({"pluginIds":["js:spectrum"],"force":"yes"})",
+         http::status::unprocessable_entity, "force"},
         {http::verb::post, "/plugins/js%3Aspectrum/description-suggestion", R"({"language":"fr"})",
          http::status::unprocessable_entity, "language"},
         {http::verb::post, "/plugins/js%3Aspectrum/description-suggestion", R"({"language":"en"})",
@@ -263,6 +265,78 @@ TEST_F(SidecarPluginsRoutes, CapturesProgressOnTheClockAndStopWithoutReaper) {
     EXPECT_EQ(done["items"][1]["status"], "failed");
     EXPECT_EQ(done["items"][2]["status"], "skipped");
     EXPECT_EQ(plugin("vst3:broken-eq")["captureStatus"], "failed");
+}
+
+TEST_F(SidecarPluginsRoutes, ACaptureQueuesOnlyBuildsThatNeedAPictureAndKeepsUploadedOnes) {
+    ASSERT_EQ(call(http::verb::put, "/plugins/js%3Aspectrum/image", kPng).first, http::status::ok);
+    const auto uploaded = plugin("js:spectrum")["image"];
+    const auto borrowed = plugin("clap:tape-echo-st")["image"];
+    const auto queued = [](const json& job) {
+        std::vector<std::string> ids;
+        for (const auto& item : job["items"]) {
+            ids.push_back(item["pluginId"]);
+        }
+        return ids;
+    };
+    const auto finish = [&](const json& job) {
+        now_ += 100ms * (job["total"].get<int>() + 1);
+        return call(http::verb::get, "/plugins/captures/" + job["id"].get<std::string>()).second;
+    };
+
+    // Everything the page sends for "Capture missing": only the build without a picture and the
+    // one whose picture is outdated are captured; current, borrowed and uploaded ones stay.
+    const auto all = R"({"pluginIds":["js:spectrum","vst:bus-comp","vst3:tape-echo-st",
+        "clap:tape-echo-st","vsti:grand-piano","vst3:lofi-drive"],"force":false})";
+    const auto [status, job] = call(http::verb::post, "/plugins/captures", all);
+    ASSERT_EQ(status, http::status::ok) << job.dump();
+    EXPECT_EQ(job["total"], 2);
+    const auto done = finish(job);
+    EXPECT_EQ(done["status"], "completed");
+    EXPECT_EQ(queued(done), (std::vector<std::string>{"vsti:grand-piano", "vst3:lofi-drive"}));
+    EXPECT_EQ(plugin("vst3:lofi-drive")["image"]["source"], "capture");
+    EXPECT_EQ(plugin("vsti:grand-piano")["image"]["freshness"], "current");
+    EXPECT_EQ(plugin("js:spectrum")["image"], uploaded);
+    EXPECT_EQ(plugin("clap:tape-echo-st")["image"], borrowed);
+    EXPECT_EQ(plugin("vst:bus-comp")["image"]["source"], "manual");
+
+    // Pressed again: nothing is left to capture, and the answer says so at once.
+    const auto again = call(http::verb::post, "/plugins/captures", all).second;
+    EXPECT_EQ(again["status"], "completed");
+    EXPECT_EQ(again["total"], 0);
+
+    // `force` takes current pictures again, but still not the uploaded one.
+    const auto forced = call(http::verb::post, "/plugins/captures",
+                             R"({"pluginIds":["js:spectrum","vst3:plate/reverb?1"],"force":true})")
+                            .second;
+    EXPECT_EQ(queued(finish(forced)), std::vector<std::string>{"vst3:plate/reverb?1"});
+    EXPECT_EQ(plugin("vst3:plate/reverb?1")["image"]["source"], "capture");
+    EXPECT_EQ(plugin("js:spectrum")["image"], uploaded);
+
+    // A picture uploaded while its build waits in a job survives the job's capture.
+    const auto waiting =
+        call(http::verb::post, "/plugins/captures", R"({"pluginIds":["vst3:dongle-synth"]})")
+            .second;
+    ASSERT_EQ(waiting["total"], 1);
+    ASSERT_EQ(call(http::verb::put, "/plugins/vst3%3Adongle-synth/image", kPng).first,
+              http::status::ok);
+    EXPECT_EQ(finish(waiting)["items"][0]["status"], "ready");
+    EXPECT_EQ(plugin("vst3:dongle-synth")["image"]["source"], "manual");
+
+    // The user's recapture of that one build does replace it.
+    const auto [recaptured, record] = call(http::verb::post, "/plugins/js%3Aspectrum/capture");
+    ASSERT_EQ(recaptured, http::status::ok) << record.dump();
+    EXPECT_EQ(record["image"]["source"], "capture");
+}
+
+TEST_F(SidecarPluginsRoutes, CaptureJobIdsAreNotGivenAgainAfterARestart) {
+    const auto first =
+        call(http::verb::post, "/plugins/captures", R"({"pluginIds":["vst3:lofi-drive"]})").second;
+    std::vector<std::string> notices;
+    PluginLibraryService restarted(
+        store_, read_plugin_catalogue(QUILLARBY_PLUGIN_CATALOG_DIR, notices),
+        [] { return std::chrono::steady_clock::time_point{}; }, 100ms);
+    const auto second = restarted.start_capture({"vst3:broken-eq"});
+    EXPECT_NE(first["id"], second["id"]);
 }
 
 TEST_F(SidecarPluginsRoutes, ScanBringsNewBuildsAndHiddenBuildsNeedTheFlag) {

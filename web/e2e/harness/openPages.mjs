@@ -22,13 +22,13 @@ export async function launchWithEndpoint(endpoint, options = {}) {
 }
 
 /**
- * Serves the test pages before `distDir`, opens `/e2e/pages/<name>.html` and resolves with the page
- * once it has set `window[probe]`.
+ * Serves the test pages before `distDir`, opens `/e2e/pages/<name>.html` (with `query`, such as
+ * "?count=60", when given) and resolves with the page once it has set `window[probe]`.
  */
-export async function openProbePage(context, name, probe) {
+export async function openProbePage(context, name, probe, query = '') {
   await servePages(context, { roots: [await buildTestPages(), distDir] });
   const page = await context.newPage();
-  await page.goto(`${pageOrigin}/e2e/pages/${name}.html`);
+  await page.goto(`${pageOrigin}/e2e/pages/${name}.html${query}`);
   await page.waitForFunction((key) => window[key] !== undefined, probe);
   return page;
 }

@@ -1,5 +1,6 @@
 // Test-only page: the project gallery or table alone (`?view=gallery|table`) over a number of
-// generated projects (`?count=`), for the rendering benchmark. `window.projectProbe` times the first
+// generated projects (`?count=`; `?previews=1` gives each an exported preview, whose card waveform
+// then loads once near the visible area), for the rendering benchmark and the pre-loading test. `window.projectProbe` times the first
 // render and a filter change up to the next painted frame.
 import { useLayoutEffect, useMemo, useState } from 'react';
 import { flushSync } from 'react-dom';
@@ -18,6 +19,7 @@ import '../../src/main/projectLibrary/ProjectLibrary.css';
 const params = new URLSearchParams(window.location.search);
 const count = Number(params.get('count') ?? '10000');
 const view = params.get('view') === 'table' ? 'table' : 'gallery';
+const previews = params.get('previews') === '1';
 const started = performance.now();
 const healths = ['OK', 'No Media', 'Missing', 'External'];
 const t = (key: MessageKey) => (i18nDictionary.en as Record<string, string>)[key] ?? key;
@@ -54,6 +56,7 @@ function Probe() {
           root: '/projects',
           folder_id: i % 10 === 0 ? 'f1' : null,
           folder_name: i % 10 === 0 ? 'Trailer' : null,
+          ...(previews ? { preview_status: 'ready', preview_audio_path: `/projects/Scene ${i + 1}/preview.wav`, preview_duration: 12 } : {}),
         })),
       ),
     [],

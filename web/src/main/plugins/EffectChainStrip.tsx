@@ -1,5 +1,6 @@
-// The effect chain at the bottom of the browser: entries in import order, native drops, and the
-// Clear and Import buttons.
+// The effect chain at the bottom of the browser: entries in import order, native drops of plug-ins
+// and chain entries dragged from outside the page (the page's own cards and entries move by
+// pointer dragging), and the Clear and Import buttons.
 import { forwardRef, useState, type DragEvent, type PointerEvent as ReactPointerEvent } from 'react';
 import { useLang } from '../../desktopShell';
 import { dropIndex } from './effectChain';
@@ -100,8 +101,7 @@ export const EffectChainStrip = forwardRef<HTMLOListElement, EffectChainStripPro
               data-chain-index={index}
               data-drop-before={dropPosition === index ? 'true' : undefined}
               data-unavailable={entry.card ? undefined : 'true'}
-              draggable={!importBusy}
-              onDragStart={(event) => event.dataTransfer.setData(chainItemDragType, String(index))}
+              draggable={false}
               onPointerDown={(event) => props.onEntryPointerDown(event, index)}
             >
               <span className="plugin-chain-position">{position}</span>

@@ -12,22 +12,26 @@ export interface PluginCardMenuProps {
   currentFolder: string;
   onMove: (folderId: string | null) => void;
   onCreateAndMove: () => void;
-  onClose: () => void;
+  /** `fromKeyboard`: Escape or Tab closed it, so focus goes back to the card. */
+  onClose: (fromKeyboard: boolean) => void;
 }
 
 export function PluginCardMenu({ name, x, y, folders, currentFolder, onMove, onCreateAndMove, onClose }: PluginCardMenuProps) {
   const { lang } = useLang();
   const menu = useRef<HTMLDivElement>(null);
+  const latestClose = useRef(onClose);
+  latestClose.current = onClose;
   useEffect(() => {
+    // The first entry takes focus once, when the menu opens.
     menu.current?.querySelector<HTMLButtonElement>('button')?.focus();
-    const close = () => onClose();
+    const close = () => latestClose.current(false);
     window.addEventListener('resize', close);
     window.addEventListener('blur', close);
     return () => {
       window.removeEventListener('resize', close);
       window.removeEventListener('blur', close);
     };
-  }, [onClose]);
+  }, []);
   const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
     const items = [...(menu.current?.querySelectorAll<HTMLButtonElement>('[role="menuitem"],[role="menuitemradio"]') ?? [])];
     const at = items.indexOf(document.activeElement as HTMLButtonElement);
@@ -36,13 +40,13 @@ export function PluginCardMenu({ name, x, y, folders, currentFolder, onMove, onC
     else if (event.key === 'ArrowUp') focus(at - 1);
     else if (event.key === 'Home') focus(0);
     else if (event.key === 'End') focus(items.length - 1);
-    else if (event.key === 'Escape' || event.key === 'Tab') onClose();
+    else if (event.key === 'Escape' || event.key === 'Tab') onClose(true);
     else return;
     event.preventDefault();
   };
   return (
     <div className="plugin-card-menu-backdrop">
-      <button type="button" className="plugin-card-menu-close" aria-label={pick(lang, folderTexts.closeMenu)} onClick={onClose} />
+      <button type="button" className="plugin-card-menu-close" aria-label={pick(lang, folderTexts.closeMenu)} onClick={() => onClose(false)} />
       <div ref={menu} className="plugin-card-menu" role="menu" aria-label={name} style={{ left: x, top: y }} onKeyDown={onKeyDown}>
         <strong>{name}</strong>
         <span>{pick(lang, folderTexts.moveTo)}</span>

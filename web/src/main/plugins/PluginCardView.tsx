@@ -4,7 +4,6 @@ import { PluginIcon } from './PluginIcons';
 import { useLang } from '../../desktopShell';
 import { applyHoverTilt, resetHoverTilt } from '../hoverTilt';
 import type { PluginCard } from './pluginCards';
-import { pluginDragType } from './pluginTypes';
 import { PluginChannelChooser } from './PluginChannelChooser';
 import { PluginScreenshot } from './PluginScreenshot';
 import { cardTexts, fill, pick } from './pluginTexts';
@@ -17,7 +16,8 @@ export interface PluginCardActions {
   toggleFavorite: (card: PluginCard) => void;
   addToChain: (card: PluginCard) => void;
   chooseChannel: (card: PluginCard, id: string) => void;
-  openMenu: (card: PluginCard, x: number, y: number) => void;
+  /** Opens the card's folder menu at (x, y); `element` is the card, where focus returns. */
+  openMenu: (card: PluginCard, x: number, y: number, element: HTMLElement) => void;
   pointerDown: (event: ReactPointerEvent<HTMLElement>, card: PluginCard) => void;
 }
 
@@ -38,13 +38,13 @@ export function PluginCardView({ card, selected, width, height, order, actions }
       event.preventDefault();
       actions.select(card);
       const box = event.currentTarget.getBoundingClientRect();
-      actions.openMenu(card, box.left + 16, box.top + 16);
+      actions.openMenu(card, box.left + 16, box.top + 16, event.currentTarget);
     }
   };
   const onContextMenu = (event: MouseEvent<HTMLElement>) => {
     event.preventDefault();
     actions.select(card);
-    actions.openMenu(card, event.clientX, event.clientY);
+    actions.openMenu(card, event.clientX, event.clientY, event.currentTarget);
   };
   return (
     <article
@@ -57,11 +57,8 @@ export function PluginCardView({ card, selected, width, height, order, actions }
       onContextMenu={onContextMenu}
       onKeyDown={onKeyDown}
       onPointerDown={(event) => actions.pointerDown(event, card)}
-      draggable
-      onDragStart={(event) => {
-        event.dataTransfer.setData(pluginDragType, card.id);
-        event.dataTransfer.effectAllowed = 'copy';
-      }}
+      // Moves inside the page go by pointer dragging; a native drag would cancel it.
+      draggable={false}
     >
       <div
         className="plugin-card-picture"

@@ -65,7 +65,10 @@ export function PluginFolderMenu(props: PluginFolderMenuProps) {
       ref={control}
       className="plugin-folder-control"
       onBlur={(event) => {
-        if (open && !renamingId && !control.current?.contains(event.relatedTarget as Node | null)) setOpen(false);
+        // Focus moving to another element outside closes the menu; focus moving to nothing (the
+        // app root takes it from a clicked button) does not, or a click could never open it.
+        const next = event.relatedTarget as Node | null;
+        if (open && !renamingId && next !== null && !control.current?.contains(next)) setOpen(false);
       }}
     >
       <button

@@ -8,7 +8,8 @@ import type { PluginGroup } from './pluginTypes';
 import type { CaptureJobControl } from './useCaptureJob';
 
 export interface PluginPinnedMessagesProps {
-  scanning: boolean;
+  /** The scan that "Capture missing" runs first; a plain scan shows no message here. */
+  scanningForMissing: boolean;
   /** The visible groups. */
   results: readonly PluginGroup[];
   newIds: readonly string[];
@@ -18,7 +19,7 @@ export interface PluginPinnedMessagesProps {
   capture: CaptureJobControl;
 }
 
-export function PluginPinnedMessages({ scanning, results, newIds, onDismissNew, captureDisabled, onCaptureMissing, capture }: PluginPinnedMessagesProps) {
+export function PluginPinnedMessages({ scanningForMissing, results, newIds, onDismissNew, captureDisabled, onCaptureMissing, capture }: PluginPinnedMessagesProps) {
   const { lang } = useLang();
   const [dismissedMissing, setDismissedMissing] = useState<string | null>(null);
   const missingGroups = useMemo(
@@ -36,7 +37,7 @@ export function PluginPinnedMessages({ scanning, results, newIds, onDismissNew, 
 
   return (
     <>
-      {scanning ? <p className="plugin-notice-info">{pick(lang, browserTexts.scanning)}</p> : null}
+      {scanningForMissing ? <p className="plugin-notice-info">{pick(lang, browserTexts.scanning)}</p> : null}
       {newCount > 0 ? (
         <p className="plugin-notice-info">
           {fill(pick(lang, browserTexts.newPlugins), { count: newCount })}

@@ -2,6 +2,7 @@
 // says why there is no picture.
 import { useEffect, useRef, useState } from 'react';
 import { useLang, sidecarFetch } from '../../desktopShell';
+import { useNearScrollArea } from '../useNearScrollArea';
 import type { PluginCard } from './pluginCards';
 import { fill, pick } from './pluginTexts';
 
@@ -27,23 +28,10 @@ export function PluginScreenshot({ plugin, original = false }: { plugin: PluginC
   const shot = plugin.screenshot;
   const source = shot ? (original ? shot.url : (shot.thumbnailUrl ?? shot.url)) : '';
   const holder = useRef<HTMLDivElement>(null);
-  const [near, setNear] = useState(original);
+  // Within 160 px of what the gallery's scroll area shows; the full-size picture loads at once.
+  const near = useNearScrollArea(holder, !original, { marginPx: nearMarginPx }) || original;
   const [objectUrl, setObjectUrl] = useState<string | null>(null);
   const [state, setState] = useState<LoadState>('loading');
-
-  useEffect(() => {
-    if (original || near) return undefined;
-    const element = holder.current;
-    if (!element || typeof IntersectionObserver === 'undefined') {
-      setNear(true);
-      return undefined;
-    }
-    const observer = new IntersectionObserver((entries) => entries.some((entry) => entry.isIntersecting) && setNear(true), {
-      rootMargin: `${nearMarginPx}px 0px`,
-    });
-    observer.observe(element);
-    return () => observer.disconnect();
-  }, [near, original]);
 
   useEffect(() => {
     setObjectUrl(null);

@@ -79,6 +79,20 @@ describe('PluginSettingsTab', () => {
     window.removeEventListener(pageEvents.pluginsChanged, changed);
   });
 
+  it('shows why a scan could list nothing', async () => {
+    const reason = 'Wine is not installed (no /usr/lib/wine/wine64): the plug-in host is a Windows program.';
+    request.mockImplementation((path: string, options?: { method?: string }) => {
+      if (path === '/plugins/scan') return Promise.resolve({ plugins: [], bridgeReady: true, scan: { status: 'unavailable', reason } });
+      if (path === '/plugins?includeHidden=true') return Promise.resolve(catalogue);
+      if (path === '/plugins/captures' && options?.method === undefined) return Promise.resolve(jobs);
+      return Promise.reject(new Error(`unexpected ${path}`));
+    });
+    render(<PluginSettingsTab value={preferences} onChange={() => undefined} />, { wrapper });
+    await screen.findByText('33%');
+    fireEvent.click(screen.getByRole('button', { name: 'Re-scan' }));
+    expect((await screen.findByRole('alert')).textContent).toBe(reason);
+  });
+
   it('reports each setting change whole', () => {
     const onChange = vi.fn();
     render(<PluginSettingsTab value={preferences} onChange={onChange} />, { wrapper });

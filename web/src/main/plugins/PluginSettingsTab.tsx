@@ -6,7 +6,7 @@ import { emitPageEvent, pageEvents, useLang } from '../../desktopShell';
 import { cancelPluginCapture, fetchPluginCaptureJobs, fetchPluginLibrary, scanPlugins, startPluginCapture } from './pluginsApi';
 import { distinctFormats, incompleteStatuses, itemsByStatus, pictureCoverage } from './pluginSettingsModel';
 import { fill, pick } from './pluginTexts';
-import type { PluginPreferences } from './pluginTypes';
+import { scanReason, type PluginPreferences } from './pluginTypes';
 import './PluginSettingsTab.css';
 
 export const pluginQueryKeys = {
@@ -73,12 +73,14 @@ export function PluginSettingsTab({ value, onChange }: PluginSettingsTabProps) {
 
   const [action, setAction] = useState<'scan' | 'capture' | 'stop' | null>(null);
   const [actionError, setActionError] = useState<string | null>(null);
+  /** Runs one action; `work` may answer a text to show on the alert line although it succeeded. */
   const run = async (name: 'scan' | 'capture' | 'stop', work: () => Promise<unknown>) => {
     if (action) return;
     setAction(name);
     setActionError(null);
     try {
-      await work();
+      const said = await work();
+      if (typeof said === 'string') setActionError(said);
       await client.invalidateQueries({ queryKey: pluginQueryKeys.all });
       emitPageEvent(pageEvents.pluginsChanged);
     } catch (error) {
@@ -120,7 +122,7 @@ export function PluginSettingsTab({ value, onChange }: PluginSettingsTabProps) {
           <strong>{catalog.isLoading ? '—' : number.format(records.length)}</strong>
           <p>{pick(lang, texts.builds)}</p>
           <p>{formats.length > 0 ? formats.join(' · ') : '—'}</p>
-          <button type="button" disabled={busy || catalog.isLoading} onClick={() => void run('scan', scanPlugins)}>
+          <button type="button" disabled={busy || catalog.isLoading} onClick={() => void run('scan', async () => scanReason(await scanPlugins()))}>
             {pick(lang, action === 'scan' ? texts.scanning : texts.rescan)}
           </button>
         </div>

@@ -30,9 +30,14 @@ describe('capture poll', () => {
     expect(decision.message).toBe(error.message);
   });
 
-  it('follows the active job, else the latest unless completed', () => {
-    expect(jobFromList({ active: job('running', 0), latest: job('cancelled', 1) })?.status).toBe('running');
-    expect(jobFromList({ active: null, latest: job('cancelled', 1) })?.status).toBe('cancelled');
-    expect(jobFromList({ active: null, latest: job('completed', 3) })).toBeNull();
+  it.each([
+    ['the active job first', { active: job('running', 0), latest: job('cancelled', 1) }, [], 'running'],
+    ['else the latest', { active: null, latest: job('cancelled', 1) }, [], 'cancelled'],
+    ['never a completed one', { active: null, latest: job('completed', 3) }, [], null],
+    ['not a dismissed one', { active: null, latest: job('interrupted', 1) }, ['capture/1'], null],
+    ['a dismissed id of another job hides nothing', { active: null, latest: job('failed', 1) }, ['capture/2'], 'failed'],
+    ['a live job although once dismissed', { active: job('running', 1), latest: null }, ['capture/1'], 'running'],
+  ])('follows %s', (_, jobs, dismissed, followed) => {
+    expect(jobFromList(jobs, dismissed)?.status ?? null).toBe(followed);
   });
 });

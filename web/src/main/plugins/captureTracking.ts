@@ -30,6 +30,11 @@ export function afterPollFailure(previous: PluginCaptureJob | null, error: unkno
   return { reload: false, follow: previous, nextPollMs: retryPollMs, message };
 }
 
-/** The job a page follows after asking for the jobs: the active one, else the latest. */
-export const jobFromList = (jobs: { active: PluginCaptureJob | null; latest: PluginCaptureJob | null }): PluginCaptureJob | null =>
-  jobToFollow(jobs.active ?? jobs.latest ?? null);
+/**
+ * The job a page follows after asking for the jobs: the active one, else the latest, unless the
+ * user dismissed that job's progress (a live job always shows).
+ */
+export function jobFromList(jobs: { active: PluginCaptureJob | null; latest: PluginCaptureJob | null }, dismissed: readonly string[] = []): PluginCaptureJob | null {
+  const job = jobToFollow(jobs.active ?? jobs.latest ?? null);
+  return job && !isLiveCaptureJob(job) && dismissed.includes(job.id) ? null : job;
+}

@@ -14,7 +14,11 @@ export const pluginStorageKeys = {
   knownPlugins: 'quillarby.plugins.knownPlugins.v1',
   pendingImport: 'quillarby.plugins.pendingImport.v1',
   captureJob: 'quillarby.plugins.captureJob.v1',
+  dismissedCaptureJobs: 'quillarby.plugins.captureJob.v1.dismissed',
 } as const;
+
+/** How many dismissed capture jobs are remembered (the newest). */
+export const dismissedCaptureJobLimit = 20;
 
 export interface PluginWorkspace {
   chain: string[];
@@ -182,3 +186,7 @@ export const readFollowedCaptureJob = (): string | null => {
   return typeof value === 'string' ? value : null;
 };
 export const writeFollowedCaptureJob = (id: string | null): boolean => writeJson(session(), pluginStorageKeys.captureJob, id);
+/** Ids of stopped, failed or interrupted capture jobs whose progress the user dismissed. */
+export const readDismissedCaptureJobs = (): string[] => texts(readJson(local(), pluginStorageKeys.dismissedCaptureJobs));
+export const rememberDismissedCaptureJob = (id: string): boolean =>
+  writeJson(local(), pluginStorageKeys.dismissedCaptureJobs, [...readDismissedCaptureJobs().filter((each) => each !== id), id].slice(-dismissedCaptureJobLimit));

@@ -33,7 +33,15 @@ export interface PluginRecord {
 export interface PluginLibrary {
   plugins: PluginRecord[];
   bridgeReady: boolean;
+  /** A scan's answer may say how the scan went; `reason` explains a scan that could list nothing. */
+  scan?: { status?: string; reason?: string };
 }
+
+/** Why a scan could list nothing (no plug-in host, no plug-in folders…), when its answer says. */
+export const scanReason = (library: PluginLibrary): string | null => {
+  const reason = library.scan?.reason;
+  return typeof reason === 'string' && reason.trim() !== '' ? reason : null;
+};
 
 export interface PluginCaptureItem {
   pluginId: string;

@@ -1,6 +1,7 @@
 import { act, cleanup, renderHook, waitFor } from '@testing-library/react';
+import { useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { sidecarJson } from '../../desktopShell';
+import { ApiError, sidecarJson } from '../../desktopShell';
 import { pluginStorageKeys } from './pluginStorage';
 import type { PluginCaptureJob } from './pluginTypes';
 import { useCaptureJob } from './useCaptureJob';
@@ -22,6 +23,7 @@ function setup() {
 
 beforeEach(() => {
   sessionStorage.clear();
+  localStorage.clear();
   request.mockReset();
 });
 afterEach(cleanup);
@@ -66,5 +68,52 @@ describe('followed capture job', () => {
     await act(() => hook.result.current.start(['a']));
     expect(request.mock.calls.some(([path, init]) => path === '/plugins/captures' && init?.method === 'POST')).toBe(true);
     expect(hook.result.current.job?.id).toBe('job-2');
+  });
+
+  it('keeps a dismissed stopped job away when the jobs are asked again, also after a reload', async () => {
+    request.mockImplementation((path: string) => {
+      if (path === '/plugins/captures') return Promise.resolve({ active: null, latest: job('interrupted', 1) });
+      if (path === '/plugins/captures/job-1') return Promise.resolve(job('interrupted', 1));
+      return Promise.reject(new Error(`unexpected ${path}`));
+    });
+    const first = setup();
+    await act(() => first.result.current.refreshFromList(true));
+    expect(first.result.current.job?.id).toBe('job-1');
+    act(() => first.result.current.dismiss());
+    await act(() => first.result.current.refreshFromList(true));
+    await act(() => first.result.current.refreshFromList(false));
+    expect(first.result.current.job).toBeNull();
+    first.unmount();
+
+    const reloaded = setup();
+    await act(() => reloaded.result.current.refreshFromList(true));
+    expect(reloaded.result.current.job).toBeNull();
+  });
+
+  it('clears only its own failure message when a poll recovers', async () => {
+    let fail = true;
+    request.mockImplementation((path: string) => {
+      if (path !== '/plugins/captures/job-1') return Promise.reject(new Error(`unexpected ${path}`));
+      if (fail) return Promise.reject(new ApiError({ message: 'poll failed', status: 500, code: 'internal' }));
+      return Promise.resolve(job('interrupted', 1));
+    });
+    const reload = () => Promise.resolve(null);
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    try {
+      const hook = renderHook(() => {
+        const [notice, setNotice] = useState<string | null>(null);
+        return { notice, setNotice, capture: useCaptureJob(true, reload, setNotice) };
+      });
+      act(() => hook.result.current.capture.follow(job('running', 0)));
+      await act(async () => undefined);
+      expect(hook.result.current.notice).toBe('poll failed');
+      act(() => hook.result.current.setNotice('Could not save folders.'));
+      fail = false;
+      await act(async () => vi.advanceTimersByTime(1800));
+      expect(polls()).toBe(2);
+      expect(hook.result.current.notice).toBe('Could not save folders.');
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });

@@ -1,9 +1,9 @@
 // Following one screenshot capture job: its id kept in session storage while it is live, polled
 // while the module is active, and the starts, resumes and stops of the browser.
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useRef, useState, type Dispatch, type SetStateAction } from 'react';
 import { afterPollAnswer, afterPollFailure, jobFromList, jobToFollow } from './captureTracking';
 import { cancelPluginCapture, fetchPluginCaptureJob, fetchPluginCaptureJobs, resumePluginCapture, startPluginCapture } from './pluginsApi';
-import { readFollowedCaptureJob, writeFollowedCaptureJob } from './pluginStorage';
+import { readDismissedCaptureJobs, readFollowedCaptureJob, rememberDismissedCaptureJob, writeFollowedCaptureJob } from './pluginStorage';
 import { isLiveCaptureJob, type PluginCaptureJob } from './pluginTypes';
 
 const messageOf = (error: unknown): string => (error instanceof Error ? error.message : String(error));
@@ -12,14 +12,16 @@ export interface CaptureJobControl {
   job: PluginCaptureJob | null;
   starting: boolean;
   follow: (job: PluginCaptureJob | null) => void;
-  start: (ids: string[]) => Promise<void>;
+  /** Starts a job; answers the job the sidecar started, or null when refused or failed. */
+  start: (ids: string[]) => Promise<PluginCaptureJob | null>;
   resume: () => Promise<void>;
   stop: () => Promise<void>;
+  /** Hides the shown job's progress, also after a reload or when the jobs are asked again. */
   dismiss: () => void;
   refreshFromList: (showFailure: boolean) => Promise<void>;
 }
 
-export function useCaptureJob(active: boolean, reload: () => Promise<unknown>, setNotice: (text: string | null) => void): CaptureJobControl {
+export function useCaptureJob(active: boolean, reload: () => Promise<unknown>, setNotice: Dispatch<SetStateAction<string | null>>): CaptureJobControl {
   const [job, setJob] = useState<PluginCaptureJob | null>(null);
   const [followedId, setFollowedId] = useState<string | null>(() => readFollowedCaptureJob());
   // A resume answers the same job id: the round restarts the poll for each job handed to follow.
@@ -44,8 +46,10 @@ export function useCaptureJob(active: boolean, reload: () => Promise<unknown>, s
       try {
         const answer = await fetchPluginCaptureJob(followedId);
         if (cancelled) return;
-        if (pollMessage.current) {
-          setNotice(null);
+        const failed = pollMessage.current;
+        if (failed) {
+          // Only the poll's own failure goes: a message put there since stays.
+          setNotice((current) => (current === failed ? null : current));
           pollMessage.current = null;
         }
         const decision = afterPollAnswer(previous, answer);
@@ -80,7 +84,7 @@ export function useCaptureJob(active: boolean, reload: () => Promise<unknown>, s
     async (showFailure: boolean) => {
       try {
         const jobs = await fetchPluginCaptureJobs();
-        const next = jobFromList(jobs);
+        const next = jobFromList(jobs, readDismissedCaptureJobs());
         if (next || !showFailure) follow(next);
       } catch (error) {
         if (showFailure) setNotice(messageOf(error));
@@ -92,14 +96,16 @@ export function useCaptureJob(active: boolean, reload: () => Promise<unknown>, s
   const start = useCallback(
     async (ids: string[]) => {
       // Refused while any job is followed: a stopped one stays until dismissed or resumed.
-      if (starting || job || ids.length === 0) return;
+      if (starting || job || ids.length === 0) return null;
       setStarting(true);
       try {
         const answer = await startPluginCapture(ids);
         follow(answer);
         if (!isLiveCaptureJob(answer)) void reload();
+        return answer;
       } catch (error) {
         setNotice(messageOf(error));
+        return null;
       } finally {
         setStarting(false);
       }
@@ -125,8 +131,12 @@ export function useCaptureJob(active: boolean, reload: () => Promise<unknown>, s
     }
   }, [follow, job, setNotice]);
 
-  // Dismissing ends the following, so a stopped, failed or interrupted job no longer blocks a start.
-  const dismiss = useCallback(() => follow(null), [follow]);
+  // Dismissing ends the following, so a stopped, failed or interrupted job no longer blocks a
+  // start; the job's id is remembered so that asking for the jobs does not bring it back.
+  const dismiss = useCallback(() => {
+    if (job) rememberDismissedCaptureJob(job.id);
+    follow(null);
+  }, [follow, job]);
 
   return { job, starting, follow, start, resume, stop, dismiss, refreshFromList };
 }

@@ -5,7 +5,7 @@ import { ApiError, TransportError } from '../../desktopShell';
 import { capturePluginScreenshot, uploadPluginImage } from './pluginsApi';
 import { browserTexts, pick } from './pluginTexts';
 import type { UiLanguage } from './pluginCategories';
-import type { PluginRecord } from './pluginTypes';
+import { scanReason, type PluginCaptureJob, type PluginLibrary, type PluginRecord } from './pluginTypes';
 import type { ToastMessage } from './importOutcome';
 import { useCaptureJob, type CaptureJobControl } from './useCaptureJob';
 import type { PluginCatalogue } from './usePluginCatalogue';
@@ -28,6 +28,8 @@ export const capturableBuildIds = (records: readonly PluginRecord[]): string[] =
 
 export interface PluginCaptures {
   capture: CaptureJobControl;
+  /** The scan that "Capture missing" runs before it captures is running. */
+  scanningForMissing: boolean;
   staleIds: string[];
   captureMissing: () => Promise<void>;
   captureStale: () => Promise<void>;
@@ -41,6 +43,7 @@ export function usePluginCaptures(active: boolean, catalogue: PluginCatalogue, l
   const { library, load, setNotice, replaceRecords } = catalogue;
   const capture = useCaptureJob(active, load, setNotice);
   const [recapturing, setRecapturing] = useState<ReadonlySet<string>>(new Set());
+  const [scanningForMissing, setScanningForMissing] = useState(false);
   const uploadTarget = useRef<string | null>(null);
   const staleIds = staleBuildIds(library?.plugins ?? []);
 
@@ -50,13 +53,21 @@ export function usePluginCaptures(active: boolean, catalogue: PluginCatalogue, l
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [active]);
 
+  /**
+   * Starts a capture. When nothing needs a picture, the notice line says so, unless it already
+   * shows the scan's own reason (no plug-in host…), which says more.
+   */
+  const startCapture = async (ids: string[], scanned: PluginLibrary | null = null) => {
+    const started: PluginCaptureJob | null = ids.length > 0 ? await capture.start(ids) : null;
+    const nothingToCapture = ids.length === 0 || started?.total === 0;
+    if (nothingToCapture && !(scanned && scanReason(scanned))) setNotice(pick(lang, browserTexts.noCapturable));
+  };
+
   const captureMissing = async () => {
-    if (capture.starting || capture.job) return;
-    const scanned = await load(true);
-    if (!scanned) return;
-    const ids = capturableBuildIds(scanned.plugins);
-    if (ids.length === 0) setNotice(pick(lang, browserTexts.noCapturable));
-    else await capture.start(ids);
+    if (capture.starting || capture.job || scanningForMissing) return;
+    setScanningForMissing(true);
+    const scanned = await load(true).finally(() => setScanningForMissing(false));
+    if (scanned) await startCapture(capturableBuildIds(scanned.plugins), scanned);
   };
 
   const recapture = async (id: string) => {
@@ -93,9 +104,10 @@ export function usePluginCaptures(active: boolean, catalogue: PluginCatalogue, l
 
   return {
     capture,
+    scanningForMissing,
     staleIds,
     captureMissing,
-    captureStale: () => capture.start(staleIds),
+    captureStale: () => (staleIds.length > 0 ? startCapture(staleIds) : Promise.resolve()),
     recapture,
     uploadFor: (id) => {
       uploadTarget.current = id;

@@ -1,23 +1,25 @@
 // The browser's catalogue: one load at a time, the refresh policy on activation, the hardware
 // poll, reloads on `quillarby:plugins-changed`, and the builds that are new since the last load.
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useRef, useState, type Dispatch, type SetStateAction } from 'react';
 import { listenPageEvent, pageEvents } from '../../desktopShell';
 import { hardwarePollMs, loadOnActivation, reloadDelayMs, updateKnownPlugins } from './libraryRefresh';
 import { fetchPluginHardware, fetchPluginLibrary, scanPlugins } from './pluginsApi';
 import { readKnownPlugins, writeKnownPlugins } from './pluginStorage';
-import type { PluginLibrary, PluginRecord } from './pluginTypes';
+import { scanReason, type PluginLibrary, type PluginRecord } from './pluginTypes';
 
 const messageOf = (error: unknown): string => (error instanceof Error ? error.message : String(error));
 
 export interface PluginCatalogue {
   library: PluginLibrary | null;
   loading: boolean;
-  scanning: boolean;
   notice: string | null;
-  setNotice: (text: string | null) => void;
+  setNotice: Dispatch<SetStateAction<string | null>>;
   newIds: string[];
   dismissNew: () => void;
-  /** Loads (or scans); answers the library, or null when it failed or another load runs. */
+  /**
+   * Loads (or scans); answers the library, or null when it failed or another load runs. A scan
+   * that says why it could list nothing puts its reason on the notice line.
+   */
   load: (scan?: boolean) => Promise<PluginLibrary | null>;
   /** Replaces records with answered ones. */
   replaceRecords: (records: PluginRecord[]) => void;
@@ -27,7 +29,6 @@ export interface PluginCatalogue {
 export function usePluginCatalogue(active: boolean, onChanged: () => void): PluginCatalogue {
   const [library, setLibraryState] = useState<PluginLibrary | null>(null);
   const [loading, setLoading] = useState(false);
-  const [scanning, setScanning] = useState(false);
   const [notice, setNotice] = useState<string | null>(null);
   const [newIds, setNewIds] = useState<string[]>([]);
   const running = useRef(false);
@@ -59,22 +60,20 @@ export function usePluginCatalogue(active: boolean, onChanged: () => void): Plug
       if (running.current) return null;
       running.current = true;
       if (scan || lastSuccess.current === null) setLoading(true);
-      if (scan) setScanning(true);
       try {
         const answer = scan ? await scanPlugins() : await fetchPluginLibrary();
         if (!mounted.current) return null;
         lastSuccess.current = Date.now();
         setLibrary(answer);
+        const reason = scan ? scanReason(answer) : null;
+        if (reason) setNotice(reason);
         return answer;
       } catch (error) {
         if (mounted.current) setNotice(messageOf(error));
         return null;
       } finally {
         running.current = false;
-        if (mounted.current) {
-          setLoading(false);
-          setScanning(false);
-        }
+        if (mounted.current) setLoading(false);
       }
     },
     [setLibrary],
@@ -122,5 +121,5 @@ export function usePluginCatalogue(active: boolean, onChanged: () => void): Plug
     [load],
   );
 
-  return { library, loading, scanning, notice, setNotice, newIds, dismissNew, load, replaceRecords, setLibrary };
+  return { library, loading, notice, setNotice, newIds, dismissNew, load, replaceRecords, setLibrary };
 }

@@ -15,12 +15,22 @@ export interface DragLabel {
   y: number;
 }
 
+/** How a press ended: whether it became a drag, was cancelled, and was released over the chain. */
+export interface DragOutcome {
+  started: boolean;
+  cancelled: boolean;
+  overChain: boolean;
+}
+
 export interface PointerDragDeps {
   listRef: RefObject<HTMLOListElement>;
   blocked: () => boolean;
   onDrop: (source: DragSource, position: number) => void;
-  /** Called on the press itself (a card in the desktop host starts a drag-import there). */
-  onPress?: (source: DragSource, dragState: () => { started: boolean; cancelled: boolean; overChain: boolean }) => void;
+  /**
+   * Called on the press itself (a card in the desktop host starts a drag-import there), with
+   * what the gesture comes to once the pointer is released or the drag aborted.
+   */
+  onPress?: (source: DragSource, ended: Promise<DragOutcome>) => void;
 }
 
 export function usePluginPointerDrag(deps: PointerDragDeps) {
@@ -41,7 +51,9 @@ export function usePluginPointerDrag(deps: PointerDragDeps) {
     const element = event.currentTarget;
     const pointerId = event.pointerId;
     const state = { started: false, cancelled: false, overChain: false, x: startX, y: startY, position: null as number | null };
-    latest.current.onPress?.(source, () => ({ started: state.started, cancelled: state.cancelled, overChain: state.overChain }));
+    let settle: (outcome: DragOutcome) => void = () => undefined;
+    const ended = new Promise<DragOutcome>((resolve) => (settle = resolve));
+    latest.current.onPress?.(source, ended);
     let frame = 0;
     let releaseCursor: (() => void) | null = null;
 
@@ -84,6 +96,7 @@ export function usePluginPointerDrag(deps: PointerDragDeps) {
       setLabel(null);
       setDropPosition(null);
       abortCurrent.current = null;
+      settle({ started: state.started, cancelled: state.cancelled, overChain: state.overChain });
       if (!state.started) return;
       lastEndAt.current = Date.now();
       const swallow = (click: MouseEvent) => {

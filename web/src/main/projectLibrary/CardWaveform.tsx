@@ -1,6 +1,7 @@
 // A gallery card's small waveform: loaded only once the card comes near the visible area while the
 // module is active; a fixed placeholder wave for projects without a preview.
-import { useEffect, useRef, useState } from 'react';
+import { useRef } from 'react';
+import { useNearScrollArea } from '../useNearScrollArea';
 import { cardWaveformPath, cardWaveformPoints } from './cardWaveform';
 import { hasProjectPreview, projectPreviewVersion } from './projectEntry';
 import { useProjectWaveform } from './projectLibraryQueries';
@@ -9,31 +10,13 @@ import type { ProjectEntry } from './projectLibraryTypes';
 const placeholderPath =
   'M0,50 C60,30 90,70 150,50 S240,20 300,50 S390,80 450,50 S540,25 600,50 S690,75 750,50 S840,30 900,50 S970,60 1000,50 L1000,52 C940,62 900,72 840,52 S720,28 660,52 S540,78 480,52 S360,22 300,52 S180,70 120,52 S30,40 0,52 Z';
 
-function useNearView(active: boolean) {
-  const ref = useRef<HTMLDivElement>(null);
-  const [near, setNear] = useState(false);
-  useEffect(() => {
-    const element = ref.current;
-    if (!active || near || !element) return;
-    if (typeof IntersectionObserver === 'undefined') {
-      setNear(true);
-      return;
-    }
-    const observer = new IntersectionObserver(
-      (records) => {
-        if (records.some((record) => record.isIntersecting)) setNear(true);
-      },
-      { rootMargin: '240px 0px 240px 0px', threshold: 0.01 },
-    );
-    observer.observe(element);
-    return () => observer.disconnect();
-  }, [active, near]);
-  return { ref, near };
-}
+/** Within 240 px above or below the gallery's visible area; 1 % of the card in it counts. */
+const nearView = { marginPx: 240, threshold: 0.01 };
 
 export function CardWaveform({ entry, active }: { entry: ProjectEntry; active: boolean }) {
   const withPreview = hasProjectPreview(entry);
-  const { ref, near } = useNearView(active && withPreview);
+  const ref = useRef<HTMLDivElement>(null);
+  const near = useNearScrollArea(ref, active && withPreview, nearView);
   const waveform = useProjectWaveform(entry.previewAudioPath, cardWaveformPoints, projectPreviewVersion(entry), withPreview && near && active);
   if (!withPreview) {
     return (

@@ -65,7 +65,9 @@ export function FindSimilarControl({ source, onSourceChange, onSearch, disabled,
       className="find-similar-control"
       ref={rootRef}
       onBlur={(event) => {
-        if (open && !rootRef.current?.contains(event.relatedTarget as Node | null)) setOpen(false);
+        // Focus moving to nothing (the app root blurs a clicked button) keeps the menu open.
+        const next = event.relatedTarget as Node | null;
+        if (open && next !== null && !rootRef.current?.contains(next)) setOpen(false);
       }}
     >
       <button
