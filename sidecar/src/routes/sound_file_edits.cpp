@@ -142,11 +142,9 @@ public:
         if (target == asset.path) {
             return {{"asset", asset_json(library, request.id)}};
         }
-        const auto state = library.database(asset.database_id);
         std::error_code error;
         const fs::path folder = fs::weakly_canonical(asset.path.parent_path(), error);
-        if (error || !state ||
-            !PathGuard::is_within(fs::weakly_canonical(state->row.root, error), folder)) {
+        if (error || !library.holds(asset.database_id, folder)) {
             throw ApiError(http::status::conflict, "outside_library",
                            "The sound's folder is no longer inside its library.");
         }

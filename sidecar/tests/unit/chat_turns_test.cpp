@@ -134,14 +134,17 @@ public:
 
 std::vector<Migration> chat_turns_migrations() {
     return testing::joined_migrations({core_migrations(), sound_index_migrations(),
-                                       chat_schema_migrations(), chat_store_migrations()});
+                                       library_folder_migrations(), chat_schema_migrations(),
+                                       chat_store_migrations()});
 }
 
 class SidecarChatTurns : public ::testing::Test {
 protected:
     SidecarChatTurns()
         : store_(dir_.path() / kDatabaseFileName, chat_turns_migrations()), chats_(store_),
-          sounds_(store_, {}), engine_(chats_, sounds_, PathGuard({})) {}
+          sounds_(store_, {}),
+          engine_(chats_, sounds_,
+                  std::make_shared<LibraryFolders>(store_, std::vector<std::filesystem::path>{})) {}
 
     /// Stages a plan in a new chat; answers the workflow of its "plan" event.
     json staged_plan() {
@@ -322,7 +325,9 @@ TEST(SidecarChatSoundTerms, ARequestForTwoSoundsFindsBoth) {
     }
 
     ChatStore chats(store);
-    TurnEngine engine(chats, sounds, PathGuard({root}));
+    TurnEngine engine(
+        chats, sounds,
+        std::make_shared<LibraryFolders>(store, std::vector<std::filesystem::path>{root}));
 
     RecordedTurn turn;
     const auto read = read_client_frame(with(send_frame(), "text", request));
