@@ -7,6 +7,7 @@
 #include "joined_migrations.h"
 #include "sound/index_store.h"
 #include "sound/indexer.h"
+#include "sound/sound_library.h"
 #include "sound/sound_schema.h"
 #include "sound_fixtures.h"
 #include "store/core_schema.h"
@@ -296,6 +297,28 @@ TEST(SidecarChatSoundTerms, SplitsARequestIntoTheSoundsItAsksFor) {
     for (const auto& [request, terms] : cases) {
         EXPECT_EQ(sound_terms(request), terms) << request;
     }
+}
+
+TEST(SidecarChatSoundTerms, FindsTheSoundsOfDatabasesMadeByImportsButNotOfFoldersNoLongerGiven) {
+    testing::TempDir dir;
+    const auto imported = dir.path() / "imported";
+    const auto dropped = dir.path() / "dropped";
+    testing::write_sound(imported / "Gong Low.wav", {1, 8000, 800});
+    testing::write_sound(dropped / "Gong High.wav", {1, 8000, 800});
+    Store store(dir.path() / kDatabaseFileName, chat_turns_migrations());
+    // A database a page made and imported into, and one of a library folder given no more.
+    std::vector<std::string> notices;
+    SoundLibrary library(store, {}, notices);
+    const auto made = library.create_database("Mine");
+    const auto old = store.with([&](Database& db) {
+        return ensure_sound_database(db, std::filesystem::canonical(dropped));
+    });
+    index_library_folder(store, made.id, std::filesystem::canonical(imported), {});
+    index_library_folder(store, old.id, std::filesystem::canonical(dropped), {});
+    TurnSounds sounds(store, {});
+    const auto found = sounds.search("gong", std::nullopt, 8);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].name, "Gong Low.wav");
 }
 
 TEST(SidecarChatSoundTerms, ARequestForTwoSoundsFindsBoth) {
