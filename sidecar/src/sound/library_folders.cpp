@@ -94,6 +94,29 @@ void LibraryFolders::add_source(std::int64_t database_id, const fs::path& path,
     changed();
 }
 
+void LibraryFolders::rename_source(std::int64_t database_id, const fs::path& from,
+                                   const fs::path& to) {
+    std::lock_guard lock(mutex_);
+    auto found = sources_.find(database_id);
+    if (found == sources_.end()) {
+        return;
+    }
+    const auto source = std::find(found->second.begin(), found->second.end(), from);
+    if (source == found->second.end()) {
+        return;
+    }
+    store_.with([&](Database& db) {
+        db.prepare("UPDATE sound_database_sources SET path = ?3 WHERE database_id = ?1"
+                   " AND path = ?2")
+            .bind(1, database_id)
+            .bind(2, std::string_view(from.native()))
+            .bind(3, std::string_view(to.native()))
+            .run();
+    });
+    *source = to;
+    changed();
+}
+
 std::vector<fs::path> LibraryFolders::sources(std::int64_t database_id) const {
     std::lock_guard lock(mutex_);
     const auto found = sources_.find(database_id);

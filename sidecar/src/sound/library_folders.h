@@ -43,6 +43,9 @@ public:
                     const std::string& database_root = {});
     /// The database's recorded sources, oldest first.
     std::vector<std::filesystem::path> sources(std::int64_t database_id) const;
+    /// A source that is a single file was renamed: it is recorded under its new name.
+    void rename_source(std::int64_t database_id, const std::filesystem::path& from,
+                       const std::filesystem::path& to);
     /// The database was removed (its sources went with its row).
     void forget_database(std::int64_t database_id);
 
