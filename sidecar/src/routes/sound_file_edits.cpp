@@ -155,7 +155,7 @@ public:
         if (target == asset.path) {
             return {{"asset", asset_json(library, request.id)}};
         }
-        const fs::path held = held_file(library, asset);
+        const fs::path file = held_file(library, asset);
         const std::int64_t edit = library.store().with([&](Database& db) {
             return record_file_edit(db, request.id, FileEditKind::Rename, asset.path, target);
         });
@@ -196,7 +196,7 @@ public:
         }
         step("rename-index-updated");
         // A file imported on its own keeps its place among its database's sources.
-        library.folders().rename_source(asset.database_id, held, held.parent_path() / request.name);
+        library.folders().rename_source(asset.database_id, file, file.parent_path() / request.name);
         library.note_index_changed();
         return {{"asset", asset_json(library, request.id)}};
     }
