@@ -2,6 +2,9 @@
 # Builds the desktop program and the stand-in sidecar, makes a small demo library and starts the
 # desktop program (which starts the sidecar itself). Needs an X display; without one it starts
 # Xvfb with openbox, prints which display, and stops both when the program ends.
+# QUILLARBY_SOUND_LIBRARY_DIRS and QUILLARBY_PROJECT_LIBRARY_DIRS, when set, are the sound and
+# project folders it starts with (instead of the demo library); QUILLARBY_APP_DIR is where
+# everything the program keeps lives (default build/demo-app).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -9,15 +12,24 @@ cd "$root"
 "$root/scripts/setup.sh"
 (cd web && npm run build)
 cmake --preset linux >/dev/null
-cmake --build --preset linux -j "$(nproc)"
+# Only the programs this command runs (the tests are scripts/test.sh's).
+cmake --build --preset linux -j "$(nproc)" --target quillarby_desktop quillarby-sidecar \
+  quillarby-demo-audio quillarby-demo-tools
 
 app_dir="${QUILLARBY_APP_DIR:-$root/build/demo-app}"
-demo_library="$app_dir/demo-library"
-mkdir -p "$demo_library"
-if [[ -z "$(ls -A "$demo_library" 2>/dev/null)" ]]; then
-  "$root/build/linux/sidecar/quillarby-demo-audio" "$demo_library"
+# The sound library folders the stand-in sidecar indexes at start, one sound database each: the
+# user's own when set, else the demo library. Folders imported in the program and project folders
+# set in its preferences are kept in the app directory whatever these say.
+if [[ -z "${QUILLARBY_SOUND_LIBRARY_DIRS:-}" ]]; then
+  demo_library="$app_dir/demo-library"
+  mkdir -p "$demo_library"
+  if [[ -z "$(ls -A "$demo_library" 2>/dev/null)" ]]; then
+    "$root/build/linux/sidecar/quillarby-demo-audio" "$demo_library"
+  fi
+  QUILLARBY_SOUND_LIBRARY_DIRS="$demo_library"
 fi
-echo "demo library: $demo_library"
+echo "sound library folders: $QUILLARBY_SOUND_LIBRARY_DIRS"
+echo "project library folders: ${QUILLARBY_PROJECT_LIBRARY_DIRS:-none (add them in Preferences)}"
 demo_tools="$app_dir/demo-tools"
 if [[ ! -f "$demo_tools/manifest.json" ]]; then
   "$root/build/linux/sidecar/quillarby-demo-tools" "$demo_tools"
@@ -44,6 +56,7 @@ if [[ -f "$plugin_host" && -x /usr/lib/wine/wine64 ]]; then
   export QUILLARBY_PLUGIN_HOST="$plugin_host"
   # shellcheck source=scripts/wine-prefix.sh
   source "$root/scripts/wine-prefix.sh"
+  quillarby_prepare_wine_prefix
   echo "demo plug-ins: $demo_plugins (scan them in the plug-in browser)"
 else
   echo "no demo plug-ins: build the win64 preset and install wine64 for them" \
@@ -74,8 +87,7 @@ if [[ -z "${DISPLAY:-}" ]]; then
 fi
 
 export QUILLARBY_APP_DIR="$app_dir"
-# The stand-in sidecar indexes these folders, one sound database each.
-export QUILLARBY_SOUND_LIBRARY_DIRS="$demo_library"
+export QUILLARBY_SOUND_LIBRARY_DIRS
 # The tools module installs from this local package catalogue.
 export QUILLARBY_TOOLS_CATALOG_DIR="$demo_tools"
 program="$root/build/linux/desktop/quillarby_desktop"

@@ -19,3 +19,19 @@ quillarby_wine_processes() {
     fi
   done
 }
+
+# Makes the prefix, or brings it up to this wine's version, without a display: wine does that on
+# its first use otherwise, showing a "configuration is being updated" dialog over the program
+# that asked. Quick when the prefix is current (wine stamps it with its wine.inf's time).
+quillarby_prepare_wine_prefix() {
+  local inf=/usr/share/wine/wine.inf
+  if [[ -f "$WINEPREFIX/system.reg" ]] &&
+    { [[ ! -f "$inf" ]] || [[ "$(cat "$WINEPREFIX/.update-timestamp" 2>/dev/null)" == "$(stat -c %Y "$inf")" ]]; }; then
+    return 0
+  fi
+  echo "preparing the wine prefix $WINEPREFIX (once; this takes a few seconds)"
+  mkdir -p "$WINEPREFIX"
+  env -u DISPLAY WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+    "$quillarby_wine_loader" wineboot -u >/dev/null 2>&1 || true
+  "$quillarby_wineserver" -w >/dev/null 2>&1 || true
+}

@@ -1,6 +1,7 @@
 // Sound imports in Chromium against the stand-in sidecar: a database made in the new-database
 // dialog takes a folder dropped on the main window; the import window streams progress, pauses,
-// resumes and completes, and the sounds become searchable; a cancel stops an import; with the
+// resumes and completes, and the sounds become searchable; a cancel stops an import; a folder of
+// the user's own outside the library folders is imported and scanned again; with the
 // import pipeline on, the task window pages through a job's failures and a closed job stays
 // dismissed after a reload. Screenshots go to web/test-results/.
 import assert from 'node:assert/strict';
@@ -147,17 +148,45 @@ describe('sound imports in Chromium', { timeout: 240000 }, () => {
     assert.equal(imports.asset_count, 16 + 5, 'the five files read before the cancel stay');
   });
 
-  it('refuses a folder outside the library folders and shows why', async () => {
-    const outside = await writeSoundFolder(['Outside One']);
+  it("imports a folder of the user's own, which its database scans again, and says why a missing one fails", async () => {
+    // Outside the library folders the stand-in was started with: the user's choice is enough.
+    const own = await writeSoundFolder(['Outside One']);
+    const chooseImports = () => page.getByRole('dialog', { name: 'Choose import database' }).getByRole('button', { name: /^Imports/ }).click();
+    const foundNames = async (text) => {
+      await page.fill(searchInput, text);
+      await page.press(searchInput, 'Enter');
+      return page.locator('tr.sound-asset-drag-source td[data-column="name"]');
+    };
     try {
-      await browser.host.emit(page, 'drag-drop', { paths: [outside.dir], position: { x: 400, y: 300 } });
-      await page.getByRole('dialog', { name: 'Choose import database' }).getByRole('button', { name: /^Imports/ }).click();
-      await importWindow(page).locator('.sound-import-error', { hasText: 'outside the sound library folders' }).waitFor({ timeout: 10000 });
+      await browser.host.emit(page, 'drag-drop', { paths: [own.dir], position: { x: 400, y: 300 } });
+      await chooseImports();
+      await importWindow(page).waitFor({ timeout: 10000 });
+      await grantScanSteps(1);
+      await eventually(async () => (await importWindow(page).count()) === 0, 'the completed import window closes by itself');
+      await (await foundNames('Outside')).filter({ hasText: 'Outside One' }).waitFor({ timeout: 20000 });
+      const { databases } = await api('/sound-library/databases');
+      const imports = databases.find((database) => database.name === 'Imports');
+      assert.deepEqual((await api(`/sound-library/sources?databaseId=${imports.id}`)).roots, [join(library.dir, 'Incoming'), join(library.dir, 'Cancelled'), own.dir]);
+
+      // "Scan new and changed files" reads the database's sources again, this folder among them.
+      await writeFile(join(own.dir, 'Outside Two.wav'), wavBytes());
+      await page.locator('.ds-database-row', { hasText: 'Imports' }).click({ button: 'right' });
+      await page.getByRole('menuitem', { name: 'Scan new and changed files' }).click();
+      await importWindow(page).waitFor({ timeout: 10000 });
+      await grantScanSteps(200); // every file of its three folders
+      await eventually(async () => (await importWindow(page).count()) === 0, 'the rescan completes');
+      await (await foundNames('Outside')).filter({ hasText: 'Outside Two' }).waitFor({ timeout: 20000 });
+      await page.screenshot({ path: join(screenshotDir, 'import-own-folder.png') });
+
+      // A folder that is gone fails with the stand-in's reason.
+      await browser.host.emit(page, 'drag-drop', { paths: [join(own.dir, 'Unplugged')], position: { x: 400, y: 300 } });
+      await chooseImports();
+      await importWindow(page).locator('.sound-import-error', { hasText: 'No such file or folder' }).waitFor({ timeout: 10000 });
       assert.match(await importWindow(page).locator('.sound-import-title').textContent(), /^Indexing failed: /);
       await importWindow(page).getByRole('button', { name: 'Close', exact: true }).click();
       await eventually(async () => (await importWindow(page).count()) === 0, 'the window closes');
     } finally {
-      await outside.remove();
+      await own.remove();
     }
   });
 });

@@ -87,7 +87,7 @@ describe('preferences panel in Chromium', { timeout: 180000 }, () => {
     await page.keyboard.press('Control+Alt+KeyJ');
     assert.equal(await toggleKey().textContent(), 'Ctrl+Alt+J');
     await page.getByRole('button', { name: 'Apply' }).click();
-    await eventually(async () => (await toasts()).at(-1) === 'Some settings were not saved: Preferences', 'the summary toast');
+    await eventually(async () => (await toasts()).at(-1) === 'Some settings were not saved: Preferences (The preferences could not be saved (test switch).)', 'the summary toast');
     assert.ok((await shortcutsTab().textContent()).includes('•'));
     assert.deepEqual((await vxConfig()).shortcuts.overrides, { 'app.window.toggleVisibility': ['Alt+KeyK'] });
     // The hot key was replaced, then put back when the save failed.

@@ -1,6 +1,7 @@
 // The project library of the shipped main page against the stand-in sidecar, with a folder of small
 // REAPER project files: listing with media health, a favourite kept across a reload, a preview
-// export, preview playback with a loop and a selection, and a spot refused by the simulated Bridge.
+// export, preview playback with a loop and a selection, a spot refused by the simulated Bridge, and
+// a folder of the user's own added in the preferences (a refused one named with its reason).
 import assert from 'node:assert/strict';
 import { mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
@@ -149,5 +150,42 @@ describe('project library in Chromium', { timeout: 180000 }, () => {
     await toastText(/Spotted the 0\.9\ds selection to REAPER\./);
     const { placed } = (await api('GET', '/test/bridge')).body;
     assert.equal(placed.length, 1);
+  });
+
+  it("lists the projects of a folder of the user's own once it is added in the preferences", async () => {
+    const own = join(workDir, 'My Own Projects');
+    await mkdir(own);
+    await writeFile(join(own, 'Jingle.rpp'), project(2, []));
+    const gone = join(workDir, 'Unplugged Drive');
+    const answers = [[gone], [own]];
+    browser.host.setCommand('plugin:dialog|open', () => answers.shift() ?? null);
+    const section = page.locator('.preferences-content');
+    const addPath = async () => {
+      await section.getByRole('button', { name: 'Browse ▾' }).click();
+      await page.getByRole('menuitem', { name: 'Add path…' }).click();
+    };
+    await page.evaluate(() => window.dispatchEvent(new Event('quillarby:open-prefs')));
+    await page.locator('.preferences-card[aria-busy="false"]').waitFor({ timeout: 60000 });
+    await page.locator('.preferences-tab', { hasText: 'Project Library' }).click();
+
+    // A folder that is no longer there: the save is refused and the toast says why.
+    await addPath();
+    await section.getByText(gone).waitFor();
+    await page.getByRole('button', { name: 'Apply' }).click();
+    await toastText(`Some settings were not saved: Project Library (Folder not found: ${gone})`);
+    await section.getByRole('button', { name: 'Browse ▾' }).click();
+    await page.getByRole('menuitem', { name: gone }).click();
+    // The menu stays open for the next choice.
+    await page.getByRole('menuitem', { name: 'Add path…' }).click();
+    await section.getByText(`${join(workDir, 'projects')}; ${own}`).waitFor();
+    await page.getByRole('button', { name: 'Apply' }).click();
+    await toastText('Preferences saved');
+    assert.deepEqual((await api('GET', '/project-library/settings')).body.roots, [join(workDir, 'projects'), own]);
+    await eventually(async () => !(await page.locator('.preferences-tab', { hasText: 'Project Library' }).textContent()).includes('•'), 'the saved tab unmarked');
+    await page.getByRole('button', { name: 'Close preferences' }).click();
+    await page.locator('.prefs-window-overlay').waitFor({ state: 'detached' });
+    await card('Jingle').waitFor();
+    await card('Car Chase').waitFor();
+    await page.screenshot({ path: join(screenshotDir, 'projects-own-folder.png') });
   });
 });

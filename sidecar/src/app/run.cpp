@@ -146,7 +146,10 @@ int run_sidecar(const SidecarConfig& config, std::ostream& ready_out) {
     }
     serve(io);
     workers.clear(); // joins
-    // File work that is running ends before the event loop it answers through goes away.
+    // Work that is running ends before the event loop it answers through goes away.
+    for (const auto& stop : context.before_stop) {
+        stop();
+    }
     context.file_work->shut_down();
     return 0;
 }

@@ -205,7 +205,7 @@ void TurnEngine::length_answer(Turn& turn, TurnOutput& out) {
     const auto& id = turn.send.client_turn_id;
     // Checked before the turn started: the first attachment has an allowed, readable path.
     const auto& attachment = turn.send.attachments.front();
-    const auto checked = guard_.check(*attachment.path);
+    const auto checked = folders_->everything()->check(*attachment.path);
     double seconds = 0;
     if (auto file = SoundFile::open(checked.file); auto* open = std::get_if<SoundFile>(&file)) {
         const auto& info = open->info();
@@ -508,7 +508,7 @@ void TurnEngine::run_send(const SendFrame& send, TurnOutput& out) {
                    "The attached file " + attachment.name + " has no path the sidecar can read.");
             return;
         }
-        const auto checked = guard_.check(*attachment.path);
+        const auto checked = folders_->everything()->check(*attachment.path);
         if (checked.verdict == PathGuard::Verdict::Outside) {
             refuse("ATTACHMENT_OUTSIDE_LIBRARY",
                    "The attached file is outside the sound library folders.");

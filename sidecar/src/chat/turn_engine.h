@@ -6,7 +6,7 @@
 #include "chat/chat_store.h"
 #include "chat/turn_frames.h"
 #include "chat/turn_sounds.h"
-#include "sound/path_guard.h"
+#include "sound/library_folders.h"
 
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -28,8 +28,9 @@ public:
 
 class TurnEngine {
 public:
-    TurnEngine(ChatStore& chats, TurnSounds& sounds, PathGuard guard)
-        : chats_(chats), sounds_(sounds), guard_(std::move(guard)) {}
+    /// Attachments must name files inside `folders` (any of them).
+    TurnEngine(ChatStore& chats, TurnSounds& sounds, std::shared_ptr<const LibraryFolders> folders)
+        : chats_(chats), sounds_(sounds), folders_(std::move(folders)) {}
 
     void run_send(const SendFrame& send, TurnOutput& out);
     void run_plan_action(const PlanActionFrame& action, TurnOutput& out);
@@ -55,7 +56,7 @@ private:
 
     ChatStore& chats_;
     TurnSounds& sounds_;
-    PathGuard guard_;
+    std::shared_ptr<const LibraryFolders> folders_;
     /// Plan state changes of every connection go one at a time.
     std::mutex workflow_mutex_;
 };

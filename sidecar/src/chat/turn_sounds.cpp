@@ -1,6 +1,7 @@
 #include "chat/turn_sounds.h"
 
 #include "sound/search_request.h"
+#include "sound/sound_library.h"
 #include "sound/sound_search.h"
 
 #include <algorithm>
@@ -110,8 +111,11 @@ TurnSounds::databases_in_scope(Database& db,
     auto select = db.prepare("SELECT id, root FROM sound_databases ORDER BY id");
     while (select.step()) {
         const auto id = select.column_int64(0);
-        const bool in_service =
-            std::find(roots_.begin(), roots_.end(), select.column_text(1)) != roots_.end();
+        // A library folder's database while the folder is given, and every database made by a
+        // page (its sounds came by imports).
+        const std::string root = select.column_text(1);
+        const bool in_service = is_created_database_root(root) ||
+                                std::find(roots_.begin(), roots_.end(), root) != roots_.end();
         const bool chosen = !database_ids || std::find(database_ids->begin(), database_ids->end(),
                                                        id) != database_ids->end();
         if (in_service && chosen) {

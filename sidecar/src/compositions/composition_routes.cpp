@@ -44,14 +44,14 @@ struct Compositions {
     Compositions(RouteContext& context, std::shared_ptr<BridgeSimulation> bridge_in)
         : store(context.store), revisions(context.store),
           sounds(context.store, context.config.sound_library_dirs),
-          guard(make_path_guard(context.config)),
+          folders(library_folders_of(context)),
           mixes(renders_folder(context.config) / "composition-mixes"),
           bridge(std::move(bridge_in)) {}
 
     Store& store;
     CompositionRevisions revisions;
     TurnSounds sounds;
-    PathGuard guard;
+    std::shared_ptr<LibraryFolders> folders;
     fs::path mixes;
     std::shared_ptr<BridgeSimulation> bridge;
 };
@@ -98,7 +98,7 @@ fs::path sound_file(Compositions& compositions, const json& clip) {
         return select.column_text(0);
     });
     if (path) {
-        const auto verdict = compositions.guard.check(*path);
+        const auto verdict = compositions.folders->everything()->check(*path);
         if (verdict.verdict == PathGuard::Verdict::Allowed) {
             return verdict.file;
         }
@@ -137,7 +137,8 @@ RenderedMix render_mix(Compositions& compositions, const json& composition,
         const double source_in = clip_number_or(clip, "sourceIn", 0.0);
         parts.push_back({sound_file(compositions, clip), starts[i], source_in,
                          source_in + clip_length(clip), clip_number_or(clip, "gainDb", 0.0),
-                         clip_number_or(clip, "fadeInMs", 0.0), clip_number_or(clip, "fadeOutMs", 0.0)});
+                         clip_number_or(clip, "fadeInMs", 0.0),
+                         clip_number_or(clip, "fadeOutMs", 0.0)});
     }
     if (parts.empty()) {
         throw ValidationError("Every clip is muted", {"body", "mutedClipIds"}, "nothing_to_mix");

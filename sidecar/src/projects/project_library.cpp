@@ -114,18 +114,26 @@ std::string checked_folder_name(const std::string& name) {
 
 } // namespace
 
-ProjectLibrary::ProjectLibrary(Store& store, std::vector<fs::path> allowed_folders,
+ProjectLibrary::ProjectLibrary(Store& store, std::vector<fs::path> seed_folders,
                                std::chrono::milliseconds export_delay,
-                               std::optional<PathGuard> media_guard)
-    : store_(store), media_guard_(media_guard.value_or(PathGuard(allowed_folders))),
+                               std::shared_ptr<LibraryFolders> folders)
+    : store_(store),
+      folders_(folders ? std::move(folders)
+                       : std::make_shared<LibraryFolders>(store, std::vector<fs::path>{})),
       export_delay_(export_delay) {
-    for (const auto& folder : allowed_folders) {
+    for (const auto& folder : seed_folders) {
         std::error_code error;
         const auto resolved = fs::canonical(folder, error);
         if (!error && fs::is_directory(resolved, error)) {
-            allowed_.push_back(resolved);
+            seed_.push_back(resolved);
         }
     }
+    publish_roots(load_settings());
+}
+
+void ProjectLibrary::publish_roots(const Settings& settings) {
+    std::vector<fs::path> roots(settings.roots.begin(), settings.roots.end());
+    folders_->set_project_folders(std::move(roots));
 }
 
 ProjectLibrary::~ProjectLibrary() {
@@ -142,7 +150,7 @@ bool ProjectLibrary::is_sort(const std::string& sort_by) {
 
 ProjectLibrary::Settings ProjectLibrary::load_settings() {
     Settings settings;
-    for (const auto& folder : allowed_) {
+    for (const auto& folder : seed_) {
         settings.roots.push_back(folder.string());
     }
     store_.with([&](Database& db) {
@@ -177,29 +185,15 @@ json ProjectLibrary::settings() {
             {"projectFolders", std::move(folders)}};
 }
 
-fs::path ProjectLibrary::allowed_root(const std::string& root) const {
+fs::path ProjectLibrary::existing_folder(const std::string& root) {
     const fs::path written(root);
     if (root.empty() || root.find('\0') != std::string::npos || !written.is_absolute()) {
-        outside();
+        throw ValidationError("Input should be an absolute folder path: " + root, {"body", "roots"},
+                              "value_error");
     }
     std::error_code error;
     const fs::path resolved = fs::canonical(written.lexically_normal(), error);
-    const auto inside = [&](const fs::path& path) {
-        return std::any_of(allowed_.begin(), allowed_.end(), [&](const fs::path& folder) {
-            return PathGuard::is_within(folder, path);
-        });
-    };
-    if (error) {
-        // A folder that is not there is refused like one outside, unless it would lie inside.
-        if (!inside(written.lexically_normal())) {
-            outside();
-        }
-        throw ApiError(http::status::not_found, "not_found", "Folder not found: " + root);
-    }
-    if (!inside(resolved)) {
-        outside();
-    }
-    if (!fs::is_directory(resolved, error)) {
+    if (error || !fs::is_directory(resolved, error)) {
         throw ApiError(http::status::not_found, "not_found", "Folder not found: " + root);
     }
     return resolved;
@@ -215,7 +209,7 @@ json ProjectLibrary::save_settings(const json& body) {
                 throw ValidationError("Input should be a valid string", {"body", "roots"},
                                       "string_type");
             }
-            checked.push_back(allowed_root(root.get<std::string>()).string());
+            checked.push_back(existing_folder(root.get<std::string>()).string());
         }
         settings.roots = std::move(checked);
     }
@@ -244,6 +238,7 @@ json ProjectLibrary::save_settings(const json& body) {
             .bind(4, settings.watch_folder ? 1 : 0)
             .run();
     });
+    publish_roots(settings);
     return this->settings();
 }
 
@@ -304,8 +299,8 @@ std::vector<ProjectLibrary::Located> ProjectLibrary::scan(const Settings& settin
     for (const auto& written : settings.roots) {
         fs::path root;
         try {
-            root = allowed_root(written);
-        } catch (const ApiError&) {
+            root = existing_folder(written);
+        } catch (const std::exception&) {
             continue; // a root that went away or moved out is skipped, not an error
         }
         const auto take = [&](const fs::directory_entry& entry) {
@@ -344,8 +339,8 @@ ProjectLibrary::Located ProjectLibrary::locate(const std::string& path) {
     for (const auto& root_text : settings.roots) {
         fs::path root;
         try {
-            root = allowed_root(root_text);
-        } catch (const ApiError&) {
+            root = existing_folder(root_text);
+        } catch (const std::exception&) {
             continue;
         }
         if (!PathGuard::is_within(root, checked)) {
@@ -591,7 +586,8 @@ json ProjectLibrary::export_preview(const std::string& path) {
     // that is missing: projects often use both, and the project's health reports them.
     std::vector<fs::path> media;
     for (const auto& written : read_project_text(read_text(project.file)).media) {
-        const auto checked = media_guard_.check(media_path(project.file, written).string());
+        const auto checked =
+            folders_->everything()->check(media_path(project.file, written).string());
         if (checked.verdict == PathGuard::Verdict::Outside ||
             (checked.verdict == PathGuard::Verdict::Missing && !checked.not_a_file)) {
             continue;
@@ -666,7 +662,7 @@ fs::path ProjectLibrary::preview_audio(const std::string& path) {
         }
         return preview_files(project.file).audio;
     }
-    return checked_audio_file(PathGuard(allowed_).check(path), "project library");
+    return checked_audio_file(folders_->projects()->check(path), "project library");
 }
 
 } // namespace quillarby::sidecar

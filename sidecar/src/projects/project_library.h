@@ -1,10 +1,12 @@
 #pragma once
-// The stand-in's project library: the REAPER projects under the user's root folders (which must
-// lie inside the folders the sidecar was given), read afresh on every request, with the marks
-// and folders kept in the database. Every failure is an ApiError the routes answer as it is.
+// The stand-in's project library: the REAPER projects under the user's root folders, read afresh
+// on every request, with the marks and folders kept in the database. The roots the user sets in
+// the preferences are the project folders (the folders the sidecar was given only seed them);
+// they are published to the library's folders, which say what may be read. Every failure is an
+// ApiError the routes answer as it is.
 
 #include "render/bridge_simulation.h"
-#include "sound/path_guard.h"
+#include "sound/library_folders.h"
 #include "store/store.h"
 
 #include <atomic>
@@ -27,11 +29,12 @@ inline constexpr std::size_t kMaxRunningExports = 4;
 
 class ProjectLibrary {
 public:
-    /// `media_guard`: which files a project's media may be for an export, as for a play request
+    /// `seed_folders`: the roots until the user sets some. `folders`: where the roots are
+    /// published and which files a project's media may be for an export, as for a play request
     /// (the project folders alone when not given).
-    ProjectLibrary(Store& store, std::vector<std::filesystem::path> allowed_folders,
+    ProjectLibrary(Store& store, std::vector<std::filesystem::path> seed_folders,
                    std::chrono::milliseconds export_delay,
-                   std::optional<PathGuard> media_guard = std::nullopt);
+                   std::shared_ptr<LibraryFolders> folders = nullptr);
     ~ProjectLibrary();
     ProjectLibrary(const ProjectLibrary&) = delete;
     ProjectLibrary& operator=(const ProjectLibrary&) = delete;
@@ -77,8 +80,11 @@ private:
     };
 
     Settings load_settings();
-    /// The resolved folder of a root the user asks for; 403 outside the given folders.
-    std::filesystem::path allowed_root(const std::string& root) const;
+    /// The resolved folder of a root the user asks for: 422 for a path that is not absolute,
+    /// 404 when no folder is there.
+    static std::filesystem::path existing_folder(const std::string& root);
+    /// Tells the library's folders which the project folders are now.
+    void publish_roots(const Settings& settings);
     /// A project file under the current roots: 403 outside them, 404 when not a project.
     Located locate(const std::string& path);
     std::vector<Located> scan(const Settings& settings);
@@ -88,8 +94,8 @@ private:
     void mark(const std::string& path, const char* column, const nlohmann::json& value);
 
     Store& store_;
-    std::vector<std::filesystem::path> allowed_;
-    PathGuard media_guard_;
+    std::vector<std::filesystem::path> seed_;
+    std::shared_ptr<LibraryFolders> folders_;
     std::chrono::milliseconds export_delay_;
 
     std::mutex exports_mutex_;

@@ -25,9 +25,10 @@
 #include "routes/tools.h"
 #include "routes/transfer.h"
 #include "routes/ucs.h"
+#include "scan/scan_jobs.h"
 #include "scan/scan_routes.h"
 #include "similar/descriptor_store.h"
-#include "sound/path_guard.h"
+#include "sound/library_folders.h"
 #include "store/core_schema.h"
 
 namespace quillarby::sidecar {
@@ -48,6 +49,7 @@ std::vector<Migration> all_migrations() {
     append(all, core_migrations());
     append(all, settings_migrations());
     append(all, sound_library_migrations());
+    append(all, library_folder_migrations());
     append(all, sound_file_edit_migrations());
     append(all, chat_schema_migrations());
     append(all, chat_store_migrations());
@@ -69,20 +71,21 @@ void register_all_routes(RouteContext& context) {
     register_settings_routes(context);
     const auto library = register_sound_library_routes(context);
     register_ucs_routes(context, library);
-    register_scan_routes(context, library);
+    const auto scans = register_scan_routes(context, library);
     register_audio_preview_routes(context);
     register_chat_routes(context);
     register_chat_socket(context);
     auto bridge = std::make_shared<BridgeSimulation>();
-    // A project's media is exported under the check a play request of it passes.
+    // The project folders are the library's folders too: a project's media is exported under
+    // the check a play request of it passes.
     auto projects =
         std::make_shared<ProjectLibrary>(context.store, context.config.project_library_dirs,
-                                         kProjectExportDelay, make_path_guard(context.config));
+                                         kProjectExportDelay, library_folders_of(context));
     register_composition_routes(context, bridge);
     register_transfer_routes(context, bridge, projects);
     register_project_library_routes(context.router, projects, bridge);
     register_reverse_preview_routes(context);
-    register_record_routes(context, register_similar_routes(context));
+    register_record_routes(context, register_similar_routes(context, scans->analysis()));
     register_preference_event_routes(context);
     register_tools_routes(context);
     register_assets_routes(context);

@@ -127,8 +127,8 @@ HttpResponse answer(const std::variant<PreviewStatus, PreviewFailure>& outcome) 
 } // namespace
 
 void register_audio_preview_routes(Router& router, std::shared_ptr<PreviewPlayer> player,
-                                   std::shared_ptr<const PathGuard> guard) {
-    router.add(http::verb::post, "/audio-preview/play", [player, guard](const Request& request) {
+                                   std::shared_ptr<const LibraryFolders> folders) {
+    router.add(http::verb::post, "/audio-preview/play", [player, folders](const Request& request) {
         const json body = request.json();
         PreviewPlay play;
         play.owner = owner_of(body);
@@ -143,7 +143,7 @@ void register_audio_preview_routes(Router& router, std::shared_ptr<PreviewPlayer
         play.channels = channels_of(body).value_or(std::vector<int>{});
         play.mono = flag(body, "mono").value_or(false);
         // Nothing of the file is read before it is known to be inside the allowed folders.
-        play.file = checked_audio_file(guard->check(path), "sound library");
+        play.file = checked_audio_file(folders->everything()->check(path), "sound library");
         return answer(player->play(play));
     });
 
@@ -171,11 +171,10 @@ void register_audio_preview_routes(Router& router, std::shared_ptr<PreviewPlayer
 }
 
 void register_audio_preview_routes(RouteContext& context) {
-    register_audio_preview_routes(
-        context.router,
-        std::make_shared<PreviewPlayer>(
-            system_audio_output_factory(context.config.test_silent_audio)),
-        std::make_shared<const PathGuard>(make_path_guard(context.config)));
+    register_audio_preview_routes(context.router,
+                                  std::make_shared<PreviewPlayer>(system_audio_output_factory(
+                                      context.config.test_silent_audio)),
+                                  library_folders_of(context));
 }
 
 } // namespace quillarby::sidecar

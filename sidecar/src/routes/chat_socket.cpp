@@ -24,9 +24,10 @@ constexpr std::size_t kMaxWaitingFrames = 64;
 
 /// What every chat connection shares, with the threads that run the turns of all of them.
 struct ChatTurns {
-    ChatTurns(Store& store, const SidecarConfig& config)
+    ChatTurns(Store& store, const SidecarConfig& config,
+              std::shared_ptr<const LibraryFolders> folders)
         : chats(store), sounds(store, config.sound_library_dirs),
-          engine(chats, sounds, make_path_guard(config)) {}
+          engine(chats, sounds, std::move(folders)) {}
     ~ChatTurns() {
         // Running turns end at their next pause; waiting ones are dropped.
         stopping = true;
@@ -237,7 +238,8 @@ void register_script_routes(Router& router, std::shared_ptr<TurnScript> script) 
 } // namespace
 
 void register_chat_socket(RouteContext& context) {
-    auto turns = std::make_shared<ChatTurns>(context.store, context.config);
+    auto turns =
+        std::make_shared<ChatTurns>(context.store, context.config, library_folders_of(context));
     if (context.config.test_chat_script) {
         turns->script = std::make_shared<TurnScript>();
         register_script_routes(context.router, turns->script);

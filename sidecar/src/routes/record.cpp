@@ -144,33 +144,36 @@ void register_record_routes(RouteContext& context, std::shared_ptr<SimilarSearch
             response.set(http::field::content_type, "audio/wav");
             return response;
         });
-    router.add(http::verb::post, "/sound-library/record/similar",
-               [recorder, similar](const Request& request) {
-                   const json body = request.json();
-                   if (!body.is_object() || !body.contains("path") || !body["path"].is_string()) {
-                       throw ValidationError("Field required", {"body", "path"}, "missing");
-                   }
-                   const std::int64_t top = read_top(body);
-                   const auto database_ids = read_database_ids(body);
-                   const fs::path take = own_take(*recorder, body["path"].get<std::string>());
-                   if (database_ids && database_ids->empty()) {
-                       throw ApiError(http::status::unprocessable_entity, "EMPTY_SEARCH_SCOPE",
-                                      "Select at least one database.");
-                   }
-                   auto described = describe_sound(take);
-                   const auto* query = std::get_if<SoundDescriptors>(&described);
-                   if (query == nullptr) {
-                       throw ApiError(http::status::unprocessable_entity, "SIMILAR_SEARCH_FAILED",
-                                      "The take could not be analysed.");
-                   }
-                   json records = similar_records(*similar, *query, database_ids, top, 0);
-                   const auto total = static_cast<std::int64_t>(records.size());
-                   return json_response(
-                       {{"query",
-                         {{"id", 0}, {"path", take.string()}, {"name", take.filename().string()}}},
-                        {"records", std::move(records)},
-                        {"total", total}});
-               });
+    router.add_deferred(
+        http::verb::post, "/sound-library/record/similar", similar_work_pool(*similar),
+        [recorder, similar](const Request& request) -> Work {
+            const json body = request.json();
+            if (!body.is_object() || !body.contains("path") || !body["path"].is_string()) {
+                throw ValidationError("Field required", {"body", "path"}, "missing");
+            }
+            const std::int64_t top = read_top(body);
+            const auto database_ids = read_database_ids(body);
+            const fs::path take = own_take(*recorder, body["path"].get<std::string>());
+            if (database_ids && database_ids->empty()) {
+                throw ApiError(http::status::unprocessable_entity, "EMPTY_SEARCH_SCOPE",
+                               "Select at least one database.");
+            }
+            return [similar, take, top, database_ids] {
+                auto described = describe_sound(take);
+                const auto* query = std::get_if<SoundDescriptors>(&described);
+                if (query == nullptr) {
+                    throw ApiError(http::status::unprocessable_entity, "SIMILAR_SEARCH_FAILED",
+                                   "The take could not be analysed.");
+                }
+                json records = similar_records(*similar, *query, database_ids, top, 0);
+                const auto total = static_cast<std::int64_t>(records.size());
+                return json_response(
+                    {{"query",
+                      {{"id", 0}, {"path", take.string()}, {"name", take.filename().string()}}},
+                     {"records", std::move(records)},
+                     {"total", total}});
+            };
+        });
 }
 
 } // namespace quillarby::sidecar

@@ -20,8 +20,9 @@ namespace fs = std::filesystem;
 /// One reversed rendering per sound, kept while its source is unchanged and the file exists.
 class ReverseRenders {
 public:
-    ReverseRenders(Store& store, const SidecarConfig& config)
-        : store_(store), sounds_(config.sound_library_dirs), folder_(renders_folder(config)) {}
+    ReverseRenders(Store& store, const SidecarConfig& config,
+                   std::shared_ptr<LibraryFolders> folders)
+        : store_(store), folders_(std::move(folders)), folder_(renders_folder(config)) {}
 
     fs::path path_for(std::int64_t id) {
         const fs::path source = source_of(id);
@@ -70,7 +71,7 @@ private:
             return select.column_text(0);
         });
         if (path) {
-            const auto verdict = sounds_.check(*path);
+            const auto verdict = folders_->sounds()->check(*path);
             if (verdict.verdict == PathGuard::Verdict::Allowed) {
                 return verdict.file;
             }
@@ -83,7 +84,7 @@ private:
     }
 
     Store& store_;
-    PathGuard sounds_;
+    std::shared_ptr<LibraryFolders> folders_;
     fs::path folder_;
     std::mutex mutex_;
     std::map<std::int64_t, Entry> cache_;
@@ -92,7 +93,8 @@ private:
 } // namespace
 
 void register_reverse_preview_routes(RouteContext& context) {
-    auto renders = std::make_shared<ReverseRenders>(context.store, context.config);
+    auto renders = std::make_shared<ReverseRenders>(context.store, context.config,
+                                                    library_folders_of(context));
     context.router.add(http::verb::get, "/sound-library/assets/{id}/reverse-preview",
                        [renders](const Request& request) {
                            const fs::path path = renders->path_for(request.param_int("id"));

@@ -79,6 +79,7 @@ json remove_database(SoundLibrary& library, const Request& request) {
         throw;
     }
     library.note_index_changed();
+    library.folders().forget_database(id);
     return {{"ok", true}};
 }
 

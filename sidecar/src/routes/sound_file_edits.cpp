@@ -73,6 +73,19 @@ AssetFile load_asset_file(SoundLibrary& library, std::int64_t id) {
     return *found;
 }
 
+/// The sound's file as its database's folders hold it (its folder resolved); 409 when it no
+/// longer lies inside them: files are edited only inside the folders the user chose.
+fs::path held_file(SoundLibrary& library, const AssetFile& asset) {
+    std::error_code error;
+    const fs::path file =
+        fs::weakly_canonical(asset.path.parent_path(), error) / asset.path.filename();
+    if (error || !library.holds(asset.database_id, file)) {
+        throw ApiError(http::status::conflict, "outside_library",
+                       "The sound's folder is no longer inside its library.");
+    }
+    return file;
+}
+
 json asset_json(SoundLibrary& library, std::int64_t id) {
     return library.store().with([&](Database& db) {
         auto select =
@@ -142,14 +155,7 @@ public:
         if (target == asset.path) {
             return {{"asset", asset_json(library, request.id)}};
         }
-        const auto state = library.database(asset.database_id);
-        std::error_code error;
-        const fs::path folder = fs::weakly_canonical(asset.path.parent_path(), error);
-        if (error || !state ||
-            !PathGuard::is_within(fs::weakly_canonical(state->row.root, error), folder)) {
-            throw ApiError(http::status::conflict, "outside_library",
-                           "The sound's folder is no longer inside its library.");
-        }
+        const fs::path file = held_file(library, asset);
         const std::int64_t edit = library.store().with([&](Database& db) {
             return record_file_edit(db, request.id, FileEditKind::Rename, asset.path, target);
         });
@@ -189,6 +195,8 @@ public:
             throw;
         }
         step("rename-index-updated");
+        // A file imported on its own keeps its place among its database's sources.
+        library.folders().rename_source(asset.database_id, file, file.parent_path() / request.name);
         library.note_index_changed();
         return {{"asset", asset_json(library, request.id)}};
     }
@@ -199,6 +207,7 @@ public:
         const AssetFile asset = load_asset_file(library, request.id);
         std::optional<std::int64_t> edit;
         if (request.save_in_wave) {
+            held_file(library, asset);
             edit = write_wave(request, asset);
         }
         store_edits(request, asset, edit);

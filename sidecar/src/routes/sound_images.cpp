@@ -80,18 +80,12 @@ std::optional<AssetArtwork> served_artwork(SoundLibrary& library, std::int64_t i
     return artwork;
 }
 
-/// The artwork's file still lies inside its library folder (a folder swapped for a link since
-/// the indexing does not lead the sidecar elsewhere).
+/// The artwork's file still lies inside one of its database's folders (a folder swapped for a
+/// link since the indexing does not lead the sidecar elsewhere).
 bool inside_library(SoundLibrary& library, const AssetArtwork& artwork) {
-    const auto database = library.database(artwork.database_id);
     std::error_code error;
-    const auto root =
-        database ? std::filesystem::canonical(database->row.root, error) : std::filesystem::path();
-    if (!database || error) {
-        return false;
-    }
     const auto image = std::filesystem::canonical(artwork.image_path, error);
-    return !error && PathGuard::is_within(root, image);
+    return !error && library.holds(artwork.database_id, image);
 }
 
 struct ImageBytes {

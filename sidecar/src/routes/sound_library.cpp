@@ -227,15 +227,18 @@ void register_sound_library_routes(Router& router, std::shared_ptr<SoundLibrary>
 
     router.add(http::verb::get, "/sound-library/sources", [library](const Request& request) {
         const auto only = query_integer(request, "databaseId");
-        json roots = json::array();
-        for (const auto& state : library->databases()) {
-            // A database made by a page has no folder of its own.
-            if ((!only || *only == state.row.id) && !state.row.root.empty()) {
-                roots.push_back(state.row.root);
-            }
-        }
         if (only && !library->database(*only)) {
             throw ApiError(http::status::not_found, "not_found", "Sound database not found.");
+        }
+        // A database's library folder (a database made by a page has none) and the folders
+        // and files imported into it.
+        json roots = json::array();
+        for (const auto& state : library->databases()) {
+            if (!only || *only == state.row.id) {
+                for (const auto& folder : library->folders_of(state.row.id)) {
+                    roots.push_back(folder.string());
+                }
+            }
         }
         return json_response({{"roots", std::move(roots)}});
     });
@@ -274,12 +277,12 @@ void register_sound_library_routes(Router& router, std::shared_ptr<SoundLibrary>
 
 std::shared_ptr<SoundLibrary> register_sound_library_routes(RouteContext& context) {
     std::vector<std::string> notices;
-    auto library =
-        std::make_shared<SoundLibrary>(context.store, context.config.sound_library_dirs, notices);
+    auto library = std::make_shared<SoundLibrary>(context.store, context.config.sound_library_dirs,
+                                                  notices, library_folders_of(context));
     for (const auto& notice : notices) {
         std::cerr << "quillarby-sidecar: " << notice << std::endl;
     }
-    const auto recovery = recover_file_edits(context.store, context.config.sound_library_dirs);
+    const auto recovery = recover_file_edits(context.store, library->folders().sound_folders());
     if (recovery.renames_finished + recovery.renames_undone + recovery.copies_removed > 0) {
         std::cerr << "quillarby-sidecar: file edits cut short: " << recovery.renames_finished
                   << " rename(s) finished, " << recovery.renames_undone << " undone, "

@@ -19,13 +19,13 @@ using nlohmann::json;
 namespace fs = std::filesystem;
 
 struct Transfers {
-    Transfers(Store& store, const SidecarConfig& config, std::shared_ptr<BridgeSimulation> bridge,
-              std::shared_ptr<ProjectLibrary> projects)
-        : store(store), sounds(config.sound_library_dirs), projects(std::move(projects)),
+    Transfers(Store& store, const SidecarConfig& config, std::shared_ptr<LibraryFolders> folders,
+              std::shared_ptr<BridgeSimulation> bridge, std::shared_ptr<ProjectLibrary> projects)
+        : store(store), folders(std::move(folders)), projects(std::move(projects)),
           renders(renders_folder(config)), bridge_(std::move(bridge)), bridge(*bridge_) {}
 
     Store& store;
-    PathGuard sounds;
+    std::shared_ptr<LibraryFolders> folders;
     std::shared_ptr<ProjectLibrary> projects;
     fs::path renders;
     std::shared_ptr<BridgeSimulation> bridge_;
@@ -49,7 +49,7 @@ fs::path sound_file(Transfers& transfers, std::int64_t id) {
     if (!path) {
         sound_not_found();
     }
-    const auto verdict = transfers.sounds.check(*path);
+    const auto verdict = transfers.folders->sounds()->check(*path);
     switch (verdict.verdict) {
     case PathGuard::Verdict::Allowed:
         return verdict.file;
@@ -166,8 +166,9 @@ void register_test_bridge(Router& router, const std::shared_ptr<Transfers>& tran
 
 void register_transfer_routes(RouteContext& context, std::shared_ptr<BridgeSimulation> bridge,
                               std::shared_ptr<ProjectLibrary> projects) {
-    auto transfers = std::make_shared<Transfers>(context.store, context.config, std::move(bridge),
-                                                 std::move(projects));
+    auto transfers =
+        std::make_shared<Transfers>(context.store, context.config, library_folders_of(context),
+                                    std::move(bridge), std::move(projects));
     std::error_code ignored;
     fs::create_directories(transfers->renders, ignored);
     Router& router = context.router;

@@ -1,29 +1,21 @@
 #pragma once
-// Which folders and files an import may read: those inside the sound library folders the
-// sidecar was given. Every link in a path is resolved first, so a link leading out counts as
-// outside.
+// What an import may read: any folder or file the user names that exists. The user's choice is
+// what makes it a library folder (see sound/library_folders.h). Every link in the path is
+// resolved first, so the import reads what the link leads to.
 
 #include <filesystem>
 #include <string_view>
-#include <vector>
 
 namespace quillarby::sidecar {
 
-class ImportRoots {
-public:
-    explicit ImportRoots(const std::vector<std::filesystem::path>& folders);
-
-    enum class Verdict { Allowed, Outside, Missing };
-    struct Result {
-        Verdict verdict;
-        /// The resolved folder or file, when allowed.
-        std::filesystem::path resolved;
-    };
-
-    Result check(std::string_view path) const;
-
-private:
-    std::vector<std::filesystem::path> folders_;
+struct ImportPath {
+    enum class Verdict { Allowed, Invalid, Missing };
+    Verdict verdict;
+    /// The resolved folder or file, when allowed.
+    std::filesystem::path resolved;
 };
+
+/// Invalid: empty, not absolute or holding a NUL; Missing: nothing there.
+ImportPath resolve_import_path(std::string_view path);
 
 } // namespace quillarby::sidecar

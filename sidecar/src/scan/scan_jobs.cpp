@@ -70,10 +70,10 @@ std::span<const Migration> scan_job_migrations() {
     return kScanJobsMigrations;
 }
 
-ScanJobs::ScanJobs(Store& store, std::shared_ptr<SoundLibrary> library, ImportRoots allowed,
-                   Options options)
-    : store_(store), library_(std::move(library)), allowed_(std::move(allowed)), options_(options) {
+ScanJobs::ScanJobs(Store& store, std::shared_ptr<SoundLibrary> library, Options options)
+    : store_(store), library_(std::move(library)), options_(options) {
     load();
+    record_sources();
     worker_ = std::jthread([this](std::stop_token stop) { work(stop); });
 }
 
@@ -133,6 +133,23 @@ void ScanJobs::load() {
     }
 }
 
+void ScanJobs::record_sources() {
+    // Imports made before their folders were kept as sources give them now.
+    for (const auto& [id, job] : jobs_) {
+        const auto database = library_->database(job.database_id);
+        if (!database) {
+            continue;
+        }
+        for (const auto& root : job.roots) {
+            const auto resolved = resolve_import_path(root);
+            if (resolved.verdict == ImportPath::Verdict::Allowed) {
+                library_->folders().add_source(job.database_id, resolved.resolved,
+                                               database->row.root);
+            }
+        }
+    }
+}
+
 ScanAnswer<ScanJob> ScanJobs::start(const std::vector<std::string>& roots, std::int64_t database_id,
                                     const std::string& request_id) {
     {
@@ -148,19 +165,20 @@ ScanAnswer<ScanJob> ScanJobs::start(const std::vector<std::string>& roots, std::
         return ScanRefusal{ScanRefusal::Kind::NotFound, "Sound database not found."};
     }
     std::vector<std::string> kept;
+    std::vector<std::filesystem::path> sources;
     for (const auto& root : roots) {
         if (std::find(kept.begin(), kept.end(), root) != kept.end()) {
             continue;
         }
-        const auto checked = allowed_.check(root);
-        if (checked.verdict == ImportRoots::Verdict::Outside) {
-            return ScanRefusal{ScanRefusal::Kind::Outside,
-                               "This folder is outside the sound library folders: " + root};
+        const auto checked = resolve_import_path(root);
+        if (checked.verdict == ImportPath::Verdict::Invalid) {
+            return ScanRefusal{ScanRefusal::Kind::Invalid, "Not an absolute path: " + root};
         }
-        if (checked.verdict == ImportRoots::Verdict::Missing) {
+        if (checked.verdict == ImportPath::Verdict::Missing) {
             return ScanRefusal{ScanRefusal::Kind::NotFound, "No such file or folder: " + root};
         }
         kept.push_back(root);
+        sources.push_back(checked.resolved);
     }
 
     std::lock_guard lock(mutex_);
@@ -191,6 +209,11 @@ ScanAnswer<ScanJob> ScanJobs::start(const std::vector<std::string>& roots, std::
         insert.step();
         return insert.column_int64(0);
     });
+    // The user's choice makes the folders the database's own: its files may be played and
+    // edited, and "Scan new and changed files" reads them again.
+    for (const auto& source : sources) {
+        library_->folders().add_source(database_id, source, database->row.root);
+    }
     queue_.push_back(job.id);
     auto [it, added] = jobs_.emplace(job.id, std::move(job));
     wake_.notify_all();
@@ -387,12 +410,12 @@ void ScanJobs::run_root(std::int64_t id, std::size_t number, const std::stop_tok
         job.total = 0;
         job.total_known = false;
     }
-    const auto checked = allowed_.check(root);
-    if (checked.verdict != ImportRoots::Verdict::Allowed) {
+    const auto checked = resolve_import_path(root);
+    if (checked.verdict != ImportPath::Verdict::Allowed) {
         std::lock_guard lock(mutex_);
-        at(id).failures.push_back({root, checked.verdict == ImportRoots::Verdict::Missing
+        at(id).failures.push_back({root, checked.verdict == ImportPath::Verdict::Missing
                                              ? "No such file or folder."
-                                             : "Outside the sound library folders."});
+                                             : "Not an absolute path."});
         return;
     }
     std::error_code error;

@@ -33,7 +33,7 @@ namespace quillarby::sidecar {
 std::span<const Migration> scan_job_migrations();
 
 struct ScanRefusal {
-    enum class Kind { NotFound, Outside, Conflict };
+    enum class Kind { NotFound, Invalid, Conflict };
     Kind kind;
     std::string message;
 };
@@ -54,10 +54,9 @@ public:
         bool stepped = false;
     };
 
-    /// `allowed` holds the folders imports may read from. Jobs the store still has running are
-    /// taken up again.
-    ScanJobs(Store& store, std::shared_ptr<SoundLibrary> library, ImportRoots allowed,
-             Options options);
+    /// Jobs the store still has running are taken up again. Every folder or file a job imports
+    /// becomes a source of its database (`library`'s folders).
+    ScanJobs(Store& store, std::shared_ptr<SoundLibrary> library, Options options);
     /// Stops the current job between two files (it stays resumable) and waits for it.
     ~ScanJobs();
     ScanJobs(const ScanJobs&) = delete;
@@ -86,6 +85,8 @@ public:
 
 private:
     void load();
+    /// Records the folders of every known job as sources of its database.
+    void record_sources();
     void work(const std::stop_token& stop);
     void run(std::int64_t id, const std::stop_token& stop);
     void run_root(std::int64_t id, std::size_t root_number, const std::stop_token& stop);
@@ -102,7 +103,6 @@ private:
 
     Store& store_;
     std::shared_ptr<SoundLibrary> library_;
-    ImportRoots allowed_;
     Options options_;
 
     mutable std::mutex mutex_;

@@ -26,8 +26,8 @@ constexpr const char* kScanStreamPath = "/ws/sound-library/scan";
     switch (refusal.kind) {
     case ScanRefusal::Kind::NotFound:
         throw ApiError(http::status::not_found, "not_found", refusal.message);
-    case ScanRefusal::Kind::Outside:
-        throw ApiError(http::status::forbidden, "path_outside_library", refusal.message);
+    case ScanRefusal::Kind::Invalid:
+        throw ValidationError(refusal.message, {"body", "roots"}, "value_error");
     case ScanRefusal::Kind::Conflict:
         break;
     }
@@ -183,10 +183,25 @@ private:
 
 void analyse_after_indexing(SoundLibrary& library,
                             const std::shared_ptr<DescriptorAnalysis>& analysis) {
-    library.when_indexed([weak = std::weak_ptr(analysis), runs = 0]() mutable {
-        if (const auto running = weak.lock()) {
-            running->request("library-" + std::to_string(++runs));
+    library.when_indexed([&library, weak = std::weak_ptr(analysis), runs = 0]() mutable {
+        const auto running = weak.lock();
+        if (!running) {
+            return;
         }
+        // The files the indexing could not read are reported with the run that follows it, as
+        // an import's are with its own.
+        std::vector<DescriptorAnalysis::Failure> skipped;
+        for (const auto& database : library.databases()) {
+            if (database.report) {
+                for (const auto& skip : database.report->skipped) {
+                    skipped.push_back({skip.path, skip.reason});
+                }
+                if (!database.report->folder_error.empty()) {
+                    skipped.push_back({database.row.root, database.report->folder_error});
+                }
+            }
+        }
+        running->request("library-" + std::to_string(++runs), std::move(skipped));
     });
 }
 
@@ -258,12 +273,10 @@ std::shared_ptr<ScanJobs> register_scan_routes(RouteContext& context,
     options.pipeline = context.config.test_scan_pipeline;
     options.file_delay = std::chrono::milliseconds(context.config.test_scan_file_delay_ms);
     options.stepped = context.config.test_scan_steps;
-    options.analysis =
-        std::make_shared<DescriptorAnalysis>(context.store, context.config.sound_library_dirs,
-                                             DescriptorAnalysis::Options{options.file_delay});
+    options.analysis = std::make_shared<DescriptorAnalysis>(
+        context.store, library->shared_folders(), DescriptorAnalysis::Options{options.file_delay});
     analyse_after_indexing(*library, options.analysis);
-    auto jobs = std::make_shared<ScanJobs>(context.store, library,
-                                           ImportRoots(context.config.sound_library_dirs), options);
+    auto jobs = std::make_shared<ScanJobs>(context.store, library, options);
     register_scan_routes(context.router, context.streams, jobs, std::move(library));
     if (options.stepped) {
         // Test aid: stepped imports walk one entry per granted step.

@@ -23,12 +23,26 @@ bool finished(const std::string& state) {
     return state == "completed" || state == "failed" || state == "cancelled";
 }
 
+/// Moves the sounds of `database_ids` (in their order) before the others from `from` on;
+/// answers where they end. No databases given: no order, nothing first.
+std::size_t put_first_in(std::vector<PendingDescriptor>& pending, std::size_t from,
+                         const std::optional<std::vector<std::int64_t>>& database_ids) {
+    const auto rest = pending.begin() + static_cast<std::ptrdiff_t>(from);
+    if (!database_ids) {
+        return from;
+    }
+    const auto split = std::stable_partition(rest, pending.end(), [&](const auto& sound) {
+        return std::find(database_ids->begin(), database_ids->end(), sound.database_id) !=
+               database_ids->end();
+    });
+    return static_cast<std::size_t>(split - pending.begin());
+}
+
 } // namespace
 
-DescriptorAnalysis::DescriptorAnalysis(Store& store,
-                                       const std::vector<std::filesystem::path>& library_folders,
+DescriptorAnalysis::DescriptorAnalysis(Store& store, std::shared_ptr<const LibraryFolders> folders,
                                        Options options)
-    : store_(store), folders_(library_folders), options_(options) {
+    : store_(store), folders_(std::move(folders)), options_(options) {
     worker_ = std::jthread([this](std::stop_token stop) { work(stop); });
 }
 
@@ -43,7 +57,7 @@ DescriptorAnalysis::~DescriptorAnalysis() {
     }
 }
 
-void DescriptorAnalysis::request(const std::string& job_id) {
+void DescriptorAnalysis::request(const std::string& job_id, std::vector<Failure> earlier) {
     std::lock_guard lock(mutex_);
     if (std::any_of(runs_.begin(), runs_.end(),
                     [&](const Run& run) { return run.job_id == job_id; })) {
@@ -51,9 +65,53 @@ void DescriptorAnalysis::request(const std::string& job_id) {
     }
     Run run;
     run.job_id = job_id;
+    run.failures = std::move(earlier);
     runs_.push_back(std::move(run));
     queue_.push_back(job_id);
     wake_.notify_all();
+}
+
+DescriptorAnalysis::Activity DescriptorAnalysis::activity() const {
+    if (released_) {
+        return Activity::Released;
+    }
+    const bool paused = std::any_of(runs_.begin(), runs_.end(), [](const Run& run) {
+        return run.state == "running" && (run.paused || run.pause_requested);
+    });
+    if (paused) {
+        return Activity::Paused;
+    }
+    return working_ || !queue_.empty() ? Activity::Working : Activity::Idle;
+}
+
+DescriptorAnalysis::Activity
+DescriptorAnalysis::put_first(const std::optional<std::vector<std::int64_t>>& database_ids) {
+    std::lock_guard lock(mutex_);
+    if (first_ != database_ids) {
+        first_ = database_ids;
+        ++first_generation_;
+    }
+    return activity();
+}
+
+DescriptorAnalysis::Activity
+DescriptorAnalysis::wait_for_progress(std::chrono::steady_clock::time_point until) {
+    std::unique_lock lock(mutex_);
+    const std::uint64_t seen = progress_count_;
+    progress_.wait_until(
+        lock, until, [&] { return progress_count_ != seen || activity() != Activity::Working; });
+    return activity();
+}
+
+void DescriptorAnalysis::release_waiters() {
+    std::lock_guard lock(mutex_);
+    released_ = true;
+    progress_.notify_all();
+}
+
+void DescriptorAnalysis::note_progress() {
+    ++progress_count_;
+    progress_.notify_all();
 }
 
 const DescriptorAnalysis::Run*
@@ -153,16 +211,23 @@ void DescriptorAnalysis::work(const std::stop_token& stop) {
             runs_.pop_front();
         }
         idle_.notify_all();
+        note_progress();
     }
 }
 
 void DescriptorAnalysis::run(std::size_t index, const std::stop_token& stop) {
     // Runs only leave the front of the list between two runs, so `index` holds while it works.
-    const auto pending = pending_descriptors(store_);
+    auto pending = pending_descriptors(store_);
+    // [next, first_end): the sounds of the databases a waiting search needs, read first.
+    std::size_t next = 0;
+    std::size_t first_end = 0;
+    std::uint64_t order_seen = 0;
     {
         std::lock_guard lock(mutex_);
         runs_[index].state = "running";
         runs_[index].total = pending.size();
+        order_seen = first_generation_;
+        first_end = put_first_in(pending, 0, first_);
     }
     // Descriptors are stored a batch at a time: every commit makes the searches' connection
     // drop its page cache, so one per sound would keep a million-sound index cold.
@@ -172,34 +237,64 @@ void DescriptorAnalysis::run(std::size_t index, const std::stop_token& stop) {
         if (!batch.empty()) {
             store_described(store_, batch);
             batch.clear();
+            std::lock_guard lock(mutex_);
+            note_progress();
         }
     };
-    for (const auto& sound : pending) {
+    for (; next < pending.size(); ++next) {
         if (hold(index, stop, store_batch)) {
             break;
         }
+        std::optional<std::optional<std::vector<std::int64_t>>> new_order;
+        {
+            std::lock_guard lock(mutex_);
+            if (order_seen != first_generation_) {
+                order_seen = first_generation_;
+                new_order = first_;
+            }
+        }
+        if (new_order) {
+            // A search waits for other databases: what is left is read again, so that sounds
+            // that came since the run began (later imports) are taken in too, theirs first.
+            store_batch();
+            pending = pending_descriptors(store_);
+            next = 0;
+            first_end = put_first_in(pending, 0, *new_order);
+            std::lock_guard lock(mutex_);
+            runs_[index].total = runs_[index].current + pending.size();
+            if (pending.empty()) {
+                break;
+            }
+        }
+        if (next == first_end && next > 0) {
+            store_batch(); // what a search waits for is stored before the rest is read
+        }
+        const PendingDescriptor& sound = pending[next];
         {
             std::lock_guard lock(mutex_);
             runs_[index].file = std::filesystem::path(sound.path).filename().string();
         }
-        const auto checked = folders_.check(sound.path);
+        const auto checked = folders_->sounds()->check(sound.path);
         std::optional<std::string> failure;
+        if (batch.empty()) {
+            batch_started = std::chrono::steady_clock::now();
+        }
         if (checked.verdict == PathGuard::Verdict::Allowed) {
-            if (batch.empty()) {
-                batch_started = std::chrono::steady_clock::now();
-            }
             batch.push_back(analyse_sound(store_, sound.asset_id, checked.file));
             if (const auto* reason = std::get_if<std::string>(&batch.back().described)) {
                 failure = *reason;
             }
-            if (batch.size() >= kBatchSounds ||
-                std::chrono::steady_clock::now() - batch_started >= kBatchTime) {
-                store_batch();
-            }
-        } else if (checked.verdict == PathGuard::Verdict::Missing) {
-            failure = "The file is missing.";
         } else {
-            failure = "Outside the sound library folders.";
+            failure = checked.verdict == PathGuard::Verdict::Missing
+                          ? "The file is missing."
+                          : "Outside the sound library folders.";
+            // Kept as not analysable, like a file that cannot be read, until the file changes:
+            // a search waiting for the analysis of its databases then does not wait for it.
+            batch.push_back(unanalysable_sound(store_, sound.asset_id, *failure));
+        }
+        if (batch.size() >= kBatchSounds ||
+            std::chrono::steady_clock::now() - batch_started >= kBatchTime) {
+            store_batch();
         }
         std::lock_guard lock(mutex_);
         Run& run = runs_[index];
@@ -236,6 +331,9 @@ bool DescriptorAnalysis::hold(std::size_t index, const std::stop_token& stop,
         lock.lock();
     }
     runs_[index].paused = runs_[index].pause_requested;
+    if (runs_[index].paused) {
+        note_progress();
+    }
     wake_.wait(lock, stop,
                [&] { return !runs_[index].pause_requested || runs_[index].cancel_requested; });
     runs_[index].paused = false;

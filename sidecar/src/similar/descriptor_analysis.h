@@ -3,9 +3,10 @@
 // start) a background run computes the "find similar" descriptors of every sound that has none
 // or an outdated one, one file after the other on a thread of its own, with pause, resume and
 // cancel between two files. Pages follow a run as the analysis job of the import: its status
-// carries the import's job id, the count done and the file being read.
+// carries the import's job id, the count done and the file being read. A search that needs the
+// descriptors of some databases puts their sounds first and waits for them.
 
-#include "sound/path_guard.h"
+#include "sound/library_folders.h"
 #include "store/store.h"
 
 #include <chrono>
@@ -29,16 +30,35 @@ public:
         std::chrono::milliseconds file_delay{0};
     };
 
-    /// Reads only files inside `library_folders`.
-    DescriptorAnalysis(Store& store, const std::vector<std::filesystem::path>& library_folders,
+    /// Reads only files inside the sound folders of `folders`.
+    DescriptorAnalysis(Store& store, std::shared_ptr<const LibraryFolders> folders,
                        Options options);
     /// Stops the run between two files and waits for it.
     ~DescriptorAnalysis();
     DescriptorAnalysis(const DescriptorAnalysis&) = delete;
     DescriptorAnalysis& operator=(const DescriptorAnalysis&) = delete;
 
+    struct Failure {
+        std::string path;
+        std::string reason;
+    };
+
     /// Queues a run for `job_id` (an import's job id); a job id already known is not run again.
-    void request(const std::string& job_id);
+    /// `earlier` are failures of the work before it (files its indexing could not read), which
+    /// the run reports with its own.
+    void request(const std::string& job_id, std::vector<Failure> earlier = {});
+
+    /// Working: a run is queued or running; Paused: the run under way is paused (or pausing),
+    /// so nothing moves until it is resumed; Idle: nothing is under way; Released: the sidecar
+    /// is stopping and nobody is to wait any more.
+    enum class Activity { Working, Paused, Idle, Released };
+    /// Puts the sounds of these databases (every database: none given) first in the run under
+    /// way and in the runs queued after it.
+    Activity put_first(const std::optional<std::vector<std::int64_t>>& database_ids);
+    /// Waits until a batch of descriptors is stored, the work pauses or ends, or `until`.
+    Activity wait_for_progress(std::chrono::steady_clock::time_point until);
+    /// Ends every wait at once, and every later one (the sidecar is stopping).
+    void release_waiters();
 
     /// The run of `job_id`, or the latest run without one, as the analysis status shows it;
     /// null when there is none.
@@ -51,10 +71,6 @@ public:
     void wait_until_idle();
 
 private:
-    struct Failure {
-        std::string path;
-        std::string reason;
-    };
     struct Run {
         std::string job_id;
         /// "queued", "running", "completed", "failed", "cancelled".
@@ -78,14 +94,23 @@ private:
               const std::function<void()>& store_pending);
     const Run* find(const std::optional<std::string>& job_id) const;
     static nlohmann::json status_json(const Run& run);
+    Activity activity() const;
+    /// A batch was stored, or the work paused or ended: waiting searches look again.
+    void note_progress();
 
     Store& store_;
-    PathGuard folders_;
+    std::shared_ptr<const LibraryFolders> folders_;
     Options options_;
 
     mutable std::mutex mutex_;
     std::condition_variable_any wake_;
     std::condition_variable_any idle_;
+    std::condition_variable_any progress_;
+    std::uint64_t progress_count_ = 0;
+    bool released_ = false;
+    /// The databases whose sounds go first (none: no order), changed with their generation.
+    std::optional<std::vector<std::int64_t>> first_;
+    std::uint64_t first_generation_ = 0;
     /// Oldest first; at most kRunsKept.
     std::deque<Run> runs_;
     std::deque<std::string> queue_;

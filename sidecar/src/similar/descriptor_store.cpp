@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <nlohmann/json.hpp>
 
 namespace quillarby::sidecar {
 
@@ -73,37 +74,71 @@ std::span<const Migration> descriptor_migrations() {
     return kDescriptorStoreMigrations;
 }
 
+/// A sound without current descriptors (?1: the current version).
+constexpr const char* kPendingCondition =
+    "(d.asset_id IS NULL OR d.version <> ?1 OR d.size <> a.size OR d.mtime_ns <> a.mtime_ns)";
+
 std::vector<PendingDescriptor> pending_descriptors(Store& store) {
     return store.with([&](Database& db) {
-        auto select = db.prepare("SELECT a.id, a.path FROM sound_assets a"
-                                 " LEFT JOIN sound_descriptors d ON d.asset_id = a.id"
-                                 " WHERE d.asset_id IS NULL OR d.version <> ?1"
-                                 " OR d.size <> a.size OR d.mtime_ns <> a.mtime_ns ORDER BY a.id");
+        auto select =
+            db.prepare(std::string("SELECT a.id, a.path, a.database_id FROM sound_assets a"
+                                   " LEFT JOIN sound_descriptors d ON d.asset_id = a.id WHERE ") +
+                       kPendingCondition + " ORDER BY a.id");
         select.bind(1, kDescriptorVersion);
         std::vector<PendingDescriptor> pending;
         while (select.step()) {
-            pending.push_back({select.column_int64(0), select.column_text(1)});
+            pending.push_back(
+                {select.column_int64(0), select.column_text(1), select.column_int64(2)});
         }
         return pending;
     });
 }
+
+DescriptionProgress
+description_progress(Store& store, const std::optional<std::vector<std::int64_t>>& database_ids) {
+    return store.read([&](Database& db) {
+        auto select = db.prepare(
+            std::string("SELECT count(*), coalesce(sum(") + kPendingCondition +
+            "), 0) FROM sound_assets a LEFT JOIN sound_descriptors d ON d.asset_id = a.id" +
+            (database_ids ? " WHERE a.database_id IN (SELECT value FROM json_each(?2))" : ""));
+        select.bind(1, kDescriptorVersion);
+        if (database_ids) {
+            select.bind(2, nlohmann::json(*database_ids).dump());
+        }
+        select.step();
+        return DescriptionProgress{select.column_int64(0), select.column_int64(1)};
+    });
+}
+
+namespace {
+
+/// The indexed size and time of a sound; none when it left the index.
+std::optional<std::pair<std::int64_t, std::int64_t>> indexed_stamp(Store& store,
+                                                                   std::int64_t asset_id) {
+    return store.with([&](Database& db) -> std::optional<std::pair<std::int64_t, std::int64_t>> {
+        auto select = db.prepare("SELECT size, mtime_ns FROM sound_assets WHERE id = ?1");
+        select.bind(1, asset_id);
+        if (!select.step()) {
+            return std::nullopt;
+        }
+        return std::pair{select.column_int64(0), select.column_int64(1)};
+    });
+}
+
+} // namespace
 
 DescribedSound analyse_sound(Store& store, std::int64_t asset_id,
                              const std::filesystem::path& file) {
     DescribedSound sound;
     sound.asset_id = asset_id;
     // The stamp is read before the file: a change while it is read makes the row outdated.
-    sound.stamp =
-        store.with([&](Database& db) -> std::optional<std::pair<std::int64_t, std::int64_t>> {
-            auto select = db.prepare("SELECT size, mtime_ns FROM sound_assets WHERE id = ?1");
-            select.bind(1, asset_id);
-            if (!select.step()) {
-                return std::nullopt;
-            }
-            return std::pair{select.column_int64(0), select.column_int64(1)};
-        });
+    sound.stamp = indexed_stamp(store, asset_id);
     sound.described = describe_sound(file);
     return sound;
+}
+
+DescribedSound unanalysable_sound(Store& store, std::int64_t asset_id, std::string reason) {
+    return {asset_id, indexed_stamp(store, asset_id), std::move(reason)};
 }
 
 void store_described(Store& store, std::span<const DescribedSound> sounds) {

@@ -26,6 +26,7 @@ std::span<const Migration> descriptor_migrations();
 struct PendingDescriptor {
     std::int64_t asset_id = 0;
     std::string path;
+    std::int64_t database_id = 0;
 };
 
 /// Every sound of the index whose descriptors are missing or outdated, by id.
@@ -44,6 +45,18 @@ struct DescribedSound {
 /// Computes the sound's descriptors without storing them.
 DescribedSound analyse_sound(Store& store, std::int64_t asset_id,
                              const std::filesystem::path& file);
+/// A sound whose file cannot be analysed for `reason` (it is not read).
+DescribedSound unanalysable_sound(Store& store, std::int64_t asset_id, std::string reason);
+
+/// How far the analysis of some databases is: their sounds, and those of them whose
+/// descriptors are missing or outdated.
+struct DescriptionProgress {
+    std::int64_t sounds = 0;
+    std::int64_t pending = 0;
+};
+/// Of the databases given (every database: none given).
+DescriptionProgress
+description_progress(Store& store, const std::optional<std::vector<std::int64_t>>& database_ids);
 
 /// Stores the descriptors of several sounds in one transaction (sounds that left the index
 /// meanwhile are passed over).

@@ -100,17 +100,4 @@ fs::path takes_folder(const SidecarConfig& config) {
     return config.data_dir / "takes";
 }
 
-PathGuard make_path_guard(const SidecarConfig& config) {
-    std::vector<fs::path> roots = config.sound_library_dirs;
-    // Project previews are played from the project folders.
-    roots.insert(roots.end(), config.project_library_dirs.begin(),
-                 config.project_library_dirs.end());
-    for (const auto& own : {renders_folder(config), takes_folder(config)}) {
-        std::error_code error;
-        fs::create_directories(own, error);
-        roots.push_back(own);
-    }
-    return PathGuard(roots);
-}
-
 } // namespace quillarby::sidecar

@@ -1,6 +1,7 @@
 #pragma once
 // Which files the sidecar may read on a page's behalf: only files inside the sound library
-// folders, the project library folders and the sidecar's own render and take folders. A path is
+// folders, the project library folders and the sidecar's own render and take folders (which
+// folders those are now: sound/library_folders.h). A path is
 // checked without reading the file: every link in it is resolved first (the resolved file is what
 // gets opened), so a link that leads out of the folders counts as outside, and a path outside the
 // folders is refused alike whether or not something is there. Only regular files are ever
@@ -51,8 +52,5 @@ std::filesystem::path checked_audio_file(const PathGuard::Result& checked,
 /// The folders where the sidecar writes renders and takes (created when missing).
 std::filesystem::path renders_folder(const SidecarConfig& config);
 std::filesystem::path takes_folder(const SidecarConfig& config);
-
-/// The guard of this sidecar: the sound library and project folders, the renders and the takes.
-PathGuard make_path_guard(const SidecarConfig& config);
 
 } // namespace quillarby::sidecar

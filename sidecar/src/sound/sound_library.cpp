@@ -17,9 +17,15 @@ constexpr std::string_view kCreatedRootPrefix = "created-database:";
 
 } // namespace
 
+bool is_created_database_root(std::string_view root) {
+    return root.starts_with(kCreatedRootPrefix);
+}
+
 SoundLibrary::SoundLibrary(Store& store, const std::vector<fs::path>& folders,
-                           std::vector<std::string>& notices)
-    : store_(store) {
+                           std::vector<std::string>& notices,
+                           std::shared_ptr<LibraryFolders> library_folders)
+    : store_(store), folders_(library_folders ? std::move(library_folders)
+                                              : std::make_shared<LibraryFolders>(store, folders)) {
     for (const auto& folder : folders) {
         std::error_code error;
         const fs::path root = fs::canonical(folder, error);
@@ -246,6 +252,26 @@ void SoundLibrary::return_to_service(std::int64_t id) {
         }
     }
     ++generation_;
+}
+
+std::vector<fs::path> SoundLibrary::folders_of(std::int64_t database_id) const {
+    const auto state = database(database_id);
+    if (!state) {
+        return {};
+    }
+    std::vector<fs::path> folders;
+    if (!state->row.root.empty()) {
+        folders.emplace_back(state->row.root);
+    }
+    const auto sources = folders_->sources(database_id);
+    folders.insert(folders.end(), sources.begin(), sources.end());
+    return folders;
+}
+
+bool SoundLibrary::holds(std::int64_t database_id, const fs::path& path) const {
+    const auto folders = folders_of(database_id);
+    return std::any_of(folders.begin(), folders.end(),
+                       [&](const fs::path& folder) { return PathGuard::is_within(folder, path); });
 }
 
 SearchTarget SoundLibrary::target_of(const SearchScope& scope) const {

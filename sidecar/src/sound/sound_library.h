@@ -3,6 +3,7 @@
 // indexed in the background, and the searches over them.
 
 #include "sound/indexer.h"
+#include "sound/library_folders.h"
 #include "sound/search_request.h"
 #include "sound/smart_refinement.h"
 #include "sound/sound_search.h"
@@ -20,13 +21,18 @@
 
 namespace quillarby::sidecar {
 
+/// Whether a database's `root` is that of a database made by a page (no library folder).
+bool is_created_database_root(std::string_view root);
+
 class SoundLibrary {
 public:
     /// Makes (or finds) the database of every folder that exists and whose database was not
     /// removed; `notices` gets a line for each folder left out. Indexing starts with
-    /// start_indexing().
+    /// start_indexing(). `library_folders` holds the folders users imported (made from `folders`
+    /// alone when not given).
     SoundLibrary(Store& store, const std::vector<std::filesystem::path>& folders,
-                 std::vector<std::string>& notices);
+                 std::vector<std::string>& notices,
+                 std::shared_ptr<LibraryFolders> library_folders = nullptr);
     /// Stops the indexing (between two files) and waits for it.
     ~SoundLibrary();
     SoundLibrary(const SoundLibrary&) = delete;
@@ -59,6 +65,13 @@ public:
     SearchTarget target_of(const SearchScope& scope) const;
 
     Store& store() { return store_; }
+    LibraryFolders& folders() { return *folders_; }
+    const std::shared_ptr<LibraryFolders>& shared_folders() const { return folders_; }
+    /// The database's folders: its library folder (when it has one) and the sources users
+    /// imported into it.
+    std::vector<std::filesystem::path> folders_of(std::int64_t database_id) const;
+    /// Whether `path` (resolved) lies inside one of the folders of a database in service.
+    bool holds(std::int64_t database_id, const std::filesystem::path& path) const;
     SmartRefinement& refinement() { return refinement_; }
     /// The ranking and word-list caches with the index's current generation (which every
     /// write moves on).
@@ -80,6 +93,7 @@ private:
     void load_created_databases();
 
     Store& store_;
+    std::shared_ptr<LibraryFolders> folders_;
     SmartRefinement refinement_;
     RankingCache rankings_;
     IdListCache lists_;

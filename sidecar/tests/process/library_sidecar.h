@@ -5,6 +5,7 @@
 #include "child_process.h"
 #include "http_client.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -85,8 +86,12 @@ private:
     void wait_until_indexed() const {
         const auto deadline = std::chrono::steady_clock::now() + kIndexWaitLimit;
         while (std::chrono::steady_clock::now() < deadline) {
+            // The library folder's database, and those made by imports (never indexed at start).
             const auto databases = get("/sound-library/databases")["databases"];
-            if (databases.size() == 1 && databases[0]["index"]["state"] == "idle") {
+            if (!databases.empty() &&
+                std::all_of(databases.begin(), databases.end(), [](const auto& database) {
+                    return database["index"].value("state", "idle") == "idle";
+                })) {
                 return;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -3,6 +3,7 @@
 
 #include "library_sidecar.h"
 #include "sound/peaks.h"
+#include "sound_fixtures.h"
 #include "temp_dir.h"
 
 #include <chrono>
@@ -81,6 +82,28 @@ private:
     LibrarySidecar sidecar_;
 };
 
+/// Imports `roots` into the database through the scan routes, as the page does; answers the
+/// finished job.
+json import_into(const LibrarySidecar& sidecar, std::int64_t database, const json& roots,
+                 const std::string& request_id) {
+    const auto started =
+        sidecar.call_json(http::verb::post, "/sound-library/scan/start",
+                          {{"roots", roots}, {"databaseId", database}, {"requestId", request_id}});
+    EXPECT_EQ(started.result_int(), 200) << started.body();
+    const auto job = json::parse(started.body())["jobId"].get<std::int64_t>();
+    const auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
+    json answer;
+    while (std::chrono::steady_clock::now() < deadline) {
+        answer = sidecar.get("/sound-library/scan/jobs/" + std::to_string(job));
+        if (!answer["terminal"].is_null()) {
+            return answer;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    ADD_FAILURE() << "the import never ended; last: " << answer.dump();
+    return answer;
+}
+
 TEST(SidecarProcessSound, SearchesTheDemoLibraryAndServesWaveformsToThePage) {
     DemoSidecar sidecar;
     const auto databases = sidecar.get("/sound-library/databases")["databases"];
@@ -128,6 +151,68 @@ TEST(SidecarProcessSound, SearchesTheDemoLibraryAndServesWaveformsToThePage) {
     ASSERT_EQ(waveform.body().size(), 2u * 1200u * 4u);
     const auto peaks = unpack_float32_le(waveform.body());
     EXPECT_GT(*std::max_element(peaks.begin(), peaks.end()), 0.1f);
+}
+
+TEST(SidecarProcessSound, AFolderOfTheUsersOwnIsImportedPlayedAndRescannedAcrossARestart) {
+    TempDir dir;
+    const fs::path library = dir.path() / "library";
+    const fs::path own = dir.path() / "My Sounds";
+    const fs::path elsewhere = dir.path() / "Elsewhere";
+    write_sound(library / "Configured.wav", {});
+    write_sound(own / "Rain On Tin.wav", {1, 8000, 4000});
+    write_sound(own / "Field" / "Crickets.wav", {1, 8000, 4000});
+    write_sound(elsewhere / "Private.wav", {1, 8000, 4000});
+    const std::string own_path = fs::canonical(own).string();
+    const std::string rain = own_path + "/Rain On Tin.wav";
+    const auto play = [](const LibrarySidecar& sidecar, const std::string& path, int command) {
+        return sidecar.call_json(http::verb::post, "/audio-preview/play",
+                                 {{"owner", "sounds"}, {"path", path}, {"commandId", command}});
+    };
+    const auto found = [](const LibrarySidecar& sidecar, const std::string& words) {
+        return sidecar.get("/sound-library/search?q=" + words + "&pageSize=10")["records"];
+    };
+    std::int64_t database = 0;
+    {
+        LibrarySidecar sidecar(dir.path() / "app", library);
+        database = json::parse(
+            sidecar.call_json(http::verb::post, "/sound-library/databases", {{"name", "Mine"}})
+                .body())["database"]["id"];
+        const json done = import_into(sidecar, database, {own_path}, "own-1");
+        EXPECT_EQ(done["status"], "completed");
+        EXPECT_EQ(done["terminal"]["payload"]["files"], 2);
+        const json rain_found = found(sidecar, "rain");
+        ASSERT_EQ(rain_found.size(), 1U);
+        EXPECT_EQ(rain_found[0]["database_id"], database);
+        EXPECT_EQ(play(sidecar, rain, 1).result_int(), 200);
+        EXPECT_EQ(sidecar
+                      .call(http::verb::get, "/sound-library/assets/" +
+                                                 std::to_string(rain_found[0]["id"].get<int>()) +
+                                                 "/waveform")
+                      .result_int(),
+                  200);
+        // A path under no folder the user chose is refused as before.
+        EXPECT_EQ(play(sidecar, (elsewhere / "Private.wav").string(), 2).result_int(), 403);
+        sidecar.stop();
+    }
+
+    // After a restart the folder is still the database's source: its files play, and "Scan
+    // new and changed files" (the page imports the database's sources again) finds a new one.
+    write_sound(own / "Thunder Far.wav", {1, 8000, 4000});
+    LibrarySidecar restarted(dir.path() / "app", library);
+    const json sources =
+        restarted.get("/sound-library/sources?databaseId=" + std::to_string(database))["roots"];
+    EXPECT_EQ(sources, json::array({own_path}));
+    EXPECT_EQ(play(restarted, rain, 3).result_int(), 200);
+    EXPECT_EQ(import_into(restarted, database, sources, "own-2")["terminal"]["payload"]["files"],
+              3);
+    const json thunder = found(restarted, "thunder");
+    ASSERT_EQ(thunder.size(), 1U);
+    EXPECT_EQ(thunder[0]["database_id"], database);
+    EXPECT_EQ(play(restarted, (elsewhere / "Private.wav").string(), 4).result_int(), 403);
+    EXPECT_EQ(play(restarted, own_path + "/../Elsewhere/Private.wav", 5).result_int(), 403);
+    restarted.call_json(http::verb::post, "/audio-preview/stop",
+                        {{"owner", "sounds"}, {"commandId", 6}});
+    restarted.stop();
 }
 
 TEST(SidecarProcessSound, PlaysStopsAndLoopsPreviewsOnTheSilentClock) {

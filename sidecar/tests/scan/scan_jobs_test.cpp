@@ -75,17 +75,19 @@ public:
     }
 
     void start_jobs(ScanJobs::Options options,
-                    DescriptorAnalysis::Options analysis = DescriptorAnalysis::Options{}) {
+                    DescriptorAnalysis::Options analysis = DescriptorAnalysis::Options{},
+                    SimilarSearchOptions similar = {}) {
         router_ = std::make_unique<Router>();
         streams_ = std::make_unique<WsRegistry>();
         options.analysis =
-            std::make_shared<DescriptorAnalysis>(*store_, std::vector{library()}, analysis);
-        jobs_ = std::make_shared<ScanJobs>(*store_, library_, ImportRoots({library()}), options);
+            std::make_shared<DescriptorAnalysis>(*store_, library_->shared_folders(), analysis);
+        jobs_ = std::make_shared<ScanJobs>(*store_, library_, options);
         register_sound_library_routes(*router_, library_);
         register_scan_routes(*router_, *streams_, jobs_, library_);
         config_.sound_library_dirs = {library()};
-        RouteContext context{*router_, *streams_, *store_, config_};
-        register_similar_routes(context);
+        RouteContext context{*router_, *streams_, *store_,
+                             config_,  nullptr,   library_->shared_folders()};
+        register_similar_routes(context, options.analysis, similar);
         dispatcher_ = std::make_unique<Dispatcher>(kToken, *router_);
     }
     /// Ends the jobs as a stopping sidecar does (the router holds them too).
@@ -176,6 +178,15 @@ public:
     std::int64_t described_sounds() {
         return store_->with([&](Database& db) {
             auto count = db.prepare("SELECT count(*) FROM sound_descriptors");
+            count.step();
+            return count.column_int64(0);
+        });
+    }
+    std::int64_t described_in(std::int64_t database) {
+        return store_->with([&](Database& db) {
+            auto count = db.prepare("SELECT count(*) FROM sound_descriptors d JOIN sound_assets a"
+                                    " ON a.id = d.asset_id WHERE a.database_id = ?1");
+            count.bind(1, database);
             count.step();
             return count.column_int64(0);
         });
@@ -275,12 +286,19 @@ TEST(SidecarScanJobs, TheImportsAnalysisComputesTheDescriptorsWithProgress) {
         fixture.get("/sound-library/embedding-backfill/status?job_id=" + id)["job"]["current"],
         described);
 
-    // A find-similar meanwhile reads the stored descriptors and computes none of the others.
+    // A find-similar meanwhile says so instead of ranking part of the sounds, and computes none
+    // of the others but the seed's own.
     const auto seed = fixture.store_sound_id(fixture.folder("Tones") + "/Tone 0.wav");
-    const json similar =
-        fixture.get("/sound-library/assets/" + std::to_string(seed) + "/similar?top=10");
-    EXPECT_LE(fixture.described_sounds(), described + 1); // the seed's own, at most
-    EXPECT_LE(similar["records"].size(), static_cast<std::size_t>(described));
+    const auto similar = fixture.call(
+        http::verb::get, "/sound-library/assets/" + std::to_string(seed) + "/similar?top=10");
+    EXPECT_EQ(similar.result_int(), 503);
+    const json refusal = json::parse(similar.body());
+    EXPECT_EQ(refusal["error"]["code"], "ANALYSIS_RUNNING");
+    EXPECT_LE(fixture.described_sounds(), described + 1);
+    const auto analysed = std::to_string(fixture.described_sounds());
+    EXPECT_EQ(refusal["error"]["message"],
+              "The audio analysis is paused (" + analysed +
+                  " of 6 sounds analysed); resume it to find similar sounds.");
 
     fixture.post("/sound-library/embedding-backfill/resume?job_id=" + id);
     const json done = fixture.wait_for_analysis(
@@ -294,6 +312,42 @@ TEST(SidecarScanJobs, TheImportsAnalysisComputesTheDescriptorsWithProgress) {
     EXPECT_EQ(fixture.get("/sound-library/embedding-backfill/status")["job"]["job_id"], id);
 }
 
+TEST(SidecarScanJobs, FindSimilarDuringTheAnalysisWaitsForItsDatabasesOrSaysHowFarItIs) {
+    // Each analysed file takes 100 ms: the analysis of both imports runs for about two seconds.
+    const auto slowly = DescriptorAnalysis::Options{std::chrono::milliseconds(100)};
+    const struct {
+        std::chrono::milliseconds wait;
+        bool ranked;
+    } cases[] = {{std::chrono::milliseconds(20000), true}, {std::chrono::milliseconds(1), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wait.count());
+        ScanFixture fixture;
+        fixture.start_jobs({}, slowly, {.wait = c.wait});
+        const auto slow = fixture.create_database("Slow");
+        const auto tones = fixture.create_database("Tones");
+        fixture.wait_terminal(fixture.start({fixture.folder("Slow")}, slow, "slow")["jobId"]);
+        fixture.wait_terminal(fixture.start({fixture.folder("Tones")}, tones, "tones")["jobId"]);
+        const auto seed = fixture.store_sound_id(fixture.folder("Tones") + "/Tone 0.wav");
+        const auto answer =
+            fixture.call(http::verb::get, "/sound-library/assets/" + std::to_string(seed) +
+                                              "/similar?databaseIds=" + std::to_string(tones));
+        const json body = json::parse(answer.body());
+        if (c.ranked) {
+            // The whole ranking of the scope: its sounds were analysed first, before the rest.
+            ASSERT_EQ(answer.result_int(), 200) << answer.body();
+            EXPECT_EQ(body["records"].size(), 5U);
+            EXPECT_EQ(body["total"], 5);
+            EXPECT_LT(fixture.described_in(slow), 12);
+        } else {
+            EXPECT_EQ(answer.result_int(), 503);
+            EXPECT_EQ(body["error"]["code"], "ANALYSIS_RUNNING");
+            const std::string message = body["error"]["message"];
+            EXPECT_TRUE(message.starts_with("The audio analysis is still running (")) << message;
+            EXPECT_NE(message.find(" of 6 sounds analysed)"), std::string::npos) << message;
+        }
+    }
+}
+
 TEST(SidecarScanJobs, TheLibraryFoldersIndexedAtStartAreAnalysedInTheBackground) {
     ScanFixture fixture;
     // As at start: the indexing has begun when the analysis is hooked to it.
@@ -302,7 +356,11 @@ TEST(SidecarScanJobs, TheLibraryFoldersIndexedAtStartAreAnalysedInTheBackground)
     const json status = fixture.wait_for_analysis(
         "library-1", [](const json& job) { return !job.is_null() && job["state"] == "completed"; });
     EXPECT_EQ(status["total"], 18); // the tones of both folders
-    EXPECT_EQ(status["failures"], json::array());
+    // The file the indexing could not read is reported with the run, as an import reports it.
+    ASSERT_EQ(status["failures"].size(), 1U);
+    EXPECT_EQ(status["failures"][0]["file"], "broken.wav");
+    EXPECT_EQ(status["failures"][0]["path"], fixture.folder("Tones") + "/broken.wav");
+    EXPECT_FALSE(status["failures"][0]["reason"].get<std::string>().empty());
     EXPECT_EQ(fixture.described_sounds(), 18);
 }
 
@@ -329,10 +387,8 @@ TEST(SidecarScanJobs, ImportsOfSeveralFoldersIntoOneDatabaseKeepEachOther) {
 TEST(SidecarScanJobs, RefusesBadStartsAndIndexesNothing) {
     ScanFixture fixture;
     const auto database = fixture.create_database("Target");
-    const json outside = {{"roots", {"/etc"}}, {"databaseId", database}, {"requestId", "a"}};
-    const json dotted = {{"roots", {fixture.folder("Tones") + "/../../.."}},
-                         {"databaseId", database},
-                         {"requestId", "b"}};
+    const json relative = {
+        {"roots", {"library/Tones"}}, {"databaseId", database}, {"requestId", "a"}};
     const json missing = {{"roots", {fixture.folder("Tones") + "/none"}},
                           {"databaseId", database},
                           {"requestId", "c"}};
@@ -341,8 +397,8 @@ TEST(SidecarScanJobs, RefusesBadStartsAndIndexesNothing) {
     const json blank_roots = {{"roots", {" ", ""}}, {"databaseId", database}, {"requestId", "e"}};
     const json no_request = {{"roots", {fixture.folder("Tones")}}, {"databaseId", database}};
     const std::vector<std::pair<json, int>> cases = {
-        {outside, 403},          {dotted, 403},      {missing, 404},
-        {unknown_database, 404}, {blank_roots, 422}, {no_request, 422},
+        {relative, 422},    {missing, 404},    {unknown_database, 404},
+        {blank_roots, 422}, {no_request, 422},
     };
     for (const auto& [body, status] : cases) {
         EXPECT_EQ(fixture.call(http::verb::post, "/sound-library/scan/start", body).result_int(),

@@ -7,6 +7,7 @@
 #include "joined_migrations.h"
 #include "sound/index_store.h"
 #include "sound/indexer.h"
+#include "sound/sound_library.h"
 #include "sound/sound_schema.h"
 #include "sound_fixtures.h"
 #include "store/core_schema.h"
@@ -134,14 +135,17 @@ public:
 
 std::vector<Migration> chat_turns_migrations() {
     return testing::joined_migrations({core_migrations(), sound_index_migrations(),
-                                       chat_schema_migrations(), chat_store_migrations()});
+                                       library_folder_migrations(), chat_schema_migrations(),
+                                       chat_store_migrations()});
 }
 
 class SidecarChatTurns : public ::testing::Test {
 protected:
     SidecarChatTurns()
         : store_(dir_.path() / kDatabaseFileName, chat_turns_migrations()), chats_(store_),
-          sounds_(store_, {}), engine_(chats_, sounds_, PathGuard({})) {}
+          sounds_(store_, {}),
+          engine_(chats_, sounds_,
+                  std::make_shared<LibraryFolders>(store_, std::vector<std::filesystem::path>{})) {}
 
     /// Stages a plan in a new chat; answers the workflow of its "plan" event.
     json staged_plan() {
@@ -295,6 +299,28 @@ TEST(SidecarChatSoundTerms, SplitsARequestIntoTheSoundsItAsksFor) {
     }
 }
 
+TEST(SidecarChatSoundTerms, FindsTheSoundsOfDatabasesMadeByImportsButNotOfFoldersNoLongerGiven) {
+    testing::TempDir dir;
+    const auto imported = dir.path() / "imported";
+    const auto dropped = dir.path() / "dropped";
+    testing::write_sound(imported / "Gong Low.wav", {1, 8000, 800});
+    testing::write_sound(dropped / "Gong High.wav", {1, 8000, 800});
+    Store store(dir.path() / kDatabaseFileName, chat_turns_migrations());
+    // A database a page made and imported into, and one of a library folder given no more.
+    std::vector<std::string> notices;
+    SoundLibrary library(store, {}, notices);
+    const auto made = library.create_database("Mine");
+    const auto old = store.with([&](Database& db) {
+        return ensure_sound_database(db, std::filesystem::canonical(dropped));
+    });
+    index_library_folder(store, made.id, std::filesystem::canonical(imported), {});
+    index_library_folder(store, old.id, std::filesystem::canonical(dropped), {});
+    TurnSounds sounds(store, {});
+    const auto found = sounds.search("gong", std::nullopt, 8);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].name, "Gong Low.wav");
+}
+
 TEST(SidecarChatSoundTerms, ARequestForTwoSoundsFindsBoth) {
     testing::TempDir dir;
     const auto folder = dir.path() / "library";
@@ -322,7 +348,9 @@ TEST(SidecarChatSoundTerms, ARequestForTwoSoundsFindsBoth) {
     }
 
     ChatStore chats(store);
-    TurnEngine engine(chats, sounds, PathGuard({root}));
+    TurnEngine engine(
+        chats, sounds,
+        std::make_shared<LibraryFolders>(store, std::vector<std::filesystem::path>{root}));
 
     RecordedTurn turn;
     const auto read = read_client_frame(with(send_frame(), "text", request));

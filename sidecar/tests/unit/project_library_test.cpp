@@ -76,8 +76,9 @@ protected:
         write_text_file(outside() / "Outside.rpp", "<REAPER_PROJECT\n>\n");
 
         store_ = std::make_unique<Store>(dir_.path() / "sidecar.sqlite3", all_migrations());
+        folders_ = std::make_shared<LibraryFolders>(*store_, std::vector<fs::path>{});
         library_ = std::make_shared<ProjectLibrary>(*store_, std::vector{root()},
-                                                    std::chrono::milliseconds(0));
+                                                    std::chrono::milliseconds(0), folders_);
         register_project_library_routes(router_, library_, bridge_);
     }
 
@@ -132,6 +133,7 @@ protected:
     testing::TempDir dir_;
     std::unique_ptr<Store> store_;
     std::shared_ptr<BridgeSimulation> bridge_ = std::make_shared<BridgeSimulation>();
+    std::shared_ptr<LibraryFolders> folders_;
     std::shared_ptr<ProjectLibrary> library_;
     Router router_;
     Dispatcher dispatcher_{kProjectLibraryToken, router_};
@@ -212,12 +214,16 @@ TEST_F(SidecarProjectLibrary, RefusesPathsOutsideTheFoldersAndBadInput) {
          http::status::not_found},
         {http::verb::put,
          "/project-library/settings",
-         {{"roots", {outside().string()}}},
-         http::status::forbidden},
+         {{"roots", {(outside() / "none").string()}}},
+         http::status::not_found},
         {http::verb::put,
          "/project-library/settings",
-         {{"roots", {(root() / "..").string()}}},
-         http::status::forbidden},
+         {{"roots", {(root() / "notes.txt").string()}}},
+         http::status::not_found},
+        {http::verb::put,
+         "/project-library/settings",
+         {{"roots", {"projects"}}},
+         http::status::unprocessable_entity},
         {http::verb::put,
          "/project-library/settings",
          {{"sortBy", "size"}},
@@ -323,6 +329,44 @@ TEST_F(SidecarProjectLibrary, SettingsNarrowTheRootsAndRecursion) {
          {{"roots", {root().string()}}, {"recursive", false}});
     ASSERT_EQ(projects().size(), 1U);
     EXPECT_EQ(projects()[0]["name"], "Beta");
+}
+
+TEST_F(SidecarProjectLibrary, AFolderSetInThePreferencesIsAProjectFolderFromThenOn) {
+    // The configured folders only seed the roots: a folder the user adds is one of them.
+    const std::string own = fs::canonical(outside()).string();
+    const std::string seeded = fs::canonical(root()).string();
+    EXPECT_EQ(folders_->projects()->check(project("Beta.rpp")).verdict,
+              PathGuard::Verdict::Allowed);
+    EXPECT_EQ(folders_->everything()->check(own + "/ext.wav").verdict, PathGuard::Verdict::Outside);
+
+    const auto saved = call(http::verb::put, "/project-library/settings",
+                            {{"roots", {seeded, outside().string() + "/."}}});
+    ASSERT_EQ(saved.status, http::status::ok);
+    EXPECT_EQ(saved.body["roots"], json::array({seeded, own}));
+    std::vector<std::string> names;
+    for (const auto& record : projects("?sortBy=name_asc")) {
+        names.push_back(record["name"]);
+    }
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Alpha", "Beta", "Delta", "Gamma Title", "Outside"}));
+    EXPECT_EQ(by_name("Outside")["root"], own);
+    // Its audio is read and played like that of the seeded folder.
+    EXPECT_EQ(
+        call(http::verb::post, "/project-library/projects/waveform", {{"path", own + "/ext.wav"}})
+            .status,
+        http::status::ok);
+    EXPECT_EQ(folders_->everything()->check(own + "/ext.wav").verdict, PathGuard::Verdict::Allowed);
+
+    // The choice is kept; the seed no longer applies once the user dropped it.
+    call(http::verb::put, "/project-library/settings", {{"roots", {own}}});
+    auto reopened_folders = std::make_shared<LibraryFolders>(*store_, std::vector<fs::path>{});
+    ProjectLibrary reopened(*store_, std::vector{root()}, std::chrono::milliseconds(0),
+                            reopened_folders);
+    EXPECT_EQ(reopened.settings()["roots"], json::array({own}));
+    EXPECT_EQ(reopened.list("", "")["projects"].size(), 1U);
+    EXPECT_EQ(reopened_folders->projects()->check(project("Beta.rpp")).verdict,
+              PathGuard::Verdict::Outside);
+    EXPECT_THROW(reopened.detail(project("Beta.rpp")), ApiError);
 }
 
 TEST_F(SidecarProjectLibrary, ExportsAPreviewWhoseWaveformReadsByAudioOrProjectPath) {
@@ -499,7 +543,7 @@ TEST_F(SidecarProjectLibrary, ExportsMediaFromTheFoldersAPlayRequestMayRead) {
     EXPECT_NE(record["preview_duration"].get<double>(), 0.5);
 
     ProjectLibrary shipped(*store_, std::vector{root()}, std::chrono::milliseconds(0),
-                           PathGuard(std::vector{root(), sounds}));
+                           std::make_shared<LibraryFolders>(*store_, std::vector{sounds}));
     shipped.export_preview(path);
     record = ready_record(shipped, path);
     ASSERT_EQ(record["preview_status"], "Ready");

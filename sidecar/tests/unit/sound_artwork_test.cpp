@@ -1,8 +1,10 @@
 // Artwork pick-up by the indexer and the image routes over it.
 #include "http/dispatcher.h"
 #include "http/router.h"
+#include "joined_migrations.h"
 #include "routes/sound_library.h"
 #include "sound/artwork_index.h"
+#include "sound/library_folders.h"
 #include "sound/sound_library.h"
 #include "sound/sound_schema.h"
 #include "sound_fixtures.h"
@@ -47,7 +49,9 @@ protected:
         write_text_file(root / "Door Slam.png", kPng);
         write_text_file(root / "Fake.jpg", "just text");
         write_text_file(root / "Other.png", kOtherPng);
-        store_ = std::make_unique<Store>(dir_.path() / "sidecar.sqlite3", sound_index_migrations());
+        store_ = std::make_unique<Store>(
+            dir_.path() / "sidecar.sqlite3",
+            testing::joined_migrations({sound_index_migrations(), library_folder_migrations()}));
         std::vector<std::string> notices;
         library_ = std::make_shared<SoundLibrary>(*store_, std::vector{root}, notices);
         library_->start_indexing();

@@ -137,6 +137,48 @@ TEST_F(SoundFileEdits, RenameMovesTheFileInItsFolderAndAnswersTheRenamedSound) {
     EXPECT_EQ(found["records"][0]["id"], id);
 }
 
+TEST_F(SoundFileEdits, AFileImportedOnItsOwnIsEditedWhereItLiesAndStaysItsDatabasesOnceRenamed) {
+    const fs::path solo = fs::canonical(lib.root()).parent_path() / "Elsewhere" / "Solo Bell.wav";
+    testing::write_sound(solo, {1, 8000, 800});
+    const auto database = json::parse(lib.call(http::verb::post, "/sound-library/databases",
+                                               json{{"name", "Mine"}}.dump())
+                                          .body())["database"]["id"]
+                              .get<std::int64_t>();
+    const json started = json::parse(
+        lib.call(http::verb::post, "/sound-library/scan/start",
+                 json{{"roots", {solo.string()}}, {"databaseId", database}, {"requestId", "solo"}}
+                     .dump())
+            .body());
+    const std::string job =
+        "/sound-library/scan/jobs/" + std::to_string(started["jobId"].get<int>());
+    for (int i = 0; i < 1000 && lib.get_json(job)["terminal"].is_null(); ++i) {
+        std::this_thread::sleep_for(10ms);
+    }
+    const auto id = id_of("Solo Bell.wav");
+    EXPECT_EQ(save(id, {{"metadata", {{"description", "struck once"}}},
+                        {"ucs", json::object()},
+                        {"saveInWave", true}})
+                  .result_int(),
+              200);
+    EXPECT_EQ(comment_of(solo), "struck once");
+
+    ASSERT_EQ(rename(id, {{"name", "Solo Bell Struck.wav"}}).result_int(), 200);
+    const fs::path renamed = solo.parent_path() / "Solo Bell Struck.wav";
+    EXPECT_EQ(
+        lib.get_json("/sound-library/sources?databaseId=" + std::to_string(database))["roots"],
+        json::array({renamed.string()}));
+    EXPECT_EQ(lib.library().folders().sounds()->check(renamed.string()).verdict,
+              PathGuard::Verdict::Allowed);
+    // Only the file was chosen: its neighbours are not the library's.
+    testing::write_sound(solo.parent_path() / "Neighbour.wav", {1, 8000, 800});
+    EXPECT_EQ(lib.library()
+                  .folders()
+                  .sounds()
+                  ->check((solo.parent_path() / "Neighbour.wav").string())
+                  .verdict,
+              PathGuard::Verdict::Outside);
+}
+
 TEST_F(SoundFileEdits, RenameRefusesNamesLeavingTheFolderOrTakingAnExistingFile) {
     const auto id = id_of("Door Wood Slam.wav");
     const std::string before = bytes_of(lib.root() / "Door Wood Slam.wav");

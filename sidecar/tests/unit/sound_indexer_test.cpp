@@ -1,4 +1,6 @@
+#include "joined_migrations.h"
 #include "sound/indexer.h"
+#include "sound/library_folders.h"
 #include "sound/sound_schema.h"
 #include "sound_fixtures.h"
 #include "sound_library_fixture.h"
@@ -50,7 +52,9 @@ protected:
     SidecarSoundIndexer() {
         testing::write_small_library(root());
         root_ = fs::canonical(root());
-        store_ = std::make_unique<Store>(dir_.path() / "db.sqlite3", sound_index_migrations());
+        store_ = std::make_unique<Store>(
+            dir_.path() / "db.sqlite3",
+            testing::joined_migrations({sound_index_migrations(), library_folder_migrations()}));
         database_id_ =
             store_->with([&](Database& db) { return ensure_sound_database(db, root_).id; });
     }
@@ -241,7 +245,9 @@ TEST_F(SidecarSoundIndexer, StoresALargeFolderInBatchesCountingOnlyWhatIsStored)
 
 TEST(SidecarSoundIndexStore, FilesBelowAFolderAreThoseOfItsPathsOnly) {
     TempDir dir;
-    Store store(dir.path() / "db.sqlite3", sound_index_migrations());
+    Store store(
+        dir.path() / "db.sqlite3",
+        testing::joined_migrations({sound_index_migrations(), library_folder_migrations()}));
     const auto [ours, theirs] = store.with([](Database& db) {
         return std::pair(ensure_sound_database(db, "/lib").id,
                          ensure_sound_database(db, "/other").id);
@@ -284,7 +290,9 @@ TEST(SidecarSoundIndexStore, FilesBelowAFolderAreThoseOfItsPathsOnly) {
 TEST(SidecarSoundLibrary, LeavesOutFoldersThatDoNotExistAndKeepsDatabaseIds) {
     TempDir dir;
     testing::write_small_library(dir.path() / "a");
-    Store store(dir.path() / "db.sqlite3", sound_index_migrations());
+    Store store(
+        dir.path() / "db.sqlite3",
+        testing::joined_migrations({sound_index_migrations(), library_folder_migrations()}));
     std::int64_t first_id = 0;
     {
         std::vector<std::string> notices;

@@ -62,8 +62,7 @@ public:
         library_->start_indexing();
         library_->wait_until_indexed();
         register_sound_library_routes(router_, library_, std::move(file_edits));
-        scans_ = std::make_shared<ScanJobs>(*store_, library_, ImportRoots({root()}),
-                                            ScanJobs::Options{});
+        scans_ = std::make_shared<ScanJobs>(*store_, library_, ScanJobs::Options{});
         register_scan_routes(router_, streams_, scans_, library_);
     }
 

@@ -56,27 +56,6 @@ TEST(SidecarPathGuard, AllowsOnlyFilesInsideTheFoldersAfterResolvingLinks) {
     }
 }
 
-TEST(SidecarPathGuard, AlsoAllowsTheSidecarsRendersAndTakes) {
-    testing::TempDir dir;
-    SidecarConfig config;
-    config.data_dir = dir.path() / "data";
-    config.sound_library_dirs = {dir.path() / "not-there"};
-    config.project_library_dirs = {dir.path() / "projects"};
-    testing::write_text_file(dir.path() / "projects" / "Scene.preview.wav", "x");
-    const PathGuard guard = make_path_guard(config);
-    testing::write_text_file(renders_folder(config) / "clip.wav", "x");
-    testing::write_text_file(takes_folder(config) / "take.wav", "x");
-    // Project previews play from the project folders.
-    EXPECT_EQ(guard.check((dir.path() / "projects" / "Scene.preview.wav").string()).verdict,
-              Verdict::Allowed);
-    testing::write_text_file(config.data_dir / "sidecar.sqlite3", "x");
-    EXPECT_EQ(guard.check((renders_folder(config) / "clip.wav").string()).verdict,
-              Verdict::Allowed);
-    EXPECT_EQ(guard.check((takes_folder(config) / "take.wav").string()).verdict, Verdict::Allowed);
-    EXPECT_EQ(guard.check((config.data_dir / "sidecar.sqlite3").string()).verdict,
-              Verdict::Outside);
-}
-
 TEST(SidecarSoundConfig, ReadsTheLibraryFolderList) {
     std::vector<std::string> notices;
     EXPECT_EQ(parse_folder_list("/a/b::/c/../d/:relative:", notices),

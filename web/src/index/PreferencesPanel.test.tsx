@@ -143,7 +143,7 @@ describe('preferences panel', { timeout: 60_000 }, () => {
     const { toasts } = mount();
     await recordToggleChord({ key: 'k', code: 'KeyK', altKey: true });
     fireEvent.click(applyButton());
-    await vi.waitFor(() => expect(toasts.at(-1)).toBe('Some settings were not saved: Preferences'), settled);
+    await vi.waitFor(() => expect(toasts.at(-1)).toBe('Some settings were not saved: Preferences (save failed)'), settled);
     expect(calls).toEqual([{ overrides: { 'app.window.toggleVisibility': ['Alt+KeyK'] } }, { overrides: {} }]);
     expect(shortcutsTab().textContent).toContain('•');
   });

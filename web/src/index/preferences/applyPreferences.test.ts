@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { ApiError } from '../../desktopShell';
 import type { SavePreferencesBody, UserPreferences } from '../../design-shell';
 import type { PreferencesTab } from '../../design-shell';
 import { applyFailedMessage, applyPreferences, type ApplyEffects } from './applyPreferences';
@@ -72,10 +73,11 @@ describe('applyPreferences', () => {
   });
 
   it('puts the old hot key back when the preferences are not saved, and keeps the tab changed', async () => {
-    const { effects, calls } = recordingEffects({ preferences: new Error('500') });
+    const { effects, calls } = recordingEffects({ preferences: 'refused' });
     const model = { ...withChord('Alt+KeyK'), appearance: { ...baseline.appearance, theme: 'light' as const } };
     const outcome = await applyPreferences(effects, { model, baseline, dirty: dirty('shortcuts', 'general'), learningLoaded: true });
     expect(calls).toEqual(['hotkey Alt+KeyK', 'preferences {"app.window.toggleVisibility":["Alt+KeyK"]}', 'hotkey Primary+Shift+KeyR', 'appearance', 'lang en']);
+    // A failure without a message is named alone.
     expect(outcome.message).toBe('Some settings were not saved: Preferences');
     expect(outcome.baseline.shortcuts).toEqual(baseline.shortcuts);
     expect(outcome.baseline.appearance.theme).toBe('light');
@@ -125,12 +127,27 @@ describe('applyPreferences', () => {
     expect(outcome.savedProjectRoots).toEqual(['/p', '/q']);
   });
 
-  it('names every failed part in order and keeps those sections in the old baseline', async () => {
-    const { effects } = recordingEffects({ preferences: new Error('a'), project: new Error('b'), learning: new Error('c') });
+  it('keeps only the fields of the section from the saved settings, so the saved tab is no longer marked', async () => {
+    const { effects } = recordingEffects();
+    effects.saveProjectLibrary = async (settings) => ({ ...settings, roots: ['/p', '/mine'], projectFolders: [{ id: 'pf-1', name: 'Scenes' }] }) as typeof settings;
+    const model = { ...baseline, project: { ...baseline.project, roots: ['/p', '/mine/.'] } };
+    const outcome = await applyPreferences(effects, { model, baseline, dirty: dirty('library'), learningLoaded: true });
+    expect(outcome.message).toBe('Preferences saved');
+    expect(outcome.baseline.project).toEqual({ ...baseline.project, roots: ['/p', '/mine'] });
+    expect(JSON.stringify(outcome.baseline.project)).toBe(JSON.stringify({ ...model.project, roots: outcome.savedProjectRoots }));
+  });
+
+  it('names every failed part in order with its reason and keeps those sections in the old baseline', async () => {
+    const refused = new ApiError({ message: 'Folder not found: /gone', status: 404, code: 'not_found' });
+    const { effects } = recordingEffects({ preferences: new Error('disk full'), project: refused, learning: new Error('  ') });
     const model = { ...baseline, pet: { ...baseline.pet, nickname: 'Boss' }, project: { ...baseline.project, watchFolder: true }, learningEnabled: false };
     const outcome = await applyPreferences(effects, { model, baseline, dirty: dirty('pet', 'library', 'learning'), learningLoaded: true });
-    expect(outcome.message).toBe('Some settings were not saved: Preferences, Project Library, Sound learning');
+    expect(outcome.message).toBe('Some settings were not saved: Preferences (disk full), Project Library (Folder not found: /gone), Sound learning');
     expect(outcome.baseline).toEqual(baseline);
+
+    effects.lang = 'zh';
+    const inChinese = await applyPreferences(effects, { model, baseline, dirty: dirty('library'), learningLoaded: true });
+    expect(inChinese.message).toBe('部分设置未保存: Project Library（Folder not found: /gone）');
   });
 
   it('saves the learning switch only once its data is loaded, and marks sound searches stale', async () => {

@@ -5,7 +5,7 @@ import type { SavePreferencesBody, UserPreferences } from '../../design-shell';
 import type { ShortcutOverrides } from '../../design-shell/commands/commandRegistry';
 import type { PersonalizationState } from '../../design-shell/chat/personalizationApi';
 import type { PreferencesTab } from '../../design-shell';
-import { buildPreferencesBody, type Lang, type PreferencesModel } from './preferencesModel';
+import { buildPreferencesBody, uniquePaths, type Lang, type PreferencesModel } from './preferencesModel';
 import type { ProjectLibrarySettings } from './projectLibrarySource';
 
 export interface ApplyEffects {
@@ -69,6 +69,13 @@ async function settle<T>(needed: boolean, run: () => Promise<T>): Promise<Settle
 
 const errorText = (error: unknown) => (error instanceof Error && error.message !== '' ? error.message : '');
 
+/** A part that was not saved, with the reason its save gave when it gave one. */
+function failedPart(label: string, error: unknown, lang: Lang): string {
+  const reason = errorText(error).trim();
+  if (!reason) return label;
+  return lang === 'zh' ? `${label}（${reason}）` : `${label} (${reason})`;
+}
+
 /** Runs Apply; never throws. The message is the toast to show. */
 export async function applyPreferences(effects: ApplyEffects, { model, baseline, dirty, learningLoaded }: ApplyRequest): Promise<ApplyOutcome> {
   const preferencesNeeded = (['bridge', 'ai', 'audio', 'plugins', 'pet', 'shortcuts'] as const).some((tab) => dirty.has(tab));
@@ -112,7 +119,15 @@ export async function applyPreferences(effects: ApplyEffects, { model, baseline,
     let savedProjectRoots: string[] | null = null;
     let savedProject = model.project;
     if (project?.ok) {
-      savedProject = { ...model.project, ...project.value };
+      // Only the section's own fields: the answer also lists the project folders, which would
+      // leave the section marked as changed for ever.
+      const answer: Partial<ProjectLibrarySettings> = project.value ?? {};
+      savedProject = {
+        roots: Array.isArray(answer.roots) ? uniquePaths(answer.roots) : model.project.roots,
+        recursive: answer.recursive ?? model.project.recursive,
+        sortBy: answer.sortBy ?? model.project.sortBy,
+        watchFolder: answer.watchFolder ?? model.project.watchFolder,
+      };
       savedProjectRoots = savedProject.roots;
       const rootsChanged = JSON.stringify(savedProject.roots) !== JSON.stringify(baseline.project.roots) || savedProject.recursive !== baseline.project.recursive;
       if (rootsChanged && !savedProject.watchFolder) {
@@ -145,9 +160,9 @@ export async function applyPreferences(effects: ApplyEffects, { model, baseline,
     if (learning?.ok) next.learningEnabled = model.learningEnabled;
 
     const failed = [
-      preferences && !preferences.ok ? effects.t('prefs') : null,
-      project && !project.ok ? effects.t('tabLibrary') : null,
-      learning && !learning.ok ? learningLabel[effects.lang] : null,
+      preferences && !preferences.ok ? failedPart(effects.t('prefs'), preferences.error, effects.lang) : null,
+      project && !project.ok ? failedPart(effects.t('tabLibrary'), project.error, effects.lang) : null,
+      learning && !learning.ok ? failedPart(learningLabel[effects.lang], learning.error, effects.lang) : null,
     ].filter((part): part is string => part !== null);
     let message = failed.length > 0 ? `${notSaved[effects.lang]}: ${failed.join(', ')}` : `${effects.t('saved')}${scanNote}`;
     if (preferences?.ok && preferences.value.api?.apiKeyDeletionPending === true) message += ` · ${keyDeletionPending[effects.lang]}`;
