@@ -468,6 +468,31 @@ describe('clarifications', () => {
     expect(view.controller().pendingClarification?.id).toBe('clr-1');
   });
 
+  it('an accepted answer whose own socket drops before the turn ends ends the turn and says so', async () => {
+    view = renderController();
+    const { turnId, socket: turnSocket } = await sendInChat7('door');
+    await step(() => turnSocket.emit('clarification.required', question(turnId)));
+    // The turn's socket is gone (as after a reload): the answer opens a socket of its own.
+    await step(() => turnSocket.close());
+    await step(() => view.controller().respondToClarification('b'));
+    const answerSocket = script.last();
+    expect(answerSocket).not.toBe(turnSocket);
+    expect(answerSocket.types()).toEqual(['clarification_response']);
+    await step(() => answerSocket.emit('clarification.resolved', { clarification: { id: 'clr-1', status: 'answered' }, turnId }));
+    expect(view.controller().status).toBe('thinking');
+
+    await step(() => answerSocket.fail());
+    await step(() => answerSocket.close());
+    expect(view.toasts).toEqual(['WebSocket connection failed.']);
+    expect(view.controller().status).toBe('error');
+    expect(view.controller().isBusy).toBe(false);
+    let next: string | null = null;
+    await step(async () => {
+      next = await view.controller().send('metal door');
+    });
+    expect(next).not.toBeNull();
+  });
+
   it('a question that arrives after its id was answered is ignored', async () => {
     view = renderController();
     const { turnId, socket } = await sendInChat7('door');
