@@ -72,6 +72,25 @@ afterEach(() => {
   document.querySelectorAll('.design-shell').forEach((element) => element.remove());
 });
 
+const defaultHost: PreferencesHost = { useProjectLibrarySource: () => absentProjectLibrarySource, PluginSettingsEditor: null };
+
+/** The panel over its overlay, with the providers the workbench gives it. */
+function panelTree(client: QueryClient, host: PreferencesHost, tab: PreferencesTab, firstRun: boolean) {
+  return (
+    <QueryClientProvider client={client}>
+      <LanguageProvider>
+        <CommandProvider activeModule="sound_library" preferencesOpen>
+          <PreferencesHostProvider value={host}>
+            <div className="prefs-window-overlay">
+              <DesignSettingsPanel tab={tab} onTabChange={() => {}} firstRun={firstRun} />
+            </div>
+          </PreferencesHostProvider>
+        </CommandProvider>
+      </LanguageProvider>
+    </QueryClientProvider>
+  );
+}
+
 function mount(props: { tab?: PreferencesTab; firstRun?: boolean; host?: PreferencesHost } = {}) {
   const client = createQueryClient();
   client.setQueryData(preferencesQueryKey, stored);
@@ -81,20 +100,12 @@ function mount(props: { tab?: PreferencesTab; firstRun?: boolean; host?: Prefere
   stops.push(listenPageEvent(pageEvents.toast, ({ message }) => toasts.push(String(message))));
   stops.push(listenPageEvent(pageEvents.closePrefs, () => events.push('close')));
   stops.push(listenPageEvent(pageEvents.prefsDirtyChanged, ({ dirty }) => events.push(`dirty ${String(dirty)}`)));
-  const view = render(
-    <QueryClientProvider client={client}>
-      <LanguageProvider>
-        <CommandProvider activeModule="sound_library" preferencesOpen>
-          <PreferencesHostProvider value={props.host ?? { useProjectLibrarySource: () => absentProjectLibrarySource, PluginSettingsEditor: null }}>
-            <div className="prefs-window-overlay">
-              <DesignSettingsPanel tab={props.tab ?? 'shortcuts'} onTabChange={() => {}} firstRun={props.firstRun ?? false} />
-            </div>
-          </PreferencesHostProvider>
-        </CommandProvider>
-      </LanguageProvider>
-    </QueryClientProvider>,
-  );
-  return { toasts, events, view };
+  const host = props.host ?? defaultHost;
+  const firstRun = props.firstRun ?? false;
+  const view = render(panelTree(client, host, props.tab ?? 'shortcuts', firstRun));
+  /** The app root showing another tab. */
+  const showTab = (tab: PreferencesTab) => view.rerender(panelTree(client, host, tab, firstRun));
+  return { toasts, events, view, showTab };
 }
 
 // Generous waits: these render the whole command list and run Apply end to end.
@@ -275,41 +286,17 @@ describe('preferences panel state', { timeout: 60_000 }, () => {
         source = next;
         listeners.forEach((listener) => listener());
       });
-    const { view } = mount({ tab: 'library', host });
+    const { showTab } = mount({ tab: 'library', host });
     await vi.waitFor(() => expect(screen.getByRole('region', { name: 'Preferences' }).getAttribute('aria-busy')).toBe('false'), settled);
     expect(screen.getByRole('alert').textContent).toBe('The project library settings could not be read. Project library unavailable.');
     expect(screen.queryByText('Loading...')).toBeNull();
 
     // Another tab can be changed and applied meanwhile; nothing is saved for the library.
-    view.rerender(
-      <QueryClientProvider client={clients[0] as QueryClient}>
-        <LanguageProvider>
-          <CommandProvider activeModule="sound_library" preferencesOpen>
-            <PreferencesHostProvider value={host}>
-              <div className="prefs-window-overlay">
-                <DesignSettingsPanel tab="pet" onTabChange={() => {}} firstRun={false} />
-              </div>
-            </PreferencesHostProvider>
-          </CommandProvider>
-        </LanguageProvider>
-      </QueryClientProvider>,
-    );
+    showTab('pet');
     fireEvent.change(screen.getByPlaceholderText('Pippet'), { target: { value: 'Pip' } });
     expect((applyButton() as HTMLButtonElement).disabled).toBe(false);
 
-    view.rerender(
-      <QueryClientProvider client={clients[0] as QueryClient}>
-        <LanguageProvider>
-          <CommandProvider activeModule="sound_library" preferencesOpen>
-            <PreferencesHostProvider value={host}>
-              <div className="prefs-window-overlay">
-                <DesignSettingsPanel tab="library" onTabChange={() => {}} firstRun={false} />
-              </div>
-            </PreferencesHostProvider>
-          </CommandProvider>
-        </LanguageProvider>
-      </QueryClientProvider>,
-    );
+    showTab('library');
     fireEvent.click(screen.getByRole('button', { name: 'Retry' }));
     expect(reloads).toHaveBeenCalledTimes(1);
     change({ settings: null, error: null });
