@@ -35,6 +35,8 @@ constexpr std::string_view kUsage =
     "  --test-tools-steps (tool jobs copy one chunk per step granted by POST /test/tools/steps),\n"
     "  --test-tools-chunk-bytes=<n> (bytes per copied chunk), --test-tools-quota=<bytes>,\n"
     "  --test-scan-steps (imports walk one entry per step granted by POST /test/scan/steps),\n"
+    "  --test-plan-steps (chat plans take one step per step granted by POST "
+    "/test/chat/plan-steps),\n"
     "  --test-ucs-steps (UCS jobs classify one sound per step granted by POST /test/ucs/steps).\n";
 
 } // namespace

@@ -1,4 +1,5 @@
-// The main page switches theme and language in a real browser, and keeps both across a reload.
+// The main page switches theme and language in a real browser, and keeps both across a reload; an
+// open chat window follows the stored language.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { distDir, launchChromium, pageOrigin, servePages } from './harness/index.mjs';
@@ -64,6 +65,8 @@ test('theme and language switch on the main page and persist across a reload', a
   await page.waitForSelector('#startup-loader', { state: 'detached' });
   if (process.env.QUILLARBY_SCREENSHOT_DIR) await page.screenshot({ path: `${process.env.QUILLARBY_SCREENSHOT_DIR}/main-light-zh.png` });
   await otherWindow.waitForFunction(() => window.receivedThemes.includes('light'));
+  // The language stored in the main page reaches the open chat window without a reload.
+  await otherWindow.waitForFunction(() => document.querySelector('.chat-composer-footnote')?.textContent === 'AI 检索基于语义匹配，结果可能并不完美 · 按 Enter 发送');
   await otherWindow.close();
 
   await send(page, 'quillarby:set-accent', { accent: '#5A86C8' });

@@ -48,7 +48,7 @@ describe('preferences tabs in Chromium', { timeout: 240000 }, () => {
         api: { apiBase: 'http://127.0.0.1:11434/v1', model: 'qwen3', streamResponse: true, showTokenUsage: true },
         bridge: { bridgeDir: '' },
         plugins: stored.plugins ?? { instrumentTarget: 'if-needed', hideOfflineHardware: true },
-        audio: { sampleRate: 48000, inputDevice: 'Old USB mic', outputDevice: '' },
+        audio: { sampleRate: 96000, inputDevice: 'Old USB mic', outputDevice: '' },
         pet: { memory: { nickname: '', vxCallName: '', relationship: '', preferences: '' } },
         shortcuts: { version: 1, overrides: {} },
       }),
@@ -198,14 +198,34 @@ describe('preferences tabs in Chromium', { timeout: 240000 }, () => {
     assert.ok((await tab('Project Library').textContent()).includes('•'));
   });
 
-  it('keeps a vanished input device selectable and counts it', async () => {
+  it('keeps a vanished input device and an unlisted sample rate selectable, and the device selects still while devices load', async () => {
     await tab('Audio').click();
     await section().getByText('2 input / 2 output device(s) found.').waitFor();
     const inputs = await section().locator('select').nth(1).locator('option').allTextContents();
     assert.deepEqual(inputs, ['Default device', 'Old USB mic', 'Desk mic']);
     assert.equal(await section().locator('select').nth(1).inputValue(), 'Old USB mic');
-    assert.deepEqual(await section().locator('select').nth(0).locator('option').allTextContents(), ['44100', '48000']);
+    // The stored 96000 is not among the device's rates: it is shown, not another rate.
+    assert.deepEqual(await section().locator('select').nth(0).locator('option').allTextContents(), ['44100', '48000', '96000']);
+    assert.equal(await section().locator('select').nth(0).inputValue(), '96000');
     await shoot('audio');
+
+    // Refresh Devices: the answer is held back, and the device selects wait for it.
+    let release = () => {};
+    const held = new Promise((resolve) => (release = resolve));
+    const route = async (request) => {
+      await held;
+      await request.continue();
+    };
+    await page.route('**/settings/audio-devices', route);
+    await section().getByRole('button', { name: 'Refresh Devices' }).click();
+    await section().getByText('Loading devices...').waitFor();
+    const disabled = () => section().locator('select').evaluateAll((selects) => selects.slice(1).map((select) => select.disabled));
+    assert.deepEqual(await disabled(), [true, true]);
+    assert.equal(await section().getByRole('button', { name: 'Refresh Devices' }).isDisabled(), true);
+    release();
+    await section().getByText('2 input / 2 output device(s) found.').waitFor();
+    assert.deepEqual(await disabled(), [false, false]);
+    await page.unroute('**/settings/audio-devices', route);
   });
 
   it('refuses the 25th character of the nickname and the 61st of the relationship', async () => {

@@ -1,6 +1,7 @@
-// The main window's workbench in Chromium against the stand-in sidecar: the chrome renders, the
-// status footer follows the sidecar going down and coming back, and the start-up loader leaves on
-// its own schedule whatever the sidecar does. Screenshots go to web/test-results/.
+// The main window's workbench in Chromium against the stand-in sidecar: the chrome renders (a main
+// landmark, thin scrollbars, the brand's light over its word), the status footer follows the
+// sidecar going down and coming back, and the start-up loader leaves on its own schedule whatever
+// the sidecar does. Screenshots go to web/test-results/.
 import assert from 'node:assert/strict';
 import { mkdir } from 'node:fs/promises';
 import { join } from 'node:path';
@@ -95,6 +96,20 @@ describe('workbench in Chromium', { timeout: 180000 }, () => {
     await page.screenshot({ path: join(screenshotDir, 'workbench-feedback.png') });
     await page.keyboard.press('Escape');
     assert.equal(await page.getByRole('dialog').count(), 0);
+  });
+
+  it('is a main landmark with thin pill scrollbars, and the brand light follows the pointer across the word', async () => {
+    assert.equal(await page.getByRole('main').getAttribute('class'), 'design-shell');
+    // The sidebar tree keeps a stable gutter: the width of its scrollbar even when nothing scrolls.
+    assert.equal(await page.locator('.ds-sidebar-tree-scroll').evaluate((tree) => tree.offsetWidth - tree.clientWidth), 10);
+
+    const word = await page.locator('.ds-brand-word').boundingBox();
+    const light = () => page.locator('.ds-brand-face').evaluate((face) => parseFloat(getComputedStyle(face).getPropertyValue('--hover-light-x')));
+    await page.mouse.move(word.x + 1, word.y + word.height / 2);
+    assert.ok((await light()) < 5, `light at the word's left edge: ${await light()}%`);
+    await page.mouse.move(word.x + word.width - 1, word.y + word.height / 2);
+    assert.ok((await light()) > 95, `light at the word's right edge: ${await light()}%`);
+    await page.mouse.move(word.x + word.width / 2, word.y + word.height + 60);
   });
 
   it('switches to the light theme and resizes the sidebar within its limits', async () => {

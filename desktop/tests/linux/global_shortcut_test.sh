@@ -3,7 +3,8 @@
 # (saving its geometry) and shows it again; a held chord toggles once; a chord recorded in the
 # preferences and applied replaces the old one and is in force after a restart; the same chord
 # with other spacing keeps working; a failed save puts the old chord back and names Preferences;
-# a chord another X client holds is refused, nothing is saved and the old chord keeps working.
+# a chord another X client holds is refused, nothing is saved and the old chord keeps working; on a
+# layout that moves letters the chord stays on the key it was recorded on (its position).
 # Screenshots of the first-run panel and of the preferences after Apply land in the artifacts.
 source "$(dirname "$0")/e2e_lib.sh"
 e2e_setup
@@ -127,4 +128,16 @@ grep -q '"Alt+KeyK"' "$config" && ! grep -q 'KeyJ\|KeyG' "$config" ||
   e2e_fail "a failed Apply changed vx_config.json: $(cat "$config")"
 toggles alt+k || e2e_fail "the old chord stopped working after the failed Applies"
 ignored ctrl+alt+j || e2e_fail "the chord of the failed save is in force"
+close_program
+
+# 5. A layout that moves letters (the key right of Caps Lock types "q", as on a French keyboard):
+# Primary+Shift+KeyA, as the page records the key right of Caps Lock, is grabbed on that key.
+"$QUILLARBY_KEY_SWAP_PROBE" a q | grep -q swapped || e2e_fail "the keyboard's letters could not be traded"
+printf '{"shortcuts":{"version":1,"overrides":{"app.window.toggleVisibility":["Primary+Shift+KeyA"]}}}\n' >"$config"
+rm -f "$QUILLARBY_APP_DIR/desktop-ui-load.txt"
+e2e_start
+e2e_wait_for 60 e2e_page_loaded || e2e_fail "the main page did not report its load on the traded layout"
+e2e_wait_for 30 e2e_main_window || e2e_fail "no visible main window on the traded layout"
+toggles ctrl+shift+q || e2e_fail "Primary+Shift+KeyA is not on the key right of Caps Lock"
+ignored ctrl+shift+a || e2e_fail "Primary+Shift+KeyA took the key the layout labels A"
 echo "PASS"

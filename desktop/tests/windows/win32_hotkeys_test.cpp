@@ -1,6 +1,7 @@
-// System-wide hot keys: the accelerator table, presses delivered to the handler, chords without
-// a key code refused, a key that someone else holds refused with the previous one kept, another
-// spelling of the registered key accepted, and a key the system would not let go kept.
+// System-wide hot keys: the accelerator table, letters and punctuation taken at their position
+// whatever the layout, presses delivered to the handler, chords without a key code refused, a key
+// that someone else holds refused with the previous one kept, another spelling of the registered
+// key accepted, and a key the system would not let go kept.
 
 #include "process_probe.h"
 #include "virtual_key_table.h"
@@ -33,8 +34,42 @@ TEST(VirtualKeyTable, MapsTheAcceleratorTokens) {
     }
 }
 
-std::unique_ptr<Win32Hotkeys> make_hotkeys() {
-    auto hotkeys = Win32Hotkeys::create();
+/// A French layout's codes at the positions where it differs from a US one; 0 elsewhere (the
+/// table's US code then stands).
+std::uint32_t french_layout(std::uint32_t scan_code) {
+    switch (scan_code) {
+    case 0x10:
+        return 'A';
+    case 0x1E:
+        return 'Q';
+    case 0x11:
+        return 'Z';
+    case 0x2C:
+        return 'W';
+    case 0x27:
+        return 'M';
+    default:
+        return 0;
+    }
+}
+
+TEST(VirtualKeyTable, TakesLettersAndPunctuationAtTheirPositionInTheLayout) {
+    struct Case {
+        std::string_view token;
+        std::optional<std::uint32_t> expected;
+    };
+    const Case cases[] = {
+        {"KeyA", 'Q'},           {"KeyQ", 'A'},         {"KeyW", 'Z'}, {"KeyZ", 'W'},
+        {"Semicolon", 'M'},      {"KeyR", 'R'},         {"F5", VK_F5}, {"ArrowLeft", VK_LEFT},
+        {"Numpad1", VK_NUMPAD1}, {"Foo", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(virtual_key_of(c.token, french_layout), c.expected) << c.token;
+    }
+}
+
+std::unique_ptr<Win32Hotkeys> make_hotkeys(ScanCodeLayout layout = current_layout_virtual_key) {
+    auto hotkeys = Win32Hotkeys::create(std::move(layout));
     EXPECT_TRUE(hotkeys.has_value()) << hotkeys.error();
     return std::move(*hotkeys);
 }
@@ -68,6 +103,30 @@ TEST(Win32Hotkeys, APressReachesTheHandlerOfItsChord) {
     SendMessageW(hotkeys->window(), WM_HOTKEY, 2, 0);
     EXPECT_EQ(second, 2);
     EXPECT_FALSE(hotkeys->unregister_hotkey("Control+Alt+Shift+F8"));
+}
+
+/// Whether this thread can take the key itself, that is, no window holds it.
+bool key_is_free(UINT modifiers, UINT virtual_key) {
+    if (!RegisterHotKey(nullptr, 0x7000, modifiers, virtual_key)) {
+        return false;
+    }
+    UnregisterHotKey(nullptr, 0x7000);
+    return true;
+}
+
+TEST(Win32Hotkeys, ALetterIsRegisteredAtItsPositionInTheLayoutAndLetGoAfterALayoutSwitch) {
+    bool french = true;
+    const auto hotkeys = make_hotkeys(
+        [&](std::uint32_t scan_code) { return french ? french_layout(scan_code) : 0U; });
+    constexpr UINT modifiers = MOD_CONTROL | MOD_ALT | MOD_SHIFT;
+    ASSERT_TRUE(hotkeys->register_hotkey("Control+Alt+Shift+KeyA", [](HotkeyEventKind) {}));
+    // The key right of Caps Lock, which a French layout calls Q.
+    EXPECT_FALSE(key_is_free(modifiers, 'Q'));
+    EXPECT_TRUE(key_is_free(modifiers, 'A'));
+    // The user switches to a US layout: the registration made is the one let go.
+    french = false;
+    ASSERT_TRUE(hotkeys->unregister_hotkey("Control+Alt+Shift+KeyA"));
+    EXPECT_TRUE(key_is_free(modifiers, 'Q'));
 }
 
 TEST(Win32Hotkeys, AChordWithoutAKeyCodeIsRefusedWithTheRegistrationError) {
@@ -109,15 +168,6 @@ TEST(Win32Hotkeys, AKeyHeldElsewhereIsRefusedAndThePreviousOneStays) {
     // The previous key still works.
     SendMessageW(hotkeys->window(), WM_HOTKEY, 1, 0);
     EXPECT_EQ(presses, 1);
-}
-
-/// Whether this thread can take the key itself, that is, no window holds it.
-bool key_is_free(UINT modifiers, UINT virtual_key) {
-    if (!RegisterHotKey(nullptr, 0x7000, modifiers, virtual_key)) {
-        return false;
-    }
-    UnregisterHotKey(nullptr, 0x7000);
-    return true;
 }
 
 TEST(Win32Hotkeys, AnotherSpellingOfTheRegisteredKeyReplacesIt) {

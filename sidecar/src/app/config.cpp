@@ -190,6 +190,8 @@ std::optional<std::string> apply_arguments(const std::vector<std::string_view>& 
             config.test_ucs_steps = true;
         } else if (arg == "--test-scan-steps") {
             config.test_scan_steps = true;
+        } else if (arg == "--test-plan-steps") {
+            config.test_plan_steps = true;
         } else if (arg == "--test-tools-steps") {
             config.test_tools_steps = true;
         } else if (arg == "--test-plugins") {

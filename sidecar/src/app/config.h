@@ -97,6 +97,9 @@ struct SidecarConfig {
     /// `--test-scan-file-delay-ms=<n>`: an import pauses this long after each file, so tests
     /// can pause and cancel it midway.
     std::uint64_t test_scan_file_delay_ms = 0;
+    /// `--test-plan-steps`: each step of a running chat plan waits for a step granted through
+    /// POST /test/chat/plan-steps, so tests find a plan still running.
+    bool test_plan_steps = false;
     /// `--test-scan-steps`: each entry an import walks waits for a step granted through
     /// POST /test/scan/steps, so tests decide how far an import gets.
     bool test_scan_steps = false;

@@ -701,7 +701,7 @@ void TurnEngine::run_plan_steps(json& workflow, TurnOutput& out) {
         entry["status"] = "running";
         save("running");
         out.emit("workflow.progress", event());
-        if (!out.pause()) {
+        if (!out.plan_step()) {
             entry["status"] = "cancelled";
             stopped();
             return;

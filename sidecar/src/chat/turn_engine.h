@@ -22,6 +22,8 @@ public:
     /// Waits the pause between two streamed pieces; false when the turn was stopped (by a
     /// "cancel" or because the connection ended) meanwhile.
     virtual bool pause() = 0;
+    /// Waits before the next step of a running plan, as `pause` does unless a test paces plans.
+    virtual bool plan_step() { return pause(); }
     /// True once the connection has ended (not merely the turn stopped).
     virtual bool connection_ended() const = 0;
 };

@@ -4,6 +4,7 @@
 #include "chat/turn_script.h"
 #include "http/connection_slots.h"
 #include "http/response.h"
+#include "routes/test_steps.h"
 
 #include <atomic>
 #include <boost/asio/post.hpp>
@@ -22,6 +23,39 @@ using nlohmann::json;
 /// Frames a connection may leave waiting behind the one being handled.
 constexpr std::size_t kMaxWaitingFrames = 64;
 
+/// Test aid (`--test-plan-steps`): each step of a running plan waits for a step granted through
+/// POST /test/chat/plan-steps, so tests find a plan still running where they left it.
+class PlanStepGate {
+public:
+    void grant(std::uint64_t count) {
+        std::lock_guard lock(mutex_);
+        granted_ += count;
+        wake_.notify_all();
+    }
+
+    /// Wakes the waiting steps to look at whether their turn was stopped.
+    void wake() {
+        std::lock_guard lock(mutex_);
+        wake_.notify_all();
+    }
+
+    /// Takes a granted step; false when `stopped` turns true first.
+    template <typename Stopped> bool take(Stopped stopped) {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [&] { return granted_ > 0 || stopped(); });
+        if (granted_ == 0) {
+            return false;
+        }
+        --granted_;
+        return true;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::uint64_t granted_ = 0;
+};
+
 /// What every chat connection shares, with the threads that run the turns of all of them.
 struct ChatTurns {
     ChatTurns(Store& store, const SidecarConfig& config,
@@ -31,6 +65,9 @@ struct ChatTurns {
     ~ChatTurns() {
         // Running turns end at their next pause; waiting ones are dropped.
         stopping = true;
+        if (plan_steps) {
+            plan_steps->wake();
+        }
         workers.stop();
         workers.join();
     }
@@ -40,7 +77,8 @@ struct ChatTurns {
     ChatStore chats;
     TurnSounds sounds;
     TurnEngine engine;
-    std::shared_ptr<TurnScript> script; // only under the test switch
+    std::shared_ptr<TurnScript> script;       // only under the test switch
+    std::shared_ptr<PlanStepGate> plan_steps; // likewise
     ConnectionSlots sockets{kMaxChatSockets};
     std::atomic<bool> stopping = false;
     // Last, so that it stops before what its turns use goes.
@@ -55,10 +93,12 @@ public:
         : turns_(turns), channel_(std::move(channel)) {}
 
     void take(ClientFrame frame) {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         if (std::holds_alternative<CancelFrame>(frame) && busy_) {
             stop_turn_ = true;
             wake_.notify_all();
+            lock.unlock();
+            wake_plan_steps();
             return;
         }
         if (jobs_.size() >= kMaxWaitingFrames) {
@@ -75,10 +115,13 @@ public:
     }
 
     void close() {
-        std::lock_guard lock(mutex_);
-        closed_ = true;
-        jobs_.clear();
-        wake_.notify_all();
+        {
+            std::lock_guard lock(mutex_);
+            closed_ = true;
+            jobs_.clear();
+            wake_.notify_all();
+        }
+        wake_plan_steps();
     }
 
     void send_error(std::string_view code, std::string_view message) {
@@ -86,6 +129,12 @@ public:
     }
 
 private:
+    void wake_plan_steps() {
+        if (turns_.plan_steps) {
+            turns_.plan_steps->wake();
+        }
+    }
+
     void post_next() {
         boost::asio::post(turns_.workers, [self = shared_from_this()] { self->run_next(); });
     }
@@ -152,6 +201,17 @@ private:
         wake_.wait_for(lock, kChatPiecePause,
                        [&] { return stop_turn_ || closed_ || turns_.stopping; });
         return !stop_turn_ && !closed_ && !turns_.stopping;
+    }
+
+    bool plan_step() override {
+        if (!turns_.plan_steps) {
+            return pause();
+        }
+        // The gate's lock is taken before this connection's, never the other way round.
+        return turns_.plan_steps->take([&] {
+            std::lock_guard lock(mutex_);
+            return stop_turn_ || closed_ || turns_.stopping;
+        });
     }
 
     bool connection_ended() const override {
@@ -243,6 +303,12 @@ void register_chat_socket(RouteContext& context) {
     if (context.config.test_chat_script) {
         turns->script = std::make_shared<TurnScript>();
         register_script_routes(context.router, turns->script);
+    }
+    if (context.config.test_plan_steps) {
+        turns->plan_steps = std::make_shared<PlanStepGate>();
+        add_step_grant_route(
+            context.router, "/test/chat/plan-steps",
+            [gate = turns->plan_steps](std::uint64_t count) { gate->grant(count); });
     }
     context.streams.add(kChatStreamPath, [turns](const Target&) {
         auto slot = turns->sockets.take();

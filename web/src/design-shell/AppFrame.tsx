@@ -8,14 +8,14 @@ export interface AppFrameProps {
   appearance?: Appearance;
 }
 
-/** The shell root a page renders into: carries theme and density as attributes, the accent inline. */
+/** The shell root (a `main` element) a page renders into: carries theme and density as attributes, the accent inline. */
 export function AppFrame({ children, className, appearance }: AppFrameProps) {
   const [stored] = useState(readAppearance);
   const { theme, accent, density } = appearance ?? stored;
   const style = accent === null ? undefined : (accentCssVariables(accent) as CSSProperties);
   return (
-    <div className={className ? `design-shell ${className}` : 'design-shell'} data-theme={theme} data-density={density} style={style}>
+    <main className={className ? `design-shell ${className}` : 'design-shell'} data-theme={theme} data-density={density} style={style}>
       {children}
-    </div>
+    </main>
   );
 }

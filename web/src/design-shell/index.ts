@@ -33,3 +33,4 @@ export * from './sound';
 export * from './preferencesHost';
 export * from './preferencesTabs';
 export { useLatestToast } from './useLatestToast';
+export { isModalDialogOpen, useModalDialog } from './modalDialogs';

@@ -17,6 +17,10 @@ export interface ProjectLibrarySource {
   settings: Partial<ProjectLibrarySettings> | null;
   /** Whether the settings request has ended, with an answer or without. */
   ready: boolean;
+  /** Why the last read failed; null while it loads or after an answer. */
+  error: string | null;
+  /** Reads the settings again (after a failed read). */
+  reload: () => void;
   save: (settings: ProjectLibrarySettings) => Promise<ProjectLibrarySettings>;
   scan: (body: Pick<ProjectLibrarySettings, 'roots' | 'recursive' | 'sortBy'>) => Promise<unknown>;
 }
@@ -35,7 +39,7 @@ export interface PreferencesHost {
 const unavailable = () => Promise.reject(new Error('The project library is not available.'));
 
 /** A page without a project library: its defaults stand in, and saving fails. */
-export const absentProjectLibrarySource: ProjectLibrarySource = { settings: {}, ready: true, save: unavailable, scan: unavailable };
+export const absentProjectLibrarySource: ProjectLibrarySource = { settings: {}, ready: true, error: null, reload: () => {}, save: unavailable, scan: unavailable };
 
 const PreferencesHostContext = createContext<PreferencesHost>({ useProjectLibrarySource: () => absentProjectLibrarySource, PluginSettingsEditor: null });
 

@@ -57,6 +57,21 @@ describe('applied appearance of a window', () => {
     expect(stored()).toEqual({ theme: 'dark', accent: '#c85a9e', density: 'roomy' });
   });
 
+  it('goes back to no accent when a preview is undone with none, and announces it', () => {
+    render(<Workbench />);
+    const announced: unknown[] = [];
+    const record = (event: Event) => announced.push((event as CustomEvent).detail);
+    window.addEventListener('quillarby:accent-changed', record);
+    send('quillarby:set-accent', { accent: '#5aa873', persist: false });
+    send('quillarby:set-accent', { accent: null });
+    expect(root()?.style.getPropertyValue('--ds-accent')).toBe('#5aa873');
+    send('quillarby:set-accent', { accent: null, persist: false });
+    window.removeEventListener('quillarby:accent-changed', record);
+    for (const name of ['--ds-accent', '--ds-accent-soft', '--ds-accent-hover']) expect(root()?.style.getPropertyValue(name)).toBe('');
+    expect(announced).toEqual([{ accent: '#5aa873' }, { accent: null }]);
+    expect(localStorage.getItem(appearanceStorageKey)).toBeNull();
+  });
+
   it('posts each applied theme to another window over the appearance channel', async () => {
     const received: Theme[] = [];
     const stop = listenThemeBroadcast((theme) => received.push(theme));

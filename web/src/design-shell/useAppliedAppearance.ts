@@ -1,5 +1,6 @@
 // The appearance a window applies: starts from the stored appearance, follows the preferences
-// panel's set-theme, set-accent and set-density events (storing them unless `persist` is false),
+// panel's set-theme, set-accent and set-density events (storing them unless `persist` is false; a
+// null accent not stored returns to the theme's own accent),
 // announces each applied theme and accent, and posts the theme to the other windows.
 import { useEffect, useState } from 'react';
 import { emitPageEvent, listenPageEvent, pageEvents } from '../desktopShell/pageEvents';
@@ -18,6 +19,11 @@ export function useAppliedAppearance(): Appearance {
         setTheme(requested);
       }),
       listenPageEvent(pageEvents.setAccent, ({ accent: requested, persist }) => {
+        // An undone preview goes back to no accent: the stylesheet's own one of each theme.
+        if (requested === null && persist === false) {
+          setAccent(null);
+          return;
+        }
         if (typeof requested !== 'string' || requested === '') return;
         if (persist === false) {
           setAccent(requested);

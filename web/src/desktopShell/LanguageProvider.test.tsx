@@ -112,6 +112,26 @@ describe('LanguageProvider', () => {
     expect(shown()).toEqual(['zh', '新建对话']);
   });
 
+  it('follows a language another window stores; other keys change nothing', () => {
+    render(
+      <LanguageProvider>
+        <Probe />
+      </LanguageProvider>,
+    );
+    // Another window of the origin stores a language: this page hears of it by the storage event.
+    const storedElsewhere = (key: string, value: string) =>
+      act(() => {
+        localStorage.setItem(key, value);
+        window.dispatchEvent(new StorageEvent('storage', { key, newValue: value }));
+      });
+    storedElsewhere(langStorageKey, 'zh');
+    expect(shown()).toEqual(['zh', '新建对话']);
+    storedElsewhere('quillarby.other', 'en');
+    expect(shown()).toEqual(['zh', '新建对话']);
+    storedElsewhere(langStorageKey, 'fr');
+    expect(shown()).toEqual(['en', 'New Chat']);
+  });
+
   it('reads English and still switches when storage throws', () => {
     vi.spyOn(Storage.prototype, 'getItem').mockImplementation(() => {
       throw new Error('blocked');

@@ -67,6 +67,16 @@ export function LanguageProvider({ children }: { children: ReactNode }) {
     });
   }, [setLang]);
 
+  // A language stored by another window of the origin (the main window's preferences) reaches
+  // this one at once, as the storage event tells of it; this page's own previews stay unstored.
+  useEffect(() => {
+    const onStorage = (event: StorageEvent) => {
+      if (event.key === langStorageKey || event.key === null) setLangState(readStoredLang());
+    };
+    window.addEventListener('storage', onStorage);
+    return () => window.removeEventListener('storage', onStorage);
+  }, []);
+
   const value = useMemo<LangContextValue>(() => ({ lang, t: (key) => translate(lang, key), setLang }), [lang, setLang]);
   return <LangContext.Provider value={value}>{children}</LangContext.Provider>;
 }

@@ -12,7 +12,8 @@ export interface PageEventPayloads {
   'quillarby:toast': { message: string };
   'quillarby:api-settings-changed': undefined;
   'quillarby:set-theme': { theme: 'dark' | 'light'; persist?: boolean };
-  'quillarby:set-accent': { accent: string; persist?: boolean };
+  /** `accent` null with `persist` false: back to no accent (an undone preview). */
+  'quillarby:set-accent': { accent: string | null; persist?: boolean };
   'quillarby:set-density': { density: 'roomy' | 'compact'; persist?: boolean };
   'quillarby:theme-changed': { theme: 'dark' | 'light' };
   'quillarby:accent-changed': { accent: string | null };

@@ -16,7 +16,7 @@ import {
   type UserPreferences,
 } from '../design-shell';
 import { CommandProvider } from '../design-shell/commands/CommandProvider';
-import { LanguageProvider, listenPageEvent, pageEvents } from '../desktopShell';
+import { LanguageProvider, listenPageEvent, pageEvents, useLang } from '../desktopShell';
 import { createFakeHostBridge, installFakeHostBridge } from '../desktopShell/fakeHostBridge.testkit';
 import type { PreferencesTab } from '../design-shell';
 import { DesignSettingsPanel } from './PreferencesPanel';
@@ -72,6 +72,25 @@ afterEach(() => {
   document.querySelectorAll('.design-shell').forEach((element) => element.remove());
 });
 
+const defaultHost: PreferencesHost = { useProjectLibrarySource: () => absentProjectLibrarySource, PluginSettingsEditor: null };
+
+/** The panel over its overlay, with the providers the workbench gives it. */
+function panelTree(client: QueryClient, host: PreferencesHost, tab: PreferencesTab, firstRun: boolean) {
+  return (
+    <QueryClientProvider client={client}>
+      <LanguageProvider>
+        <CommandProvider activeModule="sound_library" preferencesOpen>
+          <PreferencesHostProvider value={host}>
+            <div className="prefs-window-overlay">
+              <DesignSettingsPanel tab={tab} onTabChange={() => {}} firstRun={firstRun} />
+            </div>
+          </PreferencesHostProvider>
+        </CommandProvider>
+      </LanguageProvider>
+    </QueryClientProvider>
+  );
+}
+
 function mount(props: { tab?: PreferencesTab; firstRun?: boolean; host?: PreferencesHost } = {}) {
   const client = createQueryClient();
   client.setQueryData(preferencesQueryKey, stored);
@@ -81,20 +100,12 @@ function mount(props: { tab?: PreferencesTab; firstRun?: boolean; host?: Prefere
   stops.push(listenPageEvent(pageEvents.toast, ({ message }) => toasts.push(String(message))));
   stops.push(listenPageEvent(pageEvents.closePrefs, () => events.push('close')));
   stops.push(listenPageEvent(pageEvents.prefsDirtyChanged, ({ dirty }) => events.push(`dirty ${String(dirty)}`)));
-  const view = render(
-    <QueryClientProvider client={client}>
-      <LanguageProvider>
-        <CommandProvider activeModule="sound_library" preferencesOpen>
-          <PreferencesHostProvider value={props.host ?? { useProjectLibrarySource: () => absentProjectLibrarySource, PluginSettingsEditor: null }}>
-            <div className="prefs-window-overlay">
-              <DesignSettingsPanel tab={props.tab ?? 'shortcuts'} onTabChange={() => {}} firstRun={props.firstRun ?? false} />
-            </div>
-          </PreferencesHostProvider>
-        </CommandProvider>
-      </LanguageProvider>
-    </QueryClientProvider>,
-  );
-  return { toasts, events, view };
+  const host = props.host ?? defaultHost;
+  const firstRun = props.firstRun ?? false;
+  const view = render(panelTree(client, host, props.tab ?? 'shortcuts', firstRun));
+  /** The app root showing another tab. */
+  const showTab = (tab: PreferencesTab) => view.rerender(panelTree(client, host, tab, firstRun));
+  return { toasts, events, view, showTab };
 }
 
 // Generous waits: these render the whole command list and run Apply end to end.
@@ -252,8 +263,9 @@ describe('preferences panel state', { timeout: 60_000 }, () => {
     await vi.waitFor(() => expect(toasts).toContain('Personalization store unavailable.'), settled);
   });
 
-  it('builds nothing from a failed project-library load, and keeps the roots once they are read', async () => {
-    let settings: ProjectLibrarySource['settings'] = null;
+  it('shows a failed project-library read with Retry, keeps the other tabs usable and reads the roots on Retry', async () => {
+    let source: Pick<ProjectLibrarySource, 'settings' | 'error'> = { settings: null, error: 'Project library unavailable.' };
+    const reloads = vi.fn();
     const listeners = new Set<() => void>();
     const subscribe = (listener: () => void) => {
       listeners.add(listener);
@@ -261,24 +273,84 @@ describe('preferences panel state', { timeout: 60_000 }, () => {
     };
     const host: PreferencesHost = {
       useProjectLibrarySource: () => ({
-        settings: useSyncExternalStore(subscribe, () => settings),
+        ...useSyncExternalStore(subscribe, () => source),
         ready: true,
+        reload: reloads,
         save: async (saved) => saved,
         scan: async () => undefined,
       }),
       PluginSettingsEditor: null,
     };
-    mount({ tab: 'library', host });
-    await act(async () => {
-      await new Promise((resolve) => setTimeout(resolve, 50));
-    });
-    expect(screen.getByRole('region', { name: 'Preferences' }).getAttribute('aria-busy')).toBe('true');
+    const change = (next: typeof source) =>
+      act(() => {
+        source = next;
+        listeners.forEach((listener) => listener());
+      });
+    const { showTab } = mount({ tab: 'library', host });
+    await vi.waitFor(() => expect(screen.getByRole('region', { name: 'Preferences' }).getAttribute('aria-busy')).toBe('false'), settled);
+    expect(screen.getByRole('alert').textContent).toBe('The project library settings could not be read. Project library unavailable.');
+    expect(screen.queryByText('Loading...')).toBeNull();
+
+    // Another tab can be changed and applied meanwhile; nothing is saved for the library.
+    showTab('pet');
+    fireEvent.change(screen.getByPlaceholderText('Pippet'), { target: { value: 'Pip' } });
+    expect((applyButton() as HTMLButtonElement).disabled).toBe(false);
+
+    showTab('library');
+    fireEvent.click(screen.getByRole('button', { name: 'Retry' }));
+    expect(reloads).toHaveBeenCalledTimes(1);
+    change({ settings: null, error: null });
     expect(screen.getByText('Loading...')).toBeTruthy();
-    act(() => {
-      settings = { roots: ['/projects/film'], recursive: true, sortBy: 'modified_desc', watchFolder: false };
-      listeners.forEach((listener) => listener());
-    });
+    change({ settings: { roots: ['/projects/film'], recursive: true, sortBy: 'modified_desc', watchFolder: false }, error: null });
     await vi.waitFor(() => expect(screen.getByText('/projects/film')).toBeTruthy(), settled);
-    expect(screen.getByRole('region', { name: 'Preferences' }).getAttribute('aria-busy')).toBe('false');
+    // The roots read are the baseline: only the pet tab is changed.
+    const marked = within(screen.getByRole('navigation', { name: 'Preference sections' }))
+      .getAllByRole('button')
+      .filter((button) => button.textContent?.includes('•'))
+      .map((button) => button.textContent);
+    expect(marked).toEqual(['Pet Dialog•']);
+  });
+
+  it('undoes previews made before its data arrived when it closes', async () => {
+    const previews: unknown[] = [];
+    for (const name of [pageEvents.setTheme, pageEvents.setAccent, pageEvents.setDensity]) stops.push(listenPageEvent(name, (payload) => previews.push(payload)));
+    // The project library never answers: no baseline is built.
+    const host: PreferencesHost = {
+      useProjectLibrarySource: () => ({ settings: null, ready: false, error: null, reload: () => {}, save: async (saved) => saved, scan: async () => undefined }),
+      PluginSettingsEditor: null,
+    };
+    const client = createQueryClient();
+    client.setQueryData(preferencesQueryKey, stored);
+    clients.push(client);
+    function LangShown() {
+      return <span data-testid="lang">{useLang().lang}</span>;
+    }
+    const page = (open: boolean) => (
+      <QueryClientProvider client={client}>
+        <LanguageProvider>
+          <LangShown />
+          <CommandProvider activeModule="sound_library" preferencesOpen>
+            <PreferencesHostProvider value={host}>
+              <div className="prefs-window-overlay">{open && <DesignSettingsPanel tab="general" onTabChange={() => {}} firstRun={false} />}</div>
+            </PreferencesHostProvider>
+          </CommandProvider>
+        </LanguageProvider>
+      </QueryClientProvider>
+    );
+    const view = render(page(true));
+    fireEvent.click(screen.getByRole('button', { name: 'Light' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Compact' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Accent 3' }));
+    fireEvent.click(screen.getByRole('button', { name: '中文' }));
+    expect(screen.getByTestId('lang').textContent).toBe('zh');
+    expect(screen.getByRole('region', { name: '偏好设置' }).getAttribute('aria-busy')).toBe('true');
+    previews.length = 0;
+    view.rerender(page(false));
+    expect(previews).toEqual([
+      { theme: 'dark', persist: false },
+      { accent: null, persist: false },
+      { density: 'roomy', persist: false },
+    ]);
+    expect(screen.getByTestId('lang').textContent).toBe('en');
   });
 });

@@ -14,7 +14,7 @@ export function BrandMark({ showHint, onQuickChat }: { showHint: boolean; onQuic
   const { t } = useLang();
   const cardRef = useRef<HTMLDivElement>(null);
   const faceRef = useRef<HTMLSpanElement>(null);
-  const wordRef = useRef<HTMLButtonElement>(null);
+  const wordRef = useRef<HTMLSpanElement>(null);
   const clickTimer = useRef<ReturnType<typeof setTimeout>>();
   const running = useRef<Animation[]>([]);
 
@@ -58,21 +58,16 @@ export function BrandMark({ showHint, onQuickChat }: { showHint: boolean; onQuic
 
   return (
     <div className="ds-brand-row">
-      <button
-        ref={wordRef}
-        type="button"
-        className="ds-brand"
-        aria-label={t('brandHint')}
-        title={t('brandHint')}
-        onClick={onClick}
-        onDoubleClick={onDoubleClick}
-        onKeyDown={onKeyDown}
-        onPointerMove={(event) => wordRef.current && applyHoverTilt(wordRef.current, event)}
-        onPointerLeave={() => wordRef.current && resetHoverTilt(wordRef.current)}
-      >
+      <button type="button" className="ds-brand" aria-label={t('brandHint')} title={t('brandHint')} onClick={onClick} onDoubleClick={onDoubleClick} onKeyDown={onKeyDown}>
         <span className="ds-brand-stage">
           <span ref={cardRef} className="ds-brand-card">
-            <span className="ds-brand-word">
+            {/* The light follows the pointer within the word itself, not the wider button. */}
+            <span
+              ref={wordRef}
+              className="ds-brand-word"
+              onPointerMove={(event) => wordRef.current && applyHoverTilt(wordRef.current, event)}
+              onPointerLeave={() => wordRef.current && resetHoverTilt(wordRef.current)}
+            >
               <span className="ds-brand-depth" aria-hidden="true">
                 Quillarby
               </span>

@@ -1,6 +1,7 @@
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { useState } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { CommandProvider, useCommandHandler } from '../design-shell';
 import { createFakeHostBridge, installFakeHostBridge } from '../desktopShell/fakeHostBridge.testkit';
 import { LanguageProvider } from '../desktopShell';
 import { FeedbackDialog } from './FeedbackDialog';
@@ -118,5 +119,59 @@ describe('feedback dialog', () => {
     expect(subjectField().value).toBe('Second thought');
     expect(screen.getByRole('button', { name: 'Send' })).toBeDefined();
     window.removeEventListener('quillarby:toast', onToast);
+  });
+});
+
+describe('the feedback dialog over the chat', () => {
+  // The chat's commands that a key typed in the dialog would otherwise reach: Escape stops a
+  // streaming answer, Primary+Enter picks the composition skill, Primary+F focuses the search and
+  // Primary+A selects the conversation, each allowed in text fields.
+  const chatCommands = ['chat.response.stop', 'chat.request.sendAsSound', 'app.search.focus', 'chat.text.selectAll'];
+
+  function Register({ id, ran }: { id: string; ran: string[] }) {
+    useCommandHandler(id, { run: () => void ran.push(id) });
+    return null;
+  }
+
+  function ChatWithDialog({ ran }: { ran: string[] }) {
+    const [open, setOpen] = useState(true);
+    return (
+      <CommandProvider activeModule="chat" preferencesOpen={false}>
+        {chatCommands.map((id) => (
+          <Register key={id} id={id} ran={ran} />
+        ))}
+        {open && <FeedbackDialog onClose={() => setOpen(false)} />}
+      </CommandProvider>
+    );
+  }
+
+  it('keeps the commands behind it still, and its Escape closes only the dialog', () => {
+    removeBridge = installFakeHostBridge(createFakeHostBridge({}));
+    const ran: string[] = [];
+    // What lies behind, listening as the preferences overlay does: it must not hear the Escape.
+    const behind = vi.fn();
+    window.addEventListener('keydown', behind);
+    render(
+      <LanguageProvider>
+        <ChatWithDialog ran={ran} />
+      </LanguageProvider>,
+    );
+    const subject = screen.getByPlaceholderText("What's this about?");
+    const message = screen.getByPlaceholderText(/Describe what happened/);
+    fireEvent.keyDown(message, { key: 'Enter', code: 'Enter', ctrlKey: true });
+    fireEvent.keyDown(subject, { key: 'f', code: 'KeyF', ctrlKey: true });
+    fireEvent.keyDown(subject, { key: 'a', code: 'KeyA', ctrlKey: true });
+    expect(ran).toEqual([]);
+    expect(behind).toHaveBeenCalledTimes(3);
+
+    fireEvent.keyDown(subject, { key: 'Escape', code: 'Escape' });
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(ran).toEqual([]);
+    expect(behind).toHaveBeenCalledTimes(3);
+
+    // With the dialog gone the same key reaches the chat again.
+    fireEvent.keyDown(document.body, { key: 'Escape', code: 'Escape' });
+    expect(ran).toEqual(['chat.response.stop']);
+    window.removeEventListener('keydown', behind);
   });
 });

@@ -1,7 +1,7 @@
 // The modal that sends a short report to the maker's feedback service through the native
 // `send_feedback` command. Nothing but the kind, subject and message travels.
 import { useEffect, useId, useRef, useState, type FormEvent } from 'react';
-import { Icon } from '../design-shell';
+import { Icon, useModalDialog } from '../design-shell';
 import { sendFeedback, useLang, type FeedbackKind, type MessageKey } from '../desktopShell';
 import { showToast } from './useToastMessage';
 
@@ -16,7 +16,13 @@ export function feedbackErrorKey(error: unknown): MessageKey {
   return String(error instanceof Error ? error.message : error).includes('FEEDBACK_UNAVAILABLE') ? 'feedbackUnavailable' : 'feedbackFailed';
 }
 
-export function FeedbackDialog({ onClose }: { onClose: () => void }) {
+export interface FeedbackDialogProps {
+  onClose: () => void;
+  /** The preferences overlay is open: the dialog shows above it. */
+  overPreferences?: boolean;
+}
+
+export function FeedbackDialog({ onClose, overPreferences = false }: FeedbackDialogProps) {
   const { t } = useLang();
   const titleId = useId();
   const [kind, setKind] = useState<FeedbackKind>('general');
@@ -35,13 +41,8 @@ export function FeedbackDialog({ onClose }: { onClose: () => void }) {
     };
   }, []);
 
-  useEffect(() => {
-    const onKeyDown = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') latestClose.current();
-    };
-    window.addEventListener('keydown', onKeyDown);
-    return () => window.removeEventListener('keydown', onKeyDown);
-  }, []);
+  // Escape anywhere in the window closes the dialog, and only the dialog.
+  useModalDialog(() => latestClose.current());
 
   const trimmedSubject = subject.trim();
   const trimmedMessage = message.trim();
@@ -64,7 +65,7 @@ export function FeedbackDialog({ onClose }: { onClose: () => void }) {
   };
 
   return (
-    <div className="ds-modal-layer ds-feedback-layer">
+    <div className={`ds-modal-layer ds-feedback-layer${overPreferences ? ' over-preferences' : ''}`}>
       <button type="button" className="ds-modal-scrim" aria-label={t('feedbackClose')} onClick={onClose} />
       <form className="ds-feedback-card" role="dialog" aria-modal="true" aria-labelledby={titleId} onSubmit={onSubmit}>
         <header className="ds-feedback-header">

@@ -22,7 +22,8 @@ export interface TitlebarProps {
 export function Titlebar({ autoPlay, updateStatus, onCheckUpdate, onInstallUpdate, menuOpen, setMenuOpen, canGoBack, canGoForward, theme, inspectorAvailable, runCommand, openFeedback }: TitlebarProps) {
   const { t } = useLang();
   return (
-    <header className="ds-titlebar" aria-label="Application toolbar" onMouseDown={startWindowDrag}>
+    // Inside the shell's main element a header is no landmark of its own: it stays the page's banner.
+    <header className="ds-titlebar" role="banner" aria-label="Application toolbar" onMouseDown={startWindowDrag}>
       <div className="ds-titlebar-left">
         <div className="ds-menu-wrap">
           <IconButton name="menu" label="Open menu" onClick={() => setMenuOpen(!menuOpen)} />

@@ -33,7 +33,7 @@ export interface WorkbenchChromeProps {
   children: ReactNode;
 }
 
-export function WorkbenchChrome({ activeModule, selectModule, history, health, children }: WorkbenchChromeProps) {
+export function WorkbenchChrome({ activeModule, selectModule, history, health, preferencesOpen, children }: WorkbenchChromeProps) {
   const { executeCommand } = useCommandSystem();
   const appearance = useAppliedAppearance();
   const toast = useToastMessage();
@@ -120,7 +120,7 @@ export function WorkbenchChrome({ activeModule, selectModule, history, health, c
       {imports.createDatabaseOpen && (
         <CreateDatabaseDialog creating={imports.createDatabase.isPending} onConfirm={imports.confirmCreateDatabase} onClose={() => imports.setCreateDatabaseOpen(false)} />
       )}
-      {feedbackOpen && <FeedbackDialog onClose={() => setFeedbackOpen(false)} />}
+      {feedbackOpen && <FeedbackDialog onClose={() => setFeedbackOpen(false)} overPreferences={preferencesOpen} />}
       {toast !== null && <Toast kind="info">{toast}</Toast>}
       <SuppressNativeContextMenu />
     </AppFrame>

@@ -1,11 +1,13 @@
 #include "x11_hotkeys.h"
 
 #include "accelerator.h"
+#include "physical_keys.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <array>
+#include <cstring>
 #include <exception>
 #include <gdk/gdkx.h>
 #include <optional>
@@ -51,7 +53,8 @@ constexpr std::array kNamedKeys = {
 };
 
 // The keysym of a key token: "KeyA".."KeyZ", "Digit0".."Digit9", "Numpad0".."Numpad9",
-// "F1".."F24" and the named keys above.
+// "F1".."F24" and the named keys above. For the keys a layout moves, the keysym a US layout gives
+// there: used only when the keyboard's positions cannot be read.
 std::optional<KeySym> keysym_of(std::string_view token) {
     if (token.size() == 4 && token.starts_with("Key") && token[3] >= 'A' && token[3] <= 'Z') {
         return XK_a + (token[3] - 'A');
@@ -81,6 +84,52 @@ std::optional<KeySym> keysym_of(std::string_view token) {
         }
     }
     return std::nullopt;
+}
+
+// The key code at a position the X keyboard extension names ("AC01"), through the names and
+// aliases of the keyboard's key codes; 0 when the keyboard has no key there.
+KeyCode keycode_at_position(Display* display, std::string_view position) {
+    XkbDescPtr keyboard = XkbGetMap(display, 0, XkbUseCoreKbd);
+    if (keyboard == nullptr) {
+        return 0;
+    }
+    if (XkbGetNames(display, XkbKeyNamesMask | XkbKeyAliasesMask, keyboard) != Success) {
+        XkbFreeKeyboard(keyboard, 0, True);
+        return 0;
+    }
+    const auto named = [&](const char* name) {
+        return std::string_view(name, strnlen(name, XkbKeyNameLength)) == position;
+    };
+    KeyCode found = 0;
+    if (keyboard->names != nullptr && keyboard->names->keys != nullptr) {
+        std::string_view real = position;
+        for (int alias = 0; alias < keyboard->names->num_key_aliases; ++alias) {
+            const XkbKeyAliasRec& entry = keyboard->names->key_aliases[alias];
+            if (named(entry.alias)) {
+                real = std::string_view(entry.real, strnlen(entry.real, XkbKeyNameLength));
+            }
+        }
+        for (int code = keyboard->min_key_code; code <= keyboard->max_key_code && found == 0;
+             ++code) {
+            const char* name = keyboard->names->keys[code].name;
+            if (std::string_view(name, strnlen(name, XkbKeyNameLength)) == real) {
+                found = static_cast<KeyCode>(code);
+            }
+        }
+    }
+    XkbFreeKeyboard(keyboard, 0, True);
+    return found;
+}
+
+// The key code of a key token: for a key that layouts move, the code of its position, so the hot
+// key stays on the key the page recorded whatever the layout prints there.
+KeyCode keycode_of(Display* display, std::string_view token, KeySym keysym) {
+    if (const auto position = layout_key_position(token)) {
+        if (const KeyCode code = keycode_at_position(display, position->xkb_name); code != 0) {
+            return code;
+        }
+    }
+    return XKeysymToKeycode(display, keysym);
 }
 
 unsigned modifier_mask(const AcceleratorChord& chord) {
@@ -175,7 +224,7 @@ Result<> X11Hotkeys::register_hotkey(const std::string& accelerator, HotkeyHandl
     if (!keysym) {
         return failure("unknown key \"" + chord->key + "\"");
     }
-    const KeyCode keycode = XKeysymToKeycode(GDK_DISPLAY_XDISPLAY(display_), *keysym);
+    const KeyCode keycode = keycode_of(GDK_DISPLAY_XDISPLAY(display_), chord->key, *keysym);
     if (keycode == 0) {
         return failure("no key of this keyboard gives \"" + chord->key + "\"");
     }

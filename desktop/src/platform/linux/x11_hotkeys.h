@@ -1,7 +1,9 @@
 #pragma once
 // System-wide hot keys on X11: a passive key grab on the root window for each accelerator, also
-// with Caps Lock and Num Lock on. A grab another client holds is a failure. Presses are reported
-// once while the key is held (auto-repeat ignored), then the release.
+// with Caps Lock and Num Lock on. Letters, digits and punctuation are grabbed at their position on
+// the keyboard (as the pages record them), not where the layout puts their character. A grab
+// another client holds is a failure. Presses are reported once while the key is held (auto-repeat
+// ignored), then the release.
 
 #include "global_shortcut.h"
 

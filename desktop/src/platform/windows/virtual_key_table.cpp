@@ -1,5 +1,7 @@
 #include "virtual_key_table.h"
 
+#include "physical_keys.h"
+
 #include <array>
 #include <windows.h>
 
@@ -42,9 +44,8 @@ constexpr std::array named_keys = {
     NamedKey{"Pause", VK_PAUSE},
 };
 
-} // namespace
-
-std::optional<std::uint32_t> virtual_key_of(std::string_view token) {
+// A US keyboard's code of a token; for a key that layouts move, of its position there.
+std::optional<std::uint32_t> fixed_virtual_key_of(std::string_view token) {
     if (token.size() == 4 && token.starts_with("Key") && token[3] >= 'A' && token[3] <= 'Z') {
         return static_cast<std::uint32_t>(token[3]); // 'A'..'Z' are their own codes
     }
@@ -73,6 +74,21 @@ std::optional<std::uint32_t> virtual_key_of(std::string_view token) {
         }
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::uint32_t current_layout_virtual_key(std::uint32_t scan_code) {
+    return MapVirtualKeyExW(scan_code, MAPVK_VSC_TO_VK, GetKeyboardLayout(0));
+}
+
+std::optional<std::uint32_t> virtual_key_of(std::string_view token, const ScanCodeLayout& layout) {
+    if (const auto position = layout_key_position(token)) {
+        if (const std::uint32_t code = layout(position->scan_code); code != 0) {
+            return code;
+        }
+    }
+    return fixed_virtual_key_of(token);
 }
 
 } // namespace quillarby::desktop::windows_host

@@ -20,7 +20,7 @@ UINT modifiers_of(const AcceleratorChord& chord) {
 
 } // namespace
 
-Result<std::unique_ptr<Win32Hotkeys>> Win32Hotkeys::create() {
+Result<std::unique_ptr<Win32Hotkeys>> Win32Hotkeys::create(ScanCodeLayout layout) {
     WNDCLASSEXW window_class{};
     window_class.cbSize = sizeof window_class;
     window_class.lpfnWndProc = &Win32Hotkeys::window_procedure;
@@ -34,7 +34,7 @@ Result<std::unique_ptr<Win32Hotkeys>> Win32Hotkeys::create() {
     if (window == nullptr) {
         return failure("cannot create the hot keys' window: " + last_error_text());
     }
-    std::unique_ptr<Win32Hotkeys> hotkeys(new Win32Hotkeys(window));
+    std::unique_ptr<Win32Hotkeys> hotkeys(new Win32Hotkeys(window, std::move(layout)));
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(hotkeys.get()));
     return hotkeys;
 }
@@ -47,12 +47,12 @@ Win32Hotkeys::~Win32Hotkeys() {
     DestroyWindow(window_);
 }
 
-Result<Win32Hotkeys::Key> Win32Hotkeys::key_of(const std::string& accelerator) {
+Result<Win32Hotkeys::Key> Win32Hotkeys::key_of(const std::string& accelerator) const {
     auto chord = parse_accelerator(accelerator);
     if (!chord) {
         return failure(chord.error());
     }
-    const std::optional<std::uint32_t> virtual_key = virtual_key_of(chord->key);
+    const std::optional<std::uint32_t> virtual_key = virtual_key_of(chord->key, layout_);
     if (!virtual_key) {
         return failure("unknown key \"" + chord->key + "\"");
     }
@@ -81,8 +81,16 @@ Result<> Win32Hotkeys::register_hotkey(const std::string& accelerator, HotkeyHan
 }
 
 Result<> Win32Hotkeys::unregister_hotkey(const std::string& accelerator) {
-    const Result<Key> key = key_of(accelerator);
-    const auto found = key ? registrations_.find(*key) : registrations_.end();
+    // This spelling's registration, even when the layout changed since (its key code then
+    // differs); else the one of another spelling of the same key.
+    auto found = std::find_if(registrations_.begin(), registrations_.end(), [&](const auto& held) {
+        return std::any_of(held.second.holders.begin(), held.second.holders.end(),
+                           [&](const Holder& holder) { return holder.accelerator == accelerator; });
+    });
+    if (found == registrations_.end()) {
+        const Result<Key> key = key_of(accelerator);
+        found = key ? registrations_.find(*key) : registrations_.end();
+    }
     if (found == registrations_.end()) {
         return failure("\"" + accelerator + "\" is not registered");
     }

@@ -6,6 +6,7 @@
 // ends with the last of them.
 
 #include "global_shortcut.h"
+#include "virtual_key_table.h"
 
 #include <map>
 #include <memory>
@@ -18,7 +19,10 @@ namespace quillarby::desktop::windows_host {
 class Win32Hotkeys final : public HotkeyBackend {
 public:
     /// Call on the UI thread; answers the system's error text when the window cannot be made.
-    static Result<std::unique_ptr<Win32Hotkeys>> create();
+    /// `layout` gives the keys at the positions of letters, digits and punctuation (tests pass one
+    /// of their own).
+    static Result<std::unique_ptr<Win32Hotkeys>>
+    create(ScanCodeLayout layout = current_layout_virtual_key);
     ~Win32Hotkeys() override;
     Win32Hotkeys(const Win32Hotkeys&) = delete;
     Win32Hotkeys& operator=(const Win32Hotkeys&) = delete;
@@ -46,13 +50,15 @@ private:
         /// In registration order; the latest holder's handler answers the presses.
         std::vector<Holder> holders;
     };
-    static Result<Key> key_of(const std::string& accelerator);
-    explicit Win32Hotkeys(HWND window) noexcept : window_(window) {}
+    Result<Key> key_of(const std::string& accelerator) const;
+    Win32Hotkeys(HWND window, ScanCodeLayout layout) noexcept
+        : window_(window), layout_(std::move(layout)) {}
     static LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam,
                                              LPARAM lparam);
     void on_hotkey(int id) noexcept;
 
     HWND window_;
+    ScanCodeLayout layout_;
     std::map<Key, Registration> registrations_;
     int next_id_ = 1;
 };

@@ -7,7 +7,7 @@ import { asRecord, firstPositive, firstText, isRecord, normalized, recordFromJso
 import { messageTurnId, readTurnTrace } from './messageMetadata';
 import { placeholderStep, syntheticClarificationStepId, type ChatLanguage } from './stepModel';
 import type { TurnController } from './turnController';
-import { mergeLiveStep, openFrameSocket, turnHasServerStage, type FrameDispatcher } from './turnEventShared';
+import { mergeLiveStep, openFrameSocket, socketFailedMessage, turnHasServerStage, type FrameDispatcher } from './turnEventShared';
 
 const pick = (language: ChatLanguage, en: string, zh: string): string => (language === 'zh' ? zh : en);
 const answeredStatuses = new Set(['answered', 'resolved', 'cancelled', 'canceled', 'completed', 'dismissed', 'already_answered']);
@@ -126,15 +126,12 @@ export async function answerClarification(ctl: TurnController, optionId: string 
   ctl.update({ clarificationBusy: true, activeTurnId: clarification.turnId });
   const frame = JSON.stringify(clarificationFrame(clarification, clarification.chatId || (state.activeChatId ?? 0), optionId));
 
-  const finish = () => {
-    if (finishClarificationRequest(ctl, clarification)) ctl.update({ status: 'ready' });
-  };
   let socket = book.socket;
   if (!socket || (socket.readyState !== WebSocket.OPEN && socket.readyState !== WebSocket.CONNECTING)) {
     try {
       socket = await openFrameSocket(ctl, (received, opened) => dispatch(ctl, received, clarification.turnId, opened));
     } catch (failure) {
-      finish();
+      if (finishClarificationRequest(ctl, clarification)) ctl.update({ status: 'ready' });
       ctl.toast(failure instanceof Error ? failure.message : String(failure));
       return;
     }
@@ -142,11 +139,26 @@ export async function answerClarification(ctl: TurnController, optionId: string 
     book.socket = socket;
   }
   const active = socket;
+  // The socket went before the turn it carries ended: while the answer was out, the question stays
+  // open; once the answer was accepted, the continued turn ends, and the user is told.
+  const dropped = () => {
+    if (finishClarificationRequest(ctl, clarification)) {
+      ctl.update({ status: 'ready' });
+      return;
+    }
+    if (book.socket !== active || !book.turnActive || book.currentTurnId !== clarification.turnId) return;
+    book.socket = null;
+    ctl.markTurn(false);
+    ctl.endOutput();
+    ctl.update({ compositionBusy: false, clarificationBusy: false, status: 'error' });
+    ctl.refetchMessages(clarification.chatId > 0 ? clarification.chatId : ctl.state.activeChatId);
+    ctl.toast(socketFailedMessage);
+  };
   const sendNow = () => active.send(frame);
   if (active.readyState === WebSocket.OPEN) sendNow();
   else active.addEventListener('open', sendNow, { once: true });
-  active.addEventListener('close', finish, { once: true });
-  active.addEventListener('error', finish, { once: true });
+  active.addEventListener('close', dropped, { once: true });
+  active.addEventListener('error', dropped, { once: true });
 }
 
 /**

@@ -75,8 +75,10 @@ function sendPlanFrame(ctl: TurnController, chatId: number, workflow: ChatWorkfl
     if (ctl.state.activeChatId === chatId) ctl.update({ status: ctl.workflowStatus() });
     ctl.refetchMessages(chatId);
   };
-  const afterSend = () => {
-    if (execute) ctl.update({ status: 'executing' });
+  const afterSend = (socket: WebSocket) => {
+    if (!execute) return;
+    ctl.holdPlanSocket(socket, chatId);
+    ctl.update({ status: 'executing' });
   };
   const current = book.socket;
   if (current && (current.readyState === WebSocket.OPEN || current.readyState === WebSocket.CONNECTING)) {
@@ -84,7 +86,7 @@ function sendPlanFrame(ctl: TurnController, chatId: number, workflow: ChatWorkfl
     else current.addEventListener('open', () => current.send(frame), { once: true });
     current.addEventListener('close', ended, { once: true });
     current.addEventListener('error', ended, { once: true });
-    afterSend();
+    afterSend(current);
     return;
   }
   openFrameSocket(ctl, (received, opened) => dispatch(ctl, received, null, opened))
@@ -95,7 +97,7 @@ function sendPlanFrame(ctl: TurnController, chatId: number, workflow: ChatWorkfl
       else socket.addEventListener('open', () => socket.send(frame), { once: true });
       socket.addEventListener('close', ended, { once: true });
       socket.addEventListener('error', ended, { once: true });
-      afterSend();
+      afterSend(socket);
     })
     .catch((failure: unknown) => {
       ended();

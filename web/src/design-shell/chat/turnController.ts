@@ -48,10 +48,20 @@ export class TurnBook {
   /** The running video sound-design turn and its chat (null until the sidecar names it). */
   videoJob: { chatId: number | null; turnId: string } | null = null;
   finishedVideoTurns = new Set<string>();
+  /**
+   * Sockets on which a plan was executed and has not ended, with the plan's chat. Closing such a
+   * socket would interrupt the plan, so leaving it (a new turn, another chat) lets it go instead,
+   * and it is closed when its plan ends.
+   */
+  planSockets = new Map<WebSocket, number>();
   disposed = false;
 }
 
 type Listener = () => void;
+
+function closeQuietly(socket: WebSocket): void {
+  if (socket.readyState !== WebSocket.CLOSED && socket.readyState !== WebSocket.CLOSING) socket.close();
+}
 
 export class TurnController {
   state: ChatControllerState;
@@ -149,10 +159,23 @@ export class TurnController {
     return send !== null && send.originKey === this.state.conversationKey;
   }
 
+  /** Leaves the controller's socket: closed, unless a plan still runs on it (then closed when it ends). */
   closeSocket(): void {
     const socket = this.book.socket;
     this.book.socket = null;
-    if (socket && socket.readyState !== WebSocket.CLOSED && socket.readyState !== WebSocket.CLOSING) socket.close();
+    if (socket && !this.book.planSockets.has(socket)) closeQuietly(socket);
+  }
+
+  /** A plan runs on `socket` from the sent execute until it ends or the socket closes. */
+  holdPlanSocket(socket: WebSocket, chatId: number): void {
+    this.book.planSockets.set(socket, chatId);
+    socket.addEventListener('close', () => this.book.planSockets.delete(socket), { once: true });
+  }
+
+  /** The plan on `socket` ended: a socket the controller has left goes now. */
+  planEnded(socket: WebSocket): void {
+    if (!this.book.planSockets.delete(socket)) return;
+    if (socket !== this.book.socket) closeQuietly(socket);
   }
 
   /** Ends the turn as "cancelled", `stop` and foreign endings do. */
@@ -169,6 +192,8 @@ export class TurnController {
 
   dispose(): void {
     this.closeSocket();
+    for (const socket of this.book.planSockets.keys()) closeQuietly(socket);
+    this.book.planSockets.clear();
     this.book.currentTurnId = null;
     this.markTurn(false);
     this.book.compositionLoadVersion += 1;

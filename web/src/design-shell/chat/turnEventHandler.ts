@@ -8,10 +8,22 @@ import { firstPositive, firstText } from './jsonReaders';
 import { parseWorkflow } from './workflowModel';
 import type { FrameContext } from './turnEventShared';
 
+const planEndingEvents = new Set(['workflow.done', 'workflow.cancelled', 'error', 'cancelled']);
+
 /** The dispatcher of every socket frame; handlers that open sockets of their own are given it. */
 export function handleFrame(ctl: TurnController, frame: ServerFrame, socketTurnId: string | null, socket: WebSocket | null): void {
   const { book } = ctl;
-  if (book.disposed || dropsFrame(socketTurnId, book.currentTurnId, frame.payload)) return;
+  if (book.disposed) return;
+  // A socket the controller left while its plan runs still reports that plan, whatever turn is current.
+  const plan = socket ? book.planSockets.get(socket) : undefined;
+  const turnFilter = plan !== undefined && socket !== book.socket ? null : socketTurnId;
+  if (dropsFrame(turnFilter, book.currentTurnId, frame.payload)) return;
+  handleAcceptedFrame(ctl, frame, turnFilter, socket);
+  if (socket && plan !== undefined && planEndingEvents.has(frame.event)) ctl.planEnded(socket);
+}
+
+function handleAcceptedFrame(ctl: TurnController, frame: ServerFrame, socketTurnId: string | null, socket: WebSocket | null): void {
+  const { book } = ctl;
   const context: FrameContext = { socketTurnId, socket };
   const send = book.lastSend && (book.lastSend.turnId === socketTurnId || book.lastSend.turnId === book.currentTurnId) ? book.lastSend : null;
   const { payload } = frame;

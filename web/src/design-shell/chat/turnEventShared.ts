@@ -6,6 +6,9 @@ import { hasServerStages, isServerStage, mergeStep, withoutPlaceholders } from '
 import type { TurnController } from './turnController';
 import { readServerFrame, type ServerFrame } from './turnFrameAcceptance';
 
+/** The toast of a turn whose socket failed before the turn ended. */
+export const socketFailedMessage = 'WebSocket connection failed.';
+
 /** The context of one frame: the turn its socket was opened for (null: no turn filter). */
 export interface FrameContext {
   socketTurnId: string | null;

@@ -6,12 +6,10 @@ import { chatLocale } from './chatOutputState';
 import { requestPlaceholderStep } from './stepModel';
 import type { TurnController } from './turnController';
 import { handleFrame } from './turnEventHandler';
-import { openFrameSocket } from './turnEventShared';
+import { openFrameSocket, socketFailedMessage } from './turnEventShared';
 import { parseWorkflow } from './workflowModel';
 import type { ChatWorkflow } from './chatTypes';
 import { stopVideoJob, videoSkillId } from './videoJobs';
-
-export const socketFailedMessage = 'WebSocket connection failed.';
 
 const errorMessage = (failure: unknown): string => (failure instanceof Error ? failure.message : String(failure));
 

@@ -383,6 +383,42 @@ describe('plans', () => {
     expect(view.controller().status).toBe('connecting');
   });
 
+  it('a running plan keeps its socket through a send in another chat and other chats shown, until the plan ends', async () => {
+    view = renderController();
+    const { turnId, socket: planSocket } = await sendInChat7('plan tidy folders');
+    vi.mocked(fetchChatMessages).mockResolvedValue(staged(stagedPlan(turnId)));
+    await step(() => planSocket.emit('plan', { workflow: stagedPlan(turnId) }));
+    await step();
+    expect(planSocket.types()).toEqual(['send', 'execute_plan']);
+    const running = stagedPlan(turnId, { status: 'running', updatedAt: 150 });
+    await step(() => planSocket.emit('workflow.start', { workflow: running, chatId: 7, turnId }));
+
+    vi.mocked(fetchChatMessages).mockResolvedValue({ messages: [], workflow: null, videoSoundJob: null });
+    await step(() => view.controller().openSession(8));
+    let sent: string | null = null;
+    await step(async () => {
+      sent = await view.controller().send('find doors');
+    });
+    expect(sent).not.toBeNull();
+    const other = script.last();
+    expect(other).not.toBe(planSocket);
+    await step(() => other.emit('session', { chatId: 8, turnId: sent }));
+    await step(() => other.emit('turn.done', { chatId: 8, turnId: sent }));
+    await step(() => view.controller().openSession(9));
+    expect(planSocket.readyState).toBe(WebSocket.OPEN);
+
+    // The plan's progress still reaches its chat's cache, and its end lets the socket go.
+    const cachedStatus = () => view.client.getQueryData<ChatSessionMessages>(['chat', 'messages', 7])?.workflow?.status;
+    await step(() => planSocket.emit('workflow.progress', { workflow: { ...running, updatedAt: 160 }, chatId: 7, turnId }));
+    expect(cachedStatus()).toBe('running');
+    const completed = { ...running, status: 'completed', updatedAt: 170 };
+    // Once the socket is let go the chat is read again: the sidecar has stored the plan's end.
+    vi.mocked(fetchChatMessages).mockResolvedValue(staged(completed));
+    await step(() => planSocket.emit('workflow.done', { workflow: completed, chatId: 7, turnId }));
+    expect(planSocket.readyState).toBe(WebSocket.CLOSED);
+    expect(cachedStatus()).toBe('completed');
+  });
+
   it('an error with a WORKFLOW_ code for a chat not shown re-reads it without a toast', async () => {
     view = renderController();
     const { socket } = await sendInChat7();
@@ -430,6 +466,31 @@ describe('clarifications', () => {
     await step(() => socket.emit('clarification.required', stored));
     expect(view.controller().status).toBe('ready');
     expect(view.controller().pendingClarification?.id).toBe('clr-1');
+  });
+
+  it('an accepted answer whose own socket drops before the turn ends ends the turn and says so', async () => {
+    view = renderController();
+    const { turnId, socket: turnSocket } = await sendInChat7('door');
+    await step(() => turnSocket.emit('clarification.required', question(turnId)));
+    // The turn's socket is gone (as after a reload): the answer opens a socket of its own.
+    await step(() => turnSocket.close());
+    await step(() => view.controller().respondToClarification('b'));
+    const answerSocket = script.last();
+    expect(answerSocket).not.toBe(turnSocket);
+    expect(answerSocket.types()).toEqual(['clarification_response']);
+    await step(() => answerSocket.emit('clarification.resolved', { clarification: { id: 'clr-1', status: 'answered' }, turnId }));
+    expect(view.controller().status).toBe('thinking');
+
+    await step(() => answerSocket.fail());
+    await step(() => answerSocket.close());
+    expect(view.toasts).toEqual(['WebSocket connection failed.']);
+    expect(view.controller().status).toBe('error');
+    expect(view.controller().isBusy).toBe(false);
+    let next: string | null = null;
+    await step(async () => {
+      next = await view.controller().send('metal door');
+    });
+    expect(next).not.toBeNull();
   });
 
   it('a question that arrives after its id was answered is ignored', async () => {

@@ -3,6 +3,7 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { chordFromKeyEvent, chordFromWheelEvent, isEditableTarget } from './chords';
 import { commandRegistry, resolveCommandBindings, type Chord, type ShortcutOverrides } from './commandRegistry';
+import { isModalDialogOpen } from '../modalDialogs';
 
 type Flag = boolean | (() => boolean);
 
@@ -126,7 +127,10 @@ export function CommandProvider({ activeModule, preferencesOpen, loadedOverrides
       // Started and not awaited: a failing handler surfaces as the page's unhandled rejection.
       void executeCommand(target.id);
     };
+    // A modal dialog over the page keeps what lies behind it still, the shortcut editor's
+    // recording included: the keys and the wheel are the dialog's.
     const onKeyDown = (event: KeyboardEvent) => {
+      if (isModalDialogOpen()) return;
       const capture = captureRef.current;
       if (capture) {
         event.preventDefault();
@@ -138,6 +142,7 @@ export function CommandProvider({ activeModule, preferencesOpen, loadedOverrides
       dispatch(chordFromKeyEvent(event), event, event.repeat);
     };
     const onWheel = (event: WheelEvent) => {
+      if (isModalDialogOpen()) return;
       const capture = captureRef.current;
       if (capture) {
         event.preventDefault();

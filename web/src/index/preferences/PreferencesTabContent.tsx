@@ -40,7 +40,7 @@ export function PreferencesTabContent({ tab, firstRun, state, overlay, fallbackT
         />
       );
     case 'library':
-      return <ProjectLibraryTab model={model} setModel={setModel} loading={!state.projectReady} />;
+      return <ProjectLibraryTab model={model} setModel={setModel} load={state.projectLoad} error={state.projectError} onRetry={state.reloadProject} />;
     case 'audio':
       return <AudioTab model={model} setModel={setModel} />;
     case 'plugins':

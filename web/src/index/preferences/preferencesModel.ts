@@ -60,6 +60,16 @@ export interface BaselineSources {
   learningEnabled: boolean | undefined;
 }
 
+/** The project section of settings as read (null: not read; the defaults stand in). */
+export function projectSection(project: Partial<ProjectLibrarySettings> | null): ProjectLibrarySettings {
+  return {
+    roots: uniquePaths(project?.roots ?? []),
+    recursive: project?.recursive ?? true,
+    sortBy: project?.sortBy ?? defaultProjectSettings.sortBy,
+    watchFolder: project?.watchFolder ?? false,
+  };
+}
+
 export function buildBaseline({ preferences, project, appearance, lang, learningEnabled }: BaselineSources): PreferencesModel {
   const { api, bridge, audio } = preferences;
   const memory = preferences.pet?.memory ?? {};
@@ -77,12 +87,7 @@ export function buildBaseline({ preferences, project, appearance, lang, learning
       showTokenUsage: api.showTokenUsage ?? true,
     },
     bridge: { bridgeDir: bridge.bridgeDir ?? '' },
-    project: {
-      roots: uniquePaths(project?.roots ?? []),
-      recursive: project?.recursive ?? true,
-      sortBy: project?.sortBy ?? defaultProjectSettings.sortBy,
-      watchFolder: project?.watchFolder ?? false,
-    },
+    project: projectSection(project),
     audio: {
       sampleRate: typeof sampleRate === 'number' && sampleRate !== 0 ? sampleRate : 48000,
       inputDevice: audio.inputDevice ?? '',

@@ -2,13 +2,24 @@
 // and the sound-learning data; dirty tabs announced; previews undone on close; Apply.
 import { useQueryClient } from '@tanstack/react-query';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { accentPalette, accentVariableNames, normalizeAccent, readAppearance, usePreferences, useSavePreferences, writeAppearance, type Theme, type UserPreferences } from '../../design-shell';
+import {
+  accentPalette,
+  accentVariableNames,
+  normalizeAccent,
+  readAppearance,
+  usePreferences,
+  useSavePreferences,
+  writeAppearance,
+  type Density,
+  type Theme,
+  type UserPreferences,
+} from '../../design-shell';
 import { fetchPersonalization, setPersonalizationEnabled, type PersonalizationState } from '../../design-shell/chat/personalizationApi';
 import { useCommandSystem } from '../../design-shell/commands/CommandProvider';
 import { emitPageEvent, isDesktopHost, listenPageEvent, pageEvents, replaceGlobalShortcuts, useLang } from '../../desktopShell';
 import type { PreferencesTab } from '../../design-shell';
 import { applyPreferences } from './applyPreferences';
-import { buildBaseline, dirtyTabs, type PreferencesModel } from './preferencesModel';
+import { buildBaseline, dirtyTabs, projectSection, type Lang, type PreferencesModel } from './preferencesModel';
 import { useProjectLibrarySource } from './projectLibrarySource';
 
 /** The tabs whose sections count towards the dirty set. */
@@ -25,6 +36,7 @@ export const trackedPreferencesTabs: ReadonlySet<PreferencesTab> = new Set<Prefe
 ]);
 
 export type LearningLoad = 'loading' | 'ready' | 'failed';
+export type ProjectLoad = LearningLoad;
 
 const learningLoadFailure = (error: unknown): string =>
   error instanceof Error && error.message !== '' ? error.message : 'Failed to load sound learning data.';
@@ -36,22 +48,34 @@ function workbenchRoot(): HTMLElement {
   return document.querySelector<HTMLElement>('.design-shell') ?? document.documentElement;
 }
 
-const accentVariable = (element: HTMLElement, name: string): string =>
-  element.style.getPropertyValue(name).trim() || getComputedStyle(element).getPropertyValue(name).trim();
+const inlineAccentVariable = (element: HTMLElement, name: string): string => element.style.getPropertyValue(name).trim();
+
+/** The palette colour the accent swatches show as chosen: the stored accent's, else the shell's, else the first. */
+function shownAccent(stored: string | null, root: HTMLElement): string {
+  const shell = normalizeAccent(inlineAccentVariable(root, '--ds-accent') || getComputedStyle(root).getPropertyValue('--ds-accent'));
+  const index = accentPalette.findIndex((colour) => colour === (stored ?? shell));
+  return accentPalette[Math.max(index, 0)] ?? accentPalette[0];
+}
 
 function provisionalModel(lang: 'en' | 'zh'): PreferencesModel {
   const stored = readAppearance();
   const root = workbenchRoot();
   const theme: Theme = root.getAttribute('data-theme') === 'light' ? 'light' : 'dark';
-  const shellAccent = normalizeAccent(accentVariable(root, '--ds-accent'));
-  const accent = stored.accent ?? shellAccent ?? accentPalette[0];
   return buildBaseline({
     preferences: { api: { apiBase: 'https://api.deepseek.com/v1', model: 'deepseek-chat' }, bridge: {}, audio: {} },
     project: null,
-    appearance: { theme, density: stored.density, accent },
+    appearance: { theme, density: stored.density, accent: shownAccent(stored.accent, root) },
     lang,
     learningEnabled: undefined,
   });
+}
+
+/** What closing the panel puts back: the appearance stored (a null accent: none chosen) and the language. */
+interface ShownAppearance {
+  theme: Theme;
+  density: Density;
+  accent: string | null;
+  lang: Lang;
 }
 
 export interface PreferencesPanelState {
@@ -66,8 +90,10 @@ export interface PreferencesPanelState {
   preferences: UserPreferences | undefined;
   /** A deployment's folder becomes the model's and the baseline's, so it does not count as a change. */
   adoptBridgeDir: (bridgeDir: string) => void;
-  /** Whether the project-library settings have loaded (or failed to). */
-  projectReady: boolean;
+  /** The project-library settings: loading, read, or failed to read (the Library tab offers Retry). */
+  projectLoad: ProjectLoad;
+  projectError: string | null;
+  reloadProject: () => void;
   learning: PersonalizationState | null;
   learningLoad: LearningLoad;
   reloadLearning: () => void;
@@ -128,22 +154,35 @@ export function usePreferencesPanelState(tab: PreferencesTab, overlay: () => HTM
     setBaseline((latest) => (latest ? { ...latest, bridge: { ...latest.bridge, bridgeDir } } : latest));
   }, []);
 
-  // The baseline, once, when the preferences and the project-library settings are both there: a
-  // failed settings load builds none, so saving the library never replaces roots it did not read.
+  // The baseline, once, when the preferences are there and the project-library settings are read or
+  // failed to be: a failed read leaves the library section at its defaults and uneditable until a
+  // Retry reads it, so saving the library never replaces roots it did not read; the other tabs
+  // work meanwhile.
+  const projectLoad: ProjectLoad = project.settings ? 'ready' : project.error !== null ? 'failed' : 'loading';
+  const [projectInBaseline, setProjectInBaseline] = useState(false);
   const learningEnabled = learning?.settings.enabled;
   useEffect(() => {
-    if (baseline || !preferences.data || !project.settings) return;
+    if (baseline || !preferences.data || projectLoad === 'loading') return;
+    // The accent is the stored one, else the palette's first: never the theme's own token.
     const stored = readAppearance();
     const built = buildBaseline({
       preferences: preferences.data,
       project: project.settings,
-      appearance: { theme: stored.theme, density: stored.density, accent: stored.accent ?? model.appearance.accent },
+      appearance: { theme: stored.theme, density: stored.density, accent: stored.accent },
       lang,
       learningEnabled,
     });
     setBaseline(built);
     setModelState(built);
-  }, [baseline, preferences.data, project.settings, lang, learningEnabled, model.appearance.accent]);
+    setProjectInBaseline(project.settings !== null);
+  }, [baseline, preferences.data, project.settings, projectLoad, lang, learningEnabled]);
+  useEffect(() => {
+    if (!baseline || projectInBaseline || !project.settings) return;
+    const read = projectSection(project.settings);
+    setBaseline((latest) => (latest ? { ...latest, project: read } : latest));
+    setModelState((current) => ({ ...current, project: read }));
+    setProjectInBaseline(true);
+  }, [baseline, projectInBaseline, project.settings]);
 
   // The workbench's theme, when it changes elsewhere.
   useEffect(
@@ -160,27 +199,30 @@ export function usePreferencesPanelState(tab: PreferencesTab, overlay: () => HTM
     emitPageEvent(pageEvents.prefsDirtyChanged, { dirty: isDirty });
   }, [isDirty]);
 
-  // The overlay takes the workbench's accent; on close every preview goes back to the baseline.
+  // The overlay takes the accent chosen for the workbench (the theme's own accent it has by its
+  // theme). On close every preview goes back to what was shown before it, also when the panel closes
+  // before its data arrived: the stored appearance, no accent when none is stored, and the language.
   const setLangRef = useRef(setLang);
   setLangRef.current = setLang;
+  const shownBefore = useRef<ShownAppearance | null>(null);
+  shownBefore.current ??= { ...readAppearance(), lang };
   useEffect(() => {
     const element = overlay();
     const root = workbenchRoot();
     if (element) {
       for (const name of accentVariableNames) {
-        const value = accentVariable(root, name);
+        const value = inlineAccentVariable(root, name);
         if (value !== '') element.style.setProperty(name, value);
       }
     }
     return () => {
       emitPageEvent(pageEvents.prefsDirtyChanged, { dirty: false });
-      const base = baselineRef.current;
-      if (!base) return;
-      const { theme, accent, density, lang: baseLang } = base.appearance;
-      emitPageEvent(pageEvents.setTheme, { theme, persist: false });
-      emitPageEvent(pageEvents.setAccent, { accent, persist: false });
-      emitPageEvent(pageEvents.setDensity, { density, persist: false });
-      setLangRef.current(baseLang, { persist: false });
+      const shown = shownBefore.current;
+      if (!shown) return;
+      emitPageEvent(pageEvents.setTheme, { theme: shown.theme, persist: false });
+      emitPageEvent(pageEvents.setAccent, { accent: shown.accent, persist: false });
+      emitPageEvent(pageEvents.setDensity, { density: shown.density, persist: false });
+      setLangRef.current(shown.lang, { persist: false });
     };
   }, [overlay]);
 
@@ -209,6 +251,8 @@ export function usePreferencesPanelState(tab: PreferencesTab, overlay: () => HTM
         { model, baseline: base, dirty, learningLoaded: learning !== null },
       );
       setBaseline(outcome.baseline);
+      // An applied appearance is stored now: closing keeps it.
+      if (outcome.baseline.appearance !== base.appearance) shownBefore.current = { ...outcome.baseline.appearance };
       if (outcome.learning) setLearning(outcome.learning);
       setModelState((current) => {
         let next = current;
@@ -233,7 +277,9 @@ export function usePreferencesPanelState(tab: PreferencesTab, overlay: () => HTM
     bridgeInstalled: preferences.data?.bridge.installed === true,
     preferences: preferences.data,
     adoptBridgeDir,
-    projectReady: project.settings !== null,
+    projectLoad: projectInBaseline ? 'ready' : projectLoad === 'ready' ? 'loading' : projectLoad,
+    projectError: project.error,
+    reloadProject: project.reload,
     learning,
     learningLoad,
     reloadLearning,

@@ -20,8 +20,15 @@ export function useProjectLibraryPreferencesSource(): ProjectLibrarySource {
     [saveAsync],
   );
   const scan = useCallback((body: Pick<ProjectLibrarySettings, 'roots' | 'recursive' | 'sortBy'>) => scanAsync(body), [scanAsync]);
+  const { refetch } = query;
+  const reload = useCallback(() => void refetch(), [refetch]);
   const settings = query.data ? { roots: query.data.roots, recursive: query.data.recursive, sortBy: query.data.sortBy, watchFolder: query.data.watchFolder } : null;
-  return { settings: settings && stripUndefined(settings), ready: !query.isPending, save, scan };
+  const error = query.isError && !query.isFetching ? readFailure(query.error) : null;
+  return { settings: settings && stripUndefined(settings), ready: !query.isPending, error, reload, save, scan };
+}
+
+function readFailure(error: unknown): string {
+  return error instanceof Error ? error.message : String(error);
 }
 
 function stripUndefined(settings: Partial<Record<keyof ProjectLibrarySettings, unknown>>): Partial<ProjectLibrarySettings> {

@@ -216,7 +216,7 @@ describe('CompositionTimelineEditor', () => {
     expect(props.onCandidateExposure).toHaveBeenCalledWith('a', 1);
   });
 
-  it('refines the selected clip from the prompt, which Escape closes', async () => {
+  it('refines the selected clip from the prompt, which Escape and focusing a clip close', async () => {
     const { props } = renderEditor();
     const open = () => fireEvent.click(screen.getByRole('button', { name: 'Refine this sound' }));
     open();
@@ -233,6 +233,12 @@ describe('CompositionTimelineEditor', () => {
     open();
     await screen.findByRole('dialog');
     fireEvent.keyDown(document, { key: 'Escape' });
+    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+
+    // Tabbing back onto the clip that is already selected closes the prompt too.
+    open();
+    await screen.findByRole('dialog');
+    act(() => screen.getByRole('button', { name: /^Drag to move: /, pressed: true }).focus());
     await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
   });
 

@@ -340,8 +340,9 @@ export function CompositionTimelineEditor(props: CompositionTimelineEditorProps)
   latestClipHandlers.current = {
     onPress,
     onKey,
+    // Focusing a clip, the selected one included, selects it and closes the refine prompt.
     onFocus: (_event, clip) => {
-      if (clip.id !== selectedId) setRefine(null);
+      setRefine(null);
       setSelectedId(clip.id);
       onHover(clip, true);
     },

@@ -1,6 +1,6 @@
 import { render, waitFor } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
-import type { ChatTurn } from '../chatTypes';
+import type { ChatTurn, ChatWorkflow } from '../chatTypes';
 import type { ChatController } from '../useChatController';
 import { ChatThread } from './ChatThread';
 import { firstPaintTurns, revealChunkTurns } from './useRevealedTurns';
@@ -72,5 +72,21 @@ describe('chat thread', () => {
     thread.show(turnsUpTo(80), 2);
     expect(thread.bubbles()).toHaveLength(firstPaintTurns);
     await waitFor(() => expect(thread.bubbles()).toHaveLength(80));
+  });
+});
+
+describe('the interruption note', () => {
+  const interruptedPlan = (turnId: string): ChatWorkflow =>
+    ({ workflowId: 'wf-1', chatId: 1, status: 'interrupted', steps: [], turnId, interruptionReason: 'The sidecar restarted before the plan finished.' }) as ChatWorkflow;
+
+  it.each([
+    ["the last turn's plan, nothing under way (a chat opened after a restart)", 'turn-2', null, true],
+    ["an earlier turn's plan, nothing under way", 'turn-0', null, false],
+    ["an earlier turn's plan, that turn under way", 'turn-0', 'turn-0', true],
+  ])('%s', (_case, planTurn, activeTurnId, shown) => {
+    const controller = { ...controllerWith(turnsUpTo(3)), workflow: interruptedPlan(planTurn), activeTurnId } as ChatController;
+    const view = render(<ChatThread controller={controller} lang="en" variant="workbench" assistantName="Quillarby" intro="" showTokenUsage={false} allSelected={false} />);
+    const note = view.container.querySelector('.chat-workflow-note[role="alert"]');
+    expect(note?.textContent ?? null).toBe(shown ? 'The sidecar restarted before the plan finished.' : null);
   });
 });

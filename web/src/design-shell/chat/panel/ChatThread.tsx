@@ -20,9 +20,12 @@ export interface ChatThreadProps {
 }
 
 function WorkflowNotes({ controller }: { controller: ChatController }) {
-  const { workflow, activeTurnId } = controller;
+  const { workflow, activeTurnId, turns } = controller;
   if (!workflow) return null;
-  const interrupted = workflow.status === 'interrupted' && (workflow.turnId === undefined || workflow.turnId === activeTurnId);
+  // The active turn as the processing steps show it: the one under way, else the chat's last (a
+  // chat opened after a restart has none under way).
+  const shownTurnId = activeTurnId ?? turns.at(-1)?.turnId;
+  const interrupted = workflow.status === 'interrupted' && (workflow.turnId === undefined || workflow.turnId === shownTurnId);
   const continuation = workflow.continuationMessage ?? '';
   return (
     <>

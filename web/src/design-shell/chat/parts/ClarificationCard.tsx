@@ -5,6 +5,7 @@ import { createPortal } from 'react-dom';
 import type { Lang } from '../../../desktopShell/LanguageProvider';
 import type { ChatClarification } from '../chatTypes';
 import { normalized } from '../jsonReaders';
+import { useModalDialog } from '../../modalDialogs';
 import { cycleFocus, dialogHost, holdWorkbench } from './modalFocus';
 import './ClarificationCard.css';
 
@@ -46,6 +47,8 @@ export function ClarificationCard({ clarification, lang, busy, onSelect, onCance
   const titleId = useId();
   const questionId = useId();
   const dialog = useRef<HTMLElement>(null);
+  // The chat's commands stay still behind the question; its own key listener handles Escape.
+  useModalDialog();
   const [chosen, setChosen] = useState<string | null>(null);
   // The choice as of now, for a second click that arrives before the next render.
   const chosenNow = useRef<string | null>(null);

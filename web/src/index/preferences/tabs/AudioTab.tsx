@@ -15,7 +15,7 @@ export function AudioTab({ model, setModel }: TabProps) {
   const inputs = deviceOptions(devices.data?.inputs ?? [], audio.inputDevice, defaultLabel);
   const outputs = deviceOptions(devices.data?.outputs ?? [], audio.outputDevice, defaultLabel);
   const loading = devices.isFetching;
-  const rates = sampleRateChoices(devices.data?.sampleRates);
+  const rates = sampleRateChoices(devices.data?.sampleRates, audio.sampleRate);
 
   return (
     <PrefSection title={t('pAudioTitle')} description={t('pAudioDesc')}>
@@ -31,7 +31,7 @@ export function AudioTab({ model, setModel }: TabProps) {
       </label>
       <label className="pref-field">
         <span>{t('pAudioInput')}</span>
-        <select value={audio.inputDevice} disabled={devices.isPending} onChange={(event) => patch({ inputDevice: event.target.value })}>
+        <select value={audio.inputDevice} disabled={loading} onChange={(event) => patch({ inputDevice: event.target.value })}>
           {inputs.map((option) => (
             <option key={`in-${option.value}`} value={option.value}>
               {option.label}
@@ -41,7 +41,7 @@ export function AudioTab({ model, setModel }: TabProps) {
       </label>
       <label className="pref-field">
         <span>{t('pAudioOutput')}</span>
-        <select value={audio.outputDevice} disabled={devices.isPending} onChange={(event) => patch({ outputDevice: event.target.value })}>
+        <select value={audio.outputDevice} disabled={loading} onChange={(event) => patch({ outputDevice: event.target.value })}>
           {outputs.map((option) => (
             <option key={`out-${option.value}`} value={option.value}>
               {option.label}

@@ -1,6 +1,9 @@
 // Project Library: the roots (added through the folder dialog, several at once, without
-// duplicates) and the watch flag. The recursive flag and the sort order are kept unchanged.
+// duplicates) and the watch flag. The recursive flag and the sort order are kept unchanged. While
+// the settings load nothing can be edited (what is read replaces them); while they cannot be read,
+// the tab says so and offers Retry instead of the fields.
 import { emitPageEvent, pageEvents, useLang } from '../../../desktopShell';
+import type { ProjectLoad } from '../usePreferencesPanelState';
 import { PrefSection } from '../controls/PrefSection';
 import { SettingsRow } from '../controls/SettingsRow';
 import { SettingsSwitch } from '../controls/SettingsSwitch';
@@ -10,16 +13,37 @@ import { RootsMenu } from './RootsMenu';
 import { patchSection, type TabProps } from './tabProps';
 
 export interface ProjectLibraryTabProps extends TabProps {
-  loading: boolean;
+  load: ProjectLoad;
+  error: string | null;
+  onRetry: () => void;
 }
 
 const chooseFailed = 'Failed to choose project folder.';
+const texts = {
+  unreadable: { en: 'The project library settings could not be read.', zh: '无法读取项目库设置。' },
+  retry: { en: 'Retry', zh: '重试' },
+} as const;
 
-export function ProjectLibraryTab({ model, setModel, loading }: ProjectLibraryTabProps) {
-  const { t } = useLang();
+export function ProjectLibraryTab({ model, setModel, load, error, onRetry }: ProjectLibraryTabProps) {
+  const { lang, t } = useLang();
   const patch = patchSection(setModel, 'project');
   const roots = model.project.roots;
-  const line = loading ? 'Loading...' : roots.length > 0 ? roots.join('; ') : 'No project library paths';
+  if (load === 'failed') {
+    return (
+      <PrefSection title={t('pLibTitle')} description={t('pLibDesc')}>
+        <p className="pref-error" role="alert">
+          {texts.unreadable[lang]}
+          {error ? ` ${error}` : ''}
+        </p>
+        <div className="pref-deploy-row">
+          <button type="button" className="pref-button" onClick={onRetry}>
+            {texts.retry[lang]}
+          </button>
+        </div>
+      </PrefSection>
+    );
+  }
+  const line = load === 'loading' ? 'Loading...' : roots.length > 0 ? roots.join('; ') : 'No project library paths';
 
   const add = async () => {
     try {
@@ -37,11 +61,11 @@ export function ProjectLibraryTab({ model, setModel, loading }: ProjectLibraryTa
         <span>{t('pLibPath')}</span>
         <span className="pref-field-line">
           <span className="pref-roots mono">{line}</span>
-          <RootsMenu roots={roots} onAdd={() => void add()} onRemove={(root) => patch({ roots: roots.filter((kept) => kept !== root) })} />
+          {load === 'ready' && <RootsMenu roots={roots} onAdd={() => void add()} onRemove={(root) => patch({ roots: roots.filter((kept) => kept !== root) })} />}
         </span>
       </div>
       <SettingsRow title={t('pWatchFolder')} description={t('pWatchFolderDesc')}>
-        <SettingsSwitch label={t('pWatchFolder')} checked={model.project.watchFolder} onChange={(watchFolder) => patch({ watchFolder })} />
+        <SettingsSwitch label={t('pWatchFolder')} checked={model.project.watchFolder} disabled={load !== 'ready'} onChange={(watchFolder) => patch({ watchFolder })} />
       </SettingsRow>
     </PrefSection>
   );

@@ -14,10 +14,13 @@ describe('audio device options', () => {
   });
 
   it.each([
-    [undefined, [44100, 48000, 96000]],
-    [[], [44100, 48000, 96000]],
-    [[22050], [22050]],
-  ])('sample rates of %j', (listed, expected) => {
-    expect(sampleRateChoices(listed)).toEqual(expected);
+    [undefined, 48000, [44100, 48000, 96000]],
+    [[], 44100, [44100, 48000, 96000]],
+    [[22050], 22050, [22050]],
+    [[48000, 96000], 44100, [44100, 48000, 96000]],
+    [[44100, 48000], 88200, [44100, 48000, 88200]],
+    [undefined, 32000, [32000, 44100, 48000, 96000]],
+  ])('sample rates of %j with %d stored', (listed, stored, expected) => {
+    expect(sampleRateChoices(listed, stored)).toEqual(expected);
   });
 });

@@ -12,6 +12,11 @@ export function deviceOptions(listed: readonly string[], stored: string, default
 
 export const fallbackSampleRates: readonly number[] = [44100, 48000, 96000];
 
-export function sampleRateChoices(listed: readonly number[] | undefined): readonly number[] {
-  return listed && listed.length > 0 ? listed : fallbackSampleRates;
+/**
+ * The sample rates offered: the listed ones (else the fallback), with a stored rate they lack put
+ * among them in order, so the select shows the rate that would be saved.
+ */
+export function sampleRateChoices(listed: readonly number[] | undefined, stored: number): readonly number[] {
+  const rates = listed && listed.length > 0 ? listed : fallbackSampleRates;
+  return rates.includes(stored) ? rates : [...rates, stored].sort((a, b) => a - b);
 }

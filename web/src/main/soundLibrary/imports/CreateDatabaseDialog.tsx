@@ -1,5 +1,6 @@
 // The new-database dialog: one name, OK and Cancel.
 import { useId, useState, type FormEvent } from 'react';
+import { useModalDialog } from '../../../design-shell';
 import { useLang } from '../../../desktopShell';
 import './imports.css';
 
@@ -15,6 +16,7 @@ export function CreateDatabaseDialog({ creating, onConfirm, onClose }: CreateDat
   const titleId = useId();
   const fieldId = useId();
   const trimmed = name.trim();
+  useModalDialog(onClose);
   const submit = (event: FormEvent) => {
     event.preventDefault();
     if (trimmed !== '' && !creating) onConfirm(trimmed);

@@ -16,6 +16,7 @@ import {
   type PresetDraft,
 } from './presetEditorModel';
 import { skillDisplayName } from './skillLabels';
+import { useModalDialog } from '../../../modalDialogs';
 import './SkillPresetEditor.css';
 
 const texts = {
@@ -107,7 +108,8 @@ export function SkillPresetEditor({ skill, lang, saving, revisions, revisionsLoa
     setLocalError(null);
   };
 
-  // Escape closes the open list first, then the editor.
+  // The chat's commands stay still behind the editor. Escape closes the open list first, then the editor.
+  useModalDialog(undefined, form);
   const escape = useRef({ listOpen, onClose });
   escape.current = { listOpen, onClose };
   useEffect(() => {
