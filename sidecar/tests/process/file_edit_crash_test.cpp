@@ -152,5 +152,76 @@ TEST(SidecarFileEditKills, ASoundKeepsItsIdentityEditsAndPlacesWhereverAnEditIsK
     }
 }
 
+TEST(SidecarFileEditKills, ARenameCutShortIsFinishedByTheFirstStartThatSeesItsFolder) {
+    TempDir dir;
+    const fs::path library = dir.path() / "library";
+    const fs::path unmounted = dir.path() / "library-on-a-drive-not-mounted";
+    const fs::path app_dir = dir.path() / "app";
+    write_sound(library / "Marked Hit.wav", {});
+    write_sound(library / "Door.wav", {});
+
+    std::int64_t id = 0;
+    std::int64_t playlist = 0;
+    {
+        LibrarySidecar first(app_dir, library);
+        const auto page = first.get("/sound-library/search?pageSize=10");
+        for (const auto& record : page["records"]) {
+            if (record["name"] == "Marked Hit.wav") {
+                id = record["id"];
+            }
+        }
+        ASSERT_GT(id, 0) << page.dump();
+        ASSERT_EQ(first
+                      .call_json(http::verb::put,
+                                 "/sound-library/assets/" + std::to_string(id) + "/metadata-edits",
+                                 {{"metadata", {{"description", "kept edit"}}},
+                                  {"ucs", json::object()},
+                                  {"saveInWave", false}})
+                      .result_int(),
+                  200);
+        playlist = json::parse(
+            first.call_json(http::verb::post, "/assets/playlists", {{"name", "Keepers"}})
+                .body())["playlist"]["id"];
+        ASSERT_EQ(first
+                      .call_json(http::verb::post,
+                                 "/assets/playlists/" + std::to_string(playlist) + "/audio",
+                                 {{"assetId", id}})
+                      .result_int(),
+                  200);
+        first.stop();
+    }
+    {
+        LibrarySidecar crashing(app_dir, library,
+                                {"--test-silent-audio", "--test-crash-at=rename-file-moved"});
+        EXPECT_ANY_THROW(crashing.call_json(http::verb::patch,
+                                            "/sound-library/assets/" + std::to_string(id) + "/file",
+                                            {{"name", "Marked Crack.wav"}}));
+        const auto status = crashing.process().wait(30s);
+        ASSERT_TRUE(status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL);
+    }
+    // Two starts while the folder's drive is not mounted.
+    fs::rename(library, unmounted);
+    for (int start = 0; start < 2; ++start) {
+        LibrarySidecar absent(app_dir, library);
+        EXPECT_EQ(absent.get("/sound-library/databases")["databases"].size(), 0u);
+        absent.stop();
+    }
+    fs::rename(unmounted, library);
+
+    LibrarySidecar back(app_dir, library);
+    const auto records = back.get("/sound-library/search?pageSize=10")["records"];
+    ASSERT_EQ(records.size(), 2u) << records.dump();
+    const auto detail = back.get("/sound-library/assets/" + std::to_string(id));
+    EXPECT_EQ(detail["asset"]["name"], "Marked Crack.wav");
+    EXPECT_EQ(detail["metadataEdits"]["metadata"]["description"], "kept edit");
+    const auto listed =
+        back.get("/sound-library/search?playlistId=" + std::to_string(playlist))["records"];
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0]["id"], id);
+    EXPECT_EQ(library_file_names(library),
+              (std::vector<std::string>{"Door.wav", "Marked Crack.wav"}));
+    back.stop();
+}
+
 } // namespace
 } // namespace quillarby::sidecar::testing

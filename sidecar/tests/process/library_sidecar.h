@@ -25,10 +25,12 @@ public:
     static constexpr auto kIndexWaitLimit = std::chrono::seconds(20);
 
     /// Starts the sidecar with `switches`, keeping its data in `app_dir` (so a second one over
-    /// the same folders finds it), and waits until `library` is indexed.
+    /// the same folders finds it), and waits until `library` is indexed (when `library` does not
+    /// exist, until the sidecar answers with no database).
     LibrarySidecar(const std::filesystem::path& app_dir, const std::filesystem::path& library,
                    const std::vector<std::string>& switches = {"--test-silent-audio"})
-        : process_(arguments(switches),
+        : expected_databases_(std::filesystem::exists(library) ? 1 : 0),
+          process_(arguments(switches),
                    environment_with({"QUILLARBY_APP_DIR=" + app_dir.string(),
                                      "QUILLARBY_SOUND_LIBRARY_DIRS=" + library.string()},
                                     {"QUILLARBY_HOST_PID"})) {
@@ -86,7 +88,8 @@ private:
         const auto deadline = std::chrono::steady_clock::now() + kIndexWaitLimit;
         while (std::chrono::steady_clock::now() < deadline) {
             const auto databases = get("/sound-library/databases")["databases"];
-            if (databases.size() == 1 && databases[0]["index"]["state"] == "idle") {
+            if (databases.size() == expected_databases_ &&
+                (expected_databases_ == 0 || databases[0]["index"]["state"] == "idle")) {
                 return;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -94,6 +97,7 @@ private:
         throw std::runtime_error("the library was not indexed in time");
     }
 
+    std::size_t expected_databases_;
     ChildProcess process_;
     std::uint16_t port_ = 0;
     std::string token_;
