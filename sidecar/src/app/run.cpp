@@ -146,6 +146,9 @@ int run_sidecar(const SidecarConfig& config, std::ostream& ready_out) {
     }
     serve(io);
     workers.clear(); // joins
+    for (const auto& stop_family : context.on_stop) {
+        stop_family();
+    }
     // File work that is running ends before the event loop it answers through goes away.
     context.file_work->shut_down();
     return 0;
