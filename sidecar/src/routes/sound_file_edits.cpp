@@ -8,6 +8,7 @@
 #include "sound/sound_file_edits.h"
 #include "sound/sound_library.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <optional>
@@ -71,6 +72,38 @@ AssetFile load_asset_file(SoundLibrary& library, std::int64_t id) {
         asset_not_found();
     }
     return *found;
+}
+
+/// True when `path` lies inside the library folder of database `database_id` (with every link
+/// resolved); a database that no folder backs takes any library folder in service.
+bool inside_its_library(const SoundLibrary& library, std::int64_t database_id,
+                        const fs::path& path) {
+    std::error_code error;
+    const fs::path resolved = fs::weakly_canonical(path, error);
+    if (error) {
+        return false;
+    }
+    const auto within = [&](const std::string& root) {
+        std::error_code root_error;
+        const fs::path folder = fs::weakly_canonical(root, root_error);
+        return !root.empty() && !root_error && PathGuard::is_within(folder, resolved);
+    };
+    const auto state = library.database(database_id);
+    if (!state) {
+        return false;
+    }
+    if (!state->row.root.empty()) {
+        return within(state->row.root);
+    }
+    const auto all = library.databases();
+    return std::any_of(all.begin(), all.end(), [&](const SoundLibrary::DatabaseState& each) {
+        return within(each.row.root);
+    });
+}
+
+[[noreturn]] void outside_library(std::string_view what) {
+    throw ApiError(http::status::conflict, "outside_library",
+                   "The sound's " + std::string(what) + " is no longer inside its library.");
 }
 
 json asset_json(SoundLibrary& library, std::int64_t id) {
@@ -142,13 +175,8 @@ public:
         if (target == asset.path) {
             return {{"asset", asset_json(library, request.id)}};
         }
-        const auto state = library.database(asset.database_id);
-        std::error_code error;
-        const fs::path folder = fs::weakly_canonical(asset.path.parent_path(), error);
-        if (error || !state ||
-            !PathGuard::is_within(fs::weakly_canonical(state->row.root, error), folder)) {
-            throw ApiError(http::status::conflict, "outside_library",
-                           "The sound's folder is no longer inside its library.");
+        if (!inside_its_library(library, asset.database_id, asset.path.parent_path())) {
+            outside_library("folder");
         }
         const std::int64_t edit = library.store().with([&](Database& db) {
             return record_file_edit(db, request.id, FileEditKind::Rename, asset.path, target);
@@ -222,6 +250,12 @@ private:
             throw ApiError(http::status::unprocessable_entity, "wave_write_failed", *problem);
         }
         const WaveTextEdit& wave = std::get<WaveTextEdit>(planned);
+        // Judged by the file that was opened: a link in the sound's place that leads out of the
+        // library would have the audio it leads to copied into the library.
+        if (!wave.opened_file() ||
+            !inside_its_library(*library_, asset.database_id, *wave.opened_file())) {
+            outside_library("file");
+        }
         if (!wave.changes_file()) {
             return std::nullopt;
         }
