@@ -187,5 +187,28 @@ TEST_F(HostileAudioRoutes, AnswersADamagedWideHeaderWithAClientErrorOnEveryAudio
     }
 }
 
+TEST_F(HostileAudioRoutes, AnswersASoundLeftWithNoAudioWithAClientErrorOnEveryAudioRoute) {
+    // Indexed with its audio; then only its header was left.
+    write_wave_header(library_.root() / "Emptied.wav", 2, 400, 100);
+    library_.library().start_indexing();
+    library_.library().wait_until_indexed();
+    const std::int64_t id = asset_id("Emptied.wav");
+    ASSERT_GT(id, 0);
+    write_wave_header(library_.root() / "Emptied.wav", 2, 0, 0);
+
+    const std::string asset = "/sound-library/assets/" + std::to_string(id);
+    for (const auto& [target, body] : std::vector<std::pair<std::string, std::string>>{
+             {asset + "/reverse-preview", ""},
+             {asset + "/render", "{}"},
+             {asset + "/render", R"({"reverse":true,"mono":true})"}}) {
+        SCOPED_TRACE(target + " " + body);
+        const auto answer =
+            library_.call(body.empty() ? http::verb::get : http::verb::post, target, body);
+        EXPECT_EQ(answer.result_int(), 422u) << answer.body();
+        EXPECT_NE(answer.body().find("The sound holds no audio."), std::string::npos)
+            << answer.body();
+    }
+}
+
 } // namespace
 } // namespace quillarby::sidecar
