@@ -8,6 +8,8 @@
 #include <cctype>
 #include <chrono>
 #include <future>
+#include <optional>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace quillarby::sidecar {
@@ -21,6 +23,8 @@ using Clock = std::chrono::steady_clock;
 /// Files per write; a batch is also written when it has waited this long.
 constexpr std::size_t kBatchFiles = 128;
 constexpr auto kBatchWait = std::chrono::milliseconds(500);
+/// Looks at the folder again after the walk at most this often, while files still come and go.
+constexpr int kSettlePasses = 3;
 
 struct Candidate {
     fs::path path;
@@ -50,7 +54,15 @@ public:
                 return files_of_other_databases(db, report_.database_id, root_);
             });
         }
-        const bool complete = walk();
+        bool complete = walk();
+        for (int pass = 0; complete && !report_.stopped && pass < kSettlePasses; ++pass) {
+            const auto settled = settle();
+            if (!settled) {
+                complete = false;
+            } else if (*settled) {
+                break;
+            }
+        }
         store_read_files();
         if (complete && !report_.stopped) {
             drop_missing();
@@ -75,6 +87,12 @@ private:
 
     /// Walks the folder; false when the walk could not be completed.
     bool walk() {
+        return walk_entries([&](fs::recursive_directory_iterator& it) { visit(it); }, true);
+    }
+
+    /// Hands every entry of the folder to `on_entry`, asking between two whether to stop when
+    /// `stoppable`; false when the walk could not be completed.
+    template <class OnEntry> bool walk_entries(OnEntry on_entry, bool stoppable) {
         std::error_code error;
         fs::recursive_directory_iterator it(root_, fs::directory_options::skip_permission_denied,
                                             error);
@@ -87,16 +105,87 @@ private:
                 report_.folder_error = error.message();
                 return false;
             }
-            if (stop_requested()) {
+            if (stoppable && stop_requested()) {
                 return false;
             }
-            visit(it);
+            on_entry(it);
         }
         if (error) {
             report_.folder_error = error.message();
             return false;
         }
         return true;
+    }
+
+    /// Files renamed, moved or removed while the walk ran were seen under a name they no longer
+    /// have, or not at all (moved behind the walk). Lists the folder once more (names only, so
+    /// quickly that it is not stopped midway): a file seen that is gone is not counted (and
+    /// leaves the index), one not seen is read now. True when nothing had changed; nothing when
+    /// the folder could not be listed again or the indexing was asked to stop.
+    std::optional<bool> settle() {
+        std::unordered_set<std::string> present;
+        const bool walked = walk_entries(
+            [&](fs::recursive_directory_iterator& it) {
+                const fs::path& path = it->path();
+                std::error_code error;
+                if (path.filename().string().starts_with('.')) {
+                    if (it->is_directory(error)) {
+                        it.disable_recursion_pending();
+                    }
+                    return;
+                }
+                if (it->is_regular_file(error) && !it->is_symlink(error) &&
+                    is_indexed_file_name(path.filename()) && !others_.contains(path.string())) {
+                    present.insert(path.string());
+                }
+            },
+            false);
+        if (!walked) {
+            return std::nullopt;
+        }
+        bool unchanged = true;
+        for (auto seen = seen_.begin(); seen != seen_.end();) {
+            if (present.contains(seen->first)) {
+                ++seen;
+                continue;
+            }
+            unchanged = false;
+            forget_seen(seen->first, seen->second);
+            seen = seen_.erase(seen);
+        }
+        for (const auto& path : present) {
+            if (!considered_.contains(path)) {
+                if (stop_requested()) {
+                    return std::nullopt;
+                }
+                unchanged = false;
+                consider(path);
+            }
+        }
+        return unchanged;
+    }
+
+    /// A file the walk counted is gone: it counts no more, and when this walk stored it, it
+    /// leaves the index with the gone ones.
+    void forget_seen(const std::string& path, bool read) {
+        considered_.erase(path);
+        --report_.found;
+        if (!read) {
+            --report_.unchanged;
+            return;
+        }
+        const auto waiting =
+            std::find_if(batch_.begin(), batch_.end(),
+                         [&](const IndexedFile& file) { return file.path == path; });
+        if (waiting != batch_.end()) {
+            batch_.erase(waiting); // never stored
+            return;
+        }
+        finish_writing(); // it may be in the batch being written
+        --report_.indexed;
+        if (!known_.contains(path)) {
+            stored_then_gone_.push_back(path);
+        }
     }
 
     void visit(fs::recursive_directory_iterator& it) {
@@ -177,6 +266,7 @@ private:
 
     void consider_file(const fs::path& path) {
         ++report_.found;
+        considered_.insert(path.string());
         std::error_code error;
         Candidate candidate{path, 0, 0};
         candidate.size = static_cast<std::int64_t>(fs::file_size(path, error));
@@ -188,13 +278,14 @@ private:
             return;
         }
         const std::string key = path.string();
-        seen_.insert(key);
         if (const auto known = known_.find(key); known != known_.end() &&
                                                  known->second.size == candidate.size &&
                                                  known->second.mtime_ns == candidate.mtime_ns) {
+            seen_[key] = false;
             ++report_.unchanged;
             return;
         }
+        seen_[key] = true;
         analyse(candidate);
     }
 
@@ -275,24 +366,36 @@ private:
                 gone.emplace_back(file.id, path);
             }
         }
-        if (gone.empty()) {
+        if (gone.empty() && stored_then_gone_.empty()) {
             return;
         }
+        // Files this walk added and saw go again were never in the index before it: they go
+        // without counting as removed.
+        const std::size_t known_gone = gone.size();
+        store_.with([&](Database& db) {
+            for (const auto& path : stored_then_gone_) {
+                if (const auto stored = known_file(db, report_.database_id, path)) {
+                    gone.emplace_back(stored->id, path);
+                }
+            }
+        });
         store_.with([&](Database& db) {
             Transaction transaction(db);
             // A sound renamed while the walk ran has its new path already: it stays.
             auto still_there = db.prepare("SELECT 1 FROM sound_assets WHERE id = ?1 AND path = ?2");
             std::vector<std::int64_t> ids;
-            for (const auto& [id, path] : gone) {
+            std::size_t removed = 0;
+            for (std::size_t i = 0; i < gone.size(); ++i) {
                 still_there.reset();
-                still_there.bind(1, id).bind(2, std::string_view(path));
+                still_there.bind(1, gone[i].first).bind(2, std::string_view(gone[i].second));
                 if (still_there.step()) {
-                    ids.push_back(id);
+                    ids.push_back(gone[i].first);
+                    removed += i < known_gone ? 1 : 0;
                 }
             }
             remove_indexed_files(db, ids);
             transaction.commit();
-            report_.removed = ids.size();
+            report_.removed = removed;
         });
     }
 
@@ -301,7 +404,13 @@ private:
     const IndexerHooks& hooks_;
     IndexReport report_;
     std::unordered_map<std::string, KnownFile> known_;
-    std::unordered_set<std::string> seen_;
+    /// Files of the folder counted now (indexed or found unchanged), with whether this walk read
+    /// them.
+    std::unordered_map<std::string, bool> seen_;
+    /// Every audio file the walk dealt with, read or not.
+    std::unordered_set<std::string> considered_;
+    /// Files this walk stored that were gone by its end.
+    std::vector<std::string> stored_then_gone_;
     /// Files of this folder that other databases hold.
     std::unordered_set<std::string> others_;
     std::vector<IndexedFile> batch_;
