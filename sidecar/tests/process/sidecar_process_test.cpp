@@ -485,28 +485,6 @@ TEST(SidecarProcess, StopsWhenTheHostProcessIsGone) {
     expect_clean_exit(sidecar.process());
 }
 
-/// Whether the process `pid_file` names is gone (or a zombie) within 5 s.
-bool process_ends(const std::filesystem::path& pid_file) {
-    std::ifstream in(pid_file);
-    pid_t pid = 0;
-    if (!(in >> pid)) {
-        return false;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    for (;;) {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string pid_text, name, state;
-        if (!(stat >> pid_text >> name >> state) || state == "Z") {
-            return true;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            ::kill(pid, SIGKILL);
-            return false;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-}
-
 TEST(SidecarProcess, EndsAPluginScanAndEverythingItsHostStartedWhenItStopsOrIsKilled) {
     for (const int stop_signal : {SIGTERM, SIGKILL}) {
         SCOPED_TRACE(stop_signal == SIGTERM ? "SIGTERM" : "SIGKILL");
@@ -552,7 +530,8 @@ TEST(SidecarProcess, EndsAPluginScanAndEverythingItsHostStartedWhenItStopsOrIsKi
         if (stop_signal == SIGTERM) {
             EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
         }
-        EXPECT_TRUE(process_ends(orphan)) << "the host's own process outlived the sidecar";
+        EXPECT_TRUE(named_process_ends(orphan, 5s))
+            << "the host's own process outlived the sidecar";
         EXPECT_NE(scan.get(), 200u);
     }
 }

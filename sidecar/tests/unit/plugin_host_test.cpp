@@ -2,6 +2,7 @@
 // gives when the host cannot run, and scans and captures through a fake host (a shell script
 // that answers as the host does), so no wine is needed.
 
+#include "child_process.h"
 #include "dispatch_json.h"
 #include "http/dispatcher.h"
 #include "http/response.h"
@@ -135,23 +136,7 @@ protected:
 
     /// Whether the child the fake host left in orphan.pid is gone (or a zombie) within 5 s.
     bool orphan_ends() const {
-        std::ifstream pid_file(dir_.path() / "host" / "orphan.pid");
-        pid_t orphan = 0;
-        if (!(pid_file >> orphan)) {
-            return false;
-        }
-        const auto deadline = std::chrono::steady_clock::now() + 5s;
-        for (;;) {
-            std::ifstream stat("/proc/" + std::to_string(orphan) + "/stat");
-            std::string pid_text, name, state;
-            if (!(stat >> pid_text >> name >> state) || state == "Z") {
-                return true;
-            }
-            if (std::chrono::steady_clock::now() >= deadline) {
-                return false;
-            }
-            std::this_thread::sleep_for(20ms);
-        }
+        return testing::named_process_ends(dir_.path() / "host" / "orphan.pid", 5s);
     }
 
     testing::TempDir dir_;
