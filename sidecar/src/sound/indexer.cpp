@@ -118,49 +118,54 @@ private:
     }
 
     /// Files renamed, moved or removed while the walk ran were seen under a name they no longer
-    /// have, or not at all (moved behind the walk). Lists the folder once more (names only, so
-    /// quickly that it is not stopped midway): a file seen that is gone is not counted (and
-    /// leaves the index), one not seen is read now. True when nothing had changed; nothing when
-    /// the folder could not be listed again or the indexing was asked to stop.
+    /// have, or not at all (moved behind the walk). Lists the folder once more (names and types
+    /// only, so quickly that it is not stopped midway): a file seen that is gone is not counted
+    /// (and leaves the index), one not seen is read now. True when nothing had changed; nothing
+    /// when the folder could not be listed again or the indexing was asked to stop.
     std::optional<bool> settle() {
-        std::unordered_set<std::string> present;
+        ++settle_pass_;
+        std::size_t still_there = 0;
+        std::vector<fs::path> arrived;
         const bool walked = walk_entries(
             [&](fs::recursive_directory_iterator& it) {
-                const fs::path& path = it->path();
                 std::error_code error;
-                if (path.filename().string().starts_with('.')) {
-                    if (it->is_directory(error)) {
+                if (it->is_directory(error)) {
+                    if (it->path().filename().string().starts_with('.')) {
                         it.disable_recursion_pending();
                     }
                     return;
                 }
-                if (it->is_regular_file(error) && !it->is_symlink(error) &&
-                    is_indexed_file_name(path.filename()) && !others_.contains(path.string())) {
-                    present.insert(path.string());
+                if (it->is_symlink(error) || !it->is_regular_file(error)) {
+                    return;
+                }
+                const std::string& key = it->path().native();
+                if (const auto seen = seen_.find(key); seen != seen_.end()) {
+                    seen->second.pass = settle_pass_;
+                    ++still_there;
+                } else if (!unread_.contains(key) && is_indexed_file_name(it->path().filename()) &&
+                           !others_.contains(key)) {
+                    arrived.push_back(it->path());
                 }
             },
             false);
         if (!walked) {
             return std::nullopt;
         }
-        bool unchanged = true;
-        for (auto seen = seen_.begin(); seen != seen_.end();) {
-            if (present.contains(seen->first)) {
-                ++seen;
-                continue;
-            }
-            unchanged = false;
-            forget_seen(seen->first, seen->second);
-            seen = seen_.erase(seen);
-        }
-        for (const auto& path : present) {
-            if (!considered_.contains(path)) {
-                if (stop_requested()) {
-                    return std::nullopt;
+        const bool unchanged = still_there == seen_.size() && arrived.empty();
+        if (still_there != seen_.size()) {
+            std::erase_if(seen_, [&](const auto& seen) {
+                if (seen.second.pass == settle_pass_) {
+                    return false;
                 }
-                unchanged = false;
-                consider(path);
+                forget_seen(seen.first, seen.second.read);
+                return true;
+            });
+        }
+        for (const auto& path : arrived) {
+            if (stop_requested()) {
+                return std::nullopt;
             }
+            consider(path);
         }
         return unchanged;
     }
@@ -168,7 +173,6 @@ private:
     /// A file the walk counted is gone: it counts no more, and when this walk stored it, it
     /// leaves the index with the gone ones.
     void forget_seen(const std::string& path, bool read) {
-        considered_.erase(path);
         --report_.found;
         if (!read) {
             --report_.unchanged;
@@ -266,7 +270,6 @@ private:
 
     void consider_file(const fs::path& path) {
         ++report_.found;
-        considered_.insert(path.string());
         std::error_code error;
         Candidate candidate{path, 0, 0};
         candidate.size = static_cast<std::int64_t>(fs::file_size(path, error));
@@ -275,17 +278,18 @@ private:
         }
         if (error) {
             report_.skipped.push_back({path.string(), error.message()});
+            unread_.insert(path.string());
             return;
         }
         const std::string key = path.string();
         if (const auto known = known_.find(key); known != known_.end() &&
                                                  known->second.size == candidate.size &&
                                                  known->second.mtime_ns == candidate.mtime_ns) {
-            seen_[key] = false;
+            seen_[key] = {false, settle_pass_};
             ++report_.unchanged;
             return;
         }
-        seen_[key] = true;
+        seen_[key] = {true, settle_pass_};
         analyse(candidate);
     }
 
@@ -295,6 +299,7 @@ private:
             // A file that no longer reads is dropped from the index with the others that are
             // gone; the report says why.
             seen_.erase(candidate.path.string());
+            unread_.insert(candidate.path.string());
             report_.skipped.push_back({candidate.path.string(), failure->reason});
             return;
         }
@@ -404,11 +409,17 @@ private:
     const IndexerHooks& hooks_;
     IndexReport report_;
     std::unordered_map<std::string, KnownFile> known_;
-    /// Files of the folder counted now (indexed or found unchanged), with whether this walk read
-    /// them.
-    std::unordered_map<std::string, bool> seen_;
-    /// Every audio file the walk dealt with, read or not.
-    std::unordered_set<std::string> considered_;
+    struct SeenFile {
+        /// Read by this walk (else found unchanged).
+        bool read = false;
+        /// The last listing of the folder that found it (0: the walk itself).
+        int pass = 0;
+    };
+    /// Files of the folder counted now (indexed or found unchanged).
+    std::unordered_map<std::string, SeenFile> seen_;
+    /// Audio files the walk could not read (skipped with their reason).
+    std::unordered_set<std::string> unread_;
+    int settle_pass_ = 0;
     /// Files this walk stored that were gone by its end.
     std::vector<std::string> stored_then_gone_;
     /// Files of this folder that other databases hold.
