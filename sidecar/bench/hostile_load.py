@@ -6,13 +6,15 @@ sidecar's resident memory:
   - at rest,
   - while 1,000 idle connections are held open,
   - while one client floods a WebSocket with frames and never reads the answers,
+  - while authenticated uploads are held unfinished (each has sent all of its body but a byte;
+    how many the sidecar took and how many it refused at once),
   - and the sidecar's thread count while 2,000 chat sockets are asked for (how many it accepted
     and how many it refused).
 Every loop is bounded and the script stops the sidecar at the end. It prints figures; it judges
 nothing.
 
 usage: hostile_load.py [--bin PATH] [--idle N] [--requests N] [--flood-mb N] [--chats N]
-                      [--no-test-switch]
+                      [--uploads N] [--upload-mb N] [--no-test-switch]
 """
 
 import argparse
@@ -129,6 +131,38 @@ def open_chat_sockets(port, token, count):
     return held, refused
 
 
+def hold_unfinished_uploads(port, token, count, size):
+    """Starts `count` uploads of `size` bytes, each sending all but the last byte; answers the
+    connections still open and how many the sidecar answered (refused) instead."""
+    head = (f"PUT /plugins/none/image HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+            f"Authorization: Bearer {token}\r\nContent-Type: image/png\r\n"
+            f"Content-Length: {size}\r\n\r\n").encode()
+    block = b"\0" * (1024 * 1024)
+    held, refused = [], 0
+    for _ in range(count):
+        connection = socket.create_connection(("127.0.0.1", port), timeout=10)
+        try:
+            connection.sendall(head)
+            left = size - 1
+            while left > 0:
+                part = block[:min(left, len(block))]
+                connection.sendall(part)
+                left -= len(part)
+            connection.settimeout(0.2)
+            try:
+                answered = connection.recv(1) != b""
+            except socket.timeout:
+                answered = False
+        except OSError:
+            answered = True  # the sidecar answered and closed while the body was sent
+        if answered:
+            refused += 1
+            connection.close()
+        else:
+            held.append(connection)
+    return held, refused
+
+
 def websocket_frame(payload):
     """One masked text frame (mask 0, so the payload goes as it is)."""
     header = bytearray([0x81])
@@ -194,6 +228,8 @@ def main():
     parser.add_argument("--requests", type=int, default=500, help="/health calls per figure")
     parser.add_argument("--flood-mb", type=int, default=400, help="most a flooder sends")
     parser.add_argument("--chats", type=int, default=2000, help="chat sockets to ask for")
+    parser.add_argument("--uploads", type=int, default=16, help="unfinished uploads to hold")
+    parser.add_argument("--upload-mb", type=int, default=32, help="size of each upload")
     parser.add_argument("--no-test-switch", action="store_true",
                         help="for a build that serves the echo stream without --test-streams")
     options = parser.parse_args()
@@ -238,6 +274,16 @@ def main():
                    else "the stream was still open")
         print(f"flooder sent {flooder.sent / 2**20:.1f} MiB; {outcome}; "
               f"RSS afterwards {after:.1f} MiB")
+
+        uploads, refused = hold_unfinished_uploads(port, token, options.uploads,
+                                                   options.upload_mb * 1024 * 1024)
+        time.sleep(0.5)
+        report(f"{options.uploads} uploads of {options.upload_mb} MiB held unfinished",
+               *health_latencies(port, token, options.requests), rss_mib(child.pid))
+        print(f"  {len(uploads)} uploads taken, {refused} refused at once", flush=True)
+        for connection in uploads:
+            connection.close()
+        time.sleep(0.5)
 
         threads_before = thread_count(child.pid)
         chats, refused = open_chat_sockets(port, token, options.chats)

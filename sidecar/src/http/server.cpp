@@ -18,7 +18,7 @@ Server::Server(net::io_context& io, const Dispatcher& dispatcher, const WsRegist
                ServerLimits limits, ServerLog log)
     : io_(io), acceptor_(net::make_strand(io)), retry_timer_(acceptor_.get_executor()),
       dispatcher_(dispatcher), streams_(streams), limits_(limits), log_(std::move(log)),
-      slots_(limits.max_connections) {}
+      slots_(limits.max_connections), bodies_(limits.body_bytes_at_once) {}
 
 std::uint16_t Server::listen() {
     const net::ip::tcp::endpoint endpoint(net::ip::address_v4::loopback(), 0);
@@ -63,7 +63,8 @@ void Server::on_accept(boost::system::error_code ec, net::ip::tcp::socket socket
             at_capacity_ = false;
             log_("below the connection limit again");
         }
-        start_http_session(std::move(socket), dispatcher_, streams_, limits_, std::move(slot));
+        start_http_session(std::move(socket), dispatcher_, streams_, limits_, bodies_,
+                           std::move(slot));
     } else {
         refuse_busy(std::move(socket));
     }
@@ -95,7 +96,8 @@ void Server::refuse_busy(net::ip::tcp::socket socket) {
     }
     HttpResponse busy = error_response(http::status::service_unavailable, "unavailable",
                                        "The sidecar has too many open connections.");
-    refuse_http_connection(std::move(socket), dispatcher_, streams_, limits_, std::move(busy));
+    refuse_http_connection(std::move(socket), dispatcher_, streams_, limits_, bodies_,
+                           std::move(busy));
 }
 
 } // namespace quillarby::sidecar

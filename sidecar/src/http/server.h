@@ -2,6 +2,7 @@
 // The listening socket on 127.0.0.1 and the HTTP connections it accepts. Requests that ask for a
 // WebSocket go to the stream registry; all others to the dispatcher.
 
+#include "http/body_budget.h"
 #include "http/connection_slots.h"
 #include "http/dispatcher.h"
 #include "http/server_options.h"
@@ -28,6 +29,8 @@ public:
 
     /// Connections open now.
     std::size_t open_connections() const { return slots_.in_use(); }
+    /// Bytes of request bodies held now.
+    std::size_t body_bytes_held() const { return bodies_.in_use(); }
 
 private:
     void accept_next();
@@ -43,6 +46,7 @@ private:
     const ServerLimits limits_;
     const ServerLog log_;
     ConnectionSlots slots_;
+    BodyBudget bodies_;
     // On the acceptor's strand only: each condition is logged once until it clears.
     std::chrono::milliseconds retry_delay_{0};
     bool accept_failing_ = false;

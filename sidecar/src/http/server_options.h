@@ -15,6 +15,10 @@ struct ServerLimits {
     /// How long one request may take to arrive, head and body, counted from when the server
     /// starts waiting for it (an idle keep-alive connection waits within this too).
     std::chrono::milliseconds request_timeout = std::chrono::seconds(60);
+    /// Request bodies held in memory at once, over all connections (each until its request is
+    /// answered): a body that does not fit is answered 503 before it is read. Room for the
+    /// largest body a request may have (kMaxBodyBytes) and more.
+    std::size_t body_bytes_at_once = 128u * 1024u * 1024u;
     /// Frames a WebSocket client has not taken yet: past either bound the stream is closed
     /// (1013), and dropped outright when the client reads nothing for `stream_close_grace`.
     std::size_t stream_queue_frames = 4096;

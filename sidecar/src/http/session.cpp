@@ -31,9 +31,10 @@ constexpr auto kDrainTimeout = std::chrono::seconds(1);
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
 public:
     HttpSession(net::ip::tcp::socket socket, const Dispatcher& dispatcher,
-                const WsRegistry& streams, const ServerLimits& limits, ConnectionSlots::Slot slot)
+                const WsRegistry& streams, const ServerLimits& limits, const BodyBudget& bodies,
+                ConnectionSlots::Slot slot)
         : stream_(std::move(socket)), dispatcher_(dispatcher), streams_(streams), limits_(limits),
-          slot_(std::move(slot)) {}
+          bodies_(bodies), slot_(std::move(slot)) {}
 
     void run() {
         net::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->read_next(); });
@@ -50,6 +51,7 @@ public:
 private:
     void read_next() {
         parser_.emplace();
+        body_held_.release(); // the last request's body went with its parser
         parser_->body_limit(kMaxBodyBytes);
         parser_->header_limit(kHeaderLimit);
         // One deadline for the whole request, head and body.
@@ -98,10 +100,19 @@ private:
             answer(parser_->get());
             return;
         }
-        http::async_read(stream_, buffer_, *parser_,
-                         [self = shared_from_this()](beast::error_code read_ec, std::size_t) {
-                             self->on_body(read_ec);
-                         });
+        // Held against the shared bound before a byte of it is read: the declared length now, a
+        // body without one as it arrives.
+        if (!bodies_.hold(body_held_, parser_->content_length().value_or(0))) {
+            refuse_body();
+            return;
+        }
+        read_body();
+    }
+
+    void read_body() {
+        http::async_read_some(
+            stream_, buffer_, *parser_,
+            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_body(ec); });
     }
 
     void on_body(beast::error_code ec) {
@@ -115,7 +126,23 @@ private:
             close();
             return;
         }
+        if (!bodies_.hold(body_held_, parser_->get().body().size())) {
+            refuse_body();
+            return;
+        }
+        if (!parser_->is_done()) {
+            read_body();
+            return;
+        }
         answer(parser_->get());
+    }
+
+    /// Other connections' bodies fill the bound: this one is not read (nor kept).
+    void refuse_body() {
+        body_held_.release();
+        answer_without_body(dispatcher_.reject(
+            parser_->get(), http::status::service_unavailable, "unavailable",
+            "The sidecar is receiving too many request bodies at once; try again shortly."));
     }
 
     /// Answers a complete request; a deferred route answers later, from its work pool, while
@@ -246,6 +273,8 @@ private:
     const Dispatcher& dispatcher_;
     const WsRegistry& streams_;
     const ServerLimits& limits_;
+    const BodyBudget& bodies_;
+    BodyBudget::Held body_held_;
     ConnectionSlots::Slot slot_;
     std::unique_ptr<std::array<char, 4096>> drain_buffer_;
     std::size_t drained_ = 0;
@@ -255,15 +284,16 @@ private:
 
 void start_http_session(net::ip::tcp::socket socket, const Dispatcher& dispatcher,
                         const WsRegistry& streams, const ServerLimits& limits,
-                        ConnectionSlots::Slot slot) {
-    std::make_shared<HttpSession>(std::move(socket), dispatcher, streams, limits, std::move(slot))
+                        const BodyBudget& bodies, ConnectionSlots::Slot slot) {
+    std::make_shared<HttpSession>(std::move(socket), dispatcher, streams, limits, bodies,
+                                  std::move(slot))
         ->run();
 }
 
 void refuse_http_connection(net::ip::tcp::socket socket, const Dispatcher& dispatcher,
                             const WsRegistry& streams, const ServerLimits& limits,
-                            HttpResponse response) {
-    std::make_shared<HttpSession>(std::move(socket), dispatcher, streams, limits, nullptr)
+                            const BodyBudget& bodies, HttpResponse response) {
+    std::make_shared<HttpSession>(std::move(socket), dispatcher, streams, limits, bodies, nullptr)
         ->refuse(std::move(response));
 }
 

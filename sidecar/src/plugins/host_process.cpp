@@ -1,6 +1,9 @@
 #include "plugins/host_process.h"
 
+#include "store/descriptor.h"
+
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -46,6 +49,36 @@ std::vector<char*> pointers_to(std::vector<std::string>& texts) {
     return pointers;
 }
 
+/// Starts the keeper of the run whose process group is `group`: a process in that group that
+/// waits on the lifeline's read end and, when the stand-in is gone (killed outright, so that
+/// nothing else could end the run; every end of the lifeline's write end is then closed), kills
+/// the whole group. The run's first process dies with the stand-in by itself, but what it started
+/// (a Windows program's processes under wine) would otherwise live on. Answers the keeper's id,
+/// or -1 when it could not be started.
+pid_t start_keeper(pid_t group, int lifeline) {
+    const pid_t keeper = fork();
+    if (keeper != 0) {
+        return keeper;
+    }
+    // In the child of a threaded process: async-signal-safe calls only.
+    if (setpgid(0, group) != 0) {
+        _exit(0); // the run is over already
+    }
+    dup2(lifeline, 0);
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+        dup2(null, 1);
+        dup2(null, 2);
+    }
+    // Nothing of the server stays open here: above all no copy of the lifeline's write end.
+    syscall(SYS_close_range, 3U, ~0U, 0U);
+    char byte = 0;
+    while (read(0, &byte, 1) < 0 && errno == EINTR) {
+    }
+    kill(-group, SIGKILL);
+    _exit(0);
+}
+
 } // namespace
 
 BoundedProcesses::BoundedProcesses(std::size_t max_at_once)
@@ -73,6 +106,14 @@ ProcessEnd BoundedProcesses::run(const std::vector<std::string>& argv,
     if (stopping_) {
         return {ProcessEnd::Kind::stopped, 0};
     }
+    // Held open by this process alone while the run lasts: its end tells the run's keeper that
+    // the stand-in is gone (see start_keeper).
+    int lifeline[2] = {-1, -1};
+    if (::pipe2(lifeline, O_CLOEXEC) != 0) {
+        return {};
+    }
+    const Descriptor lifeline_read(lifeline[0]);
+    Descriptor lifeline_write(lifeline[1]);
     // Only async-signal-safe calls between fork and exec: the server has other threads.
     const pid_t pid = fork();
     if (pid == 0) {
@@ -96,6 +137,7 @@ ProcessEnd BoundedProcesses::run(const std::vector<std::string>& argv,
         return {};
     }
     setpgid(pid, pid);
+    const pid_t keeper = start_keeper(pid, lifeline_read.get());
     ++running_;
     groups_.insert(pid);
     lock.unlock();
@@ -129,7 +171,16 @@ ProcessEnd BoundedProcesses::run(const std::vector<std::string>& argv,
         std::this_thread::sleep_for(kPollInterval);
     }
 
+    // The run is over: its keeper goes before the lifeline closes, so it ends nothing.
+    if (keeper > 0) {
+        kill(keeper, SIGKILL);
+        waitpid(keeper, &status, 0);
+    }
     lock.lock();
+    if (stopping_) {
+        // Killed by the stop (perhaps seen as a plain signal): whatever it did is cut short.
+        end = {ProcessEnd::Kind::stopped, 0};
+    }
     groups_.erase(pid);
     --running_;
     lock.unlock();

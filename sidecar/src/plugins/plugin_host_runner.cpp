@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 
 namespace quillarby::sidecar {
@@ -188,7 +189,14 @@ bool PluginHostRunner::inside_folders(const fs::path& path) const {
 }
 
 std::vector<fs::path> PluginHostRunner::modules() const {
-    std::vector<fs::path> found;
+    // Each module once, by the file it really is: a link to a module inside the folders names
+    // the same plug-ins as the module itself, which is listed under its own path.
+    struct Found {
+        fs::path path;
+        fs::path resolved;
+        bool link = false;
+    };
+    std::vector<Found> found;
     for (const auto& folder : settings_.plugin_dirs) {
         std::error_code error;
         fs::recursive_directory_iterator walk(folder, fs::directory_options::skip_permission_denied,
@@ -215,13 +223,25 @@ std::vector<fs::path> PluginHostRunner::modules() const {
                 continue;
             }
             if (inside_folders(path) && found.size() < kMaxModules) {
-                found.push_back(path);
+                std::error_code resolve_error;
+                auto resolved = fs::canonical(path, resolve_error);
+                found.push_back({path, resolve_error ? path : std::move(resolved),
+                                 walk->is_symlink(resolve_error)});
             }
         }
     }
-    std::sort(found.begin(), found.end());
-    found.erase(std::unique(found.begin(), found.end()), found.end());
-    return found;
+    // The module's own path first, then links to it in path order; the first of each is kept.
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        return std::tie(a.resolved, a.link, a.path) < std::tie(b.resolved, b.link, b.path);
+    });
+    std::vector<fs::path> modules;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        if (i == 0 || found[i].resolved != found[i - 1].resolved) {
+            modules.push_back(found[i].path);
+        }
+    }
+    std::sort(modules.begin(), modules.end());
+    return modules;
 }
 
 std::string PluginHostRunner::host_path(const fs::path& path) const {
@@ -288,6 +308,7 @@ HostScan PluginHostRunner::scan() {
     struct Listed {
         std::vector<CatalogueEntry> entries;
         std::string failure;
+        bool stopped = false;
     };
     std::vector<Listed> listed(found.size());
     std::atomic<std::size_t> next{0};
@@ -311,6 +332,7 @@ HostScan PluginHostRunner::scan() {
                 }
                 fs::remove_all(run.dir, error);
             } else {
+                listed[index].stopped = run.end.kind == ProcessEnd::Kind::stopped;
                 listed[index].failure =
                     module.string() + ": " + describe_host_failure(run.result, run.end);
                 // The run's folder (result, log) stays for a look; the next scan reuses none.
@@ -324,6 +346,7 @@ HostScan PluginHostRunner::scan() {
     }
     workers.clear();
     for (auto& each : listed) {
+        scan.stopped = scan.stopped || each.stopped;
         std::move(each.entries.begin(), each.entries.end(), std::back_inserter(scan.entries));
         if (!each.failure.empty()) {
             scan.failures.push_back(std::move(each.failure));

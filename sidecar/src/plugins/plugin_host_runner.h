@@ -52,6 +52,8 @@ struct HostScan {
     std::size_t modules = 0;
     /// One line per module that could not be listed: its path and why.
     std::vector<std::string> failures;
+    /// The runner was stopped during the scan: the list is incomplete.
+    bool stopped = false;
 };
 
 struct HostCapture {

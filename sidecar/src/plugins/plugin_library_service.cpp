@@ -134,10 +134,39 @@ PluginLibraryService::PluginLibraryService(Store& store, PluginCatalogue catalog
 }
 
 PluginLibraryService::~PluginLibraryService() {
+    stop_host();
+    workers_.clear(); // asks each worker to stop and joins it
+    std::lock_guard lock(joined_scan_mutex_);
+    if (scan_thread_.joinable()) {
+        scan_thread_.join();
+    }
+}
+
+void PluginLibraryService::stop_host() {
     if (host_) {
         host_->stop();
     }
-    workers_.clear(); // asks each worker to stop and joins it
+}
+
+std::shared_future<json> PluginLibraryService::start_or_join_scan() {
+    std::lock_guard lock(joined_scan_mutex_);
+    if (joined_scan_.valid() &&
+        joined_scan_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        return joined_scan_;
+    }
+    if (scan_thread_.joinable()) {
+        scan_thread_.join(); // its scan is answered: the thread is ending
+    }
+    std::promise<json> answer;
+    joined_scan_ = answer.get_future().share();
+    scan_thread_ = std::jthread([this, answer = std::move(answer)]() mutable {
+        try {
+            answer.set_value(scan());
+        } catch (...) {
+            answer.set_exception(std::current_exception());
+        }
+    });
+    return joined_scan_;
 }
 
 namespace {
@@ -455,6 +484,11 @@ json PluginLibraryService::scan_with_host() {
         outcome = {{"status", "unavailable"}, {"reason", *reason}};
     } else {
         auto listed = host_->scan();
+        if (listed.stopped) {
+            // The stand-in is stopping: a list cut short would drop the plug-ins it missed.
+            throw ApiError(http::status::service_unavailable, "unavailable",
+                           "The sidecar is stopping; the plug-in scan was not finished.");
+        }
         outcome = {{"status", "completed"},
                    {"modules", listed.modules},
                    {"plugins", listed.entries.size()},

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -63,7 +64,15 @@ public:
     PluginLibraryService& operator=(const PluginLibraryService&) = delete;
 
     nlohmann::json library(bool include_hidden);
+    /// Lists the plug-in folders with the host (or marks the catalogue scanned) and answers the
+    /// library; it takes as long as the host runs.
     nlohmann::json scan();
+    /// Starts scan() on a thread of its own, or joins the scan running now: every caller of one
+    /// scan gets its answer (or its error) from the future.
+    std::shared_future<nlohmann::json> start_or_join_scan();
+    /// The stand-in is stopping: kills the host's running processes (a scan or capture under
+    /// way ends at once) and refuses new runs.
+    void stop_host();
     nlohmann::json hardware() const;
     nlohmann::json set_favorite(const std::string& id, bool favorite);
     nlohmann::json set_categories(const std::vector<std::string>& ids,
@@ -122,6 +131,10 @@ private:
     PluginTestSettings settings_;
     std::unique_ptr<PluginHostRunner> host_;
     std::mutex scan_mutex_;
+    /// The scan started by start_or_join_scan() and its thread, under `joined_scan_mutex_`.
+    std::mutex joined_scan_mutex_;
+    std::shared_future<nlohmann::json> joined_scan_;
+    std::jthread scan_thread_;
     std::condition_variable_any host_work_;
     /// Plug-ins a worker is capturing now.
     std::set<std::string> in_flight_;

@@ -305,8 +305,15 @@ std::vector<ProjectLibrary::Located> ProjectLibrary::scan(const Settings& settin
         }
         const auto take = [&](const fs::directory_entry& entry) {
             std::error_code error;
-            if (entry.is_regular_file(error) && is_project_file(entry.path()) &&
-                seen.insert(entry.path()).second) {
+            if (!entry.is_regular_file(error) || !is_project_file(entry.path())) {
+                return;
+            }
+            // A link is judged by where it leads: one out of the root is not read.
+            if (entry.is_symlink(error) &&
+                !PathGuard::is_within(root, fs::canonical(entry.path(), error))) {
+                return;
+            }
+            if (!error && seen.insert(entry.path()).second) {
                 found.push_back({entry.path(), root});
             }
         };
@@ -379,12 +386,16 @@ json ProjectLibrary::record(const Located& project, const json& all_marks) {
     const ProjectText text = read_project_text(read_text(project.file));
     json missing = json::array();
     json external = json::array();
+    std::error_code folder_error;
+    const fs::path project_folder = fs::weakly_canonical(project.file.parent_path(), folder_error);
     for (const auto& written : text.media) {
         const fs::path media = media_path(project.file, written);
         std::error_code error;
-        if (!fs::exists(media, error)) {
+        // Where the media really is: a link in the project's folder may lead out of it.
+        const fs::path real = fs::canonical(media, error);
+        if (error) {
             missing.push_back(written);
-        } else if (!PathGuard::is_within(project.file.parent_path(), media)) {
+        } else if (!PathGuard::is_within(project_folder, real)) {
             external.push_back(media.string());
         }
     }
@@ -594,6 +605,8 @@ json ProjectLibrary::export_preview(const std::string& path) {
         }
         media.push_back(checked_audio_file(checked, "library"));
     }
+    // The export reads later what is opened now, so a link swapped in meanwhile changes nothing.
+    std::shared_ptr<SoundFile> source = first_readable_media(media);
     {
         std::lock_guard lock(exports_mutex_);
         if (!exporting_.insert(key).second) {
@@ -612,14 +625,14 @@ json ProjectLibrary::export_preview(const std::string& path) {
         auto finished = std::make_shared<std::atomic<bool>>(false);
         export_threads_.push_back(
             {finished,
-             std::jthread([this, file = project.file, media, key, finished](std::stop_token stop) {
+             std::jthread([this, file = project.file, source, key, finished](std::stop_token stop) {
                  const auto until = std::chrono::steady_clock::now() + export_delay_;
                  while (!stop.stop_requested() && std::chrono::steady_clock::now() < until) {
                      std::this_thread::sleep_for(std::chrono::milliseconds(10));
                  }
                  std::optional<std::string> failed;
                  if (!stop.stop_requested()) {
-                     failed = write_preview(file, media, now_text());
+                     failed = write_preview(file, source.get(), now_text());
                  }
                  std::lock_guard done(exports_mutex_);
                  exporting_.erase(key);
@@ -630,6 +643,28 @@ json ProjectLibrary::export_preview(const std::string& path) {
              })});
     }
     return {{"project", record_of(project)}};
+}
+
+std::shared_ptr<SoundFile>
+ProjectLibrary::first_readable_media(const std::vector<fs::path>& media) {
+    for (const auto& path : media) {
+        auto opened = open_regular_file(path);
+        auto* fd = std::get_if<FileDescriptor>(&opened);
+        if (fd == nullptr) {
+            continue;
+        }
+        // Judged by the file actually opened: the name may lead elsewhere since it was checked.
+        const auto real = opened_file_path(fd->get());
+        if (!real || folders_->everything()->check(real->string()).verdict != PathGuard::Verdict::Allowed) {
+            continue;
+        }
+        auto sound = SoundFile::open(std::move(*fd));
+        if (auto* readable = std::get_if<SoundFile>(&sound);
+            readable && readable->info().frames > 0) {
+            return std::make_shared<SoundFile>(std::move(*readable));
+        }
+    }
+    return nullptr;
 }
 
 json ProjectLibrary::load_to_tab(const std::string& path, double start, double end,

@@ -7,6 +7,7 @@
 
 #include "render/bridge_simulation.h"
 #include "sound/library_folders.h"
+#include "sound/sound_file.h"
 #include "store/store.h"
 
 #include <atomic>
@@ -92,6 +93,10 @@ private:
     nlohmann::json marks();
     nlohmann::json record_of(const Located& project) { return record(project, marks()); }
     void mark(const std::string& path, const char* column, const nlohmann::json& value);
+    /// The first of the (checked) media files that reads as audio with some frames, opened now;
+    /// null when none does.
+    std::shared_ptr<SoundFile>
+    first_readable_media(const std::vector<std::filesystem::path>& media);
 
     Store& store_;
     std::vector<std::filesystem::path> seed_;

@@ -40,10 +40,8 @@ std::optional<std::string> write_silence(const fs::path& file) {
     return std::nullopt;
 }
 
-/// Copies at most a minute of `source` into `file`; false when the source does not read.
-bool copy_audio(const fs::path& source, const fs::path& file, double& seconds) {
-    auto opened = SoundFile::open(source);
-    auto* input = std::get_if<SoundFile>(&opened);
+/// Copies at most a minute of `input` into `file`; false when the source does not read.
+bool copy_audio(SoundFile* input, const fs::path& file, double& seconds) {
     if (input == nullptr || input->info().channels < 1 || input->info().samplerate < 1) {
         return false;
     }
@@ -100,21 +98,13 @@ std::optional<PreviewState> read_preview(const fs::path& project) {
     return state;
 }
 
-std::optional<std::string> write_preview(const fs::path& project,
-                                         const std::vector<fs::path>& media,
+std::optional<std::string> write_preview(const fs::path& project, SoundFile* source,
                                          const std::string& exported_at) {
     const auto files = preview_files(project);
     const fs::path audio_part = files.audio.string() + ".part";
     const fs::path manifest_part = files.manifest.string() + ".part";
     double seconds = 0;
-    bool copied = false;
-    for (const auto& source : media) {
-        if (copy_audio(source, audio_part, seconds)) {
-            copied = true;
-            break;
-        }
-    }
-    if (!copied) {
+    if (!copy_audio(source, audio_part, seconds)) {
         seconds = kSilenceSeconds;
         if (auto failed = write_silence(audio_part)) {
             return failed;

@@ -1,10 +1,11 @@
 #pragma once
 // A project's preview audio. REAPER renders it beside the project as "<name>.preview.wav" with a
 // manifest "<name>.preview.json" ({"exported_at", "duration"}); the stand-in has no REAPER, so
-// its export writes the audio of the project's first media file that exists (at most a minute),
+// its export writes the audio of the project's first media file that reads (at most a minute),
 // or a few seconds of silence when there is none.
 
 #include "sound/peaks.h"
+#include "sound/sound_file.h"
 
 #include <filesystem>
 #include <optional>
@@ -31,10 +32,10 @@ struct PreviewState {
 /// The preview of a project when both its files are there and the manifest reads.
 std::optional<PreviewState> read_preview(const std::filesystem::path& project);
 
-/// Writes the preview files (the audio first, each through a temporary file); the reason as text
-/// when that fails.
-std::optional<std::string> write_preview(const std::filesystem::path& project,
-                                         const std::vector<std::filesystem::path>& media,
+/// Writes the preview files (the audio first, each through a temporary file) from `source`, the
+/// project's first media that reads, opened already (silence when there is none); the reason as
+/// text when that fails.
+std::optional<std::string> write_preview(const std::filesystem::path& project, SoundFile* source,
                                          const std::string& exported_at);
 
 struct AudioPeaks {

@@ -133,6 +133,9 @@ render_clip(const fs::path& source, const fs::path& folder, const RenderOptions&
         }
     }
 
+    if (info.frames <= 0) {
+        return failure(RenderFailure::Kind::BadRange, "The sound holds no audio.");
+    }
     // Range in frames.
     const double rate = info.samplerate;
     const double duration = static_cast<double>(info.frames) / rate;

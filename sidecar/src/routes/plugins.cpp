@@ -20,6 +20,8 @@ constexpr std::chrono::milliseconds kCaptureStep{400};
 /// Most plug-ins one import or capture request may name.
 constexpr std::size_t kMaxIdsPerRequest = 5000;
 constexpr std::size_t kMaxRequestIdLength = 128;
+/// Requests waiting for the plug-in host at once (more wait in the pool's queue).
+constexpr std::size_t kHostWorkThreads = 4;
 
 std::vector<std::string> id_list(const json& body, std::string_view key) {
     const auto& list = required_member(body, key, JsonKind::Array);
@@ -72,8 +74,6 @@ void register_catalogue_routes(Router& router, const std::shared_ptr<PluginLibra
     });
     router.add(http::verb::get, "/plugins/hardware",
                [s](const Request&) { return json_response(s->hardware()); });
-    router.add(http::verb::post, "/plugins/scan",
-               [s](const Request&) { return json_response(s->scan()); });
     router.add(http::verb::patch, "/plugins/{id}", [s](const Request& request) {
         const auto body = object_body(request);
         const bool favorite = required_member(body, "favorite", JsonKind::Boolean).get<bool>();
@@ -118,9 +118,6 @@ void register_picture_routes(Router& router, const std::shared_ptr<PluginLibrary
         }
         return picture_response(request, *picture);
     });
-    router.add(http::verb::post, "/plugins/{id}/capture", [s](const Request& request) {
-        return json_response(s->recapture(request.param("id")));
-    });
     router.add(http::verb::post, "/plugins/captures", [s](const Request& request) {
         const auto body = object_body(request);
         const auto* force = optional_member(body, "force", JsonKind::Boolean);
@@ -138,6 +135,20 @@ void register_picture_routes(Router& router, const std::shared_ptr<PluginLibrary
     router.add(http::verb::post, "/plugins/captures/{jobId}/cancel", [s](const Request& request) {
         return json_response(s->cancel_capture(request.param("jobId")));
     });
+}
+
+/// The routes that wait for the plug-in host: a scan lists every module, a recapture runs one
+/// capture (each up to a minute).
+void register_host_routes(Router& router, const std::shared_ptr<PluginLibraryService>& s,
+                          const std::shared_ptr<WorkPool>& host_work) {
+    // A scan asked while one runs joins it: both get its answer, and the host lists once.
+    router.add_deferred(http::verb::post, "/plugins/scan", host_work, [s](const Request&) -> Work {
+        return [scan = s->start_or_join_scan()] { return json_response(scan.get()); };
+    });
+    router.add_deferred(
+        http::verb::post, "/plugins/{id}/capture", host_work, [s](const Request& request) -> Work {
+            return [s, id = request.param("id")] { return json_response(s->recapture(id)); };
+        });
 }
 
 void register_import_routes(Router& router, const std::shared_ptr<PluginLibraryService>& s) {
@@ -172,9 +183,11 @@ std::span<const Migration> plugins_route_migrations() {
 }
 
 void register_plugins_routes(Router& router, std::shared_ptr<PluginLibraryService> service,
-                             bool test_routes) {
+                             bool test_routes, std::shared_ptr<WorkPool> host_work) {
     register_catalogue_routes(router, service);
     register_picture_routes(router, service);
+    register_host_routes(router, service,
+                         host_work ? host_work : std::make_shared<WorkPool>(kHostWorkThreads));
     register_import_routes(router, service);
     if (test_routes) {
         router.add(http::verb::get, "/test/plugins",
@@ -202,7 +215,15 @@ void register_plugins_routes(RouteContext& context) {
     auto service = std::make_shared<PluginLibraryService>(
         context.store, std::move(catalogue), [] { return std::chrono::steady_clock::now(); },
         kCaptureStep, std::move(host), workers);
-    register_plugins_routes(context.router, std::move(service), context.config.test_plugins);
+    auto host_work = std::make_shared<WorkPool>(kHostWorkThreads);
+    // A stop ends the host's runs at once; the requests waiting for them are then answered
+    // before the event loop they answer through goes away.
+    context.before_stop.push_back([service, host_work] {
+        service->stop_host();
+        host_work->shut_down();
+    });
+    register_plugins_routes(context.router, std::move(service), context.config.test_plugins,
+                            std::move(host_work));
 }
 
 } // namespace quillarby::sidecar

@@ -43,9 +43,17 @@ public:
         options.reverse = true;
         auto outcome = render_clip(source, folder_, options);
         if (const auto* failure = std::get_if<RenderFailure>(&outcome)) {
-            if (failure->kind == RenderFailure::Kind::Unreadable) {
+            switch (failure->kind) {
+            case RenderFailure::Kind::Unreadable:
                 throw ApiError(http::status::unsupported_media_type, "unsupported_audio",
                                failure->message);
+            case RenderFailure::Kind::BadRange:
+            case RenderFailure::Kind::BadChannels:
+                // The whole sound was asked for: it holds nothing to reverse (as a render of it
+                // answers, a client error).
+                throw ApiError(http::status::unprocessable_entity, "no_audio", failure->message);
+            case RenderFailure::Kind::WriteFailed:
+                break;
             }
             throw ApiError(http::status::internal_server_error, "render_failed", failure->message);
         }

@@ -8,6 +8,7 @@
 #include "sound/sound_file_edits.h"
 #include "sound/sound_library.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <optional>
@@ -231,6 +232,12 @@ private:
             throw ApiError(http::status::unprocessable_entity, "wave_write_failed", *problem);
         }
         const WaveTextEdit& wave = std::get<WaveTextEdit>(planned);
+        // Judged by the file that was opened: a link in the sound's place that leads out of the
+        // library would have the audio it leads to copied into the library.
+        if (!wave.opened_file() || !library_->holds(asset.database_id, *wave.opened_file())) {
+            throw ApiError(http::status::conflict, "outside_library",
+                           "The sound's file is no longer inside its library.");
+        }
         if (!wave.changes_file()) {
             return std::nullopt;
         }

@@ -283,10 +283,14 @@ std::shared_ptr<SoundLibrary> register_sound_library_routes(RouteContext& contex
         std::cerr << "quillarby-sidecar: " << notice << std::endl;
     }
     const auto recovery = recover_file_edits(context.store, library->folders().sound_folders());
-    if (recovery.renames_finished + recovery.renames_undone + recovery.copies_removed > 0) {
+    if (recovery.renames_finished + recovery.renames_undone + recovery.copies_removed +
+            recovery.kept_for_absent_folders >
+        0) {
         std::cerr << "quillarby-sidecar: file edits cut short: " << recovery.renames_finished
                   << " rename(s) finished, " << recovery.renames_undone << " undone, "
-                  << recovery.copies_removed << " unfinished WAVE copy(ies) removed" << std::endl;
+                  << recovery.copies_removed << " unfinished WAVE copy(ies) removed, "
+                  << recovery.kept_for_absent_folders
+                  << " kept until their folder can be seen again" << std::endl;
     }
     library->start_indexing();
     FileEditSetup file_edits{file_work_of(context), nullptr, {}};

@@ -492,6 +492,11 @@ void ScanJobs::run_root(std::int64_t id, std::size_t number, const std::stop_tok
     std::lock_guard lock(mutex_);
     ScanJob& job = at(id);
     job.files = files_before + report.indexed + report.unchanged;
+    if (!report.stopped && report.folder_error.empty()) {
+        // The walk's final count: files renamed while it ran are counted once, where they are.
+        job.index = job.total = report.found;
+        job.discovered = discovered_before + report.found;
+    }
     for (const auto& skip : report.skipped) {
         job.failures.push_back({skip.path, skip.reason});
     }

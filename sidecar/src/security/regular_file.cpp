@@ -50,6 +50,16 @@ std::variant<FileDescriptor, std::string> open_regular_file(const std::filesyste
     return fd;
 }
 
+std::optional<std::filesystem::path> opened_file_path(int fd) {
+    std::error_code error;
+    auto path = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
+    // A file removed since it was opened reads as "<path> (deleted)", which names nothing.
+    if (error || !path.is_absolute() || path.string().ends_with(" (deleted)")) {
+        return std::nullopt;
+    }
+    return path;
+}
+
 std::optional<std::string> read_regular_file(const std::filesystem::path& path,
                                              std::uintmax_t max_bytes) {
     auto opened = open_regular_file(path);

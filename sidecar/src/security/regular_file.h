@@ -33,6 +33,11 @@ inline constexpr const char* kNotARegularFile = "not a regular file";
 /// The regular file opened for reading (blocking reads), or why not.
 std::variant<FileDescriptor, std::string> open_regular_file(const std::filesystem::path& path);
 
+/// The file an open descriptor reads, as the system names it now (every link resolved): what was
+/// actually opened, whatever the name it was opened by meant a moment later. Nothing when the
+/// system does not say (the file was removed, or /proc is not there).
+std::optional<std::filesystem::path> opened_file_path(int fd);
+
 /// The whole content of a regular file of at most `max_bytes`; nothing when it is no regular
 /// file, is larger or cannot be read.
 std::optional<std::string> read_regular_file(const std::filesystem::path& path,

@@ -264,8 +264,10 @@ std::variant<AudioAnalysis, AnalysisFailure> analyse_audio_file(const std::files
     if (sf_error(file.handle()) != SF_ERR_NO_ERROR) {
         return AnalysisFailure{std::string("read error: ") + sf_strerror(file.handle())};
     }
-    if (frames_read == 0 && analysis.frames > 0) {
-        return AnalysisFailure{"no audio data could be read"};
+    if (frames_read == 0) {
+        // A header with nothing after it (cut short, or never written) is no sound to list.
+        return AnalysisFailure{analysis.frames > 0 ? "no audio data could be read"
+                                                   : "the file holds no audio, only a header"};
     }
     if (frames_read != analysis.frames) {
         // Formats whose header guesses the length (compressed streams, cut files): trust the

@@ -35,6 +35,13 @@ bool inside_library(const std::vector<fs::path>& roots, const fs::path& path) {
                        [&](const fs::path& root) { return PathGuard::is_within(root, folder); });
 }
 
+/// True when `path`'s folder can be seen now. A library folder on a drive that is not mounted
+/// cannot: what an edit there left behind is judged at a start that sees it.
+bool folder_visible(const fs::path& path) {
+    std::error_code error;
+    return fs::is_directory(path.parent_path(), error);
+}
+
 bool present(const fs::path& path) {
     std::error_code error;
     return fs::exists(fs::symlink_status(path, error));
@@ -111,6 +118,12 @@ FileEditRecovery recover_file_edits(Store& store, const std::vector<fs::path>& l
     });
     FileEditRecovery recovery;
     for (const auto& entry : entries) {
+        if (!folder_visible(entry.file) || !folder_visible(entry.other)) {
+            // Neither finished nor undone: forgetting it now would make the renamed file a new
+            // sound (without its edits and playlist places) once the folder is back.
+            ++recovery.kept_for_absent_folders;
+            continue;
+        }
         const bool ours = inside_library(roots, entry.file) && inside_library(roots, entry.other) &&
                           entry.file.parent_path() == entry.other.parent_path();
         bool finish_rename = false;

@@ -37,11 +37,14 @@ struct FileEditRecovery {
     std::size_t renames_finished = 0;
     std::size_t renames_undone = 0;
     std::size_t copies_removed = 0;
+    /// Edits in folders that cannot be seen now (a drive not mounted), kept for a later start.
+    std::size_t kept_for_absent_folders = 0;
 };
 
-/// Finishes or undoes every edit the journal holds (before the library is indexed or edited).
-/// Only files inside `library_roots` are touched, and of hidden copies only those whose names
-/// are exactly the ones WAVE edits make.
+/// Finishes or undoes every edit the journal holds (before the library is indexed or edited),
+/// except those whose folder cannot be seen now, which stay for a start that sees it. Only files
+/// inside `library_roots` are touched, and of hidden copies only those whose names are exactly
+/// the ones WAVE edits make.
 FileEditRecovery recover_file_edits(Store& store,
                                     const std::vector<std::filesystem::path>& library_roots);
 

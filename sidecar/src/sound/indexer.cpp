@@ -8,6 +8,8 @@
 #include <cctype>
 #include <chrono>
 #include <future>
+#include <optional>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace quillarby::sidecar {
@@ -21,6 +23,8 @@ using Clock = std::chrono::steady_clock;
 /// Files per write; a batch is also written when it has waited this long.
 constexpr std::size_t kBatchFiles = 128;
 constexpr auto kBatchWait = std::chrono::milliseconds(500);
+/// Looks at the folder again after the walk at most this often, while files still come and go.
+constexpr int kSettlePasses = 3;
 
 struct Candidate {
     fs::path path;
@@ -50,7 +54,15 @@ public:
                 return files_of_other_databases(db, report_.database_id, root_);
             });
         }
-        const bool complete = walk();
+        bool complete = walk();
+        for (int pass = 0; complete && !report_.stopped && pass < kSettlePasses; ++pass) {
+            const auto settled = settle();
+            if (!settled) {
+                complete = false;
+            } else if (*settled) {
+                break;
+            }
+        }
         store_read_files();
         if (complete && !report_.stopped) {
             drop_missing();
@@ -75,6 +87,12 @@ private:
 
     /// Walks the folder; false when the walk could not be completed.
     bool walk() {
+        return walk_entries([&](fs::recursive_directory_iterator& it) { visit(it); }, true);
+    }
+
+    /// Hands every entry of the folder to `on_entry`, asking between two whether to stop when
+    /// `stoppable`; false when the walk could not be completed.
+    template <class OnEntry> bool walk_entries(OnEntry on_entry, bool stoppable) {
         std::error_code error;
         fs::recursive_directory_iterator it(root_, fs::directory_options::skip_permission_denied,
                                             error);
@@ -87,16 +105,91 @@ private:
                 report_.folder_error = error.message();
                 return false;
             }
-            if (stop_requested()) {
+            if (stoppable && stop_requested()) {
                 return false;
             }
-            visit(it);
+            on_entry(it);
         }
         if (error) {
             report_.folder_error = error.message();
             return false;
         }
         return true;
+    }
+
+    /// Files renamed, moved or removed while the walk ran were seen under a name they no longer
+    /// have, or not at all (moved behind the walk). Lists the folder once more (names and types
+    /// only, so quickly that it is not stopped midway): a file seen that is gone is not counted
+    /// (and leaves the index), one not seen is read now. True when nothing had changed; nothing
+    /// when the folder could not be listed again or the indexing was asked to stop.
+    std::optional<bool> settle() {
+        ++settle_pass_;
+        std::size_t still_there = 0;
+        std::vector<fs::path> arrived;
+        const bool walked = walk_entries(
+            [&](fs::recursive_directory_iterator& it) {
+                std::error_code error;
+                if (it->is_directory(error)) {
+                    if (it->path().filename().string().starts_with('.')) {
+                        it.disable_recursion_pending();
+                    }
+                    return;
+                }
+                if (it->is_symlink(error) || !it->is_regular_file(error)) {
+                    return;
+                }
+                const std::string& key = it->path().native();
+                if (const auto seen = seen_.find(key); seen != seen_.end()) {
+                    seen->second.pass = settle_pass_;
+                    ++still_there;
+                } else if (!unread_.contains(key) && is_indexed_file_name(it->path().filename()) &&
+                           !others_.contains(key)) {
+                    arrived.push_back(it->path());
+                }
+            },
+            false);
+        if (!walked) {
+            return std::nullopt;
+        }
+        const bool unchanged = still_there == seen_.size() && arrived.empty();
+        if (still_there != seen_.size()) {
+            std::erase_if(seen_, [&](const auto& seen) {
+                if (seen.second.pass == settle_pass_) {
+                    return false;
+                }
+                forget_seen(seen.first, seen.second.read);
+                return true;
+            });
+        }
+        for (const auto& path : arrived) {
+            if (stop_requested()) {
+                return std::nullopt;
+            }
+            consider(path);
+        }
+        return unchanged;
+    }
+
+    /// A file the walk counted is gone: it counts no more, and when this walk stored it, it
+    /// leaves the index with the gone ones.
+    void forget_seen(const std::string& path, bool read) {
+        --report_.found;
+        if (!read) {
+            --report_.unchanged;
+            return;
+        }
+        const auto waiting =
+            std::find_if(batch_.begin(), batch_.end(),
+                         [&](const IndexedFile& file) { return file.path == path; });
+        if (waiting != batch_.end()) {
+            batch_.erase(waiting); // never stored
+            return;
+        }
+        finish_writing(); // it may be in the batch being written
+        --report_.indexed;
+        if (!known_.contains(path)) {
+            stored_then_gone_.push_back(path);
+        }
     }
 
     void visit(fs::recursive_directory_iterator& it) {
@@ -185,16 +278,18 @@ private:
         }
         if (error) {
             report_.skipped.push_back({path.string(), error.message()});
+            unread_.insert(path.string());
             return;
         }
         const std::string key = path.string();
-        seen_.insert(key);
         if (const auto known = known_.find(key); known != known_.end() &&
                                                  known->second.size == candidate.size &&
                                                  known->second.mtime_ns == candidate.mtime_ns) {
+            seen_[key] = {false, settle_pass_};
             ++report_.unchanged;
             return;
         }
+        seen_[key] = {true, settle_pass_};
         analyse(candidate);
     }
 
@@ -204,6 +299,7 @@ private:
             // A file that no longer reads is dropped from the index with the others that are
             // gone; the report says why.
             seen_.erase(candidate.path.string());
+            unread_.insert(candidate.path.string());
             report_.skipped.push_back({candidate.path.string(), failure->reason});
             return;
         }
@@ -275,24 +371,36 @@ private:
                 gone.emplace_back(file.id, path);
             }
         }
-        if (gone.empty()) {
+        if (gone.empty() && stored_then_gone_.empty()) {
             return;
         }
+        // Files this walk added and saw go again were never in the index before it: they go
+        // without counting as removed.
+        const std::size_t known_gone = gone.size();
+        store_.with([&](Database& db) {
+            for (const auto& path : stored_then_gone_) {
+                if (const auto stored = known_file(db, report_.database_id, path)) {
+                    gone.emplace_back(stored->id, path);
+                }
+            }
+        });
         store_.with([&](Database& db) {
             Transaction transaction(db);
             // A sound renamed while the walk ran has its new path already: it stays.
             auto still_there = db.prepare("SELECT 1 FROM sound_assets WHERE id = ?1 AND path = ?2");
             std::vector<std::int64_t> ids;
-            for (const auto& [id, path] : gone) {
+            std::size_t removed = 0;
+            for (std::size_t i = 0; i < gone.size(); ++i) {
                 still_there.reset();
-                still_there.bind(1, id).bind(2, std::string_view(path));
+                still_there.bind(1, gone[i].first).bind(2, std::string_view(gone[i].second));
                 if (still_there.step()) {
-                    ids.push_back(id);
+                    ids.push_back(gone[i].first);
+                    removed += i < known_gone ? 1 : 0;
                 }
             }
             remove_indexed_files(db, ids);
             transaction.commit();
-            report_.removed = ids.size();
+            report_.removed = removed;
         });
     }
 
@@ -301,7 +409,19 @@ private:
     const IndexerHooks& hooks_;
     IndexReport report_;
     std::unordered_map<std::string, KnownFile> known_;
-    std::unordered_set<std::string> seen_;
+    struct SeenFile {
+        /// Read by this walk (else found unchanged).
+        bool read = false;
+        /// The last listing of the folder that found it (0: the walk itself).
+        int pass = 0;
+    };
+    /// Files of the folder counted now (indexed or found unchanged).
+    std::unordered_map<std::string, SeenFile> seen_;
+    /// Audio files the walk could not read (skipped with their reason).
+    std::unordered_set<std::string> unread_;
+    int settle_pass_ = 0;
+    /// Files this walk stored that were gone by its end.
+    std::vector<std::string> stored_then_gone_;
     /// Files of this folder that other databases hold.
     std::unordered_set<std::string> others_;
     std::vector<IndexedFile> batch_;

@@ -7,7 +7,10 @@ std::variant<SoundFile, std::string> SoundFile::open(const std::filesystem::path
     if (auto* reason = std::get_if<std::string>(&opened)) {
         return *reason;
     }
-    FileDescriptor fd = std::move(std::get<FileDescriptor>(opened));
+    return open(std::move(std::get<FileDescriptor>(opened)));
+}
+
+std::variant<SoundFile, std::string> SoundFile::open(FileDescriptor fd) {
     SF_INFO info{};
     SNDFILE* handle = sf_open_fd(fd.get(), SFM_READ, &info, SF_FALSE);
     if (handle == nullptr) {

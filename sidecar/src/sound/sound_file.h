@@ -26,6 +26,8 @@ public:
     /// Opens the file for reading; the reason as text when it is no regular file or libsndfile
     /// cannot read it.
     static std::variant<SoundFile, std::string> open(const std::filesystem::path& path);
+    /// Reads a regular file opened already (see open_regular_file).
+    static std::variant<SoundFile, std::string> open(FileDescriptor fd);
 
     SNDFILE* handle() const { return handle_.get(); }
     const SF_INFO& info() const { return info_; }

@@ -1,5 +1,6 @@
 #include "sound/sound_file_edits.h"
 
+#include "security/regular_file.h"
 #include "sound/indexer.h"
 
 #include <algorithm>
@@ -212,6 +213,7 @@ std::variant<WaveTextEdit, std::string> WaveTextEdit::plan(const fs::path& file,
     if (::fstat(edit.source_.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return std::string("The audio file is not a regular file.");
     }
+    edit.opened_ = opened_file_path(edit.source_.get());
     edit.mode_ = info.st_mode & 07777;
     auto layout = read_riff_layout(edit.source_.get(), static_cast<std::uint64_t>(info.st_size));
     if (auto* problem = std::get_if<std::string>(&layout)) {

@@ -52,6 +52,10 @@ public:
     /// False when the file holds these texts already: there is nothing to write.
     bool changes_file() const { return changed_; }
 
+    /// The file that was opened and read (every link resolved when it was opened); nothing when
+    /// the system cannot say.
+    const std::optional<std::filesystem::path>& opened_file() const { return opened_; }
+
     /// Writes the new file to `copy` (which must not exist yet) and flushes it to disk; on a
     /// failure the copy is removed and the reason comes back.
     std::optional<std::string> write_copy(const std::filesystem::path& copy) const;
@@ -60,6 +64,7 @@ private:
     WaveTextEdit() = default;
 
     Descriptor source_;
+    std::optional<std::filesystem::path> opened_;
     mode_t mode_ = 0644;
     RiffLayout layout_;
     std::vector<ChunkOut> chunks_;

@@ -21,6 +21,9 @@ namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 namespace net = boost::asio;
 
+/// The most of a message one read takes.
+constexpr std::size_t kReadPieceBytes = 64 * 1024;
+
 class StreamSession : public std::enable_shared_from_this<StreamSession> {
 public:
     StreamSession(beast::tcp_stream stream, std::unique_ptr<StreamHandler> handler,
@@ -118,10 +121,12 @@ private:
         read_next();
     }
 
+    /// Reads a message a piece at a time, so that one larger than the stream takes is refused
+    /// as soon as it passes the bound instead of being held whole first.
     void read_next() {
-        ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-            self->on_read(ec);
-        });
+        ws_.async_read_some(
+            buffer_, kReadPieceBytes,
+            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_read(ec); });
     }
 
     void on_read(beast::error_code ec) {
@@ -132,7 +137,18 @@ private:
         const std::size_t frame_limit = handler_->max_frame_bytes();
         if (frame_limit > 0 && buffer_.size() > frame_limit) {
             close_now({websocket::close_code::too_big, "message too big"});
-        } else if (ws_.got_text()) {
+        }
+        if (closing_) {
+            // Whatever comes after the close is dropped as it arrives; the read ends with it.
+            buffer_.consume(buffer_.size());
+            read_next();
+            return;
+        }
+        if (!ws_.is_message_done()) {
+            read_next();
+            return;
+        }
+        if (ws_.got_text()) {
             const std::string text = beast::buffers_to_string(buffer_.data());
             guarded("on_frame_text", [&] { handler_->on_frame_text(text); });
             auto frame = read_json(text);

@@ -44,6 +44,83 @@ std::string wave_info_text(const ParsedWave& wave, const std::string& id) {
     return {};
 }
 
+/// The sound "Marked Hit.wav" of a library with a stored edit and a place in a playlist.
+struct KeptSound {
+    std::int64_t id = 0;
+    std::int64_t playlist = 0;
+};
+
+/// Gives "Marked Hit.wav" an edit (description "kept edit", CatID IMPTMetl) and a place in a
+/// playlist, with a sidecar that stops cleanly afterwards.
+KeptSound keep_marked_hit(const fs::path& app_dir, const fs::path& library) {
+    KeptSound kept;
+    LibrarySidecar first(app_dir, library);
+    const auto page = first.get("/sound-library/search?pageSize=10");
+    for (const auto& record : page["records"]) {
+        if (record["name"] == "Marked Hit.wav") {
+            kept.id = record["id"];
+        }
+    }
+    EXPECT_GT(kept.id, 0) << page.dump();
+    EXPECT_EQ(first
+                  .call_json(http::verb::put,
+                             "/sound-library/assets/" + std::to_string(kept.id) + "/metadata-edits",
+                             {{"metadata", {{"description", "kept edit"}}},
+                              {"ucs", {{"catid", "IMPTMetl"}}},
+                              {"saveInWave", false}})
+                  .result_int(),
+              200);
+    kept.playlist =
+        json::parse(first.call_json(http::verb::post, "/assets/playlists", {{"name", "Keepers"}})
+                        .body())["playlist"]["id"];
+    EXPECT_EQ(first
+                  .call_json(http::verb::post,
+                             "/assets/playlists/" + std::to_string(kept.playlist) + "/audio",
+                             {{"assetId", kept.id}})
+                  .result_int(),
+              200);
+    first.stop();
+    return kept;
+}
+
+/// Asks a sidecar that kills itself at `step` to rename the sound to "Marked Crack.wav" or to
+/// save the text "new text" in its WAVE file, and sees it killed.
+void kill_during_edit(const fs::path& app_dir, const fs::path& library, const std::string& step,
+                      std::int64_t id, bool rename) {
+    LibrarySidecar crashing(app_dir, library, {"--test-silent-audio", "--test-crash-at=" + step});
+    const auto asset = "/sound-library/assets/" + std::to_string(id);
+    if (rename) {
+        EXPECT_ANY_THROW(
+            crashing.call_json(http::verb::patch, asset + "/file", {{"name", "Marked Crack.wav"}}));
+    } else {
+        EXPECT_ANY_THROW(crashing.call_json(http::verb::put, asset + "/metadata-edits",
+                                            {{"metadata", {{"description", "new text"}}},
+                                             {"ucs", {{"catid", "IMPTMetl"}}},
+                                             {"saveInWave", true}}));
+    }
+    const auto status = crashing.process().wait(30s);
+    EXPECT_TRUE(status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL);
+}
+
+/// The library holds the kept sound under its id as `name`, with `description`, in its
+/// playlist, beside "Door.wav", and no other file.
+void expect_kept(const LibrarySidecar& after, const fs::path& library, const KeptSound& kept,
+                 const std::string& name, const std::string& description) {
+    // One sound for the file, under its id; nothing else was added or dropped.
+    const auto records = after.get("/sound-library/search?pageSize=10")["records"];
+    EXPECT_EQ(records.size(), 2u) << records.dump();
+    const auto detail = after.get("/sound-library/assets/" + std::to_string(kept.id));
+    EXPECT_EQ(detail["asset"]["name"], name);
+    EXPECT_EQ(detail["metadataEdits"]["metadata"]["description"], description);
+    EXPECT_EQ(detail["metadataEdits"]["ucs"]["catid"], "IMPTMetl");
+    const auto listed =
+        after.get("/sound-library/search?playlistId=" + std::to_string(kept.playlist))["records"];
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0]["id"], kept.id);
+    // No stray file: neither the other name nor a hidden copy.
+    EXPECT_EQ(library_file_names(library), (std::vector<std::string>{"Door.wav", name}));
+}
+
 struct KillCase {
     std::string step;
     bool rename; // else a save in the WAVE file
@@ -72,69 +149,13 @@ TEST(SidecarFileEditKills, ASoundKeepsItsIdentityEditsAndPlacesWhereverAnEditIsK
         write_bytes(library / "Marked Hit.wav", riff_wave_bytes(original));
         write_sound(library / "Door.wav", {});
 
-        std::int64_t id = 0;
-        std::int64_t playlist = 0;
-        {
-            LibrarySidecar first(app_dir, library);
-            const auto page = first.get("/sound-library/search?pageSize=10");
-            for (const auto& record : page["records"]) {
-                if (record["name"] == "Marked Hit.wav") {
-                    id = record["id"];
-                }
-            }
-            ASSERT_GT(id, 0) << page.dump();
-            const auto edits = "/sound-library/assets/" + std::to_string(id) + "/metadata-edits";
-            ASSERT_EQ(first
-                          .call_json(http::verb::put, edits,
-                                     {{"metadata", {{"description", "kept edit"}}},
-                                      {"ucs", {{"catid", "IMPTMetl"}}},
-                                      {"saveInWave", false}})
-                          .result_int(),
-                      200);
-            playlist = json::parse(
-                first.call_json(http::verb::post, "/assets/playlists", {{"name", "Keepers"}})
-                    .body())["playlist"]["id"];
-            ASSERT_EQ(first
-                          .call_json(http::verb::post,
-                                     "/assets/playlists/" + std::to_string(playlist) + "/audio",
-                                     {{"assetId", id}})
-                          .result_int(),
-                      200);
-            first.stop();
-        }
-        {
-            LibrarySidecar crashing(app_dir, library,
-                                    {"--test-silent-audio", "--test-crash-at=" + c.step});
-            const auto asset = "/sound-library/assets/" + std::to_string(id);
-            if (c.rename) {
-                EXPECT_ANY_THROW(crashing.call_json(http::verb::patch, asset + "/file",
-                                                    {{"name", "Marked Crack.wav"}}));
-            } else {
-                EXPECT_ANY_THROW(crashing.call_json(http::verb::put, asset + "/metadata-edits",
-                                                    {{"metadata", {{"description", "new text"}}},
-                                                     {"ucs", {{"catid", "IMPTMetl"}}},
-                                                     {"saveInWave", true}}));
-            }
-            const auto status = crashing.process().wait(30s);
-            ASSERT_TRUE(status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL);
-        }
+        const KeptSound kept = keep_marked_hit(app_dir, library);
+        ASSERT_GT(kept.id, 0);
+        kill_during_edit(app_dir, library, c.step, kept.id, c.rename);
 
         LibrarySidecar after(app_dir, library);
         const std::string name = c.renamed ? "Marked Crack.wav" : "Marked Hit.wav";
-        // One sound for the file, under its id; nothing else was added or dropped.
-        const auto records = after.get("/sound-library/search?pageSize=10")["records"];
-        ASSERT_EQ(records.size(), 2u) << records.dump();
-        const auto detail = after.get("/sound-library/assets/" + std::to_string(id));
-        EXPECT_EQ(detail["asset"]["name"], name);
-        EXPECT_EQ(detail["metadataEdits"]["metadata"]["description"],
-                  c.new_edits_stored ? "new text" : "kept edit");
-        EXPECT_EQ(detail["metadataEdits"]["ucs"]["catid"], "IMPTMetl");
-        const auto listed =
-            after.get("/sound-library/search?playlistId=" + std::to_string(playlist))["records"];
-        ASSERT_EQ(listed.size(), 1u);
-        EXPECT_EQ(listed[0]["id"], id);
-        // No stray file: neither the other name nor a hidden copy.
-        EXPECT_EQ(library_file_names(library), (std::vector<std::string>{"Door.wav", name}));
+        expect_kept(after, library, kept, name, c.new_edits_stored ? "new text" : "kept edit");
         // Every chunk but the texts' is carried byte for byte.
         const auto wave = parse_riff_wave(file_bytes(library / name));
         EXPECT_EQ(wave.riff_size, fs::file_size(library / name) - 8);
@@ -150,6 +171,31 @@ TEST(SidecarFileEditKills, ASoundKeepsItsIdentityEditsAndPlacesWhereverAnEditIsK
         EXPECT_EQ(wave_info_text(wave, "ISFT"), "Field Recorder 2");
         after.stop();
     }
+}
+
+TEST(SidecarFileEditKills, ARenameCutShortIsFinishedByTheFirstStartThatSeesItsFolder) {
+    TempDir dir;
+    const fs::path library = dir.path() / "library";
+    const fs::path unmounted = dir.path() / "library-on-a-drive-not-mounted";
+    const fs::path app_dir = dir.path() / "app";
+    write_sound(library / "Marked Hit.wav", {});
+    write_sound(library / "Door.wav", {});
+    const KeptSound kept = keep_marked_hit(app_dir, library);
+    ASSERT_GT(kept.id, 0);
+    kill_during_edit(app_dir, library, "rename-file-moved", kept.id, true);
+
+    // Two starts while the folder's drive is not mounted.
+    fs::rename(library, unmounted);
+    for (int start = 0; start < 2; ++start) {
+        LibrarySidecar absent(app_dir, library);
+        EXPECT_EQ(absent.get("/sound-library/databases")["databases"].size(), 0u);
+        absent.stop();
+    }
+    fs::rename(unmounted, library);
+
+    LibrarySidecar back(app_dir, library);
+    expect_kept(back, library, kept, "Marked Crack.wav", "kept edit");
+    back.stop();
 }
 
 } // namespace

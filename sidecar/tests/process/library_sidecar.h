@@ -26,10 +26,12 @@ public:
     static constexpr auto kIndexWaitLimit = std::chrono::seconds(20);
 
     /// Starts the sidecar with `switches`, keeping its data in `app_dir` (so a second one over
-    /// the same folders finds it), and waits until `library` is indexed.
+    /// the same folders finds it), and waits until `library` is indexed (when `library` does not
+    /// exist, until the sidecar answers with no database).
     LibrarySidecar(const std::filesystem::path& app_dir, const std::filesystem::path& library,
                    const std::vector<std::string>& switches = {"--test-silent-audio"})
-        : process_(arguments(switches),
+        : library_present_(std::filesystem::exists(library)),
+          process_(arguments(switches),
                    environment_with({"QUILLARBY_APP_DIR=" + app_dir.string(),
                                      "QUILLARBY_SOUND_LIBRARY_DIRS=" + library.string()},
                                     {"QUILLARBY_HOST_PID"})) {
@@ -88,10 +90,11 @@ private:
         while (std::chrono::steady_clock::now() < deadline) {
             // The library folder's database, and those made by imports (never indexed at start).
             const auto databases = get("/sound-library/databases")["databases"];
-            if (!databases.empty() &&
+            const bool all_idle =
                 std::all_of(databases.begin(), databases.end(), [](const auto& database) {
                     return database["index"].value("state", "idle") == "idle";
-                })) {
+                });
+            if (library_present_ ? !databases.empty() && all_idle : databases.empty()) {
                 return;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -99,6 +102,7 @@ private:
         throw std::runtime_error("the library was not indexed in time");
     }
 
+    bool library_present_;
     ChildProcess process_;
     std::uint16_t port_ = 0;
     std::string token_;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <csignal>
 #include <fstream>
+#include <future>
 #include <gtest/gtest.h>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -482,6 +483,57 @@ TEST(SidecarProcess, StopsWhenTheHostProcessIsGone) {
     host.signal(SIGKILL);
     ASSERT_TRUE(host.wait(kExitTimeout)); // reaped: the id no longer names a process
     expect_clean_exit(sidecar.process());
+}
+
+TEST(SidecarProcess, EndsAPluginScanAndEverythingItsHostStartedWhenItStopsOrIsKilled) {
+    for (const int stop_signal : {SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(stop_signal == SIGTERM ? "SIGTERM" : "SIGKILL");
+        TempDir files;
+        const auto plugins = files.path() / "plugins";
+        std::filesystem::create_directories(plugins);
+        std::ofstream(plugins / "slow.clap") << "module";
+        std::ofstream(files.path() / "host.exe") << "host";
+        std::ofstream(files.path() / "launcher.exe") << "launcher";
+        std::filesystem::create_directories(files.path() / "prefix");
+        std::ofstream(files.path() / "prefix" / "system.reg") << "made";
+        // Stands in for wine: the host it would run starts a process of its own and hangs.
+        const auto wine = files.path() / "wine64";
+        const auto orphan = files.path() / "orphan.pid";
+        std::ofstream(wine) << "#!/bin/sh\nsleep 120 & echo $! > '" << orphan.string()
+                            << "'\nsleep 120\n";
+        std::filesystem::permissions(wine, std::filesystem::perms::owner_all);
+        Sidecar sidecar(
+            {.env = {"QUILLARBY_PLUGIN_DIRS=" + plugins.string(),
+                     "QUILLARBY_PLUGIN_HOST=" + (files.path() / "host.exe").string(),
+                     "QUILLARBY_PLUGIN_HOST_LAUNCHER=" + (files.path() / "launcher.exe").string(),
+                     "QUILLARBY_WINE_LOADER=" + wine.string(),
+                     "WINEPREFIX=" + (files.path() / "prefix").string(), "DISPLAY=:99"}});
+        auto scan = std::async(std::launch::async, [&] {
+            try {
+                return http_call(sidecar.port(), http::verb::post, "/plugins/scan",
+                                 {{"Authorization", sidecar.bearer()}})
+                    .result_int();
+            } catch (const std::exception&) {
+                return 0u; // the connection ended unanswered
+            }
+        });
+        const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
+        while (!std::filesystem::exists(orphan) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(10ms);
+        }
+        ASSERT_TRUE(std::filesystem::exists(orphan)) << "the scan never ran the host";
+        std::this_thread::sleep_for(50ms); // the pid is written
+        sidecar.process().signal(stop_signal);
+        // Far less than the 40 s a listing may take: the stop does not wait for the scan.
+        const auto status = sidecar.process().wait(15s);
+        ASSERT_TRUE(status) << "the sidecar waited for the scan";
+        if (stop_signal == SIGTERM) {
+            EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+        }
+        EXPECT_TRUE(named_process_ends(orphan, 5s))
+            << "the host's own process outlived the sidecar";
+        EXPECT_NE(scan.get(), 200u);
+    }
 }
 
 TEST(SidecarDemoAudio, WritesShortPlayableWavFiles) {

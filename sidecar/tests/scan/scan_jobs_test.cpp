@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <thread>
 
 namespace quillarby::sidecar {
@@ -469,6 +470,44 @@ TEST(SidecarScanJobs, AnImportCutShortGoesOnAtTheNextStart) {
     const json done = fixture.wait_terminal(job);
     EXPECT_EQ(done["terminal"]["payload"]["files"], 12);
     EXPECT_EQ(fixture.sounds_in(database), 12);
+}
+
+TEST(SidecarScanJobs, FilesRenamedWhileAnImportWalksAreCountedOnceWhereTheyEndUp) {
+    namespace fs = std::filesystem;
+    ScanFixture fixture({.stepped = true});
+    write_tones(fixture.library() / "Moves" / "A", 6);
+    write_tones(fixture.library() / "Moves" / "B", 6);
+    const auto database = fixture.create_database("Moves");
+    const auto job = fixture.start({fixture.folder("Moves")}, database, "moves")["jobId"];
+    // Two entries: the first folder and its first file. The walk then waits for its next step.
+    fixture.jobs().grant_steps(2);
+    const json progress = fixture.wait_for(
+        job, [](const json& answer) { return answer["progress"]["index"] == 1; })["progress"];
+    // The file read is renamed, and the other folder's files move in beside it under new names.
+    const fs::path first = progress["path"].get<std::string>();
+    const fs::path here = first.parent_path();
+    const fs::path other =
+        here.filename() == "A" ? here.parent_path() / "B" : here.parent_path() / "A";
+    fs::rename(first, here / ("Renamed " + first.filename().string()));
+    for (const auto& entry : fs::directory_iterator(other)) {
+        fs::rename(entry.path(), here / ("Moved " + entry.path().filename().string()));
+    }
+    fixture.jobs().grant_steps(100);
+    const json done = fixture.wait_terminal(job);
+    EXPECT_EQ(done["terminal"]["payload"]["files"], 12) << done.dump();
+    EXPECT_EQ(done["progress"]["total"], 12);
+    // The index holds each file once, where it is now.
+    std::set<std::string> on_disk;
+    for (const auto& entry : fs::recursive_directory_iterator(fixture.library() / "Moves")) {
+        if (entry.is_regular_file()) {
+            on_disk.insert(fs::canonical(entry.path()).string());
+        }
+    }
+    EXPECT_EQ(on_disk.size(), 12u);
+    EXPECT_EQ(fixture.sounds_in(database), 12);
+    for (const auto& path : on_disk) {
+        EXPECT_GT(fixture.store_sound_id(path), 0) << path;
+    }
 }
 
 TEST(SidecarScanJobs, PipelineJobsAreListedWithStagesAndFailurePages) {

@@ -3,6 +3,7 @@
 // output readable line by line; killed on destruction if still running.
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -38,6 +39,11 @@ private:
     std::string pending_;
     bool reaped_ = false;
 };
+
+/// Whether the process whose id `pid_file` holds (a process a test's fake program left behind)
+/// is gone, or a zombie, within `timeout`; one still running then is killed. False also when the
+/// file holds no id.
+bool named_process_ends(const std::filesystem::path& pid_file, std::chrono::milliseconds timeout);
 
 /// The current environment without the variables named in `drop`, plus `add`.
 std::vector<std::string> environment_with(const std::vector<std::string>& add,

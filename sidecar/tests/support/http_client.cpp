@@ -156,21 +156,10 @@ WsOutcome ws_session(std::uint16_t port, const std::string& target,
     return outcome;
 }
 
-WsEnd ws_until_closed(std::uint16_t port, const std::string& target,
-                      const std::vector<std::string>& protocols,
-                      const std::vector<std::string>& send) {
-    net::io_context io;
-    WsStream ws(connect(io, port));
-    websocket::response_type answer;
-    if (const auto ec = ws_handshake(io, ws, port, target, protocols, answer)) {
-        throw beast::system_error(ec);
-    }
-    for (const auto& frame : send) {
-        ws.text(true);
-        if (await(io, [&](auto handler) { ws.async_write(net::buffer(frame), handler); })) {
-            break; // the server has already ended the connection
-        }
-    }
+namespace {
+
+/// Reads and drops frames until the server ends the connection (throws if it does not).
+WsEnd read_until_end(net::io_context& io, WsStream& ws) {
     WsEnd end;
     while (true) {
         beast::flat_buffer buffer;
@@ -189,18 +178,62 @@ WsEnd ws_until_closed(std::uint16_t port, const std::string& target,
     }
 }
 
+} // namespace
+
+WsEnd ws_until_closed(std::uint16_t port, const std::string& target,
+                      const std::vector<std::string>& protocols,
+                      const std::vector<std::string>& send) {
+    net::io_context io;
+    WsStream ws(connect(io, port));
+    websocket::response_type answer;
+    if (const auto ec = ws_handshake(io, ws, port, target, protocols, answer)) {
+        throw beast::system_error(ec);
+    }
+    for (const auto& frame : send) {
+        ws.text(true);
+        if (await(io, [&](auto handler) { ws.async_write(net::buffer(frame), handler); })) {
+            break; // the server has already ended the connection
+        }
+    }
+    return read_until_end(io, ws);
+}
+
+WsEnd ws_unfinished_message(std::uint16_t port, const std::string& target,
+                            const std::vector<std::string>& protocols, const std::string& part) {
+    net::io_context io;
+    WsStream ws(connect(io, port));
+    websocket::response_type answer;
+    if (const auto ec = ws_handshake(io, ws, port, target, protocols, answer)) {
+        throw beast::system_error(ec);
+    }
+    ws.text(true);
+    await(io, [&](auto handler) { ws.async_write_some(false, net::buffer(part), handler); });
+    return read_until_end(io, ws);
+}
+
 struct HeldConnection::Impl {
     net::io_context io;
     std::optional<beast::tcp_stream> stream;
 };
 
-HeldConnection::HeldConnection(std::uint16_t port, const std::string& bytes)
+HeldConnection::HeldConnection(std::uint16_t port, const std::string& bytes, bool read_answer)
     : impl_(std::make_unique<Impl>()) {
     impl_->stream.emplace(connect(impl_->io, port));
-    auto& stream = *impl_->stream;
     if (bytes.empty()) {
         return;
     }
+    if (read_answer) {
+        finish(bytes);
+        return;
+    }
+    auto& stream = *impl_->stream;
+    stream.expires_after(kIoTimeout);
+    await_or_throw(impl_->io,
+                   [&](auto handler) { net::async_write(stream, net::buffer(bytes), handler); });
+}
+
+const std::string& HeldConnection::finish(const std::string& bytes) {
+    auto& stream = *impl_->stream;
     stream.expires_after(kIoTimeout);
     await_or_throw(impl_->io,
                    [&](auto handler) { net::async_write(stream, net::buffer(bytes), handler); });
@@ -209,6 +242,7 @@ HeldConnection::HeldConnection(std::uint16_t port, const std::string& bytes)
         net::async_read_until(stream, net::dynamic_buffer(received), "\r\n\r\n", handler);
     });
     answer_head_ = received.substr(0, received.find("\r\n\r\n"));
+    return answer_head_;
 }
 
 HttpResponse HeldConnection::call(HttpRequest request) {

@@ -49,13 +49,20 @@ WsEnd ws_until_closed(std::uint16_t port, const std::string& target,
                       const std::vector<std::string>& protocols,
                       const std::vector<std::string>& send);
 
-/// A connection that stays open while the object lives: sends `bytes` and reads the answer's head
-/// (up to the blank line) when `bytes` is not empty.
+/// Opens `target` (which must accept), sends `part` as the first piece of a text message that
+/// never ends, then reads until the server ends the connection (throws if it does not).
+WsEnd ws_unfinished_message(std::uint16_t port, const std::string& target,
+                            const std::vector<std::string>& protocols, const std::string& part);
+
+/// A connection that stays open while the object lives: sends `bytes` and, when `bytes` is not
+/// empty and `read_answer` holds, reads the answer's head (up to the blank line).
 class HeldConnection {
 public:
-    HeldConnection(std::uint16_t port, const std::string& bytes);
+    HeldConnection(std::uint16_t port, const std::string& bytes, bool read_answer = true);
     ~HeldConnection();
     const std::string& answer_head() const { return answer_head_; }
+    /// Sends more bytes (the rest of a request) and reads the answer's head.
+    const std::string& finish(const std::string& bytes);
     /// Sends one more request on this connection and reads its answer.
     HttpResponse call(HttpRequest request);
 

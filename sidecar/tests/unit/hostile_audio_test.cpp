@@ -143,6 +143,18 @@ protected:
         });
     }
 
+    /// Indexes `file` while it reads as a short 2-channel sound, then writes it again with the
+    /// header `write_wave_header` makes of the rest; answers the sound's id.
+    std::int64_t indexed_then_rewritten(const std::string& file, unsigned channels,
+                                        std::uint32_t declared_bytes, unsigned frames) {
+        write_wave_header(library_.root() / file, 2, 400, 100);
+        library_.library().start_indexing();
+        library_.library().wait_until_indexed();
+        const std::int64_t id = asset_id(file);
+        write_wave_header(library_.root() / file, channels, declared_bytes, frames);
+        return id;
+    }
+
     testing::SoundLibraryFixture library_;
     testing::TempDir data_;
     SidecarConfig config_;
@@ -151,12 +163,8 @@ protected:
 
 TEST_F(HostileAudioRoutes, AnswersADamagedWideHeaderWithAClientErrorOnEveryAudioRoute) {
     // Indexed while it still read as a 2-channel sound; then the header was damaged.
-    write_wave_header(library_.root() / "Damaged Wide.wav", 2, 400, 100);
-    library_.library().start_indexing();
-    library_.library().wait_until_indexed();
-    const std::int64_t id = asset_id("Damaged Wide.wav");
+    const std::int64_t id = indexed_then_rewritten("Damaged Wide.wav", 1024, 0x7FFFFFF0U, 4);
     ASSERT_GT(id, 0);
-    write_wave_header(library_.root() / "Damaged Wide.wav", 1024, 0x7FFFFFF0U, 4);
 
     const std::string asset = "/sound-library/assets/" + std::to_string(id);
     const struct {
@@ -184,6 +192,25 @@ TEST_F(HostileAudioRoutes, AnswersADamagedWideHeaderWithAClientErrorOnEveryAudio
             library_.call(call.method, call.target, call.body.is_null() ? "" : call.body.dump());
         EXPECT_EQ(answer.result_int(), 415u) << answer.body();
         EXPECT_EQ(json::parse(answer.body())["error"]["code"], "unsupported_audio");
+    }
+}
+
+TEST_F(HostileAudioRoutes, AnswersASoundLeftWithNoAudioWithAClientErrorOnEveryAudioRoute) {
+    // Indexed with its audio; then only its header was left.
+    const std::int64_t id = indexed_then_rewritten("Emptied.wav", 2, 0, 0);
+    ASSERT_GT(id, 0);
+
+    const std::string asset = "/sound-library/assets/" + std::to_string(id);
+    for (const auto& [target, body] : std::vector<std::pair<std::string, std::string>>{
+             {asset + "/reverse-preview", ""},
+             {asset + "/render", "{}"},
+             {asset + "/render", R"({"reverse":true,"mono":true})"}}) {
+        SCOPED_TRACE(target + " " + body);
+        const auto answer =
+            library_.call(body.empty() ? http::verb::get : http::verb::post, target, body);
+        EXPECT_EQ(answer.result_int(), 422u) << answer.body();
+        EXPECT_NE(answer.body().find("The sound holds no audio."), std::string::npos)
+            << answer.body();
     }
 }
 

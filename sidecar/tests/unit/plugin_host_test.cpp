@@ -2,8 +2,12 @@
 // gives when the host cannot run, and scans and captures through a fake host (a shell script
 // that answers as the host does), so no wine is needed.
 
+#include "child_process.h"
 #include "dispatch_json.h"
 #include "http/dispatcher.h"
+#include "http/response.h"
+#include "http/server.h"
+#include "http_client.h"
 #include "plugins/host_result.h"
 #include "plugins/plugin_host_runner.h"
 #include "plugins/plugin_library_service.h"
@@ -11,9 +15,12 @@
 #include "routes/plugins.h"
 #include "temp_dir.h"
 
+#include <boost/asio/io_context.hpp>
 #include <csignal>
 #include <fstream>
+#include <future>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <sys/stat.h>
 #include <thread>
 
@@ -37,9 +44,11 @@ void write_host_test_file(const fs::path& file, const std::string& text) {
 
 // A stand-in for the plug-in host: reads the same options and writes a result file. The module's
 // file name picks the answer: "two.clap" lists two classes, "broken.dll" fails to load,
-// "hangs.vst3" starts a child that would outlive it and then never finishes; a capture copies
-// picture.png beside the script, except for the class "nopicture", whose editor is blank, and
-// hangs as "hangs.vst3" does while a file "hang-captures" lies beside the script.
+// "hangs.vst3" starts a child that would outlive it and then never finishes, "held.clap" says
+// it started (a line in "started") and waits for a file "release" before it lists two classes;
+// a capture copies picture.png beside the script, except for the class "nopicture", whose editor
+// is blank, and hangs as "hangs.vst3" does while a file "hang-captures" lies beside the script.
+// Every listing adds its module to "listings".
 constexpr const char* kFakeHost = R"(#!/bin/sh
 here=$(dirname "$0")
 while [ $# -gt 1 ]; do
@@ -49,8 +58,10 @@ while [ $# -gt 1 ]; do
   esac
   shift 2
 done
+[ -z "$capture" ] && echo "$module" >> "$here/listings"
 case "$module" in
   *hangs.vst3) sleep 60 & echo $! > "$here/orphan.pid"; sleep 60 ;;
+  *held.clap) echo >> "$here/started"; while [ ! -e "$here/release" ]; do sleep 0.02; done ;;
   *broken.dll) printf '{"schema":1,"status":"error","code":"load_failed","diagnostic":"","stage":"module_load"}' > "$result"; exit 1 ;;
 esac
 if [ -n "$capture" ] && [ -e "$here/hang-captures" ]; then
@@ -125,27 +136,12 @@ protected:
 
     /// Whether the child the fake host left in orphan.pid is gone (or a zombie) within 5 s.
     bool orphan_ends() const {
-        std::ifstream pid_file(dir_.path() / "host" / "orphan.pid");
-        pid_t orphan = 0;
-        if (!(pid_file >> orphan)) {
-            return false;
-        }
-        const auto deadline = std::chrono::steady_clock::now() + 5s;
-        for (;;) {
-            std::ifstream stat("/proc/" + std::to_string(orphan) + "/stat");
-            std::string pid_text, name, state;
-            if (!(stat >> pid_text >> name >> state) || state == "Z") {
-                return true;
-            }
-            if (std::chrono::steady_clock::now() >= deadline) {
-                return false;
-            }
-            std::this_thread::sleep_for(20ms);
-        }
+        return testing::named_process_ends(dir_.path() / "host" / "orphan.pid", 5s);
     }
 
     testing::TempDir dir_;
     Store store_{dir_.path() / "db.sqlite3", plugins_migrations()};
+    WsRegistry streams_;
     std::unique_ptr<Router> router_;
     std::shared_ptr<PluginLibraryService> service_;
     std::unique_ptr<Dispatcher> dispatcher_;
@@ -276,13 +272,15 @@ TEST_F(SidecarPluginHost, SaysWhyTheHostCannotRun) {
 
 TEST_F(SidecarPluginHost, ScansTheFoldersWithTheHostAndCapturesTheListedPlugins) {
     write_host_test_file(folder() / "sub" / "broken.dll", "module");
+    fs::create_symlink(folder() / "two.clap", folder() / "sub" / "alias.clap");
     start(fake_settings());
 
     const auto [status, scanned] = call(http::verb::post, "/plugins/scan");
     ASSERT_EQ(status, http::status::ok) << scanned.dump();
     EXPECT_EQ(scanned["scan"]["status"], "completed");
-    EXPECT_EQ(scanned["scan"]["modules"], 2) << "the link out of the folder, the hidden folder "
-                                                "and the text file are no modules";
+    EXPECT_EQ(scanned["scan"]["modules"], 2)
+        << "the link out of the folder, the link to a module listed already, the hidden folder "
+           "and the text file are no modules";
     ASSERT_EQ(scanned["scan"]["failures"].size(), 1u);
     EXPECT_EQ(scanned["scan"]["failures"][0],
               (folder() / "sub" / "broken.dll").string() +
@@ -332,6 +330,101 @@ TEST_F(SidecarPluginHost, ScansTheFoldersWithTheHostAndCapturesTheListedPlugins)
     EXPECT_EQ(record["image"]["url"], "/plugins/clap%3Atwo.clap%23one/image?v=2");
     EXPECT_EQ(call(http::verb::post, "/plugins/clap%3Atwo.clap%23nopicture/capture").first,
               http::status::bad_gateway);
+}
+
+/// Lines of a file the fake host writes (0 when it has none).
+std::size_t lines_in(const fs::path& file) {
+    std::ifstream in(file);
+    std::size_t count = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++count;
+    }
+    return count;
+}
+
+/// Waits up to 10 s for the fake host to write `file`.
+bool appears(const fs::path& file) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!fs::exists(file)) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+TEST_F(SidecarPluginHost, ScansAskedAtOnceJoinOneListingWhileTheRequestThreadsServeOthers) {
+    write_host_test_file(folder() / "held.clap", "module");
+    start(fake_settings());
+    router_->add(http::verb::get, "/health", [](const Request&) {
+        return json_response({{"ok", true}});
+    });
+    // Served as the sidecar serves: four request threads.
+    boost::asio::io_context io;
+    Server server(io, *dispatcher_, streams_);
+    const auto port = server.listen();
+    std::vector<std::jthread> request_threads;
+    for (int i = 0; i < 4; ++i) {
+        request_threads.emplace_back([&io] { io.run(); });
+    }
+    const testing::Headers auth{{"Authorization", std::string("Bearer ") + kHostTestToken}};
+    std::vector<std::future<HttpResponse>> scans;
+    for (int i = 0; i < 4; ++i) {
+        scans.push_back(std::async(std::launch::async, [&] {
+            return testing::http_call(port, http::verb::post, "/plugins/scan", auth);
+        }));
+    }
+    ASSERT_TRUE(appears(dir_.path() / "host" / "started"));
+    const auto asked = std::chrono::steady_clock::now();
+    auto health = std::async(std::launch::async, [&] {
+        return testing::http_call(port, http::verb::get, "/health", auth);
+    });
+    const bool answered_while_scanning = health.wait_for(10s) == std::future_status::ready;
+    const auto waited = std::chrono::steady_clock::now() - asked;
+    const bool scans_still_held = std::all_of(scans.begin(), scans.end(), [](auto& scan) {
+        return scan.wait_for(0s) != std::future_status::ready;
+    });
+    write_host_test_file(dir_.path() / "host" / "release", "");
+    EXPECT_TRUE(answered_while_scanning) << "/health waited for the scans";
+    EXPECT_TRUE(scans_still_held);
+    std::cout << "/health answered in "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()
+              << " ms while four scans ran" << std::endl;
+    EXPECT_EQ(health.get().result_int(), 200);
+    std::vector<json> answers;
+    for (auto& scan : scans) {
+        const auto answer = scan.get();
+        ASSERT_EQ(answer.result_int(), 200) << answer.body();
+        answers.push_back(json::parse(answer.body()));
+    }
+    EXPECT_EQ(answers[0]["plugins"].size(), 4u) << answers[0].dump();
+    for (const auto& answer : answers) {
+        EXPECT_EQ(answer, answers[0]);
+    }
+    EXPECT_EQ(lines_in(dir_.path() / "host" / "started"), 1u) << "each scan listed again";
+    EXPECT_EQ(lines_in(dir_.path() / "host" / "listings"), 2u);
+    server.stop();
+    io.stop();
+}
+
+TEST_F(SidecarPluginHost, AStopEndsAScanAtOnceAndKeepsThePluginsListedBefore) {
+    start(fake_settings());
+    ASSERT_EQ(call(http::verb::post, "/plugins/scan").second["plugins"].size(), 2u);
+    write_host_test_file(folder() / "held.clap", "module");
+    auto scan = service_->start_or_join_scan();
+    ASSERT_TRUE(appears(dir_.path() / "host" / "started"));
+    service_->stop_host();
+    ASSERT_EQ(scan.wait_for(10s), std::future_status::ready) << "the stop waited for the scan";
+    try {
+        scan.get();
+        ADD_FAILURE() << "a scan cut short answered as complete";
+    } catch (const ApiError& error) {
+        EXPECT_EQ(error.status(), http::status::service_unavailable);
+    }
+    // The next start lists what the last complete scan found.
+    start(fake_settings());
+    EXPECT_EQ(call(http::verb::get, "/plugins").second["plugins"].size(), 2u);
 }
 
 TEST_F(SidecarPluginHost, KillsAHostThatOutlivesItsTimeOutWithEverythingItStarted) {

@@ -140,6 +140,13 @@ protected:
 };
 
 TEST_F(SidecarProjectLibrary, ListsProjectsWithTracksMediaAndHealth) {
+    // Links judged by where they lead: media in the project's folder that leads out of it, and a
+    // project file that leads out of the root (not listed, not read).
+    write_sound(root() / "Epsilon" / "e.wav", {});
+    fs::create_symlink(outside() / "ext.wav", root() / "Epsilon" / "linked.wav");
+    write_text_file(root() / "Epsilon" / "Epsilon.rpp",
+                    "<REAPER_PROJECT\n<TRACK\nFILE e.wav\n>\n<TRACK\nFILE linked.wav\n>\n>\n");
+    fs::create_symlink(outside() / "Outside.rpp", root() / "Escape.rpp");
     const struct {
         std::string name;
         std::string relative;
@@ -150,6 +157,7 @@ TEST_F(SidecarProjectLibrary, ListsProjectsWithTracksMediaAndHealth) {
         {"Beta", "Beta.rpp", 1, 0, 0, 0, "No Media", "No Media"},
         {"Gamma Title", "Sub/Gamma.rpp", 3, 1, 0, 1, "External", "External Media"},
         {"Delta", "Complete/Delta.rpp", 1, 1, 0, 0, "OK", "Media Complete"},
+        {"Epsilon", "Epsilon/Epsilon.rpp", 2, 2, 0, 1, "External", "External Media"},
     };
     ASSERT_EQ(projects().size(), std::size(expected));
     for (const auto& c : expected) {
@@ -173,7 +181,8 @@ TEST_F(SidecarProjectLibrary, ListsProjectsWithTracksMediaAndHealth) {
     for (const auto& record : projects("?sortBy=name_desc")) {
         names.push_back(record["name"]);
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"Gamma Title", "Delta", "Beta", "Alpha"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Gamma Title", "Epsilon", "Delta", "Beta", "Alpha"}));
     EXPECT_EQ(projects("?q=GAMMA").size(), 1U);
     EXPECT_EQ(projects("?q=complete").size(), 1U); // by its relative path
 }
@@ -493,12 +502,37 @@ TEST_F(SidecarProjectLibrary, LeavesMediaOutsideTheFoldersOutOfTheExportUnread) 
     for (const float sample : samples) {
         ASSERT_NEAR(sample, 0.25, 0.001); // nothing of the loud sound
     }
-    // The media named by its outside path stays reported, and playing the link is still refused.
-    EXPECT_EQ(record["external_media"], json::array({(outside() / "loud.wav").string()}));
+    // Both ways to the outside sound are reported, and playing the link is still refused.
+    EXPECT_EQ(record["external_media"], json::array({(root() / "Linked" / "link.wav").string(),
+                                                     (outside() / "loud.wav").string()}));
     EXPECT_EQ(call(http::verb::post, "/project-library/projects/waveform",
                    {{"path", (root() / "Linked" / "link.wav").string()}})
                   .status,
               http::status::forbidden);
+}
+
+TEST_F(SidecarProjectLibrary, AnExportReadsTheMediaItCheckedThoughALinkIsSwappedInAfterwards) {
+    write_sound(outside() / "loud.wav",
+                {1, 8000, 2000, SF_FORMAT_WAV | SF_FORMAT_PCM_16, [](long, int) { return 0.75; }});
+    const auto take = root() / "Swap" / "take.wav";
+    write_sound(take,
+                {1, 8000, 4000, SF_FORMAT_WAV | SF_FORMAT_PCM_16, [](long, int) { return 0.25; }});
+    const auto file = root() / "Swap" / "Swap.rpp";
+    write_text_file(file, "<REAPER_PROJECT\n<TRACK\nFILE take.wav\n>\n>\n");
+    const std::string path = fs::canonical(file).string();
+    // An export that takes a while, as REAPER's does.
+    ProjectLibrary slow(*store_, std::vector{root()}, std::chrono::milliseconds(500));
+    slow.export_preview(path);
+    fs::remove(take);
+    fs::create_symlink(outside() / "loud.wav", take);
+
+    const json record = ready_record(slow, path);
+    ASSERT_EQ(record["preview_status"], "Ready");
+    const auto samples = read_sound_samples(record["preview_audio_path"].get<std::string>());
+    ASSERT_EQ(samples.size(), 4000U); // the take as it was checked
+    for (const float sample : samples) {
+        ASSERT_NEAR(sample, 0.25, 0.001); // nothing of the outside sound
+    }
 }
 
 TEST_F(SidecarProjectLibrary, RunsAFewExportsAtOnceAndRefusesMoreAsBusy) {

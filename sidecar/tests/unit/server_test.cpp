@@ -151,6 +151,80 @@ TEST_F(SidecarServer, AnswersAnOversizedHeaderWith431) {
     EXPECT_TRUE(body["error"]["message"].is_string());
 }
 
+/// A stream that takes frames of at most 1 KiB.
+class SmallFrameStream : public StreamHandler {
+public:
+    void on_open(std::shared_ptr<StreamChannel>) override {}
+    void on_message(const nlohmann::json&) override {}
+    std::size_t max_frame_bytes() const override { return 1024; }
+};
+
+TEST_F(SidecarServer, ClosesAStreamOnceAFramePassesItsBoundWithoutWaitingForTheRest) {
+    streams_.add("/ws/small", [](const Target&) { return std::make_unique<SmallFrameStream>(); });
+    // The first 64 KiB of a message that never ends: the bound is passed, nothing more is read.
+    const auto end = testing::ws_unfinished_message(port_, "/ws/small", protocols(),
+                                                    std::string(64 * 1024, 'x'));
+    EXPECT_EQ(end.close_code, 1009u);
+}
+
+/// Room for two bodies of 400 KiB at once.
+class SidecarServerSmallBodyBound : public SidecarServer {
+protected:
+    static ServerLimits small_bound() {
+        ServerLimits limits;
+        limits.body_bytes_at_once = 1024 * 1024;
+        return limits;
+    }
+    SidecarServerSmallBodyBound() : SidecarServer(small_bound()) {
+        router_.add(http::verb::post, "/size", [](const Request& request) {
+            return json_response({{"size", request.body().size()}});
+        });
+    }
+
+    static std::string upload_head(const std::string& framing) {
+        return "POST /size HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer token-1\r\n" + framing +
+               "\r\n\r\n";
+    }
+    static std::string upload_head(std::size_t length) {
+        return upload_head("Content-Length: " + std::to_string(length));
+    }
+};
+
+TEST_F(SidecarServerSmallBodyBound, HoldsTheBodiesOfUnfinishedUploadsWithinOneBound) {
+    constexpr std::size_t kUpload = 400 * 1024;
+    // Two uploads that have sent half their bodies hold room for all of them.
+    testing::HeldConnection first(port_, upload_head(kUpload) + std::string(kUpload / 2, 'a'),
+                                  false);
+    testing::HeldConnection second(port_, upload_head(kUpload) + std::string(kUpload / 2, 'b'),
+                                   false);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (server_.body_bytes_held() < 2 * kUpload && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(server_.body_bytes_held(), 2 * kUpload);
+    // A third that does not fit is answered before its body is read; requests without a body are
+    // served as ever.
+    const testing::HeldConnection third(port_, upload_head(kUpload));
+    EXPECT_EQ(head_of(third.answer_head()), "HTTP/1.1 503 Service Unavailable")
+        << third.answer_head();
+    EXPECT_EQ(http_call(port_, http::verb::get, "/ping", {{"Authorization", "Bearer token-1"}})
+                  .result_int(),
+              200);
+    // A body without a declared length is held as it arrives, and refused once it passes.
+    const testing::HeldConnection chunked(port_, upload_head("Transfer-Encoding: chunked") +
+                                                     "50000\r\n" + std::string(0x50000, 'c'));
+    EXPECT_EQ(head_of(chunked.answer_head()), "HTTP/1.1 503 Service Unavailable")
+        << chunked.answer_head();
+
+    // Answered uploads give their room back.
+    EXPECT_EQ(head_of(first.finish(std::string(kUpload / 2, 'a'))), "HTTP/1.1 200 OK");
+    EXPECT_EQ(head_of(second.finish(std::string(kUpload / 2, 'b'))), "HTTP/1.1 200 OK");
+    const auto whole = http_call(port_, http::verb::post, "/size",
+                                 {{"Authorization", "Bearer token-1"}}, std::string(kUpload, 'd'));
+    EXPECT_EQ(whole.result_int(), 200) << whole.body();
+    EXPECT_EQ(nlohmann::json::parse(whole.body())["size"], kUpload);
+}
+
 class SidecarServerTightLimits : public SidecarServer {
 protected:
     static ServerLimits tight() {

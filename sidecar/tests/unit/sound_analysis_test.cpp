@@ -10,6 +10,7 @@
 namespace quillarby::sidecar {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::SoundSpec;
 using testing::TempDir;
 using testing::write_sound;
@@ -164,11 +165,19 @@ TEST(SidecarSoundAnalysis, AnUnreadableFileGivesItsReason) {
     testing::write_text_file(text, "this is not audio at all, just some words in a file");
     const auto empty = dir.path() / "empty.wav";
     testing::write_text_file(empty, "");
-    for (const auto& file : {text, empty, dir.path() / "missing.wav"}) {
+    // Header-only WAVE files: one written without a frame, one whose audio was cut off.
+    const auto no_frames = dir.path() / "no frames.wav";
+    testing::write_sound(no_frames, {1, 8000, 0});
+    const auto cut = dir.path() / "cut after the header.wav";
+    testing::write_sound(cut, {2, 8000, 8000});
+    fs::resize_file(cut, fs::file_size(no_frames));
+    for (const auto& file : {text, empty, dir.path() / "missing.wav", no_frames, cut}) {
         auto result = analyse_audio_file(file);
         ASSERT_TRUE(std::holds_alternative<AnalysisFailure>(result)) << file;
         EXPECT_FALSE(std::get<AnalysisFailure>(result).reason.empty()) << file;
     }
+    EXPECT_EQ(std::get<AnalysisFailure>(analyse_audio_file(cut)).reason,
+              "the file holds no audio, only a header");
 }
 
 TEST(SidecarSoundAnalysis, KnowsTheAudioExtensions) {

@@ -269,6 +269,43 @@ TEST_F(SoundFileEdits, ALibraryOnlySaveOrARefusedWaveWriteLeavesTheFileAlone) {
               422);
 }
 
+TEST_F(SoundFileEdits, SavingInTheWaveFileJudgesTheFileItOpensByWhereItReallyIs) {
+    const fs::path outside = lib.root().parent_path() / "private.wav";
+    testing::write_sound(
+        outside, {1, 8000, 800, SF_FORMAT_WAV | SF_FORMAT_PCM_16, [](long, int) { return 0.6; }});
+    const std::string outside_before = bytes_of(outside);
+    // Sounds whose files became links after they were indexed.
+    struct Case {
+        const char* sound;
+        fs::path target;
+        int status;
+    };
+    const Case cases[] = {
+        {"Door Wood Slam.wav", outside, 409},
+        {"Wooden Box Drop.wav", lib.root() / "Subfolder" / "Footsteps Gravel.wav", 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sound);
+        const auto id = id_of(c.sound);
+        fs::remove(lib.root() / c.sound);
+        fs::create_symlink(c.target, lib.root() / c.sound);
+        const auto answer = save(id, {{"metadata", {{"description", "linked"}}},
+                                      {"ucs", json::object()},
+                                      {"saveInWave", true}});
+        EXPECT_EQ(answer.result_int(), c.status) << answer.body();
+        if (c.status == 409) {
+            EXPECT_EQ(json::parse(answer.body())["error"]["code"], "outside_library");
+        }
+    }
+    // Nothing of the outside audio came into the library, and nothing changed outside.
+    EXPECT_TRUE(fs::is_symlink(lib.root() / "Door Wood Slam.wav"));
+    EXPECT_EQ(bytes_of(outside), outside_before);
+    for (const auto& name : files_in(lib.root())) {
+        EXPECT_FALSE(is_wave_edit_copy_name(name)) << name;
+    }
+    EXPECT_EQ(comment_of(lib.root() / "Wooden Box Drop.wav"), "linked");
+}
+
 TEST_F(SoundFileEdits, SavingInTheWaveFileRewritesOnlyTheTextChunksAndCarriesTheRestByteForByte) {
     using testing::TestChunk;
     const fs::path file = lib.root() / "Marked Hit.wav";

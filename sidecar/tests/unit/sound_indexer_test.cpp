@@ -81,6 +81,9 @@ TEST_F(SidecarSoundIndexer, IndexesTheAudioFilesAndReportsTheUnreadableOnes) {
     fs::create_symlink(root() / "Subfolder", root() / "Subfolder Link");
     // A named pipe is listed, never opened (which would wait for a writer for ever).
     ASSERT_EQ(::mkfifo((root() / "Pipe.wav").c_str(), 0600), 0);
+    // A WAVE file cut off after its header is no sound of duration 0.
+    write_sound(root() / "Header Only.wav", {1, 8000, 800});
+    fs::resize_file(root() / "Header Only.wav", 44);
 
     const IndexReport report = index();
     EXPECT_EQ(report.indexed, 6u);
@@ -112,14 +115,15 @@ TEST_F(SidecarSoundIndexer, IndexesTheAudioFilesAndReportsTheUnreadableOnes) {
     for (const auto& skip : report.skipped) {
         skipped[fs::path(skip.path).filename().string()] = skip.reason;
     }
-    ASSERT_EQ(skipped.size(), 4u);
+    ASSERT_EQ(skipped.size(), 5u);
     EXPECT_FALSE(skipped.at("broken.wav").empty());
+    EXPECT_EQ(skipped.at("Header Only.wav"), "the file holds no audio, only a header");
     EXPECT_EQ(skipped.at("Linked Out.wav"), "links to a place outside the library folder");
     EXPECT_EQ(skipped.at("Linked Folder Out"), "links to a place outside the library folder");
     EXPECT_EQ(skipped.at("Pipe.wav"), "not a regular file (a named pipe)");
     const auto stored_skips =
         store_->with([&](Database& db) { return index_skips(db, database_id_); });
-    EXPECT_EQ(stored_skips.size(), 4u);
+    EXPECT_EQ(stored_skips.size(), 5u);
 }
 
 TEST_F(SidecarSoundIndexer, ReadsOnlyNewAndChangedFilesAgainAndDropsTheGoneOnes) {
