@@ -1,7 +1,8 @@
 // Sound artwork in Chromium against the stand-in sidecar: thumbnails while scrolling (and none
 // asked for sounds without artwork), thumbnails from the page's database after a reload, one
-// gallery card for sounds sharing a picture that opens their group, and the queued caption of a
-// slow picture. A screenshot goes to web/test-results/.
+// gallery card for sounds sharing a picture that opens their group, the next artworks page asked
+// for only once the gallery's end is scrolled into view, and the queued caption of a slow
+// picture. A screenshot goes to web/test-results/.
 import assert from 'node:assert/strict';
 import { mkdir, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
@@ -127,7 +128,14 @@ describe('sound artwork in Chromium', { timeout: 240000 }, () => {
     assert.deepEqual(requests, []);
   });
 
-  it('shows one gallery card for sounds sharing a picture, which opens their group', async () => {
+  it('shows one gallery card for sounds sharing a picture, which opens their group; the next artworks page comes when scrolled to', async (t) => {
+    const artworksPages = [];
+    const onArtworks = (request) => {
+      const url = new URL(request.url());
+      if (url.pathname === '/sound-library/artworks') artworksPages.push(url.searchParams.get('cursor'));
+    };
+    browser.context.on('request', onArtworks);
+    t.after(() => browser.context.off('request', onArtworks));
     await page.evaluate(() => window.dispatchEvent(new Event('quillarby:toggle-inspector')));
     await page.click('.sound-inspector-tabs button:has-text("Images")');
     const sharedCard = page.locator('button.artwork-gallery-card[aria-label^="Show sounds using the image for Temple Bell"]');
@@ -143,11 +151,13 @@ describe('sound artwork in Chromium', { timeout: 240000 }, () => {
     const shownBefore = await page.locator('button.artwork-gallery-card:not([disabled])').count();
     assert.ok(shownBefore < 41, `${shownBefore} of 41 cards loaded before scrolling`);
     assert.equal(await page.locator('button.artwork-gallery-card').last().isDisabled(), true, 'the last card waits');
+    assert.deepEqual(artworksPages, [null], 'only the first artworks page (24 of the 41 pictures) before scrolling');
     await page.screenshot({ path: join(screenshotDir, 'artwork-gallery.png') });
     await eventually(async () => {
       await scroller.evaluate((element) => element.scrollBy(0, element.clientHeight));
       return (await page.locator('button.artwork-gallery-card:not([disabled])').count()) === 41;
     }, 'every card loaded after scrolling through the inspector');
+    await eventually(() => artworksPages.length === 2 && artworksPages[1], 'the second artworks page, asked for by its cursor');
     await scroller.evaluate((element) => (element.scrollTop = 0));
 
     await sharedCard.click();
