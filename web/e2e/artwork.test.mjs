@@ -1,8 +1,7 @@
 // Sound artwork in Chromium against the stand-in sidecar: thumbnails while scrolling (and none
 // asked for sounds without artwork), thumbnails from the page's database after a reload, one
-// gallery card for sounds sharing a picture that opens their group, the next artworks page asked
-// for only once the gallery's end is scrolled into view, and the queued caption of a slow
-// picture. A screenshot goes to web/test-results/.
+// gallery card for sounds sharing a picture that opens their group, and the queued caption of a
+// slow picture. A screenshot goes to web/test-results/.
 import assert from 'node:assert/strict';
 import { mkdir, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
@@ -129,6 +128,7 @@ describe('sound artwork in Chromium', { timeout: 240000 }, () => {
   });
 
   it('shows one gallery card for sounds sharing a picture, which opens their group; the next artworks page comes when scrolled to', async (t) => {
+    // The Images tab asks for the first artworks page; the next one only once its end is in view.
     const artworksPages = [];
     const onArtworks = (request) => {
       const url = new URL(request.url());
