@@ -43,7 +43,26 @@ function apiOf(sidecar) {
   };
 }
 
+/**
+ * A folder holding one sound as the library, the stand-in over it with the test switches `args`,
+ * and the main page on the sound library; `close` ends and removes them all.
+ */
+async function openImportSession(args) {
+  const library = await writeSoundFolder(['Existing Sound']);
+  const sidecar = await startSidecar({ library: [library.dir], args });
+  const browser = await launchWithEndpoint(switchableEndpoint(sidecar), { viewport: { width: 1280, height: 820 } });
+  const page = await openWorkbench(browser.context, '/index.html?module=sound_library');
+  await page.waitForSelector('#startup-loader', { state: 'detached', timeout: 10000 });
+  const close = async () => {
+    await browser.close();
+    await sidecar.stop();
+    await library.remove();
+  };
+  return { library, sidecar, browser, page, close };
+}
+
 describe('sound imports in Chromium', { timeout: 240000 }, () => {
+  let session;
   let library;
   let sidecar;
   let browser;
@@ -54,21 +73,14 @@ describe('sound imports in Chromium', { timeout: 240000 }, () => {
 
   before(async () => {
     await mkdir(screenshotDir, { recursive: true });
-    library = await writeSoundFolder(['Existing Sound']);
     // Every file an import reads waits for a step the test grants, so the tests decide where
     // an import stands when they pause or cancel it.
-    sidecar = await startSidecar({ library: [library.dir], args: ['--test-scan-steps'] });
+    session = await openImportSession(['--test-scan-steps']);
+    ({ library, sidecar, browser, page } = session);
     api = apiOf(sidecar);
-    browser = await launchWithEndpoint(switchableEndpoint(sidecar), { viewport: { width: 1280, height: 820 } });
-    page = await openWorkbench(browser.context, '/index.html?module=sound_library');
-    await page.waitForSelector('#startup-loader', { state: 'detached', timeout: 10000 });
   });
 
-  after(async () => {
-    await browser?.close();
-    await sidecar?.stop();
-    await library?.remove();
-  });
+  after(() => session?.close());
 
   it('imports a dropped folder into a new database with progress, pause and resume, and its sounds are found', async () => {
     // Written after the start-up indexing, so only the import brings these sounds in.
@@ -195,24 +207,17 @@ describe('sound imports in Chromium', { timeout: 240000 }, () => {
 });
 
 describe('import pipeline task window in Chromium', { timeout: 240000 }, () => {
+  let session;
   let library;
-  let sidecar;
   let browser;
   let page;
 
   before(async () => {
-    library = await writeSoundFolder(['Existing Sound']);
-    sidecar = await startSidecar({ library: [library.dir], args: ['--test-scan-pipeline'] });
-    browser = await launchWithEndpoint(switchableEndpoint(sidecar), { viewport: { width: 1280, height: 820 } });
-    page = await openWorkbench(browser.context, '/index.html?module=sound_library');
-    await page.waitForSelector('#startup-loader', { state: 'detached', timeout: 10000 });
+    session = await openImportSession(['--test-scan-pipeline']);
+    ({ library, browser, page } = session);
   });
 
-  after(async () => {
-    await browser?.close();
-    await sidecar?.stop();
-    await library?.remove();
-  });
+  after(() => session?.close());
 
   it('pages through the failures of a finished job and keeps it dismissed after a reload', async () => {
     const folder = await writeImportFolder(join(library.dir, 'Mixed'), 'Good Tone', 3, 60);
@@ -260,25 +265,19 @@ describe('import pipeline task window in Chromium', { timeout: 240000 }, () => {
 });
 
 describe('the database choice of an import in Chromium, while another import uses a database', { timeout: 240000 }, () => {
+  let session;
   let library;
   let sidecar;
   let browser;
   let page;
 
   before(async () => {
-    library = await writeSoundFolder(['Existing Sound']);
     // Pipeline jobs that wait for steps the test grants: the first one holds its database.
-    sidecar = await startSidecar({ library: [library.dir], args: ['--test-scan-pipeline', '--test-scan-steps'] });
-    browser = await launchWithEndpoint(switchableEndpoint(sidecar), { viewport: { width: 1280, height: 820 } });
-    page = await openWorkbench(browser.context, '/index.html?module=sound_library');
-    await page.waitForSelector('#startup-loader', { state: 'detached', timeout: 10000 });
+    session = await openImportSession(['--test-scan-pipeline', '--test-scan-steps']);
+    ({ library, sidecar, browser, page } = session);
   });
 
-  after(async () => {
-    await browser?.close();
-    await sidecar?.stop();
-    await library?.remove();
-  });
+  after(() => session?.close());
 
   it('offers only the databases no import is using', async () => {
     await createDatabase(page, 'Second');
