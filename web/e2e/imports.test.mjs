@@ -332,8 +332,15 @@ describe('the start-up indexing in Chromium', { timeout: 240000 }, () => {
   });
 
   it('brings the database counts up to date and stays closed once its window is closed', async () => {
-    // The first database list is one read while the indexing was under way: three sounds in.
+    // The first database list is one read while the indexing was under way: three sounds in. The
+    // analysis status reaches the page only after it, as it would when read during the indexing.
     let stale = true;
+    let staleServed;
+    const staleDone = new Promise((resolve) => (staleServed = resolve));
+    await browser.context.route('**/sound-library/embedding-backfill/status*', async (route) => {
+      await staleDone;
+      await route.continue().catch(() => undefined);
+    });
     await browser.context.route('**/sound-library/databases', async (route) => {
       const first = stale && route.request().method() === 'GET';
       if (first) stale = false;
@@ -341,7 +348,8 @@ describe('the start-up indexing in Chromium', { timeout: 240000 }, () => {
       if (!first) return route.fulfill({ response });
       const body = await response.json();
       for (const database of body.databases) database.asset_count = 3;
-      return route.fulfill({ response, json: body });
+      await route.fulfill({ response, json: body });
+      staleServed();
     });
     page = await openWorkbench(browser.context, '/index.html?module=sound_library');
     const count = page.locator('.ds-database-row .database-count');
