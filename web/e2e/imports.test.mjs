@@ -1,11 +1,8 @@
 // Sound imports in Chromium against the stand-in sidecar: a database made in the new-database
 // dialog takes a folder dropped on the main window; the import window streams progress, pauses,
-// resumes and completes, and the sounds become searchable; a cancel stops an import; a refused
-// import says so in the window and the footer, and the hidden chat takes nothing from the drop;
-// with the import pipeline on, the task window pages through a job's failures (a page that cannot
-// be read says so once, without the page's error toast), a closed job stays dismissed after a
-// reload, and a database an import is using is not offered for the next one; the start-up
-// indexing's analysis brings the database counts up to date and stays closed once closed. Screenshots go to web/test-results/.
+// resumes and completes, and the sounds become searchable; a cancel stops an import; with the
+// import pipeline on, the task window pages through a job's failures and a closed job stays
+// dismissed after a reload. Screenshots go to web/test-results/.
 import assert from 'node:assert/strict';
 import { mkdir, rm, writeFile } from 'node:fs/promises';
 import { basename, join } from 'node:path';
@@ -145,23 +142,6 @@ describe('sound imports in Chromium', { timeout: 240000 }, () => {
     );
   });
 
-  it('stops an import on Cancel, keeping nothing running', async () => {
-    const folder = await writeImportFolder(join(library.dir, 'Cancelled'), 'Cancel Tone', 40);
-    await browser.host.emit(page, 'drag-drop', { paths: [folder], position: { x: 400, y: 300 } });
-    await page.getByRole('dialog', { name: 'Choose import database' }).getByRole('button', { name: /^Imports/ }).click();
-    await importWindow(page).waitFor({ timeout: 10000 });
-    await grantScanSteps(5);
-    await importedCount(page).filter({ hasText: / · 5 files$/ }).waitFor({ timeout: 10000 });
-    assert.match(await importWindow(page).locator('.sound-import-pct').textContent(), /^1[23]%$/, 'the import under way');
-    await importWindow(page).getByRole('button', { name: 'Cancel', exact: true }).click();
-    await eventually(async () => (await importWindow(page).count()) === 0, 'the cancelled import window goes away');
-    assert.equal(await page.locator('.ds-runtime-tasks', { hasText: 'Database · ' }).count(), 0, 'the footer line is gone');
-    assert.equal(await page.locator('.ds-runtime-tasks').isVisible(), false, 'the empty task area is hidden');
-    const { databases } = await api('/sound-library/databases');
-    const imports = databases.find((database) => database.name === 'Imports');
-    assert.equal(imports.asset_count, 16 + 5, 'the five files read before the cancel stay');
-  });
-
   it('says in the window and the footer that a refused import failed, and the hidden chat takes nothing from the drop', async () => {
     const refuse = (route) =>
       route.fulfill({ status: 403, contentType: 'application/json', body: JSON.stringify({ error: { code: 'path_not_allowed', message: 'This folder cannot be imported.' } }) });
@@ -189,6 +169,23 @@ describe('sound imports in Chromium', { timeout: 240000 }, () => {
       await page.unroute('**/sound-library/scan/start', refuse);
       await folder.remove();
     }
+  });
+
+  it('stops an import on Cancel, keeping nothing running', async () => {
+    const folder = await writeImportFolder(join(library.dir, 'Cancelled'), 'Cancel Tone', 40);
+    await browser.host.emit(page, 'drag-drop', { paths: [folder], position: { x: 400, y: 300 } });
+    await page.getByRole('dialog', { name: 'Choose import database' }).getByRole('button', { name: /^Imports/ }).click();
+    await importWindow(page).waitFor({ timeout: 10000 });
+    await grantScanSteps(5);
+    await importedCount(page).filter({ hasText: / · 5 files$/ }).waitFor({ timeout: 10000 });
+    assert.match(await importWindow(page).locator('.sound-import-pct').textContent(), /^1[23]%$/, 'the import under way');
+    await importWindow(page).getByRole('button', { name: 'Cancel', exact: true }).click();
+    await eventually(async () => (await importWindow(page).count()) === 0, 'the cancelled import window goes away');
+    assert.equal(await page.locator('.ds-runtime-tasks', { hasText: 'Database · ' }).count(), 0, 'the footer line is gone');
+    assert.equal(await page.locator('.ds-runtime-tasks').isVisible(), false, 'the empty task area is hidden');
+    const { databases } = await api('/sound-library/databases');
+    const imports = databases.find((database) => database.name === 'Imports');
+    assert.equal(imports.asset_count, 16 + 5, 'the five files read before the cancel stay');
   });
 
   it('refuses a folder outside the library folders and shows why', async () => {
