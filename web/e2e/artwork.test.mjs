@@ -139,7 +139,15 @@ describe('sound artwork in Chromium', { timeout: 240000 }, () => {
     assert.deepEqual(requests, []);
   });
 
-  it('shows one gallery card for sounds sharing a picture, which opens their group', async () => {
+  it('shows one gallery card for sounds sharing a picture, which opens their group; the next artworks page comes when scrolled to', async (t) => {
+    // The Images tab asks for the first artworks page; the next one only once its end is in view.
+    const artworksPages = [];
+    const onArtworks = (request) => {
+      const url = new URL(request.url());
+      if (url.pathname === '/sound-library/artworks') artworksPages.push(url.searchParams.get('cursor'));
+    };
+    browser.context.on('request', onArtworks);
+    t.after(() => browser.context.off('request', onArtworks));
     await page.evaluate(() => window.dispatchEvent(new Event('quillarby:toggle-inspector')));
     await page.click('.sound-inspector-tabs button:has-text("Images")');
     const sharedCard = page.locator('button.artwork-gallery-card[aria-label^="Show sounds using the image for Temple Bell"]');
@@ -155,11 +163,13 @@ describe('sound artwork in Chromium', { timeout: 240000 }, () => {
     const shownBefore = await page.locator('button.artwork-gallery-card:not([disabled])').count();
     assert.ok(shownBefore < 41, `${shownBefore} of 41 cards loaded before scrolling`);
     assert.equal(await page.locator('button.artwork-gallery-card').last().isDisabled(), true, 'the last card waits');
+    assert.deepEqual(artworksPages, [null], 'only the first artworks page (24 of the 41 pictures) before scrolling');
     await page.screenshot({ path: join(screenshotDir, 'artwork-gallery.png') });
     await eventually(async () => {
       await scroller.evaluate((element) => element.scrollBy(0, element.clientHeight));
       return (await page.locator('button.artwork-gallery-card:not([disabled])').count()) === 41;
     }, 'every card loaded after scrolling through the inspector');
+    await eventually(() => artworksPages.length === 2 && artworksPages[1], 'the second artworks page, asked for by its cursor');
     await scroller.evaluate((element) => (element.scrollTop = 0));
 
     await sharedCard.click();

@@ -5,7 +5,7 @@
 // import pipeline on, the task window pages through a job's failures and a closed job stays
 // dismissed after a reload. Screenshots go to web/test-results/.
 import assert from 'node:assert/strict';
-import { mkdir, writeFile } from 'node:fs/promises';
+import { mkdir, rm, writeFile } from 'node:fs/promises';
 import { basename, join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { eventually, launchWithEndpoint, openWorkbench, sidecarRequestJson, startSidecar, switchableEndpoint, webDir } from './harness/index.mjs';
@@ -41,7 +41,26 @@ function apiOf(sidecar) {
   };
 }
 
+/**
+ * A folder holding one sound as the library, the stand-in over it with the test switches `args`,
+ * and the main page on the sound library; `close` ends and removes them all.
+ */
+async function openImportSession(args) {
+  const library = await writeSoundFolder(['Existing Sound']);
+  const sidecar = await startSidecar({ library: [library.dir], args });
+  const browser = await launchWithEndpoint(switchableEndpoint(sidecar), { viewport: { width: 1280, height: 820 } });
+  const page = await openWorkbench(browser.context, '/index.html?module=sound_library');
+  await page.waitForSelector('#startup-loader', { state: 'detached', timeout: 10000 });
+  const close = async () => {
+    await browser.close();
+    await sidecar.stop();
+    await library.remove();
+  };
+  return { library, sidecar, browser, page, close };
+}
+
 describe('sound imports in Chromium', { timeout: 240000 }, () => {
+  let session;
   let library;
   let sidecar;
   let browser;
@@ -52,21 +71,14 @@ describe('sound imports in Chromium', { timeout: 240000 }, () => {
 
   before(async () => {
     await mkdir(screenshotDir, { recursive: true });
-    library = await writeSoundFolder(['Existing Sound']);
     // Every file an import reads waits for a step the test grants, so the tests decide where
     // an import stands when they pause or cancel it.
-    sidecar = await startSidecar({ library: [library.dir], args: ['--test-scan-steps'] });
+    session = await openImportSession(['--test-scan-steps']);
+    ({ library, sidecar, browser, page } = session);
     api = apiOf(sidecar);
-    browser = await launchWithEndpoint(switchableEndpoint(sidecar), { viewport: { width: 1280, height: 820 } });
-    page = await openWorkbench(browser.context, '/index.html?module=sound_library');
-    await page.waitForSelector('#startup-loader', { state: 'detached', timeout: 10000 });
   });
 
-  after(async () => {
-    await browser?.close();
-    await sidecar?.stop();
-    await library?.remove();
-  });
+  after(() => session?.close());
 
   it('imports a dropped folder into a new database with progress, pause and resume, and its sounds are found', async () => {
     // Written after the start-up indexing, so only the import brings these sounds in.
@@ -131,6 +143,35 @@ describe('sound imports in Chromium', { timeout: 240000 }, () => {
     );
   });
 
+  it('says in the window and the footer that a refused import failed, and the hidden chat takes nothing from the drop', async () => {
+    const refuse = (route) =>
+      route.fulfill({ status: 403, contentType: 'application/json', body: JSON.stringify({ error: { code: 'path_not_allowed', message: 'This folder cannot be imported.' } }) });
+    await page.route('**/sound-library/scan/start', refuse);
+    const folder = await writeSoundFolder(['Refused One']);
+    try {
+      // A folder and a sound: the chat, were it listening, would refuse the one and attach the other.
+      await browser.host.emit(page, 'drag-drop', { paths: [folder.dir, join(folder.dir, 'Refused One.wav')], position: { x: 400, y: 300 } });
+      await page.getByRole('dialog', { name: 'Choose import database' }).getByRole('button', { name: /^Imports/ }).click();
+      await importWindow(page).locator('.sound-import-error', { hasText: 'This folder cannot be imported.' }).waitFor({ timeout: 10000 });
+      assert.match(await importWindow(page).locator('.sound-import-title').textContent(), /^Indexing failed: /);
+      // Nothing was imported: an empty bar, not the sliding one of a total still growing.
+      assert.equal(await importWindow(page).locator('.sound-import-track.is-unknown').count(), 0);
+      assert.equal(await importWindow(page).locator('.sound-import-bar').evaluate((bar) => bar.style.width), '0%');
+      await page.locator('.ds-runtime-tasks', { hasText: 'Database · Failed · 0 files' }).waitFor({ timeout: 10000 });
+      await page.screenshot({ path: join(screenshotDir, 'import-refused.png') });
+      // The chat module stays mounted while hidden: its composer took neither the drop nor a word about it.
+      assert.equal(await page.locator('.ds-toast', { hasText: 'Only audio files are supported.' }).count(), 0, 'no refusal from the chat composer');
+      assert.equal(await page.locator('.chat-attachment').count(), 0, 'nothing attached to the chat');
+
+      await importWindow(page).getByRole('button', { name: 'Close', exact: true }).click();
+      await eventually(async () => (await importWindow(page).count()) === 0, 'the window closes');
+      assert.equal(await page.locator('.ds-runtime-tasks', { hasText: 'Database · ' }).count(), 0, 'the footer line goes with it');
+    } finally {
+      await page.unroute('**/sound-library/scan/start', refuse);
+      await folder.remove();
+    }
+  });
+
   it('stops an import on Cancel, keeping nothing running', async () => {
     const folder = await writeImportFolder(join(library.dir, 'Cancelled'), 'Cancel Tone', 40);
     await browser.host.emit(page, 'drag-drop', { paths: [folder], position: { x: 400, y: 300 } });
@@ -192,24 +233,17 @@ describe('sound imports in Chromium', { timeout: 240000 }, () => {
 });
 
 describe('import pipeline task window in Chromium', { timeout: 240000 }, () => {
+  let session;
   let library;
-  let sidecar;
   let browser;
   let page;
 
   before(async () => {
-    library = await writeSoundFolder(['Existing Sound']);
-    sidecar = await startSidecar({ library: [library.dir], args: ['--test-scan-pipeline'] });
-    browser = await launchWithEndpoint(switchableEndpoint(sidecar), { viewport: { width: 1280, height: 820 } });
-    page = await openWorkbench(browser.context, '/index.html?module=sound_library');
-    await page.waitForSelector('#startup-loader', { state: 'detached', timeout: 10000 });
+    session = await openImportSession(['--test-scan-pipeline']);
+    ({ library, browser, page } = session);
   });
 
-  after(async () => {
-    await browser?.close();
-    await sidecar?.stop();
-    await library?.remove();
-  });
+  after(() => session?.close());
 
   it('pages through the failures of a finished job and keeps it dismissed after a reload', async () => {
     const folder = await writeImportFolder(join(library.dir, 'Mixed'), 'Good Tone', 3, 60);
@@ -237,5 +271,129 @@ describe('import pipeline task window in Chromium', { timeout: 240000 }, () => {
     await page.evaluate(() => window.dispatchEvent(new Event('quillarby:open-import-tasks')));
     await new Promise((resolve) => setTimeout(resolve, 1500));
     assert.equal(await window.count(), 0, 'a dismissed finished job is not shown again');
+  });
+
+  it('says once that a page of failures cannot be read, without the page error toast', async () => {
+    const refuse = (route) => route.fulfill({ status: 500, contentType: 'application/json', body: JSON.stringify({ error: { code: 'internal', message: 'Failure list broke.' } }) });
+    await page.route(/\/sound-library\/imports\/\d+\/errors/, refuse);
+    try {
+      const folder = await writeImportFolder(join(library.dir, 'Mixed Again'), 'Good Again', 1, 3);
+      await browser.host.emit(page, 'drag-drop', { paths: [folder], position: { x: 400, y: 300 } });
+      const window = page.locator('section.import-task-window');
+      await window.locator('.import-error-note', { hasText: '失败列表暂时无法读取，请稍后重试。' }).waitFor({ timeout: 20000 });
+      await page.screenshot({ path: join(screenshotDir, 'import-pipeline-failures-unreadable.png') });
+      assert.equal(await page.locator('.ds-toast').count(), 0, 'no toast beside the note');
+      await window.getByRole('button', { name: '关闭', exact: true }).click();
+    } finally {
+      await page.unroute(/\/sound-library\/imports\/\d+\/errors/, refuse);
+    }
+  });
+});
+
+describe('the database choice of an import in Chromium, while another import uses a database', { timeout: 240000 }, () => {
+  let session;
+  let library;
+  let sidecar;
+  let browser;
+  let page;
+
+  before(async () => {
+    // Pipeline jobs that wait for steps the test grants: the first one holds its database.
+    session = await openImportSession(['--test-scan-pipeline', '--test-scan-steps']);
+    ({ library, sidecar, browser, page } = session);
+  });
+
+  after(() => session?.close());
+
+  it('offers only the databases no import is using', async () => {
+    await createDatabase(page, 'Second');
+    const { databases } = await sidecarRequestJson(sidecar, '/sound-library/databases');
+    const second = databases.find((database) => database.name === 'Second');
+    const first = databases.find((database) => database.id !== second.id);
+    const drop = (paths) => browser.host.emit(page, 'drag-drop', { paths, position: { x: 400, y: 300 } });
+    const choice = page.getByRole('dialog', { name: 'Choose import database' });
+
+    await drop([await writeImportFolder(join(library.dir, 'Held'), 'Held Tone', 3)]);
+    await choice.getByRole('button', { name: new RegExp(`^${basename(library.dir)}`) }).click();
+    // The job holds the first database until steps are granted; the sidebar shows it in use.
+    await page.locator('.ds-database-row.is-disabled', { hasText: basename(library.dir) }).waitFor({ timeout: 20000 });
+
+    // With one database left to offer, the next drop goes into it without asking.
+    await drop([await writeImportFolder(join(library.dir, 'Next'), 'Next Tone', 2)]);
+    const jobs = await eventually(async () => {
+      const { jobs: list } = await sidecarRequestJson(sidecar, '/sound-library/imports');
+      return list.some((job) => job.databaseId === second.id) && list;
+    }, 'an import into the second database');
+    assert.deepEqual(jobs.map((job) => job.databaseId).sort(), [first.id, second.id].sort());
+    assert.equal(await choice.count(), 0, 'no choice that offers the database in use');
+    await sidecarRequestJson(sidecar, '/test/scan/steps', { method: 'POST', body: JSON.stringify({ count: 100 }) });
+  });
+});
+
+describe('the start-up indexing in Chromium', { timeout: 240000 }, () => {
+  let library;
+  let sidecar;
+  let browser;
+  let page;
+  const names = Array.from({ length: 8 }, (_, i) => `Startup Tone ${i + 1}`);
+  const analysis = async () => (await sidecarRequestJson(sidecar, '/sound-library/embedding-backfill/status')).job;
+
+  before(async () => {
+    library = await writeSoundFolder(names);
+    // The audio analysis after the start-up indexing takes half a second a file; the test pauses it
+    // as soon as it runs, so the page meets it running.
+    sidecar = await startSidecar({ library: [library.dir], awaitIndex: false, args: ['--test-scan-file-delay-ms=500'] });
+    const running = await eventually(async () => {
+      const job = await analysis();
+      return job?.running === true && job;
+    }, 'the analysis after the start-up indexing');
+    await sidecarRequestJson(sidecar, `/sound-library/embedding-backfill/pause?job_id=${running.job_id}`, { method: 'POST' });
+    browser = await launchWithEndpoint(switchableEndpoint(sidecar), { viewport: { width: 1280, height: 820 } });
+  });
+
+  after(async () => {
+    await browser?.close();
+    await sidecar?.stop();
+    await library?.remove();
+  });
+
+  it('brings the database counts up to date and stays closed once its window is closed', async () => {
+    // The first database list is one read while the indexing was under way: three sounds in. The
+    // analysis status reaches the page only after it, as it would when read during the indexing.
+    let stale = true;
+    let staleServed;
+    const staleDone = new Promise((resolve) => (staleServed = resolve));
+    await browser.context.route('**/sound-library/embedding-backfill/status*', async (route) => {
+      await staleDone;
+      await route.continue().catch(() => undefined);
+    });
+    await browser.context.route('**/sound-library/databases', async (route) => {
+      const first = stale && route.request().method() === 'GET';
+      if (first) stale = false;
+      const response = await route.fetch();
+      if (!first) return route.fulfill({ response });
+      const body = await response.json();
+      for (const database of body.databases) database.asset_count = 3;
+      await route.fulfill({ response, json: body });
+      staleServed();
+    });
+    page = await openWorkbench(browser.context, '/index.html?module=sound_library');
+    const count = page.locator('.ds-database-row .database-count');
+    await page.locator('.ds-runtime-tasks', { hasText: 'Paused · ' }).waitFor({ timeout: 20000 });
+    await eventually(async () => (await count.textContent()) === String(names.length), 'the count of every indexed sound');
+
+    // Files gone before the analysis reads them are its failures: the window shows them with Close.
+    for (const name of names.slice(2)) await rm(join(library.dir, `${name}.wav`));
+    await sidecarRequestJson(sidecar, `/sound-library/embedding-backfill/resume?job_id=${(await analysis()).job_id}`, { method: 'POST' });
+    await importWindow(page).getByRole('button', { name: 'Close', exact: true }).waitFor({ timeout: 30000 });
+    assert.match(await importWindow(page).locator('.sound-import-title').textContent(), /^Indexing complete: /);
+    await importWindow(page).getByRole('button', { name: 'Close', exact: true }).click();
+    // Two more answers of the analysis status: the closed analysis does not come back.
+    for (let answers = 0; answers < 2; answers += 1) {
+      await page.waitForResponse((response) => new URL(response.url()).pathname === '/sound-library/embedding-backfill/status');
+    }
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    assert.equal(await importWindow(page).count(), 0, 'one Close is enough');
+    assert.equal(await page.locator('.ds-runtime-tasks', { hasText: 'Database · ' }).count(), 0);
   });
 });

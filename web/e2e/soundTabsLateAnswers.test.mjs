@@ -1,7 +1,8 @@
 // Late answers in the sound library's tabs, in Chromium against the stand-in sidecar: a find
-// similar held back by Playwright routing ends with a new search of its tab and with the close of
-// its tab (its id then given to a new tab), and its answer lands nowhere; a failed plain search
-// leaves the table empty instead of showing the previous query's rows.
+// similar held back by Playwright routing ends with a new search of its tab, with the close of
+// its tab and with a history Back that takes its tab away (its id then given to a new tab), and
+// its answer lands nowhere; a failed plain search leaves the table empty instead of showing the
+// previous query's rows.
 import assert from 'node:assert/strict';
 import { mkdir } from 'node:fs/promises';
 import { join } from 'node:path';
@@ -25,10 +26,10 @@ describe('late answers in the sound tabs', { timeout: 240000 }, () => {
   const rowNames = () => page.$$eval(`${rowSelector} td[data-column="name"]`, (cells) => cells.map((cell) => cell.textContent));
   const activeTabName = () => page.locator('.source-tab.active [role="tab"]').textContent();
   const tabNames = () => page.$$eval('.source-tabs [role="tab"]', (tabs) => tabs.map((tab) => tab.textContent));
-  /** Starts a find similar of the first row and waits until its request is held. */
-  async function holdFindSimilar() {
+  /** Starts a find similar of the first row (`select`: by clicking it, else as selected) and waits until its request is held. */
+  async function holdFindSimilar({ select = true } = {}) {
     const before = held.length;
-    await page.locator(rowSelector).first().click();
+    if (select) await page.locator(rowSelector).first().click();
     await page.locator('.find-similar-control__run').click();
     await eventually(() => held.length === before + 1, 'the held find-similar request');
     return held[held.length - 1];
@@ -104,6 +105,29 @@ describe('late answers in the sound tabs', { timeout: 240000 }, () => {
     assert.deepEqual(await tabNames(), ['Search: Wind', 'New search']);
     assert.equal((await rowNames()).length, 5);
     await page.screenshot({ path: join(screenshotDir, 'sound-tabs-late-answer.png') });
+  });
+
+  it('drops the answer of a tab that a history Back took away, also when a new tab gets its id', async () => {
+    const before = await tabNames();
+    await page.click('.source-tab-new');
+    await eventually(async () => (await tabNames()).length === before.length + 1, 'a new tab');
+    await eventually(async () => (await rowNames()).length === 5, 'every sound in the new tab');
+    // The new tab's first row is selected without a history entry of its own, so one Back goes
+    // over "New sound search".
+    const entry = await holdFindSimilar({ select: false });
+    assert.match(await page.textContent('.find-similar-control__run'), /Finding/);
+    await page.getByRole('button', { name: 'Back', exact: true }).click();
+    await eventually(async () => (await tabNames()).length === before.length, 'the history Back that takes the new tab away');
+    assert.deepEqual(await tabNames(), before);
+    await page.click('.source-tab-new');
+    await eventually(async () => (await tabNames()).length === before.length + 1, 'a new tab with the id again');
+    await eventually(async () => (await rowNames()).length === 5, 'every sound in the new tab');
+    await page.locator(rowSelector).first().click();
+    assert.equal(await page.isDisabled('.find-similar-control__run'), false, 'the new tab can search while the old answer is out');
+    await release(entry);
+    assert.deepEqual(await tabNames(), [...before, 'New search']);
+    assert.equal((await rowNames()).length, 5);
+    assert.equal(await page.getAttribute('.find-similar-control__run', 'aria-pressed'), 'false');
   });
 
   it('shows no rows for a failed plain search, not those of the query before', async () => {

@@ -1,6 +1,7 @@
 // The sound library's transport in Chromium against the stand-in sidecar over the demo library
 // (previews on its silent clock): selecting a row draws its waveform and plays it with a moving
-// playhead; a looped selection comes round again. Screenshots go to web/test-results/.
+// playhead; a looped selection comes round again; Auto Play switched off before the library is
+// first shown holds where storage keeps nothing. Screenshots go to web/test-results/.
 import assert from 'node:assert/strict';
 import { mkdir, stat } from 'node:fs/promises';
 import { join } from 'node:path';
@@ -138,5 +139,50 @@ describe('sound transport in Chromium', { timeout: 180000 }, () => {
     const daw = await call('/sound-library/similar/daw-selection', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ requestId: 'r1', databaseIds: null, top: 200 }) });
     assert.equal(daw.status, 503);
     assert.equal((await daw.json()).error.code, 'DAW_UNAVAILABLE');
+  });
+});
+
+describe('Auto Play switched off before the sound library is first shown', { timeout: 120000 }, () => {
+  let sidecar;
+  let browser;
+
+  after(async () => {
+    await browser?.close();
+    await sidecar?.stop();
+  });
+
+  it('holds where storage refuses to keep the setting', async () => {
+    sidecar = await startSidecar();
+    browser = await launchWithEndpoint(switchableEndpoint(sidecar), { viewport: { width: 1280, height: 820 } });
+    // Storage that keeps nothing under the setting's key (full, or blocked for it).
+    await browser.context.addInitScript(() => {
+      const setItem = Storage.prototype.setItem;
+      Storage.prototype.setItem = function (key, value) {
+        if (key === 'quillarby.designShell.autoPlay') throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+        return setItem.call(this, key, value);
+      };
+    });
+    const plays = [];
+    browser.context.on('request', (request) => {
+      if (request.method() === 'POST' && request.url().endsWith('/audio-preview/play')) plays.push(request.postData());
+    });
+    const page = await openWorkbench(browser.context, '/index.html?module=tools');
+    await page.getByRole('button', { name: 'Open menu' }).click();
+    await page.getByRole('menuitemcheckbox', { name: 'Auto Play' }).click();
+    assert.equal(await page.getByRole('menuitemcheckbox', { name: 'Auto Play' }).getAttribute('aria-checked'), 'false');
+    await page.getByRole('button', { name: 'Close menu' }).click();
+    assert.equal(await page.evaluate(() => localStorage.getItem('quillarby.designShell.autoPlay')), null, 'nothing was stored');
+
+    await page.getByRole('button', { name: 'Sounds', exact: true }).click();
+    await page.waitForSelector('tr.sound-asset-drag-source', { timeout: 20000 });
+    for (const name of ['Stereo Pad', 'Noise Burst']) {
+      await page.click(`${rowNamed(name)} td[data-column="name"]`);
+      await page.waitForSelector(`${rowNamed(name)}.selected`);
+    }
+    // The selection has reached the transport (its waveform is drawn) and nothing was played.
+    await page.waitForSelector('.sound-waveform-wave[data-has-data="true"]', { timeout: 20000 });
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    assert.deepEqual(plays, []);
+    assert.equal(await page.getAttribute('.sound-play-button', 'aria-pressed'), 'false');
   });
 });

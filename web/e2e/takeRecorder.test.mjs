@@ -1,7 +1,9 @@
 // The take recorder in Chromium against the stand-in sidecar, which records from a fixture file
 // (CI has no capture device): a take is recorded, played back through the preview player and its
-// similar sounds open in the tab that searched. The stand-in refuses paths that are not its takes
-// and a second start while recording. A screenshot goes to web/test-results/.
+// similar sounds open in the tab that searched; a take search overtaken by a new search or a new
+// database scope delivers nothing; Cancel is not offered while a stop runs, so the take is kept;
+// the record button is red only while recording. The stand-in refuses paths that are not its
+// takes and a second start while recording. A screenshot goes to web/test-results/.
 import assert from 'node:assert/strict';
 import { mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
@@ -81,6 +83,91 @@ describe('take recorder in Chromium', { timeout: 180000 }, () => {
     assert.equal(rows, 5, 'every demo sound, ranked');
     assert.equal(await page.$$eval('.source-tab', (tabs) => tabs.length), 1, 'the results went into the tab that searched');
     await page.screenshot({ path: join(screenshotDir, 'take-recorder-similar.png') });
+  });
+
+  it('drops the answer of a take search overtaken by a new search, and ends one on a new database scope', async () => {
+    /** Held take searches, each with the end of its request (an answer or the page's abort). */
+    const held = [];
+    const hold = (route) => {
+      const request = route.request();
+      const ended = (event) => page.waitForEvent(event, { predicate: (done) => done === request, timeout: 0 });
+      held.push({ route, settled: Promise.race([ended('requestfinished'), ended('requestfailed')]) });
+    };
+    await page.route('**/sound-library/record/similar', hold);
+    const match = page.locator('button[aria-label="Search similar sounds from this take"]');
+    const rowNames = () => page.$$eval('tr.sound-asset-drag-source td[data-column="name"]', (cells) => cells.map((cell) => cell.textContent));
+    const activeTabName = () => page.locator('.source-tab.active [role="tab"]').textContent();
+    try {
+      await match.click();
+      await eventually(() => held.length === 1, 'the held take search');
+      await page.waitForSelector('.take-recorder__status:has-text("Analyzing...")');
+      await page.fill('input[data-workbench-search="true"]', 'zzznothing');
+      await page.press('input[data-workbench-search="true"]', 'Enter');
+      await eventually(async () => (await activeTabName()) === 'Search: zzznothing' && (await rowNames()).length === 0, 'the new search without results');
+      // The overtaken search ends; its answer, were it sent, would go nowhere.
+      await page.waitForSelector('.take-recorder__status:has-text("Take ")');
+      await held[0].route.continue().catch(() => undefined);
+      await held[0].settled;
+      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+      assert.equal(await activeTabName(), 'Search: zzznothing');
+      assert.deepEqual(await rowNames(), []);
+
+      // A new database scope ends a running take search too.
+      await match.click();
+      await eventually(() => held.length === 2, 'the second held take search');
+      const database = page.locator('.ds-database-row .database-check').first();
+      await database.click();
+      await held[1].settled;
+      await page.waitForSelector('.take-recorder__status:has-text("Take ")');
+      await database.click();
+      await page.waitForSelector('.ds-database-row .database-check.checked');
+      assert.equal(await activeTabName(), 'Search: zzznothing');
+      assert.equal(await page.locator('.ds-toast', { hasText: 'similarity search failed' }).count(), 0, 'no failure is reported');
+    } finally {
+      await page.unroute('**/sound-library/record/similar', hold);
+      for (const { route } of held) await route.continue().catch(() => undefined);
+      await page.fill('input[data-workbench-search="true"]', '');
+      await page.press('input[data-workbench-search="true"]', 'Enter');
+      await page.waitForSelector('tr.sound-asset-drag-source');
+    }
+  });
+
+  it('offers no Cancel while a stop runs, so the stopped take is kept; the record button is red only while recording', async () => {
+    const record = page.locator('.take-recorder__record');
+    const colour = () => record.evaluate((button) => getComputedStyle(button).color);
+    const idleColour = await colour();
+    assert.notEqual(idleColour, 'rgb(224, 72, 60)', 'not red while idle');
+    let releaseStop;
+    const stopHeld = new Promise((resolve) => (releaseStop = resolve));
+    const holdStop = async (route) => {
+      await stopHeld;
+      await route.continue().catch(() => undefined);
+    };
+    await page.route('**/sound-library/record/stop', holdStop);
+    const cancels = [];
+    const onRequest = (request) => request.url().endsWith('/sound-library/record/cancel') && cancels.push(request.url());
+    browser.context.on('request', onRequest);
+    try {
+      await page.click('button[aria-label="Record a take"]');
+      await page.waitForSelector('.take-recorder.armed button[aria-label="Cancel recording"]:not([disabled])');
+      assert.equal(await colour(), 'rgb(224, 72, 60)', 'red while recording');
+      await page.click('button[aria-label="Stop recording"]');
+      // The sidecar has not heard the stop yet, so its status still says recording.
+      await page.waitForSelector('.take-recorder__record[disabled]');
+      const cancel = page.locator('button[aria-label="Cancel recording"]');
+      assert.equal(await cancel.isDisabled(), true, 'Cancel is not offered while the stop runs');
+      await cancel.dispatchEvent('click');
+      releaseStop();
+      await page.waitForSelector('.take-recorder__status:has-text("Take ")');
+      assert.deepEqual(cancels, []);
+      assert.equal(await page.locator('.take-recorder__status', { hasText: 'Recording error' }).count(), 0);
+      assert.equal(await page.isDisabled('button[aria-label="Play take"]'), false, 'the take is kept');
+      assert.equal(await colour(), idleColour);
+    } finally {
+      releaseStop();
+      browser.context.off('request', onRequest);
+      await page.unroute('**/sound-library/record/stop', holdStop);
+    }
   });
 
   it('is 44 % of the transport bar wide, at most 462 px', async () => {

@@ -19,6 +19,7 @@ export interface StartSidecarOptions {
   env?: Record<string, string>;
   readyTimeoutMs?: number;
   indexTimeoutMs?: number;
+  awaitIndex?: boolean;
   library?: 'demo' | string[] | null;
   audibleAudio?: boolean;
   args?: string[];

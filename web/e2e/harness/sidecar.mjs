@@ -80,11 +80,12 @@ export function parseReadyLine(line) {
 /**
  * Starts the sidecar and waits for its ready line.
  * @param {{ bin?: string, appDir?: string, env?: Record<string, string>, readyTimeoutMs?: number, indexTimeoutMs?: number,
- *   library?: 'demo' | string[] | null, audibleAudio?: boolean, args?: string[] }} [options]
+ *   library?: 'demo' | string[] | null, audibleAudio?: boolean, args?: string[], awaitIndex?: boolean }} [options]
  *   `args`: more test switches for the sidecar (e.g. `--test-chat-seed=<file>`, `--test-bridge`, `--test-tools-steps`).
  *   `appDir`: reuse a data dir (for a restart); by default a new temp dir that `stop()` deletes.
  *   `library`: the sound library folders; 'demo' (the default) writes the demo library into
- *   `<appDir>/demo-library`; null gives none. The answer waits until they are indexed.
+ *   `<appDir>/demo-library`; null gives none. The answer waits until they are indexed, unless
+ *   `awaitIndex` is false (a test of what the pages show while the start-up indexing runs).
  *   `audibleAudio`: previews go to the system's audio output; by default they run on the silent clock.
  * @returns {Promise<{ port: number, token: string, appDir: string, library: string[], child: import('node:child_process').ChildProcess,
  *   exited: Promise<{ code: number | null, signal: string | null }>, stderr: () => string,
@@ -139,7 +140,7 @@ export async function startSidecar(options = {}) {
   let endpoint;
   try {
     endpoint = await Promise.race([ready, spawnFailed]);
-    await waitForSoundIndex(endpoint, options.indexTimeoutMs);
+    if (options.awaitIndex !== false) await waitForSoundIndex(endpoint, options.indexTimeoutMs);
   } catch (failure) {
     await kill();
     if (ownsAppDir) await removeOwnedAppDir(appDir);

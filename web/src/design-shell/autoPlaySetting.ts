@@ -10,17 +10,22 @@ export function getAutoPlay(): boolean {
   return readLocalStorage(autoPlayStorageKey) !== 'false';
 }
 
+/** The value this page last announced; it outranks storage, which may have refused to keep it. */
+let announced: boolean | null = null;
+
 export function setAutoPlay(enabled: boolean): void {
   writeLocalStorage(autoPlayStorageKey, enabled ? 'true' : 'false');
+  announced = enabled;
   emitPageEvent(pageEvents.autoPlayChanged, { enabled });
 }
 
 /**
- * The setting as the page last announced it: read once, then followed through the change event, so
- * a switch turned off holds even where storage keeps nothing.
+ * The setting as the page last announced it (else as stored), then followed through the change
+ * event, so a switch turned off holds even where storage keeps nothing, also for a view that
+ * mounts after the switch.
  */
 export function useFollowedAutoPlay(): boolean {
-  const [enabled, setEnabled] = useState(getAutoPlay);
+  const [enabled, setEnabled] = useState(() => announced ?? getAutoPlay());
   useEffect(
     () =>
       listenPageEvent(pageEvents.autoPlayChanged, (detail) => {

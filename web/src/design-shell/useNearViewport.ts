@@ -6,6 +6,7 @@
 // spares each element the walk up its ancestors' computed styles; the elements watched within one
 // container share one observer, so a row mounting during a scroll adds no observer of its own.
 import { createContext, useContext, useEffect, useState, type RefObject } from 'react';
+import { latestEntries } from './latestIntersection';
 
 export const nearViewportMarginPx = 120;
 
@@ -35,7 +36,7 @@ function watchNear(element: Element, root: Element | null, onNear: () => void): 
     const waiting = new Map<Element, () => void>();
     const observer = new IntersectionObserver(
       (entries) => {
-        for (const entry of entries) {
+        for (const entry of latestEntries(entries).values()) {
           if (!entry.isIntersecting) continue;
           const near = waiting.get(entry.target);
           if (!near) continue;
@@ -85,5 +86,7 @@ export function useNearViewport(target: Element | RefObject<Element | null> | nu
   return shown;
 }
 
-/** The same hook under the name the waveform view parts use. */
-export const useLazyVisible = useNearViewport;
+/** The waveform view parts' form of the hook, which is also true at once when there is no element. */
+export function useLazyVisible(target: Element | RefObject<Element | null> | null, visibleAtOnce = false): boolean {
+  return useNearViewport(target, visibleAtOnce || target === null);
+}

@@ -96,19 +96,24 @@ describe('auto-play setting', () => {
     expect(seen).toEqual([{ enabled: false }]);
   });
 
-  it('is followed off and on through the change event while storage is blocked', () => {
+  it('is followed off and on through the change event while storage is blocked, also by a view mounted after the change', () => {
     vi.spyOn(Storage.prototype, 'getItem').mockImplementation(() => {
       throw new Error('blocked');
     });
     vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => {
       throw new Error('blocked');
     });
+    act(() => setAutoPlay(true));
     const { result } = renderHook(() => useFollowedAutoPlay());
     expect(result.current).toBe(true);
     act(() => setAutoPlay(false));
     expect(getAutoPlay()).toBe(true);
     expect(result.current).toBe(false);
+    // A view that comes up now (the sound library shown for the first time) starts off too.
+    const later = renderHook(() => useFollowedAutoPlay());
+    expect(later.result.current).toBe(false);
     act(() => setAutoPlay(true));
     expect(result.current).toBe(true);
+    expect(later.result.current).toBe(true);
   });
 });

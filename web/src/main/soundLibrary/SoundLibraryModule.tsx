@@ -26,7 +26,7 @@ import { resultRowsHeldBack, rowsOfPages, tabResultRows, tabSwitchLoading } from
 import type { SoundRow } from './soundRow';
 import { soundScopeCountText } from './soundScopeCount';
 import { smartSearchState } from './smartSearchState';
-import { effectiveSoundQuery, formatTabName, isImageGroupTab, isSameSubmittedQuery, searchSubmitPatch } from './soundTabs';
+import { effectiveSoundQuery, isImageGroupTab, isSameSubmittedQuery, searchSubmitPatch } from './soundTabs';
 import { usePlaylistOpenRequests, useOpenRequestedPlaylists, type PlaylistOpenRequests } from './playlistOpenRequests';
 import { useScopedDatabases } from './useScopedDatabases';
 import { useGhostRows } from './useGhostRows';
@@ -52,7 +52,6 @@ import { useSoundSelection } from './selection/useSoundSelection';
 import { SoundTransportBar } from './transport/SoundTransportBar';
 import { SoundWavePanel } from './transport/SoundWavePanel';
 import { useSoundTransportPlayer } from './transport/useSoundTransportPlayer';
-import { putRecordsIntoTab } from './findSimilar/putRecordsIntoTab';
 import { FindSimilarControl } from './findSimilar/FindSimilarControl';
 import { useTabFindSimilar } from './findSimilar/useTabFindSimilar';
 import { TakeRecorderWidget } from './recorder/TakeRecorderWidget';
@@ -100,9 +99,17 @@ function SoundLibraryPage({ active, playlistRequests }: { active: boolean; playl
   const [selectedKeys, setSelectedKeys] = useState<Set<string>>(() => new Set());
   const [selectedSound, setSelectedSound] = useState<SoundRow | null>(null);
   const [anchorIndex, setAnchorIndex] = useState(0);
-  const closedTabRef = useRef<(tabId: number) => void>(() => {});
+  // What ends with a tab that is closed, or that the history takes away or puts back (set below).
+  const tabEndsRef = useRef({ closed: (_tabId: number) => {}, restored: (_tabId: number) => {} });
 
-  const tabs = useSoundTabs({ setAnchorIndex, setSelectedKeys, setSelectedSound, t, onTabClosed: (tabId) => closedTabRef.current(tabId) });
+  const tabs = useSoundTabs({
+    setAnchorIndex,
+    setSelectedKeys,
+    setSelectedSound,
+    t,
+    onTabClosed: (tabId) => tabEndsRef.current.closed(tabId),
+    onTabRestored: (tabId) => tabEndsRef.current.restored(tabId),
+  });
   const tab = tabs.activeSoundTab;
   const effectiveQuery = effectiveSoundQuery(tab);
   const settledQuery = useSettledQuery(effectiveQuery, tab.id);
@@ -224,7 +231,7 @@ function SoundLibraryPage({ active, playlistRequests }: { active: boolean; playl
     },
     [clearSelection],
   );
-  const { similar, endTabSearch } = useTabFindSimilar({
+  const { similar, endTabSearch, openTabSearch } = useTabFindSimilar({
     tabId: tab.id,
     scopeKey,
     scopedIds,
@@ -238,9 +245,12 @@ function SoundLibraryPage({ active, playlistRequests }: { active: boolean; playl
     dropFlight,
     selectFirst: selectFirstRow,
   });
-  closedTabRef.current = (tabId) => {
-    endTabSearch(tabId);
-    dropFlight(tabId);
+  tabEndsRef.current = {
+    closed: (tabId) => {
+      endTabSearch(tabId);
+      dropFlight(tabId);
+    },
+    restored: endTabSearch,
   };
   // Sends and drags of whole sounds carry the channels, mono and reverse the preview uses.
   const chosenLanes = player.channelPreviewEnabled ? player.lanes.filter((lane) => player.chosenLaneIds.has(lane.id)) : [];
@@ -265,15 +275,8 @@ function SoundLibraryPage({ active, playlistRequests }: { active: boolean; playl
     volume: player.volume,
     rate: speedToPlaybackRate(player.speed),
     scopedIds,
-    currentTabId: () => sourceTabsRef.current[activeTabRef.current]?.id ?? tab.id,
-    onResults: (tabId, records, name) =>
-      putRecordsIntoTab(
-        { sourceTabsRef, activeTabRef, setSourceTabs: tabs.setSourceTabs, dropFlight, selectFirst: selectFirstRow },
-        tabId,
-        records,
-        formatTabName('Take', name, 'Recording'),
-        true,
-      ),
+    openTabSearch,
+    fallbackName: t('findSimilar'),
   });
   const selection = useSoundSelection({
     tabId: tab.id,

@@ -192,20 +192,23 @@ export function fileNameOfPath(path: string): string {
   return segments[segments.length - 1] || path;
 }
 
-export function findSimilarToRecording(request: {
-  path: string;
-  databaseId?: number | null;
-  databaseIds?: readonly unknown[] | null;
-  libraryId?: number | null;
-  top?: number;
-}): Promise<RecordingSimilarAnswer> {
+export function findSimilarToRecording(
+  request: {
+    path: string;
+    databaseId?: number | null;
+    databaseIds?: readonly unknown[] | null;
+    libraryId?: number | null;
+    top?: number;
+  },
+  signal?: AbortSignal,
+): Promise<RecordingSimilarAnswer> {
   const databaseIds = normalizeDatabaseIds(request.databaseIds);
   if (databaseIds?.length === 0) {
     return Promise.resolve({ query: { id: 0, path: request.path, name: fileNameOfPath(request.path) }, records: [], total: 0 });
   }
   return sidecarJson(
     '/sound-library/record/similar',
-    json('POST', { path: request.path, databaseId: request.databaseId ?? null, databaseIds, libraryId: request.libraryId ?? null, top: request.top ?? 100 }),
+    json('POST', { path: request.path, databaseId: request.databaseId ?? null, databaseIds, libraryId: request.libraryId ?? null, top: request.top ?? 100 }, signal),
   );
 }
 

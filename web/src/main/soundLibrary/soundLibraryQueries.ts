@@ -196,7 +196,7 @@ export function useRecordingStatus(enabled = true) {
   });
 }
 
-export const useRecordSimilar = () => useMutation({ mutationFn: findSimilarToRecording });
+export const useRecordSimilar = () => useMutation({ mutationFn: (request: Parameters<typeof findSimilarToRecording>[0]) => findSimilarToRecording(request) });
 
 export function useStartRecording() {
   const client = useQueryClient();

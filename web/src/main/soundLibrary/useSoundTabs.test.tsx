@@ -11,7 +11,7 @@ function renderTabs() {
   const entries: NavigationEntry[] = [];
   const record = (event: Event) => entries.push((event as CustomEvent<NavigationEntry>).detail);
   window.addEventListener(pageEvents.globalNavigation, record);
-  const selection = { setAnchorIndex: vi.fn(), setSelectedKeys: vi.fn(), setSelectedSound: vi.fn(), onTabClosed: vi.fn() };
+  const selection = { setAnchorIndex: vi.fn(), setSelectedKeys: vi.fn(), setSelectedSound: vi.fn(), onTabClosed: vi.fn(), onTabRestored: vi.fn() };
   const hook = renderHook(() => useSoundTabs({ ...selection, t }));
   return { hook, entries, selection, stop: () => window.removeEventListener(pageEvents.globalNavigation, record) };
 }
@@ -52,6 +52,28 @@ describe('useSoundTabs', () => {
     expect(change?.to).not.toHaveProperty('resultRows');
     act(() => void applyNavigationEntry(entries[0] as NavigationEntry, 'back'));
     expect(hook.result.current.activeSoundTab).toMatchObject({ query: '', resultRows: null });
+    stop();
+  });
+
+  it('ends the work of the tabs the history takes away or puts back in another state', () => {
+    const { hook, entries, selection, stop } = renderTabs();
+    act(() => hook.result.current.commitSoundTabPatch('Search sounds', { query: 'rain', name: 'Search: rain' }));
+    act(() => hook.result.current.newSoundTab());
+    // Back over the new tab takes tab 2 away; tab 1 is as it was.
+    act(() => void applyNavigationEntry(entries[1] as NavigationEntry, 'back'));
+    expect(selection.onTabClosed.mock.calls).toEqual([[2]]);
+    expect(selection.onTabRestored).not.toHaveBeenCalled();
+    // Back over the search puts tab 1's earlier state back.
+    act(() => void applyNavigationEntry(entries[0] as NavigationEntry, 'back'));
+    expect(selection.onTabRestored.mock.calls).toEqual([[1]]);
+    // A new tab gets the id 2 again and shows find-similar results; forward over the first "new
+    // tab" puts both tabs back as they were then.
+    act(() => hook.result.current.newSoundTab());
+    act(() => hook.result.current.updateActiveSoundTab({ name: 'Similar: Rain.wav', findSimilarActive: true }));
+    selection.onTabRestored.mockClear();
+    act(() => void applyNavigationEntry(entries[1] as NavigationEntry, 'forward'));
+    expect(selection.onTabRestored.mock.calls).toEqual([[1], [2]]);
+    expect(selection.onTabClosed.mock.calls).toEqual([[2]]);
     stop();
   });
 

@@ -36,8 +36,10 @@ export interface UseSoundTabsOptions {
   setSelectedKeys: (keys: Set<string>) => void;
   setSelectedSound: (sound: null) => void;
   t: (key: 'newSearchTab' | 'allDatabases') => string;
-  /** A tab is closed: its background work ends. */
+  /** A tab is closed, also by the navigation history: its background work ends. */
   onTabClosed?: (tabId: number) => void;
+  /** The navigation history puts another state in a tab's place: searches it started are over. */
+  onTabRestored?: (tabId: number) => void;
 }
 
 const stopPreviews = suspendAudioPreview;
@@ -45,7 +47,15 @@ const stopPreviews = suspendAudioPreview;
 const isRecord = (value: unknown): value is Record<string, unknown> => typeof value === 'object' && value !== null && !Array.isArray(value);
 const isSnapshot = (value: unknown): value is SoundTabSnapshot => isRecord(value) && typeof value.id === 'number' && typeof value.name === 'string';
 
-export function useSoundTabs({ setAnchorIndex, setSelectedKeys, setSelectedSound, t, onTabClosed }: UseSoundTabsOptions) {
+/** What a list of tabs put back by the history does to the current ones: ids it takes away, ids it holds in another state. */
+function replacedTabs(before: readonly SoundTab[], after: readonly SoundTab[]): { removed: number[]; restored: number[] } {
+  const states = new Map(after.map((tab) => [tab.id, JSON.stringify(soundTabSnapshot(tab))]));
+  const removed = before.filter((tab) => !states.has(tab.id)).map((tab) => tab.id);
+  const restored = before.filter((tab) => states.has(tab.id) && states.get(tab.id) !== JSON.stringify(soundTabSnapshot(tab))).map((tab) => tab.id);
+  return { removed, restored };
+}
+
+export function useSoundTabs({ setAnchorIndex, setSelectedKeys, setSelectedSound, t, onTabClosed, onTabRestored }: UseSoundTabsOptions) {
   const [sourceTabs, setSourceTabsState] = useState<SoundTab[]>(() => [createSoundTab(1, t('newSearchTab'))]);
   const [activeTab, setActiveTabState] = useState(0);
   const [smartSearchNotices, setSmartSearchNotices] = useState<SmartSearchNotice[]>([]);
@@ -55,6 +65,8 @@ export function useSoundTabs({ setAnchorIndex, setSelectedKeys, setSelectedSound
   activeTabRef.current = activeTab;
   const closedRef = useRef(onTabClosed);
   closedRef.current = onTabClosed;
+  const restoredRef = useRef(onTabRestored);
+  restoredRef.current = onTabRestored;
 
   const setSourceTabs = useCallback((next: SoundTab[] | ((tabs: SoundTab[]) => SoundTab[])) => {
     const value = typeof next === 'function' ? next(sourceTabsRef.current) : next;
@@ -175,6 +187,7 @@ export function useSoundTabs({ setAnchorIndex, setSelectedKeys, setSelectedSound
         if (!isSnapshot(value)) return;
         const index = sourceTabsRef.current.findIndex((tab) => tab.id === value.id);
         if (index < 0) return;
+        restoredRef.current?.(value.id);
         setSourceTabs((tabs) => tabs.map((tab, at) => (at === index ? soundTabFromSnapshot(value) : tab)));
         setActiveTab(index);
         stopPreviews();
@@ -187,6 +200,12 @@ export function useSoundTabs({ setAnchorIndex, setSelectedKeys, setSelectedSound
         if (!isRecord(value) || !Array.isArray(value.tabs) || value.tabs.length === 0) return;
         const tabs = value.tabs.filter(isSnapshot).map(soundTabFromSnapshot);
         const index = tabs.findIndex((tab) => tab.id === value.activeTabId);
+        const { removed, restored } = replacedTabs(sourceTabsRef.current, tabs);
+        for (const id of removed) {
+          closedRef.current?.(id);
+          dropNotice(id);
+        }
+        for (const id of restored) restoredRef.current?.(id);
         setSourceTabs(tabs);
         setActiveTab(index < 0 ? 0 : index);
         stopPreviews();

@@ -10,6 +10,11 @@ vi.mock('../../desktopShell', async (importOriginal) => ({
   sidecarJson: vi.fn(),
 }));
 const request = vi.mocked(sidecarJson);
+const table = vi.hoisted(() => ({ fails: false }));
+vi.mock('../loadUcsTable', async (importOriginal) => {
+  const actual = await importOriginal<typeof import('../loadUcsTable')>();
+  return { ...actual, loadUcsTable: () => (table.fails ? Promise.reject(new Error('table missing')) : actual.loadUcsTable()) };
+});
 
 const catalog = {
   version: '8.2.1',
@@ -43,6 +48,7 @@ beforeEach(() => {
   });
 });
 afterEach(() => {
+  table.fails = false;
   cleanup();
   client.clear();
   localStorage.clear();
@@ -124,5 +130,30 @@ describe('UcsBrowser', () => {
     });
     show(null);
     expect(await screen.findByRole('button', { name: /USER INTERFACE/ }, { timeout: 10000 })).toBeTruthy();
+  });
+
+  it('says it loads while the sidecar catalog may still come after the table failed, and unavailable once both failed', async () => {
+    table.fails = true;
+    let catalogAnswer: { resolve: (value: unknown) => void; reject: (error: Error) => void } | null = null;
+    request.mockImplementation((path: string) =>
+      path === '/sound-library/ucs/catalog' ? new Promise((resolve, reject) => (catalogAnswer = { resolve, reject })) : Promise.resolve({ values: [] }),
+    );
+    show(null);
+    await waitFor(() => expect(catalogAnswer).not.toBeNull());
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(screen.getByText('Loading UCS catalog…')).toBeTruthy();
+    expect(screen.queryByText('UCS catalog is unavailable.')).toBeNull();
+    // The query asks once more before it gives up; both fail.
+    request.mockImplementation(async (path: string) => {
+      if (path === '/sound-library/ucs/catalog') throw new Error('offline');
+      return { values: [] };
+    });
+    catalogAnswer!.reject(new Error('offline'));
+    expect(await screen.findByText('UCS catalog is unavailable.')).toBeTruthy();
+    // Retry asks both again, loading meanwhile, and shows the sidecar's catalog when it comes.
+    table.fails = true;
+    request.mockImplementation(async (path: string) => (path === '/sound-library/ucs/catalog' ? catalog : { values: [] }));
+    fireEvent.click(screen.getByRole('button', { name: 'Retry' }));
+    expect(await screen.findByRole('button', { name: /DOORS/ })).toBeTruthy();
   });
 });

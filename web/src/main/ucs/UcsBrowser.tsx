@@ -43,7 +43,9 @@ export function UcsBrowser({ databaseIds, filters, onOpenSubcategory, onOpenCate
   const shown = useMemo(() => (catalog ? filterUcsCatalog(catalog.categories, query) : []), [catalog, query]);
 
   if (!catalog) {
-    if (table.status === 'failed') {
+    // Unavailable only once neither source can give it: the sidecar's catalog may still come.
+    const sidecarLoading = sidecarCatalog.isPending || sidecarCatalog.isFetching;
+    if (table.status === 'failed' && !sidecarLoading) {
       return (
         <div className="ucs-browser ucs-browser-state" role="alert">
           <span>{texts.unavailable}</span>

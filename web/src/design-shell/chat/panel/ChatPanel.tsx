@@ -60,7 +60,7 @@ export function ChatPanel({ variant = 'workbench', active = true }: ChatPanelPro
     !controller.compositionBusy &&
     !composerLocked &&
     (attachments.length > 0 || (skill.acceptable && !skill.loading && (trimmed !== '' || skill.canRunEmpty)));
-  const sources = useAudioSources(lang, conversation.setAttachments, toast, !composerLocked);
+  const sources = useAudioSources(lang, conversation.setAttachments, toast, !composerLocked, active);
   const send = usePanelSending(controller, conversation, skill.binding, skill.consumeOneShot, canSend);
   const selected = useConversationSelection(thread, controller.activeChatId, active);
 

@@ -1,6 +1,7 @@
-// Where attachments come from: files dropped on the composer, the desktop window's own file drops,
-// and the add-audio button (the host's open dialog, or a hidden file input in a browser). Every
-// batch goes through the attachment rules; refusals are toasted.
+// Where attachments come from: files dropped on the composer, the desktop window's own file drops
+// while the panel is shown (a drop on another module of the window is that module's), and the
+// add-audio button (the host's open dialog, or a hidden file input in a browser). Every batch goes
+// through the attachment rules; refusals are toasted.
 import { useCallback, useEffect, useRef, useState, type DragEvent } from 'react';
 import { isDesktopHost } from '../../../desktopShell/hostBridge';
 import { onCurrentWindowDragDrop } from '../../../desktopShell/currentWindow';
@@ -30,6 +31,8 @@ export function useAudioSources(
   setAttachments: (update: (current: AudioAttachment[]) => AudioAttachment[]) => void,
   toast: (message: string) => void,
   enabled: boolean,
+  /** The panel is the one shown in its window; the window's drops are ignored otherwise. */
+  shown = true,
 ): AudioSources {
   const [dropHint, setDropHint] = useState(false);
   const texts = useRef(panelTexts[lang]);
@@ -54,7 +57,7 @@ export function useAudioSources(
   const enabledRef = useRef(enabled);
   enabledRef.current = enabled;
   useEffect(() => {
-    if (!isDesktopHost()) return;
+    if (!isDesktopHost() || !shown) return;
     let stop: (() => void) | null = null;
     let cancelled = false;
     void onCurrentWindowDragDrop((event) => {
@@ -71,8 +74,9 @@ export function useAudioSources(
     return () => {
       cancelled = true;
       stop?.();
+      setDropHint(false);
     };
-  }, [addSources]);
+  }, [addSources, shown]);
 
   const onDragOver = useCallback((event: DragEvent) => {
     if (!carriesFiles(event)) return;

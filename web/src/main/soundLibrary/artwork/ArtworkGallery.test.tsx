@@ -118,6 +118,38 @@ describe('ArtworkGallery', () => {
       expect(roots.every((root) => root === aside)).toBe(true);
     });
 
+    it('goes by the latest entry when one callback says an element came into view and left again', async () => {
+      const observers: Array<{ callback: IntersectionObserverCallback; targets: Element[] }> = [];
+      vi.stubGlobal(
+        'IntersectionObserver',
+        class {
+          readonly watched: { callback: IntersectionObserverCallback; targets: Element[] };
+          constructor(callback: IntersectionObserverCallback) {
+            this.watched = { callback, targets: [] };
+            observers.push(this.watched);
+          }
+          observe(target: Element) {
+            this.watched.targets.push(target);
+          }
+          disconnect() {}
+        },
+      );
+      /** Tells every observer that its elements came into view and then left it, in one callback. */
+      const passBy = () =>
+        act(() => {
+          for (const { callback, targets } of observers) {
+            const entries = targets.flatMap((target) => [true, false].map((isIntersecting) => ({ target, isIntersecting }) as IntersectionObserverEntry));
+            callback(entries, {} as IntersectionObserver);
+          }
+        });
+      const onLoadMore = vi.fn();
+      const { container } = render(inInspector({ ...baseProps, hasNextPage: true, assets: [asset(1, 'k1'), asset(2, 'k2')], onLoadMore, onOpen: () => undefined }));
+      await vi.waitFor(() => expect(container.querySelectorAll('button.artwork-gallery-card')).toHaveLength(2));
+      passBy();
+      expect(onLoadMore).not.toHaveBeenCalled();
+      expect(container.querySelectorAll('button.artwork-gallery-card[data-picture="none"]')).toHaveLength(2);
+    });
+
     it('without an intersection observer loads more when the aside is scrolled near its bottom', async () => {
       const onLoadMore = vi.fn();
       const { container } = render(inInspector({ ...baseProps, hasNextPage: true, assets: [asset(1, 'k1')], onLoadMore, onOpen: () => undefined }));

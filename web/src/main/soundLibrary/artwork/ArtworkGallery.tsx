@@ -2,6 +2,7 @@
 // grouped by their artwork key, else by the sidecar's image groups, else by the SHA-256 of their
 // gallery image; a new scope starts a new generation and discards the old one's work.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { isIntersectingNow } from '../../../design-shell/latestIntersection';
 import { fetchImageGroups } from '../soundLibraryApi';
 import { ArtworkGalleryCard, type GalleryCard } from './ArtworkGalleryCard';
 import { gallerySize } from './imageKeys';
@@ -42,6 +43,14 @@ const sleep = (ms: number, signal: AbortSignal) =>
       reject(new DOMException('The image request was cancelled.', 'AbortError'));
     }, { once: true });
   });
+
+/** Whether the sentinel lies within the inspector's visible area or the margin below it, now. */
+function withinLoadMargin(sentinel: Element): boolean {
+  const box = sentinel.getBoundingClientRect();
+  const root = inspectorScrollArea(sentinel);
+  const area = root ? root.getBoundingClientRect() : { top: 0, bottom: window.innerHeight };
+  return box.top <= area.bottom + loadMoreMarginPx && box.bottom >= area.top;
+}
 
 interface Generation {
   id: number;
@@ -181,10 +190,13 @@ export function ArtworkGallery(props: ArtworkGalleryProps) {
     if (!sentinel) return;
     const root = inspectorScrollArea(sentinel);
     if (typeof IntersectionObserver !== 'undefined') {
-      const observer = new IntersectionObserver((entries) => setSentinelVisible(entries.some((entry) => entry.isIntersecting)), {
-        root,
-        rootMargin: `0px 0px ${loadMoreMarginPx}px 0px`,
-      });
+      const observer = new IntersectionObserver(
+        (entries) => {
+          const visible = isIntersectingNow(entries, sentinel);
+          if (visible !== null) setSentinelVisible(visible);
+        },
+        { root, rootMargin: `0px 0px ${loadMoreMarginPx}px 0px` },
+      );
       observer.observe(sentinel);
       return () => observer.disconnect();
     }
@@ -205,9 +217,15 @@ export function ArtworkGallery(props: ArtworkGalleryProps) {
     }
     const state = loadStateRef.current;
     if (!state.canLoadMore || loadedForRef.current === state.assets) return;
+    // An observer's entry can describe a layout already gone (the placeholders before the cards):
+    // the sentinel is measured again before a page is asked for.
+    if (sentinel && typeof IntersectionObserver !== 'undefined' && !withinLoadMargin(sentinel)) {
+      setSentinelVisible(false);
+      return;
+    }
     loadedForRef.current = state.assets;
     state.onLoadMore();
-  }, [sentinelVisible, canLoadMore, assets]);
+  }, [sentinelVisible, canLoadMore, assets, sentinel]);
 
   const busy = grouping || isLoading;
   return (

@@ -1,6 +1,7 @@
 // One distinct image of the gallery: a picture already in memory at once, else the gallery
 // picture, with the thumbnail as a stand-in meanwhile; hidden when neither can be had.
 import { useEffect, useRef, useState } from 'react';
+import { isIntersectingNow } from '../../../design-shell/latestIntersection';
 import { gallerySize, thumbnailSize } from './imageKeys';
 import { findCachedPreview, isImageAbortError, loadGalleryArtwork, loadSoundImage } from './soundImageCache';
 import { inspectorScrollArea } from './inspectorScrollArea';
@@ -34,7 +35,7 @@ function useNearInspector(element: HTMLElement | null, immediately: boolean): bo
     const root = inspectorScrollArea(element);
     const observer = new IntersectionObserver(
       (entries) => {
-        if (entries.some((entry) => entry.isIntersecting)) {
+        if (isIntersectingNow(entries, element) === true) {
           observer.disconnect();
           setNear(true);
         }

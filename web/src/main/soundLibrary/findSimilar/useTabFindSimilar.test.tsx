@@ -17,10 +17,10 @@ const answerFor = (name: string): Answer => ({ asset: { id: 1, name }, records: 
 function mountPage(initial: SoundTab[]) {
   const tabsRef = { current: initial };
   const activeRef = { current: 0 };
-  const view = renderHook(() =>
+  const view = renderHook(({ scopeKey }) =>
     useTabFindSimilar({
       tabId: tabsRef.current[activeRef.current]?.id ?? 1,
-      scopeKey: 'all',
+      scopeKey,
       scopedIds: null,
       selectedSound: null,
       lang: 'en',
@@ -34,6 +34,7 @@ function mountPage(initial: SoundTab[]) {
       dropFlight: () => {},
       selectFirst: () => {},
     }),
+    { initialProps: { scopeKey: 'all' } },
   );
   return { view, tabsRef };
 }
@@ -73,5 +74,26 @@ describe('find similar in the tab that asked', () => {
     const before = tabsRef.current[0];
     await act(async () => answer(answerFor('Seed.wav')));
     expect(tabsRef.current[0]).toBe(before);
+  });
+
+  it.each([
+    ['searched again', (view: ReturnType<typeof mountPage>['view']) => view.result.current.endTabSearch(1)],
+    ['left for a new database scope', (view: ReturnType<typeof mountPage>['view']) => view.rerender({ scopeKey: '2' })],
+  ])('ends a take search of the tab once the tab is %s, and refuses its answer', (_name, supersede) => {
+    const { view, tabsRef } = mountPage([createSoundTab(1, 'New Search')]);
+    const search = view.result.current.openTabSearch();
+    act(() => supersede(view));
+    expect(search.signal.aborted).toBe(true);
+    const before = tabsRef.current[0];
+    search.deliver([{ id: 5, name: 'Near.wav' }], 'Take: Take 1.wav');
+    expect(tabsRef.current[0]).toBe(before);
+  });
+
+  it('puts a take search that nothing superseded into the tab that opened it', () => {
+    const { view, tabsRef } = mountPage([createSoundTab(1, 'New Search'), createSoundTab(2, 'New Search')]);
+    const search = view.result.current.openTabSearch();
+    search.deliver([{ id: 5, name: 'Near.wav' }], 'Take: Take 1.wav');
+    expect(tabsRef.current.map((tab) => tab.name)).toEqual(['Take: Take 1.wav', 'New Search']);
+    expect(tabsRef.current[0]).toMatchObject({ findSimilarActive: true });
   });
 });

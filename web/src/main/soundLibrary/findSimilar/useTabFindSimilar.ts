@@ -1,8 +1,9 @@
 // Find similar as the sound library page runs it: the answers go into the tab that started the
-// search, unless that tab has since been searched again or closed. Each tab carries a generation
-// that a new search or a close raises; a delivery made for an older generation is refused, so a
-// late answer can land neither in the new search of its tab nor in a new tab that got its id.
-import { useCallback, useRef } from 'react';
+// search, unless that tab has since been searched again, closed or replaced by the navigation
+// history. Each tab carries a generation that these raise; a delivery made for an older generation
+// is refused, so a late answer can land neither in the new search of its tab nor in a new tab that
+// got its id. Searches of a recorded take go the same way, and a new database scope ends them too.
+import { useCallback, useEffect, useRef } from 'react';
 import type { SoundRow } from '../soundRow';
 import type { SoundTab } from '../soundTabs';
 import { putRecordsIntoTab } from './putRecordsIntoTab';
@@ -16,10 +17,22 @@ export interface TabFindSimilarInput extends Omit<FindSimilarActionsInput, 'open
   selectFirst: (row: SoundRow | null) => void;
 }
 
+/** A search of the current tab that runs outside the find-similar runner (a recorded take's). */
+export interface TabSearch {
+  /** Aborted once the search is superseded. */
+  signal: AbortSignal;
+  /** Puts the records, as find-similar results named `name`, into the tab that opened the search, unless it is superseded. */
+  deliver: SimilarDelivery;
+  /** The search is over. */
+  close: () => void;
+}
+
 export interface TabFindSimilar {
   similar: FindSimilarActions;
-  /** The tab is searched again or closed: its running search ends and its late answer is refused. */
+  /** The tab is searched again, closed or replaced: its running searches end and their late answers are refused. */
   endTabSearch: (tabId: number) => void;
+  /** Opens a search for the tab in view. */
+  openTabSearch: () => TabSearch;
 }
 
 export function useTabFindSimilar(input: TabFindSimilarInput): TabFindSimilar {
@@ -28,6 +41,7 @@ export function useTabFindSimilar(input: TabFindSimilarInput): TabFindSimilar {
   const generationOf = (tabId: number) => generations.current.get(tabId) ?? 0;
   const latest = useRef({ setSourceTabs, dropFlight, selectFirst });
   latest.current = { setSourceTabs, dropFlight, selectFirst };
+  const openSearches = useRef(new Map<AbortController, number>());
 
   const openDelivery = useCallback(
     (tabId: number): SimilarDelivery => {
@@ -44,13 +58,46 @@ export function useTabFindSimilar(input: TabFindSimilarInput): TabFindSimilar {
   const { tabId, scopeKey, scopedIds, selectedSound, lang, fallbackName, learningQuery } = input;
   const similar = useFindSimilarActions({ tabId, scopeKey, scopedIds, selectedSound, lang, fallbackName, learningQuery, openDelivery });
 
+  const abortSearches = useCallback((which: (tabId: number) => boolean) => {
+    for (const [controller, owner] of openSearches.current) {
+      if (!which(owner)) continue;
+      controller.abort();
+      openSearches.current.delete(controller);
+    }
+  }, []);
+
   const { cancel } = similar;
   const endTabSearch = useCallback(
-    (tabId: number) => {
-      generations.current.set(tabId, generationOf(tabId) + 1);
-      cancel(tabId);
+    (ended: number) => {
+      generations.current.set(ended, generationOf(ended) + 1);
+      cancel(ended);
+      abortSearches((owner) => owner === ended);
     },
-    [cancel],
+    [cancel, abortSearches],
   );
-  return { similar, endTabSearch };
+
+  const openTabSearch = useCallback((): TabSearch => {
+    const owner = sourceTabsRef.current[activeTabRef.current]?.id ?? tabId;
+    const controller = new AbortController();
+    openSearches.current.set(controller, owner);
+    const deliver = openDelivery(owner);
+    return {
+      signal: controller.signal,
+      deliver: (records, name) => {
+        if (!controller.signal.aborted) deliver(records, name);
+      },
+      close: () => void openSearches.current.delete(controller),
+    };
+  }, [sourceTabsRef, activeTabRef, tabId, openDelivery]);
+
+  // A new database scope, like leaving the page, ends every search still running.
+  const scopeRef = useRef(scopeKey);
+  useEffect(() => {
+    if (scopeRef.current === scopeKey) return;
+    scopeRef.current = scopeKey;
+    abortSearches(() => true);
+  }, [scopeKey, abortSearches]);
+  useEffect(() => () => abortSearches(() => true), [abortSearches]);
+
+  return { similar, endTabSearch, openTabSearch };
 }

@@ -15,7 +15,8 @@ export const importErrorsKey = (jobId: number, cursor: string | number) => ['sou
 export function ImportErrorPager({ jobId }: { jobId: number }) {
   const [cursors, setCursors] = useState<Array<string | number>>([0]);
   const cursor = cursors[cursors.length - 1] ?? 0;
-  const page = useQuery({ queryKey: importErrorsKey(jobId, cursor), queryFn: () => fetchImportErrors(jobId, cursor) });
+  // A failed page says so in its own words, so the page's error toast stays out of it.
+  const page = useQuery({ queryKey: importErrorsKey(jobId, cursor), queryFn: () => fetchImportErrors(jobId, cursor), meta: { suppressGlobalError: true } });
   const records = page.data ? shownImportErrors(Array.isArray(page.data.records) ? page.data.records : []) : [];
   const next = page.data?.nextCursor ?? null;
   return (

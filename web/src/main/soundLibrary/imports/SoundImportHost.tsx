@@ -2,10 +2,10 @@
 // choice, the pipeline task window, and the receivers of drops and sidebar scan requests.
 import { useQueryClient } from '@tanstack/react-query';
 import { useCallback, useEffect, useMemo, useRef } from 'react';
-import { useSoundScope } from '../../../design-shell/sound';
 import { listenPageEvent, pageEvents, type PageEventPayloads, type Received } from '../../../desktopShell';
 import { soundLibraryKeys } from '../soundLibraryKeys';
-import { useEmbeddingBackfillStatus, useSoundDatabases } from '../soundLibraryQueries';
+import { useEmbeddingBackfillStatus } from '../soundLibraryQueries';
+import { useScopedDatabases } from '../useScopedDatabases';
 import type { AnalysisJob } from './analysisFollowUp';
 import { cleanImportPaths } from './importPaths';
 import { ImportDatabaseChoice } from './ImportDatabaseChoice';
@@ -19,14 +19,15 @@ export type SoundImportStart = Received<PageEventPayloads['quillarby:sound-impor
 /** `earlyImport`: a scan request that came before this host was mounted. */
 export function SoundImportHost({ earlyImport = null }: { earlyImport?: SoundImportStart | null }) {
   const queryClient = useQueryClient();
-  const { selectedDatabaseIds } = useSoundScope();
-  const { databases } = useSoundDatabases();
+  // Offered: the scoped databases, which leave out those an import or a UCS job is using.
+  const { databases, scopedIds } = useScopedDatabases();
   const offered = useMemo<ImportDatabase[]>(
     () =>
-      (databases ?? [])
-        .filter((database) => selectedDatabaseIds === null || selectedDatabaseIds.includes(database.id))
+      databases
+        .filter((database) => scopedIds === null || scopedIds.includes(database.id))
+        .sort((a, b) => a.id - b.id)
         .map((database) => ({ id: database.id, name: database.name || `Database ${database.id}`, assetCount: database.asset_count ?? 0 })),
-    [databases, selectedDatabaseIds],
+    [databases, scopedIds],
   );
   const refreshLists = useCallback(() => {
     void queryClient.invalidateQueries({ queryKey: soundLibraryKeys.databases });
@@ -39,8 +40,11 @@ export function SoundImportHost({ earlyImport = null }: { earlyImport?: SoundImp
   const analysisJobId = view && view.kind !== 'pipeline' && view.jobId !== undefined ? String(view.jobId) : null;
   const analysis = useEmbeddingBackfillStatus(analysisJobId);
   const { onAnalysisStatus } = imports;
+  // Each new answer once (an answer equal to the last keeps its object), with the time it came.
+  const answeredAt = useRef(0);
+  answeredAt.current = analysis.dataUpdatedAt;
   useEffect(() => {
-    if (analysis.data) onAnalysisStatus(analysis.data.job as AnalysisJob | null);
+    if (analysis.data) onAnalysisStatus(analysis.data.job as AnalysisJob | null, answeredAt.current);
   }, [analysis.data, onAnalysisStatus]);
 
   const offeredRef = useRef(offered);

@@ -94,6 +94,9 @@ export interface SoundImportWindowProps {
 export function SoundImportWindow({ view, controlFailed, onPause, onAbort, onMinimize }: SoundImportWindowProps) {
   const { status } = view;
   const stopped = status !== 'running' && status !== 'pausing';
+  // An import that has ended shows what it did, never the bar of a total still growing.
+  const ended = status === 'completed' || status === 'failed' || status === 'cancelled';
+  const barKnown = view.totalKnown || ended;
   const isAnalysis = view.kind === 'embedding';
   const left = `${status === 'cancelling' ? 'Stopping; imported files will be kept' : view.phaseLabel} · ${formatCompactCount(view.count)}${
     isAnalysis && view.totalKnown ? ` / ${formatCompactCount(view.total)}` : ''
@@ -103,8 +106,8 @@ export function SoundImportWindow({ view, controlFailed, onPause, onAbort, onMin
   return (
     <ImportWindowFrame title={importWindowTitle(view)} onMinimize={onMinimize}>
       <div className="sound-import-body" data-status={status}>
-        <div className={`sound-import-track${view.totalKnown ? '' : ' is-unknown'}`}>
-          <div className={`sound-import-bar${stopped ? ' is-still' : ''}`} style={view.totalKnown ? { width: `${view.pct}%` } : undefined} />
+        <div className={`sound-import-track${barKnown ? '' : ' is-unknown'}`}>
+          <div className={`sound-import-bar${stopped ? ' is-still' : ''}`} style={barKnown ? { width: `${view.pct}%` } : undefined} />
         </div>
         <div className="sound-import-line">
           <span>{left}</span>

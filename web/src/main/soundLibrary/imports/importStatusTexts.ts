@@ -49,8 +49,10 @@ function importWindowTitlePrefix(status: ImportJobView['status']): string {
 /** The title of the import window, for scans, their analysis and pipeline jobs alike: the state, then the target in quotes. */
 export const importWindowTitle = (view: Pick<ImportJobView, 'status' | 'target'>): string => `${importWindowTitlePrefix(view.status)}"${view.target}"`;
 
+const stateTexts: Partial<Record<ImportJobView['status'], string>> = { cancelling: 'Cancelling', paused: 'Paused', pausing: 'Pausing', failed: 'Failed' };
+
 /** The footer's meta text of a job: its state or phase, then its count or percent. */
 export function importTaskMeta(view: ImportJobView): string {
-  const state = view.status === 'cancelling' ? 'Cancelling' : view.status === 'paused' ? 'Paused' : view.status === 'pausing' ? 'Pausing' : view.phaseLabel;
+  const state = stateTexts[view.status] ?? view.phaseLabel;
   return `${state} · ${view.totalKnown ? `${view.pct}%` : `${view.count} files`}`;
 }

@@ -165,4 +165,27 @@ describe('useSoundImport', () => {
     await waitFor(() => expect(result.current.view).toMatchObject({ status: 'paused', pct: 25 }));
     expect(result.current.view?.error).toBeUndefined();
   });
+
+  it('follows an analysis found running, refreshing the lists, and keeps it closed against answers older than the Close', async () => {
+    const refreshLists = vi.fn();
+    const { api } = fakeApi();
+    const { result } = renderHook(() => useSoundImport({ refreshLists, api, timing }));
+    const job = (state: string, current: number, failures: unknown[] = []) => ({ job_id: 'library-1', running: state === 'running', state, phase: 'audio-analysis', current, total: 400, failures });
+    const before = Date.now() - 1000;
+    act(() => result.current.onAnalysisStatus(job('running', 23), before));
+    expect(result.current.view).toMatchObject({ kind: 'embedding', status: 'running', count: 23 });
+    expect(result.current.minimized).toBe(true);
+    expect(refreshLists).toHaveBeenCalledTimes(1);
+    act(() => result.current.onAnalysisStatus(job('completed', 400, [{ path: '/lib/Gone.wav', reason: 'missing' }])));
+    expect(result.current.view).toMatchObject({ status: 'completed' });
+    expect(result.current.minimized).toBe(false);
+    expect(refreshLists).toHaveBeenCalledTimes(2);
+    act(() => result.current.abortSoundImport());
+    expect(result.current.view).toBeNull();
+    // The answer cached from before (the job running at 23) comes round again: it stays closed.
+    act(() => result.current.onAnalysisStatus(job('running', 23), before));
+    expect(result.current.view).toBeNull();
+    act(() => result.current.onAnalysisStatus(job('completed', 400, [{ path: '/lib/Gone.wav', reason: 'missing' }])));
+    expect(result.current.view).toBeNull();
+  });
 });

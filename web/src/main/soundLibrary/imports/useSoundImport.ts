@@ -53,6 +53,7 @@ const message = (error: unknown): string => (error instanceof Error ? error.mess
 const record = (value: unknown): Record<string, unknown> => (value !== null && typeof value === 'object' && !Array.isArray(value) ? (value as Record<string, unknown>) : {});
 const connectionLost = 'Connection interrupted; ';
 const wait = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
+const isEndedStatus = (status: ImportJobView['status']) => status === 'completed' || status === 'failed';
 
 export function useSoundImport({ refreshLists, api = sidecarImportApi, timing = soundImportTiming }: UseSoundImportOptions) {
   const [view, setViewState] = useState<ImportJobView | null>(null);
@@ -67,6 +68,8 @@ export function useSoundImport({ refreshLists, api = sidecarImportApi, timing = 
   const handledTerminal = useRef<string | null>(null);
   const roots = useRef(1);
   const lastRefresh = useRef(0);
+  /** When the view was last reset: analysis answers fetched before it tell of what the user closed. */
+  const resetAt = useRef(0);
   const autoClose = useRef<ReturnType<typeof setTimeout> | null>(null);
   const refresh = useRef(refreshLists);
   refresh.current = refreshLists;
@@ -90,6 +93,7 @@ export function useSoundImport({ refreshLists, api = sidecarImportApi, timing = 
   };
   const reset = useCallback(() => {
     cancelAutoClose();
+    resetAt.current = Date.now();
     generation.current += 1;
     following.current = false;
     pendingControl.current = null;
@@ -114,11 +118,18 @@ export function useSoundImport({ refreshLists, api = sidecarImportApi, timing = 
         return;
       }
       cancelAutoClose();
+      const before = viewRef.current;
       if (outcome.follow) following.current = true;
       if (outcome.minimize) setMinimized(true);
       if (outcome.show) setMinimized(false);
       setView(outcome.view);
       if (outcome.closeLater) closeLater();
+      // An analysis found running follows an indexing that has put its sounds in (the start-up
+      // indexing, which no scan event reports), and one that ends may have changed them: the
+      // database counts and searches are asked for again.
+      if (outcome.follow || (outcome.view.kind === 'embedding' && isEndedStatus(outcome.view.status) && !(before && isEndedStatus(before.status)))) {
+        refresh.current();
+      }
     },
     [closeLater, reset, setView],
   );
@@ -401,9 +412,16 @@ export function useSoundImport({ refreshLists, api = sidecarImportApi, timing = 
     else control('cancel');
   }, [control, reset]);
 
-  /** An analysis status answer (the query of the module polls it). */
+  /**
+   * An analysis status answer (the query of the module polls it), fetched at `answeredAt` (ms). One
+   * fetched before the last reset is old news, such as the cached answer the query gives again when
+   * the closed view no longer names a job: it would bring the closed analysis back.
+   */
   const onAnalysisStatus = useCallback(
-    (job: AnalysisJob | null | undefined) => applyAnalysis(followAnalysis(viewRef.current, job, following.current)),
+    (job: AnalysisJob | null | undefined, answeredAt = Date.now()) => {
+      if (answeredAt < resetAt.current) return;
+      applyAnalysis(followAnalysis(viewRef.current, job, following.current));
+    },
     [applyAnalysis],
   );
 

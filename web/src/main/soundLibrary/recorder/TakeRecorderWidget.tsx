@@ -1,5 +1,7 @@
 // The take recorder's widget in the transport bar: record, cancel or play, find similar, and a
-// small waveform with the take's status.
+// small waveform with the take's status. Its buttons run the recorder's commands, so a command's
+// condition governs its button as it governs the command's chord.
+import { useCommandSystem } from '../../../design-shell/commands/CommandProvider';
 import { waveformSvgPath } from '../../../design-shell/sound';
 import { formatClock } from '../../../design-shell/waveformView';
 import { useLang } from '../../../desktopShell';
@@ -9,8 +11,9 @@ import './TakeRecorderWidget.css';
 
 export function TakeRecorderWidget({ recorder }: { recorder: TakeRecorder }) {
   const { t } = useLang();
+  const { executeCommand } = useCommandSystem();
+  const run = (command: string) => () => void executeCommand(command);
   const { phase, recording, status, searching } = recorder;
-  const busy = phase === 'starting' || phase === 'stopping' || searching;
   const peaks = recording ? (status?.peaks ?? []) : recorder.takePeaks;
   let label: string;
   if (phase === 'starting') label = 'Starting...';
@@ -22,11 +25,18 @@ export function TakeRecorderWidget({ recorder }: { recorder: TakeRecorder }) {
   else label = t('takeLabel');
   return (
     <div className={recording ? 'take-recorder armed' : 'take-recorder'}>
-      <button type="button" className="take-recorder__record" aria-label={recording ? 'Stop recording' : 'Record a take'} title={recording ? 'Stop recording' : 'Record a take'} disabled={busy} onClick={recorder.toggle}>
+      <button
+        type="button"
+        className="take-recorder__record"
+        aria-label={recording ? 'Stop recording' : 'Record a take'}
+        title={recording ? 'Stop recording' : 'Record a take'}
+        disabled={!recorder.canToggle}
+        onClick={run('sounds.record.toggle')}
+      >
         {recording ? '■' : '●'}
       </button>
       {recording ? (
-        <button type="button" aria-label="Cancel recording" title="Cancel recording" onClick={recorder.cancel}>
+        <button type="button" aria-label="Cancel recording" title="Cancel recording" disabled={!recorder.canCancel} onClick={run('sounds.record.cancel')}>
           ✕
         </button>
       ) : (
@@ -35,8 +45,8 @@ export function TakeRecorderWidget({ recorder }: { recorder: TakeRecorder }) {
           className="take-recorder__play"
           aria-label={recorder.takePlaying ? 'Stop take preview' : 'Play take'}
           title={recorder.takePlaying ? 'Stop take preview' : 'Play take'}
-          disabled={!recorder.takePath || phase === 'analyzing'}
-          onClick={recorder.previewTake}
+          disabled={!recorder.canPreviewTake}
+          onClick={run('sounds.record.previewTake')}
         >
           {recorder.takePlaying ? '■' : '▶'}
         </button>
@@ -46,8 +56,8 @@ export function TakeRecorderWidget({ recorder }: { recorder: TakeRecorder }) {
         className="take-recorder__match"
         aria-label="Search similar sounds from this take"
         title="Search similar sounds from this take"
-        disabled={!recorder.takePath || recording || searching}
-        onClick={recorder.findSimilar}
+        disabled={!recorder.canFindSimilar}
+        onClick={run('sounds.record.findSimilar')}
       >
         ≈
       </button>

@@ -1,7 +1,7 @@
 import { act, renderHook } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { CommandProvider } from '../../../design-shell';
+import { CommandProvider, useCommandSystem } from '../../../design-shell';
 import { pageEvents } from '../../../desktopShell';
 import type { RecordingStatus } from '../soundLibraryTypes';
 import { SoundTransportController } from '../transport/soundTransportController';
@@ -57,13 +57,25 @@ function mount(scopedIds: number[] | null = [1]) {
     toast: vi.fn(),
   });
   const onResults = vi.fn();
+  const searches: AbortController[] = [];
+  const openTabSearch = () => {
+    const controller = new AbortController();
+    searches.push(controller);
+    return { signal: controller.signal, deliver: (records: unknown, name: string) => !controller.signal.aborted && onResults(records, name), close: () => {} };
+  };
   const wrapper = ({ children }: { children: ReactNode }) => (
     <CommandProvider activeModule="sound_library" preferencesOpen={false}>
       {children}
     </CommandProvider>
   );
-  const view = renderHook(() => useTakeRecorder({ active: true, controller, volume: 80, rate: 1, scopedIds, currentTabId: () => 3, onResults }), { wrapper });
-  return { view, toasts, onResults, cleanup: () => window.removeEventListener(pageEvents.toast, onToast) };
+  const view = renderHook(
+    () => {
+      const recorder = useTakeRecorder({ active: true, controller, volume: 80, rate: 1, scopedIds, openTabSearch, fallbackName: 'Find Similar' });
+      return { ...recorder, commands: useCommandSystem() };
+    },
+    { wrapper },
+  );
+  return { view, toasts, onResults, searches, cleanup: () => window.removeEventListener(pageEvents.toast, onToast) };
 }
 
 const statusWith = (patch: Partial<RecordingStatus>) => {
@@ -141,7 +153,60 @@ describe('useTakeRecorder', () => {
     await act(async () => scoped.view.result.current.toggle());
     await act(async () => scoped.view.result.current.findSimilar());
     expect(api.similar).toEqual([{ path: '/takes/Take 1.wav', databaseIds: [1, 2], top: 200 }]);
-    expect(scoped.onResults).toHaveBeenCalledWith(3, [{ id: 5 }], 'Take 1.wav');
+    expect(scoped.onResults).toHaveBeenCalledWith([{ id: 5 }], 'Take: Take 1.wav');
     scoped.cleanup();
+  });
+
+  it('a take search superseded before its answer delivers nothing and ends quietly, ready for another', async () => {
+    const { findSimilarToRecording } = await import('../soundLibraryApi');
+    vi.mocked(findSimilarToRecording).mockImplementationOnce(
+      (_request, signal) =>
+        new Promise((_resolve, reject) => signal?.addEventListener('abort', () => reject(new DOMException('The search was superseded.', 'AbortError')))),
+    );
+    const t = mount();
+    await act(async () => t.view.result.current.toggle());
+    await act(async () => t.view.result.current.toggle());
+    await act(async () => void (await t.view.result.current.commands.executeCommand('sounds.record.findSimilar')));
+    expect(t.view.result.current.phase).toBe('analyzing');
+    expect(t.view.result.current.canToggle).toBe(false);
+    expect(await act(() => t.view.result.current.commands.executeCommand('sounds.record.findSimilar'))).toBe(false);
+    await act(async () => t.searches[0]?.abort());
+    expect(t.view.result.current.phase).toBe('ready');
+    expect(t.onResults).not.toHaveBeenCalled();
+    expect(t.toasts).toEqual([]);
+    expect(t.view.result.current.canFindSimilar).toBe(true);
+    t.cleanup();
+  });
+
+  it('offers no cancel while a stop runs, so the stopped take is kept', async () => {
+    const { cancelRecording, stopRecording } = await import('../soundLibraryApi');
+    let finishStop: () => void = () => {};
+    vi.mocked(stopRecording).mockImplementationOnce(
+      () =>
+        new Promise((resolve) => {
+          finishStop = () => {
+            api.status = { ...api.status, active: false };
+            resolve(api.stopAnswer);
+          };
+        }),
+    );
+    const t = mount();
+    await act(async () => t.view.result.current.toggle());
+    expect(t.view.result.current.canCancel).toBe(true);
+    const { executeCommand } = t.view.result.current.commands;
+    await act(async () => void (await executeCommand('sounds.record.toggle')));
+    // The status still says the recording is active until the stop has answered.
+    expect(t.view.result.current.recording).toBe(true);
+    expect(t.view.result.current.canCancel).toBe(false);
+    // Both straight after the stop, before a render, and after it.
+    expect(await act(() => executeCommand('sounds.record.cancel'))).toBe(false);
+    act(() => t.view.result.current.cancel());
+    expect(await act(() => executeCommand('sounds.record.toggle'))).toBe(false);
+    await act(async () => finishStop());
+    expect(vi.mocked(cancelRecording)).not.toHaveBeenCalled();
+    expect(t.view.result.current.phase).toBe('ready');
+    expect(t.view.result.current.takePath).toBe('/takes/Take 1.wav');
+    expect(t.toasts).toEqual([]);
+    t.cleanup();
   });
 });

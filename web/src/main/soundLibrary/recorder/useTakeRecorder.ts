@@ -1,12 +1,16 @@
 // The take recorder: start, stop (once by itself at the maximum length), cancel, the take's
 // preview through the sidecar's player (the hidden element only keeps time), and find similar to
-// the take into the tab that started the search.
+// the take into the tab that started the search. One of start, stop, cancel and the take search
+// runs at a time; the `sounds.record.*` commands say when each can be asked for, and the widget's
+// buttons go through them.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { useCommandHandler } from '../../../design-shell/commands/CommandProvider';
 import { errorMessageOr, playPreview, stopPreview } from '../../../design-shell/sound';
 import { emitPageEvent, pageEvents } from '../../../desktopShell';
 import { cancelRecording, fetchRecordingStatus, fileNameOfPath, findSimilarToRecording, startRecording, stopRecording } from '../soundLibraryApi';
-import type { RecordingStatus, SoundAssetRecord } from '../soundLibraryTypes';
+import type { RecordingStatus } from '../soundLibraryTypes';
+import { formatTabName } from '../soundTabs';
+import type { TabSearch } from '../findSimilar/useTabFindSimilar';
 import type { SoundTransportController } from '../transport/soundTransportController';
 import { finishedTakeWarning, maxTakeSeconds, type TakePhase } from './takeRecorderState';
 import { useRecordingPreviewUrl } from './useRecordingPreviewUrl';
@@ -23,9 +27,14 @@ export interface TakeRecorderInput {
   volume: number;
   rate: number;
   scopedIds: number[] | null;
-  currentTabId: () => number;
-  onResults: (tabId: number, records: SoundAssetRecord[], name: string) => void;
+  /** Opens a search for the tab in view, which takes the take's similar sounds unless it is superseded first. */
+  openTabSearch: () => TabSearch;
+  /** The tab name when nothing names the take (the dictionary's "find similar"). */
+  fallbackName: string;
 }
+
+/** What runs of the recorder's own calls; one at a time. */
+export type TakeOperation = 'start' | 'stop' | 'cancel' | 'search';
 
 export interface TakeRecorder {
   phase: TakePhase;
@@ -35,6 +44,11 @@ export interface TakeRecorder {
   takePeaks: number[];
   takePlaying: boolean;
   searching: boolean;
+  /** Whether each command can run now (the commands' conditions; the widget's buttons follow them). */
+  canToggle: boolean;
+  canCancel: boolean;
+  canPreviewTake: boolean;
+  canFindSimilar: boolean;
   elementRef: React.MutableRefObject<HTMLAudioElement | null>;
   previewUrl: string;
   toggle: () => void;
@@ -44,22 +58,33 @@ export interface TakeRecorder {
   onTakeEnded: () => void;
 }
 
-export function useTakeRecorder({ active, controller, volume, rate, scopedIds, currentTabId, onResults }: TakeRecorderInput): TakeRecorder {
+export function useTakeRecorder({ active, controller, volume, rate, scopedIds, openTabSearch, fallbackName }: TakeRecorderInput): TakeRecorder {
   const [phase, setPhase] = useState<TakePhase>('idle');
   const phaseRef = useRef(phase);
   phaseRef.current = phase;
   const [status, setStatus] = useState<RecordingStatus | null>(null);
   const [take, setTake] = useState<{ path: string; peaks: number[] }>({ path: '', peaks: [] });
   const [takePlaying, setTakePlaying] = useState(false);
-  const [searching, setSearching] = useState(false);
+  // The running call, in state for the widget and in a ref for commands run before the next render.
+  const [operation, setOperationState] = useState<TakeOperation | null>(null);
+  const operationRef = useRef<TakeOperation | null>(null);
+  const setOperation = useCallback((next: TakeOperation | null) => {
+    operationRef.current = next;
+    setOperationState(next);
+  }, []);
   const elementRef = useRef<HTMLAudioElement | null>(null);
   const previewUrl = useRecordingPreviewUrl(take.path);
   const autoStopped = useRef(false);
-  const stopRunning = useRef(false);
   const activeRef = useRef(active);
   activeRef.current = active;
 
   const recording = status?.active === true || phase === 'starting' || phase === 'recording';
+  const searching = operation === 'search';
+  const hasTake = take.path !== '';
+  const canToggle = operation === null;
+  const canCancel = recording && operation !== 'cancel' && operation !== 'stop';
+  const canPreviewTake = hasTake && !recording && phase !== 'analyzing';
+  const canFindSimilar = hasTake && !recording && !searching;
 
   // Status polling while the module is shown: fast while recording.
   useEffect(() => {
@@ -91,8 +116,8 @@ export function useTakeRecorder({ active, controller, volume, rate, scopedIds, c
   };
 
   const stop = useCallback(async () => {
-    if (stopRunning.current || phaseRef.current === 'stopping') return;
-    stopRunning.current = true;
+    if (operationRef.current !== null || phaseRef.current === 'stopping') return;
+    setOperation('stop');
     setPhase('stopping');
     try {
       const { recording: finished } = await stopRecording();
@@ -105,9 +130,9 @@ export function useTakeRecorder({ active, controller, volume, rate, scopedIds, c
       setPhase('error');
       toast(errorMessageOr(error, 'Could not stop recording.'));
     } finally {
-      stopRunning.current = false;
+      setOperation(null);
     }
-  }, []);
+  }, [setOperation]);
 
   // One automatic stop at the maximum length.
   useEffect(() => {
@@ -118,6 +143,7 @@ export function useTakeRecorder({ active, controller, volume, rate, scopedIds, c
   }, [status?.maxReached, phase, stop]);
 
   const start = async () => {
+    setOperation('start');
     controller.releasePlayer();
     pauseTake();
     stopPreview('sounds', controller.takeCommandId()).catch(() => undefined);
@@ -131,17 +157,21 @@ export function useTakeRecorder({ active, controller, volume, rate, scopedIds, c
     } catch (error) {
       setPhase('error');
       toast(errorMessageOr(error, 'Recording failed.'));
+    } finally {
+      setOperation(null);
     }
   };
 
   const toggle = () => {
-    if (phase === 'starting' || phase === 'stopping' || searching) return;
+    if (operationRef.current !== null) return;
     if (recording) void stop();
     else void start();
   };
 
+  // Not while a stop runs: the stop keeps the take, a cancel after it would throw it away.
   const cancel = () => {
-    if (!recording) return;
+    if (!recording || operationRef.current === 'stop' || operationRef.current === 'cancel') return;
+    setOperation('cancel');
     setPhase('stopping');
     cancelRecording()
       .then(() => {
@@ -152,7 +182,8 @@ export function useTakeRecorder({ active, controller, volume, rate, scopedIds, c
       .catch((error: unknown) => {
         setPhase('error');
         toast(errorMessageOr(error, 'Could not cancel recording.'));
-      });
+      })
+      .finally(() => setOperation(null));
   };
 
   const previewTake = () => {
@@ -207,20 +238,28 @@ export function useTakeRecorder({ active, controller, volume, rate, scopedIds, c
       toast('Select at least one database.');
       return;
     }
-    const tabId = currentTabId();
+    const path = take.path;
+    const search = openTabSearch();
     setPhase('analyzing');
-    setSearching(true);
-    findSimilarToRecording({ path: take.path, databaseIds: scopedIds, top: 200 })
+    setOperation('search');
+    findSimilarToRecording({ path, databaseIds: scopedIds, top: 200 }, search.signal)
       .then((answer) => {
-        const name = answer.query?.name || fileNameOfPath(take.path) || 'Recording';
-        onResults(tabId, answer.records, name);
+        search.deliver(answer.records, formatTabName('Take', answer.query?.name || fileNameOfPath(path) || 'Recording', fallbackName));
         setPhase('ready');
       })
       .catch((error: unknown) => {
+        // Superseded (a new search of the tab, a closed tab, a new scope): it ends without a word.
+        if (search.signal.aborted) {
+          setPhase('ready');
+          return;
+        }
         setPhase('error');
         toast(errorMessageOr(error, 'Recording similarity search failed.'));
       })
-      .finally(() => setSearching(false));
+      .finally(() => {
+        search.close();
+        setOperation(null);
+      });
   };
 
   // Leaving the module or a suspend pauses the take.
@@ -233,11 +272,13 @@ export function useTakeRecorder({ active, controller, volume, rate, scopedIds, c
     return () => window.removeEventListener(pageEvents.suspendAudioPreview, onSuspend);
   }, []);
 
+  // The running call is read from the ref: a command can come before the render that shows it.
   const isActive = () => active;
-  useCommandHandler('sounds.record.toggle', { run: toggle, active: isActive });
-  useCommandHandler('sounds.record.cancel', { run: cancel, active: isActive, enabled: () => recording });
-  useCommandHandler('sounds.record.previewTake', { run: previewTake, active: isActive, enabled: () => take.path !== '' && !recording });
-  useCommandHandler('sounds.record.findSimilar', { run: findSimilar, active: isActive, enabled: () => take.path !== '' && !recording && !searching });
+  const idle = () => operationRef.current === null;
+  useCommandHandler('sounds.record.toggle', { run: toggle, active: isActive, enabled: idle });
+  useCommandHandler('sounds.record.cancel', { run: cancel, active: isActive, enabled: () => canCancel && operationRef.current !== 'stop' && operationRef.current !== 'cancel' });
+  useCommandHandler('sounds.record.previewTake', { run: previewTake, active: isActive, enabled: () => canPreviewTake });
+  useCommandHandler('sounds.record.findSimilar', { run: findSimilar, active: isActive, enabled: () => canFindSimilar && operationRef.current !== 'search' });
 
   return {
     phase,
@@ -247,6 +288,10 @@ export function useTakeRecorder({ active, controller, volume, rate, scopedIds, c
     takePeaks: take.peaks,
     takePlaying,
     searching,
+    canToggle,
+    canCancel,
+    canPreviewTake,
+    canFindSimilar,
     elementRef,
     previewUrl,
     toggle,
