@@ -3,6 +3,7 @@
 // margin reaches items the container still hides below or above its edge. Once near, it stays
 // near and observing stops.
 import { useEffect, useState, type RefObject } from 'react';
+import { isIntersectingNow } from '../design-shell/latestIntersection';
 import { scrollingAncestor } from '../design-shell/useNearViewport';
 
 export interface NearScrollAreaOptions {
@@ -25,7 +26,7 @@ export function useNearScrollArea(ref: RefObject<Element>, watch: boolean, { mar
       setNear(true);
       return undefined;
     }
-    const observer = new IntersectionObserver((entries) => entries.some((entry) => entry.isIntersecting) && setNear(true), {
+    const observer = new IntersectionObserver((entries) => isIntersectingNow(entries, element) && setNear(true), {
       root: scrollingAncestor(element),
       rootMargin: `${marginPx}px 0px ${marginPx}px 0px`,
       threshold,

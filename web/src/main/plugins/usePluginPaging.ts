@@ -3,6 +3,7 @@
 // filters or folder change (a folder change also scrolls to the top), and the reveal counter
 // whose parity picks the cards' entrance animation.
 import { useEffect, useMemo, useRef, useState, type RefObject } from 'react';
+import { isIntersectingNow } from '../../design-shell/latestIntersection';
 import type { PluginCard } from './pluginCards';
 import type { PluginGroup } from './pluginTypes';
 
@@ -44,7 +45,8 @@ export function usePluginPaging({ active, results, toCard, filterKey, folderFilt
     const target = sentinel.current;
     const root = scroller.current;
     if (!target || !root || typeof IntersectionObserver === 'undefined') return undefined;
-    const observer = new IntersectionObserver((entries) => entries.some((entry) => entry.isIntersecting) && setShownCount((count) => count + pageSize), {
+    // One callback can say the sentinel came into view and left again: only its latest entry counts.
+    const observer = new IntersectionObserver((entries) => isIntersectingNow(entries, target) && setShownCount((count) => count + pageSize), {
       root,
       rootMargin: `0px 0px ${sentinelMarginPx}px 0px`,
     });

@@ -5,6 +5,7 @@ import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, typ
 import { startAssetPointerDrag } from '../../transfer';
 import { Icon } from '../../Icon';
 import { bridgeErrorMessage, suspendAudioPreview } from '../../sound';
+import { isIntersectingNow } from '../../latestIntersection';
 import type { ChatComposition, ClipTiming, CompositionClip, CompositionOperation, CompositionPreviewMix } from '../chatTypes';
 import { cycledCandidate, rankedCandidates, replaceClipWithCandidate } from './candidateCycling';
 import { applyTimingEdit, clipSourceDuration, clipTiming, compositionLeadMs, normalizeClipTiming, sameTiming, startOnLead, type TimingEditMode } from './clipTiming';
@@ -163,11 +164,12 @@ export function CompositionTimelineEditor(props: CompositionTimelineEditorProps)
   // The first mix: once the editor has come into view (or at once where that cannot be seen).
   const [seen, setSeen] = useState(typeof IntersectionObserver === 'undefined');
   useEffect(() => {
-    if (seen || !rootRef.current) return;
+    const root = rootRef.current;
+    if (seen || !root) return;
     const observer = new IntersectionObserver((entries) => {
-      if (entries.some((entry) => entry.isIntersecting)) setSeen(true);
+      if (isIntersectingNow(entries, root)) setSeen(true);
     });
-    observer.observe(rootRef.current);
+    observer.observe(root);
     return () => observer.disconnect();
   }, [seen]);
   useEffect(() => {
