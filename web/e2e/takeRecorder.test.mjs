@@ -50,8 +50,11 @@ describe('take recorder in Chromium', { timeout: 180000 }, () => {
   });
 
   it('records a take from the input, plays it back and opens its similar sounds in the tab', async () => {
+    const started = page.waitForResponse((response) => response.request().method() === 'POST' && response.url().endsWith('/sound-library/record/start'));
     await page.click('button[aria-label="Record a take"]');
     await page.waitForSelector('.take-recorder.armed');
+    // The widget is armed from the click on; the page's own start is answered before a second one goes.
+    assert.equal((await started).status(), 200);
     // While recording, a second start is refused.
     const again = await call('/sound-library/record/start', { method: 'POST', body: JSON.stringify({ maxSeconds: 10 }) });
     assert.equal(again.status, 409);
