@@ -13,6 +13,9 @@ import { eventually, launchWithEndpoint, openWorkbench, startSidecar, switchable
 import { wavBytes } from './fixtures/wavFiles.mjs';
 
 const screenshotDir = join(webDir, 'test-results');
+// The take plays in real time while the page is driven: long enough to still be playing when a
+// test, on a busy machine, has clicked its way from "Play take" to another sound.
+const takeSeconds = 5;
 
 describe('take recorder in Chromium', { timeout: 180000 }, () => {
   let fixtureDir;
@@ -30,7 +33,9 @@ describe('take recorder in Chromium', { timeout: 180000 }, () => {
     await mkdir(screenshotDir, { recursive: true });
     fixtureDir = await mkdtemp(join(tmpdir(), 'quillarby-take-input-'));
     const input = join(fixtureDir, 'input.wav');
-    await writeFile(input, wavBytes({ samples: 48000 * 3, frequency: 330 }));
+    // The tone outlasts the longest take (the page stops one at 10 s), so the live level holds for
+    // as long as a take records.
+    await writeFile(input, wavBytes({ samples: 48000 * 12, frequency: 330 }));
     sidecar = await startSidecar({ args: [`--test-record-input=${input}`] });
     browser = await launchWithEndpoint(switchableEndpoint(sidecar), { viewport: { width: 1280, height: 820 } });
     browser.context.on('request', (request) => {
@@ -47,8 +52,11 @@ describe('take recorder in Chromium', { timeout: 180000 }, () => {
   });
 
   it('records a take from the input, plays it back and opens its similar sounds in the tab', async () => {
+    const started = page.waitForResponse((response) => response.request().method() === 'POST' && response.url().endsWith('/sound-library/record/start'));
     await page.click('button[aria-label="Record a take"]');
     await page.waitForSelector('.take-recorder.armed');
+    // The widget is armed from the click on; the page's own start is answered before a second one goes.
+    assert.equal((await started).status(), 200);
     // While recording, a second start is refused.
     const again = await call('/sound-library/record/start', { method: 'POST', body: JSON.stringify({ maxSeconds: 10 }) });
     assert.equal(again.status, 409);
@@ -57,6 +65,7 @@ describe('take recorder in Chromium', { timeout: 180000 }, () => {
       return status.active && status.duration > 1 && status.level > 0.1 && status.peaks.length > 10;
     }, 'a second of live level and peaks');
     await page.screenshot({ path: join(screenshotDir, 'take-recorder-recording.png') });
+    await eventually(async () => (await (await call('/sound-library/record/status')).json()).duration >= takeSeconds, `a take of ${takeSeconds} s`);
     await page.click('button[aria-label="Stop recording"]');
     await page.waitForSelector('.take-recorder__status:has-text("Take ")');
     const takeName = await page.textContent('.take-recorder__status');
