@@ -2,8 +2,10 @@
 // its client library, webview_runtime_stand_in.cpp, where the installed runtime's lies): start-up
 // stops with "Failed to setup app: …" shown to the user in a message box (the program was
 // started without a standard error, as from the shell) and the exit code 101, instead of going
-// on with an empty window. Runs in a wine prefix of its own (the installed runtime is the
-// prefix's), made by with_private_wine_prefix.sh; the program and the stand-in come from CTest.
+// on with an empty window. Every window's web view fails, each answered later as the runtime
+// does: the first failure's message stays until the user has closed it. Runs in a wine prefix of
+// its own (the installed runtime is the prefix's), made by with_private_wine_prefix.sh; the
+// program and the stand-in come from CTest.
 
 #include "utf16_text.h"
 #include "win32_handle.h"

@@ -3,6 +3,7 @@
 #include "win32_fatal_notice.h"
 
 #include <algorithm>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
@@ -49,6 +50,51 @@ TEST(FatalNotice, TheMessageBoxShowsTheMessageUntilItIsClosed) {
     PostMessageW(box, WM_COMMAND, IDOK, 0);
     shown.join();
     EXPECT_FALSE(IsWindow(box));
+}
+
+HWND wait_for_box() {
+    HWND box = nullptr;
+    for (int attempt = 0; attempt < 400 && box == nullptr; ++attempt) {
+        box = FindWindowW(L"#32770", kFatalNoticeCaption);
+        if (box == nullptr) {
+            Sleep(25);
+        }
+    }
+    return box;
+}
+
+std::atomic<int> ran_while_shown{0};
+void CALLBACK note_run(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    ++ran_while_shown;
+}
+
+// A stop while the program runs (a web view that failed) happens on the UI thread, where more of
+// the program waits in the message queue: a second failing web view, say, which would stop the
+// program again and take the box away. None of it runs while the message shows.
+TEST(FatalNotice, TheCallingThreadRunsNoneOfItsMessagesWhileTheBoxShows) {
+    ran_while_shown = 0;
+    std::atomic<bool> closed{false};
+    std::thread user([&] {
+        const HWND box = wait_for_box();
+        if (box != nullptr) {
+            Sleep(300); // long enough for a waiting message to be run by a message box's loop
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+            closed = true;
+        }
+    });
+    ASSERT_NE(SetTimer(nullptr, 0, 0, note_run), 0u);
+    show_fatal_message_box("Failed to setup app: window main: Unable to create the web view");
+    const int ran = ran_while_shown;
+    user.join();
+    EXPECT_TRUE(closed) << "no message box";
+    EXPECT_EQ(ran, 0);
+    // The timer still waits for the thread's own loop.
+    MSG message{};
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        DispatchMessageW(&message);
+    }
+    EXPECT_EQ(ran_while_shown, 1);
 }
 
 } // namespace

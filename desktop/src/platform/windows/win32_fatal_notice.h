@@ -15,7 +15,8 @@ inline constexpr wchar_t kFatalNoticeCaption[] = L"Quillarby";
 /// True when `standard_error` leads somewhere: a console, a disk file or a pipe.
 bool leads_somewhere(HANDLE standard_error);
 
-/// Shows `message` in an error message box and returns when the user has closed it.
+/// Shows `message` in an error message box and returns when the user has closed it; the calling
+/// thread runs none of its messages meanwhile.
 void show_fatal_message_box(std::string_view message);
 
 /// Installs the message box as the fatal notice (stop_program.h) when this process's standard

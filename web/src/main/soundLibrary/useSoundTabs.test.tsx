@@ -1,5 +1,5 @@
 import { act, renderHook } from '@testing-library/react';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { applyNavigationEntry, type NavigationEntry } from '../../design-shell/navigation';
 import { pageEvents } from '../../desktopShell/pageEvents';
 import { useSettledQuery } from './useSettledQuery';
@@ -90,14 +90,33 @@ describe('useSoundTabs', () => {
 });
 
 describe('moving to another tab', () => {
-  it('stops previews and leaves the selection to the page', () => {
-    const { hook, selection, stop } = renderTabs();
+  type Tabs = ReturnType<typeof renderTabs>;
+  const suspends = vi.fn();
+  beforeEach(() => window.addEventListener(pageEvents.suspendAudioPreview, suspends));
+  afterEach(() => window.removeEventListener(pageEvents.suspendAudioPreview, suspends));
+  function clearCalls({ selection }: Tabs) {
+    for (const clear of [selection.setSelectedSound, selection.setSelectedKeys, selection.setAnchorIndex, suspends]) clear.mockClear();
+  }
+
+  it.each([
+    ['by a click on it', (tabs: Tabs) => tabs.hook.result.current.navigateToSoundTab(0)],
+    [
+      'by a step back in the history',
+      (tabs: Tabs) => {
+        act(() => tabs.hook.result.current.navigateToSoundTab(0));
+        act(() => tabs.hook.result.current.navigateToSoundTab(1));
+        const step = tabs.entries.at(-1);
+        if (!step) throw new Error('no entry');
+        clearCalls(tabs);
+        void applyNavigationEntry(step, 'back');
+      },
+    ],
+  ])('%s stops previews and leaves the selection to the page', (_how, move) => {
+    const tabs = renderTabs();
+    const { hook, selection, stop } = tabs;
     act(() => hook.result.current.newSoundTab());
-    for (const clear of [selection.setSelectedSound, selection.setSelectedKeys, selection.setAnchorIndex]) clear.mockClear();
-    const suspends = vi.fn();
-    window.addEventListener(pageEvents.suspendAudioPreview, suspends);
-    act(() => hook.result.current.navigateToSoundTab(0));
-    window.removeEventListener(pageEvents.suspendAudioPreview, suspends);
+    clearCalls(tabs);
+    act(() => move(tabs));
     expect(hook.result.current.activeTab).toBe(0);
     expect(suspends).toHaveBeenCalledTimes(1);
     expect([selection.setSelectedSound, selection.setSelectedKeys, selection.setAnchorIndex].map((clear) => clear.mock.calls.length)).toEqual([0, 0, 0]);

@@ -177,6 +177,9 @@ export function useSoundTabs({ setAnchorIndex, setSelectedKeys, setSelectedSound
       apply: (value) => {
         const index = indexOf(value);
         if (index < 0) return;
+        // As on a click: previews stop with the change of tab, also to an image-group tab, which
+        // keeps the selected sound.
+        if (index !== activeTabRef.current) stopPreviews();
         setActiveTab(index);
         dropNotice(sourceTabsRef.current[index]?.id ?? 0);
       },
