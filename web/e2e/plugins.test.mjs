@@ -327,6 +327,10 @@ describe('plug-in browser in Chromium', { timeout: 240000 }, () => {
     const list = page.locator('.plugin-chain ol');
     await eventually(() => list.evaluate((element) => element.scrollWidth > element.clientWidth + 100), 'the chain overflows its strip');
     await list.evaluate((element) => (element.scrollLeft = 0));
+    // The clicks may have scrolled the gallery (cards still coming in after the last test's
+    // reload): the card's picture is pressed where it shows.
+    await page.locator('.plugin-scroll').evaluate((element) => (element.scrollTop = 0));
+    await frames();
     const before = (await chainNames()).length;
 
     const picture = await card('Plate Reverb').locator('.plugin-card-shot').boundingBox();

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
 #include <linux/close_range.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
@@ -22,12 +23,13 @@ namespace {
 
 constexpr auto kPollInterval = std::chrono::milliseconds(20);
 
-/// The current environment with `overrides` replacing the variables they name.
+/// The current environment with `overrides` replacing the variables they name; an override that
+/// is a bare name ("DISPLAY") removes that variable.
 std::vector<std::string> environment_with(const std::vector<std::string>& overrides) {
     std::vector<std::string> entries;
     const auto overridden = [&](const char* entry) {
         return std::any_of(overrides.begin(), overrides.end(), [&](const std::string& each) {
-            const auto name = each.substr(0, each.find('=') + 1);
+            const auto name = each.substr(0, each.find('=')) + "=";
             return std::strncmp(entry, name.c_str(), name.size()) == 0;
         });
     };
@@ -36,7 +38,8 @@ std::vector<std::string> environment_with(const std::vector<std::string>& overri
             entries.emplace_back(*each);
         }
     }
-    entries.insert(entries.end(), overrides.begin(), overrides.end());
+    std::copy_if(overrides.begin(), overrides.end(), std::back_inserter(entries),
+                 [](const std::string& each) { return each.find('=') != std::string::npos; });
     return entries;
 }
 

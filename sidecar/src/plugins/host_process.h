@@ -30,7 +30,8 @@ public:
     BoundedProcesses& operator=(const BoundedProcesses&) = delete;
 
     /// Runs `argv` (argv[0] is the program's path) with the current environment plus `env`
-    /// ("NAME=value" entries, replacing variables of those names); standard output and error go
+    /// ("NAME=value" entries, replacing variables of those names; a bare "NAME" removes that
+    /// variable); standard output and error go
     /// to `log`. Waits for a free slot first; kills the process group after `timeout`.
     ProcessEnd run(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                    const std::filesystem::path& log, std::chrono::milliseconds timeout);

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <thread>
 #include <tuple>
 #include <unistd.h>
@@ -254,20 +255,54 @@ std::string PluginHostRunner::host_path(const fs::path& path) const {
     return text;
 }
 
+fs::path PluginHostRunner::wine_inf() const {
+    if (!settings_.wine_inf.empty()) {
+        return settings_.wine_inf;
+    }
+    // lib/wine/wine64 (a distribution's) or bin/wine64 (wine's own installation) below the
+    // folder that holds share/wine.
+    const auto installed = settings_.wine_loader.parent_path();
+    for (const auto& top : {installed.parent_path().parent_path(), installed.parent_path()}) {
+        std::error_code error;
+        if (const auto inf = top / "share" / "wine" / "wine.inf"; fs::is_regular_file(inf, error)) {
+            return inf;
+        }
+    }
+    return {};
+}
+
+bool PluginHostRunner::prefix_current() const {
+    std::error_code error;
+    if (!fs::exists(settings_.wine_prefix / "system.reg", error)) {
+        return false;
+    }
+    const auto inf = wine_inf();
+    struct stat inf_stat {};
+    if (inf.empty() || ::stat(inf.c_str(), &inf_stat) != 0) {
+        return true; // nothing to compare with: wine cannot tell either
+    }
+    std::ifstream stamp_file(settings_.wine_prefix / ".update-timestamp");
+    std::string stamp;
+    stamp_file >> stamp;
+    // Wine writes the time of its wine.inf there ("disable": never update).
+    return stamp == "disable" || stamp == std::to_string(inf_stat.st_mtime);
+}
+
 void PluginHostRunner::prepare_prefix() {
     std::lock_guard lock(prefix_mutex_);
     if (prefix_ready_ || settings_.direct) {
         return;
     }
-    std::error_code error;
-    if (!fs::exists(settings_.wine_prefix / "system.reg", error)) {
-        // A new prefix takes a while to make; doing it once here keeps it out of the runs'
-        // time-outs.
+    if (!prefix_current()) {
+        // Wine makes or updates a prefix on its first use otherwise, showing its "configuration
+        // is being updated" window on the display over the program that asked: done here, once,
+        // without a display (and out of the runs' time-outs, as it takes a while).
+        std::error_code error;
         fs::create_directories(settings_.wine_prefix, error);
         fs::create_directories(settings_.work_dir, error);
-        processes_.run({settings_.wine_loader.string(), "wineboot", "-i"},
+        processes_.run({settings_.wine_loader.string(), "wineboot", "-u"},
                        {"WINEPREFIX=" + settings_.wine_prefix.string(), "WINEDEBUG=-all",
-                        "WINEDLLOVERRIDES=mscoree,mshtml="},
+                        "WINEDLLOVERRIDES=mscoree,mshtml=", "DISPLAY"},
                        settings_.work_dir / "wineboot.log", std::chrono::minutes(3));
     }
     prefix_ready_ = true;

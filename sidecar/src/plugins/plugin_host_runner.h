@@ -31,6 +31,10 @@ struct PluginHostSettings {
     std::filesystem::path wine_loader = "/usr/lib/wine/wine64";
     /// `WINEPREFIX`, else `<data dir>/wineprefix`.
     std::filesystem::path wine_prefix;
+    /// Wine's `wine.inf`, whose time a prefix made or updated by this wine carries in its
+    /// `.update-timestamp` (empty: looked for in the `share/wine` folder of the loader's
+    /// installation).
+    std::filesystem::path wine_inf;
     /// The X display wine draws the editors on (`DISPLAY`).
     std::string display;
     /// Runs `host` itself with Linux paths, without wine or launcher (the tests' fake host).
@@ -90,7 +94,12 @@ private:
     Run run_host(const RunArguments& arguments, std::chrono::milliseconds timeout);
     std::string host_path(const std::filesystem::path& path) const;
     bool inside_folders(const std::filesystem::path& path) const;
+    /// Makes the wine prefix, or brings it up to this wine's version, before the first run.
     void prepare_prefix();
+    /// Whether the prefix exists and was made or updated by this wine.
+    bool prefix_current() const;
+    /// The wine.inf to compare the prefix with; empty when none is found.
+    std::filesystem::path wine_inf() const;
 
     PluginHostSettings settings_;
     BoundedProcesses processes_;

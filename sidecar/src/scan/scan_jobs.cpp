@@ -60,6 +60,9 @@ std::vector<ScanFailure> failures_from(const std::string& text) {
     return failures;
 }
 
+/// Marks (in `sidecar_meta`) that the folders of earlier imports were recorded as sources.
+constexpr std::string_view kSourcesRecordedKey = "scan_import_sources_recorded";
+
 bool is_paused(const std::string& status) {
     return status == "paused" || status == "pausing";
 }
@@ -134,7 +137,26 @@ void ScanJobs::load() {
 }
 
 void ScanJobs::record_sources() {
-    // Imports made before their folders were kept as sources give them now.
+    // Imports made before their folders were kept as sources give them now, once: every later
+    // import records its own when it is accepted. Not at every start: a removed database's id
+    // is given to the next new database, which must not take the folders of its imports.
+    const bool recorded_before = store_.with([](Database& db) {
+        Transaction transaction(db);
+        auto select = db.prepare("SELECT 1 FROM sidecar_meta WHERE key = ?1");
+        select.bind(1, kSourcesRecordedKey);
+        if (select.step()) {
+            return true;
+        }
+        db.prepare("INSERT INTO sidecar_meta (key, value) VALUES (?1, ?2)")
+            .bind(1, kSourcesRecordedKey)
+            .bind(2, std::string_view(utc_now_text()))
+            .run();
+        transaction.commit();
+        return false;
+    });
+    if (recorded_before) {
+        return;
+    }
     for (const auto& [id, job] : jobs_) {
         const auto database = library_->database(job.database_id);
         if (!database) {

@@ -85,7 +85,8 @@ public:
 
 private:
     void load();
-    /// Records the folders of every known job as sources of its database.
+    /// Records the folders of every known job as sources of its database, on the first start
+    /// with sources only (the imports before them recorded none).
     void record_sources();
     void work(const std::stop_token& stop);
     void run(std::int64_t id, const std::stop_token& stop);

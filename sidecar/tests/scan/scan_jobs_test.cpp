@@ -110,6 +110,16 @@ public:
         library_->wait_until_indexed();
     }
     std::int64_t library_database() const { return library_->databases().at(0).row.id; }
+    /// As in a store from before imported folders were kept as their databases' sources.
+    void forget_import_sources() {
+        store_->with([](Database& db) {
+            db.exec("DELETE FROM sound_database_sources;"
+                    "DELETE FROM sidecar_meta WHERE key = 'scan_import_sources_recorded'");
+        });
+        for (const auto& state : library_->databases()) {
+            library_->folders().forget_database(state.row.id);
+        }
+    }
 
     HttpResponse call(http::verb method, const std::string& target, const json& body = nullptr) {
         HttpRequest request{method, target, 11};
@@ -363,6 +373,35 @@ TEST(SidecarScanJobs, TheLibraryFoldersIndexedAtStartAreAnalysedInTheBackground)
     EXPECT_EQ(status["failures"][0]["path"], fixture.folder("Tones") + "/broken.wav");
     EXPECT_FALSE(status["failures"][0]["reason"].get<std::string>().empty());
     EXPECT_EQ(fixture.described_sounds(), 18);
+}
+
+TEST(SidecarScanJobs, EarlierImportsGiveTheirFoldersOnceNotToTheNextDatabaseOfTheSameId) {
+    ScanFixture fixture;
+    const auto sources = [&](std::int64_t database) {
+        return fixture.get("/sound-library/sources?databaseId=" +
+                           std::to_string(database))["roots"];
+    };
+    // An import made before the folders a user imports were kept: the next start records its
+    // folder as its database's source.
+    const auto earlier = fixture.create_database("Earlier");
+    fixture.wait_terminal(fixture.start({fixture.folder("Slow")}, earlier, "earlier")["jobId"]);
+    fixture.forget_import_sources();
+    fixture.stop_jobs();
+    fixture.start_jobs({});
+    EXPECT_EQ(sources(earlier), json::array({fixture.folder("Slow")}));
+
+    // Removed, the database's id goes to the next new one, which has its own import's folder
+    // alone, also after a restart: the removed one's folders are no longer the library's.
+    ASSERT_EQ(
+        fixture.call(http::verb::delete_, "/sound-library/databases/" + std::to_string(earlier))
+            .result_int(),
+        200);
+    const auto next = fixture.create_database("Next");
+    ASSERT_EQ(next, earlier);
+    fixture.wait_terminal(fixture.start({fixture.folder("Tones")}, next, "next")["jobId"]);
+    fixture.stop_jobs();
+    fixture.start_jobs({});
+    EXPECT_EQ(sources(next), json::array({fixture.folder("Tones")}));
 }
 
 TEST(SidecarScanJobs, ImportsOfSeveralFoldersIntoOneDatabaseKeepEachOther) {

@@ -17,10 +17,12 @@
 
 #include <boost/asio/io_context.hpp>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <future>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 
@@ -505,6 +507,87 @@ TEST_F(SidecarPluginHost, AFreshStandInWithoutWineScansNothingAndSaysWhy) {
     EXPECT_EQ(scanned["scan"]["status"], "unavailable");
     EXPECT_NE(scanned["scan"]["reason"].get<std::string>().find("Wine is not installed"),
               std::string::npos);
+}
+
+// A stand-in for the wine loader: writes each run's arguments and the display it was given.
+constexpr const char* kFakeWine = R"(#!/bin/sh
+echo "$* display=${DISPLAY-none}" >> "$(dirname "$0")/runs.log"
+exit 1
+)";
+
+TEST_F(SidecarPluginHost, PreparesTheWinePrefixOnceAndWithoutADisplayWhenItIsNotCurrent) {
+    // The stand-in runs on a display; wine would show its "configuration is being updated"
+    // window there when it makes or updates the prefix on a host run.
+    struct DisplayOfTheTest {
+        DisplayOfTheTest() {
+            if (const char* display = std::getenv("DISPLAY")) {
+                kept = display;
+            }
+            setenv("DISPLAY", ":77", 1);
+        }
+        ~DisplayOfTheTest() {
+            if (kept) {
+                setenv("DISPLAY", kept->c_str(), 1);
+            } else {
+                unsetenv("DISPLAY");
+            }
+        }
+        std::optional<std::string> kept;
+    } display;
+    const auto inf = dir_.path() / "wine" / "share" / "wine" / "wine.inf";
+    write_host_test_file(inf, "[version]");
+    struct stat inf_stat {};
+    ASSERT_EQ(::stat(inf.c_str(), &inf_stat), 0);
+    const auto current = std::to_string(inf_stat.st_mtime);
+    const auto loader = dir_.path() / "wine" / "lib" / "wine" / "wine64";
+    write_host_test_file(loader, kFakeWine);
+    fs::permissions(loader, fs::perms::owner_all);
+
+    struct Case {
+        const char* name;
+        /// The prefix's .update-timestamp; none: no prefix at all.
+        std::optional<std::string> stamp;
+        bool prepared;
+    };
+    const Case cases[] = {
+        {"no prefix yet", std::nullopt, true},
+        {"made by an older wine", "1600000000", true},
+        {"made by this wine", current, false},
+        {"updates turned off", "disable", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(loader.parent_path() / "runs.log");
+        const auto prefix = dir_.path() / "prefixes" / c.name;
+        if (c.stamp) {
+            write_host_test_file(prefix / "system.reg", "WINE REGISTRY");
+            write_host_test_file(prefix / ".update-timestamp", *c.stamp + "\n");
+        }
+        auto settings = fake_settings();
+        settings.direct = false;
+        settings.wine_loader = loader; // its installation's share/wine/wine.inf is found
+        settings.launcher = fake_host();
+        settings.wine_prefix = prefix;
+        settings.display = ":77";
+        PluginHostRunner runner(std::move(settings));
+        runner.scan();
+        runner.scan();
+
+        std::ifstream log(loader.parent_path() / "runs.log");
+        std::vector<std::string> wineboot, host;
+        for (std::string line; std::getline(log, line);) {
+            (line.starts_with("wineboot") ? wineboot : host).push_back(line);
+        }
+        if (c.prepared) {
+            EXPECT_EQ(wineboot, std::vector<std::string>{"wineboot -u display=none"});
+        } else {
+            EXPECT_TRUE(wineboot.empty()) << wineboot.front();
+        }
+        ASSERT_EQ(host.size(), 2U);
+        for (const auto& run : host) {
+            EXPECT_TRUE(run.ends_with(" display=:77")) << run;
+        }
+    }
 }
 
 } // namespace
