@@ -3,7 +3,7 @@
 // margin reaches items the container still hides below or above its edge. Once near, it stays
 // near and observing stops.
 import { useEffect, useState, type RefObject } from 'react';
-import { scrollingAncestor } from '../design-shell/useNearViewport';
+import { scrollingAncestor } from './useNearViewport';
 
 export interface NearScrollAreaOptions {
   /** Room above and below the visible area, in pixels. */
