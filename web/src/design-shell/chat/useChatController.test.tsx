@@ -419,6 +419,48 @@ describe('plans', () => {
     expect(cachedStatus()).toBe('completed');
   });
 
+  it.each<[string, number, string, Record<string, unknown>, string | undefined]>([
+    ['a failure of the plan, its chat not shown', 8, 'error', { code: 'WORKFLOW_FAILED', message: 'The plan could not finish.' }, 'failed'],
+    ['the end of the plan, its chat shown again', 7, 'workflow.done', {}, 'completed'],
+  ])("%s leaves the turn running in another chat as it is", async (_name, shownChat, event, extra, endStatus) => {
+    view = renderController();
+    const { turnId, socket: planSocket } = await sendInChat7('plan tidy folders');
+    vi.mocked(fetchChatMessages).mockResolvedValue(staged(stagedPlan(turnId)));
+    await step(() => planSocket.emit('plan', { workflow: stagedPlan(turnId) }));
+    await step();
+    const running = stagedPlan(turnId, { status: 'running', updatedAt: 150 });
+    await step(() => planSocket.emit('workflow.start', { workflow: running, chatId: 7, turnId }));
+
+    vi.mocked(fetchChatMessages).mockResolvedValue({ messages: [], workflow: null, videoSoundJob: null });
+    await step(() => view.controller().openSession(8));
+    let sent: string | null = null;
+    await step(async () => {
+      sent = await view.controller().send('find doors');
+    });
+    const other = script.last();
+    await step(() => other.emit('session', { chatId: 8, turnId: sent }));
+    await step(() => other.emit('assistant.start', { chatId: 8, turnId: sent }));
+    // During the answer in chat 8 the user may look at the plan's chat again.
+    if (shownChat !== 8) await step(() => view.controller().openSession(shownChat));
+
+    const ended = { ...running, status: endStatus, updatedAt: 170 };
+    // The sidecar has stored the plan's end when its chat is read again.
+    vi.mocked(fetchChatMessages).mockImplementation(async (chatId) => (chatId === 7 ? staged(ended) : { messages: [], workflow: null, videoSoundJob: null }));
+    await step(() => planSocket.emit(event, { workflow: ended, chatId: 7, turnId, ...extra }));
+    expect(planSocket.readyState).toBe(WebSocket.CLOSED);
+    expect(view.client.getQueryData<ChatSessionMessages>(['chat', 'messages', 7])?.workflow?.status).toBe(endStatus);
+    if (shownChat === 7) expect(view.controller().workflow?.status).toBe(endStatus);
+    // The answer in chat 8 still runs: its socket is open and a new send waits for it.
+    expect(view.controller().isBusy).toBe(true);
+    expect(other.readyState).toBe(WebSocket.OPEN);
+    let again: string | null = 'unset';
+    await step(async () => {
+      again = await view.controller().send('more doors');
+    });
+    expect(again).toBeNull();
+    expect(other.readyState).toBe(WebSocket.OPEN);
+  });
+
   it('an error with a WORKFLOW_ code for a chat not shown re-reads it without a toast', async () => {
     view = renderController();
     const { socket } = await sendInChat7();
