@@ -419,7 +419,7 @@ describe('plans', () => {
     expect(cachedStatus()).toBe('completed');
   });
 
-  it.each<[string, number, string, Record<string, unknown>, string | undefined]>([
+  it.each<[string, number, string, Record<string, unknown>, string]>([
     ['a failure of the plan, its chat not shown', 8, 'error', { code: 'WORKFLOW_FAILED', message: 'The plan could not finish.' }, 'failed'],
     ['the end of the plan, its chat shown again', 7, 'workflow.done', {}, 'completed'],
   ])("%s leaves the turn running in another chat as it is", async (_name, shownChat, event, extra, endStatus) => {
