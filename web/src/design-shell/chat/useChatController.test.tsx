@@ -383,7 +383,8 @@ describe('plans', () => {
     expect(view.controller().status).toBe('connecting');
   });
 
-  it('a running plan keeps its socket through a send in another chat and other chats shown, until the plan ends', async () => {
+  /** A plan executed in chat 7 runs; then chat 8 is shown and a request sent there is accepted. */
+  async function planRunningThenSendInChat8() {
     view = renderController();
     const { turnId, socket: planSocket } = await sendInChat7('plan tidy folders');
     vi.mocked(fetchChatMessages).mockResolvedValue(staged(stagedPlan(turnId)));
@@ -403,6 +404,11 @@ describe('plans', () => {
     const other = script.last();
     expect(other).not.toBe(planSocket);
     await step(() => other.emit('session', { chatId: 8, turnId: sent }));
+    return { turnId, planSocket, running, sent, other };
+  }
+
+  it('a running plan keeps its socket through a send in another chat and other chats shown, until the plan ends', async () => {
+    const { turnId, planSocket, running, sent, other } = await planRunningThenSendInChat8();
     await step(() => other.emit('turn.done', { chatId: 8, turnId: sent }));
     await step(() => view.controller().openSession(9));
     expect(planSocket.readyState).toBe(WebSocket.OPEN);
@@ -423,22 +429,7 @@ describe('plans', () => {
     ['a failure of the plan, its chat not shown', 8, 'error', { code: 'WORKFLOW_FAILED', message: 'The plan could not finish.' }, 'failed'],
     ['the end of the plan, its chat shown again', 7, 'workflow.done', {}, 'completed'],
   ])("%s leaves the turn running in another chat as it is", async (_name, shownChat, event, extra, endStatus) => {
-    view = renderController();
-    const { turnId, socket: planSocket } = await sendInChat7('plan tidy folders');
-    vi.mocked(fetchChatMessages).mockResolvedValue(staged(stagedPlan(turnId)));
-    await step(() => planSocket.emit('plan', { workflow: stagedPlan(turnId) }));
-    await step();
-    const running = stagedPlan(turnId, { status: 'running', updatedAt: 150 });
-    await step(() => planSocket.emit('workflow.start', { workflow: running, chatId: 7, turnId }));
-
-    vi.mocked(fetchChatMessages).mockResolvedValue({ messages: [], workflow: null, videoSoundJob: null });
-    await step(() => view.controller().openSession(8));
-    let sent: string | null = null;
-    await step(async () => {
-      sent = await view.controller().send('find doors');
-    });
-    const other = script.last();
-    await step(() => other.emit('session', { chatId: 8, turnId: sent }));
+    const { turnId, planSocket, running, sent, other } = await planRunningThenSendInChat8();
     await step(() => other.emit('assistant.start', { chatId: 8, turnId: sent }));
     // During the answer in chat 8 the user may look at the plan's chat again.
     if (shownChat !== 8) await step(() => view.controller().openSession(shownChat));
