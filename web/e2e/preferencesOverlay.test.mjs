@@ -131,8 +131,17 @@ describe('preferences overlay in Chromium', { timeout: 180000 }, () => {
       return document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2) === field && document.activeElement === field;
     });
     assert.equal(onTop, true);
+    // Its scrim dims the preferences behind it (black at 42 %), and a press on it is the scrim's.
+    const scrim = await page.evaluate(() => {
+      const card = document.querySelector('.preferences-card').getBoundingClientRect();
+      const pressed = document.elementFromPoint(card.left + 40, card.bottom - 40);
+      return { pressed: pressed?.getAttribute('aria-label') ?? null, colour: pressed ? getComputedStyle(pressed).backgroundColor : null };
+    });
+    assert.deepEqual(scrim, { pressed: 'Close feedback', colour: 'rgba(0, 0, 0, 0.42)' });
     await page.keyboard.type('Seen');
     assert.equal(await dialog.getByPlaceholder("What's this about?").inputValue(), 'Seen');
+    // The screenshot shows the dialog once it has faded in.
+    await dialog.evaluate((card) => Promise.all(card.closest('.ds-modal-layer').getAnimations({ subtree: true }).map((animation) => animation.finished)));
     await shoot('feedback-over-preferences');
 
     await page.keyboard.press('Escape');

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { mkdir } from 'node:fs/promises';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { installHostShim, launchChromium, launchWithEndpoint, openWorkbench, startSidecar, switchableEndpoint, webDir } from './harness/index.mjs';
+import { eventually, installHostShim, launchChromium, launchWithEndpoint, openWorkbench, startSidecar, switchableEndpoint, webDir } from './harness/index.mjs';
 
 const screenshotDir = join(webDir, 'test-results');
 
@@ -44,7 +44,7 @@ describe('workbench in Chromium', { timeout: 180000 }, () => {
     await mkdir(screenshotDir, { recursive: true });
     sidecar = await startSidecar();
     endpoint.set(sidecar);
-    browser = await launchWithEndpoint(endpoint);
+    browser = await launchWithEndpoint(endpoint, { showScrollbars: true });
     ({ host } = browser);
     page = await openWorkbench(browser.context);
   });
@@ -110,6 +110,23 @@ describe('workbench in Chromium', { timeout: 180000 }, () => {
     await page.mouse.move(word.x + word.width - 1, word.y + word.height / 2);
     assert.ok((await light()) > 95, `light at the word's right edge: ${await light()}%`);
     await page.mouse.move(word.x + word.width / 2, word.y + word.height + 60);
+
+    // A result table that scrolls has the 10 px pill; the tab strip above it, whose tabs lie over
+    // its bottom line, has no scrollbar.
+    await page.getByRole('button', { name: 'Sounds', exact: true }).click();
+    await page.setViewportSize({ width: 1280, height: 520 });
+    const bars = await eventually(
+      () =>
+        page.evaluate(() => {
+          const table = document.querySelector('.ds-data-table-wrap');
+          const strip = document.querySelector('.source-tabs');
+          return table && strip && table.scrollHeight > table.clientHeight ? { table: table.offsetWidth - table.clientWidth, strip: strip.offsetWidth - strip.clientWidth } : null;
+        }),
+      'a result table that scrolls',
+    );
+    assert.deepEqual(bars, { table: 10, strip: 0 });
+    await page.screenshot({ path: join(screenshotDir, 'workbench-scrollbars.png') });
+    await page.setViewportSize({ width: 1280, height: 800 });
   });
 
   it('switches to the light theme and resizes the sidebar within its limits', async () => {

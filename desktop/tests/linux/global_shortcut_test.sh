@@ -116,7 +116,7 @@ assert seen["wheel"] == "Unable to register global shortcut: mouse-wheel chords 
 assert seen["unknownKey"] == 'Unable to register global shortcut: unknown key "Foo"', seen
 assert seen["spaced"] == "Alt + KeyK", seen
 assert seen["before"] == "Alt+K", seen
-assert seen["failedSave"] == "Some settings were not saved: Preferences", seen
+assert seen["failedSave"] == "Some settings were not saved: Preferences (The preferences could not be saved (test switch).)", seen
 assert seen["markedAfterFailedSave"] is True, seen
 assert seen["afterFailedSave"] == "Alt+KeyK", seen
 assert seen["refused"] == "Failed to save preferences.", seen

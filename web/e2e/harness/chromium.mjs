@@ -21,7 +21,9 @@ export const chromiumFlags = [
 /**
  * Starts headless Chromium with a new user-data dir. Resolves with the browser context and a
  * `close()` that shuts the browser and deletes the profile.
- * @param {{ viewport?: { width: number, height: number } }} [options]
+ * `showScrollbars` keeps the scrollbars that headless Chromium hides by default, so that a test
+ * can measure them and a screenshot shows them.
+ * @param {{ viewport?: { width: number, height: number }, showScrollbars?: boolean }} [options]
  */
 export async function launchChromium(options = {}) {
   const userDataDir = await mkdtemp(join(tmpdir(), 'quillarby-chromium-'));
@@ -30,6 +32,7 @@ export async function launchChromium(options = {}) {
     headless: true,
     args: chromiumFlags,
     viewport: options.viewport ?? { width: 1280, height: 800 },
+    ...(options.showScrollbars ? { ignoreDefaultArgs: ['--hide-scrollbars'] } : {}),
   });
   return {
     context,

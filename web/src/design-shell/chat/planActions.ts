@@ -72,7 +72,8 @@ function sendPlanFrame(ctl: TurnController, chatId: number, workflow: ChatWorkfl
   const frame = JSON.stringify(execute ? executePlanFrame(workflow) : cancelPlanFrame(workflow));
   const ended = () => {
     if (book.actionChatId === chatId) ctl.clearAction();
-    if (ctl.state.activeChatId === chatId) ctl.update({ status: ctl.workflowStatus() });
+    // A turn running meanwhile (a plan's socket is let go for it) keeps its own status.
+    if (ctl.state.activeChatId === chatId && !book.turnActive) ctl.update({ status: ctl.workflowStatus() });
     ctl.refetchMessages(chatId);
   };
   const afterSend = (socket: WebSocket) => {

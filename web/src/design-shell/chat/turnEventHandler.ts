@@ -3,6 +3,7 @@
 import type { LastSend, TurnController } from './turnController';
 import { dropsFrame, eventChatId, type ServerFrame } from './turnFrameAcceptance';
 import { handleForeignEvent } from './foreignEvents';
+import { handleHeldPlanFrame, reportsHeldPlanAlone } from './heldPlanFrames';
 import { handleShownEvent } from './shownEvents';
 import { firstPositive, firstText } from './jsonReaders';
 import { parseWorkflow } from './workflowModel';
@@ -14,11 +15,16 @@ const planEndingEvents = new Set(['workflow.done', 'workflow.cancelled', 'error'
 export function handleFrame(ctl: TurnController, frame: ServerFrame, socketTurnId: string | null, socket: WebSocket | null): void {
   const { book } = ctl;
   if (book.disposed) return;
-  // A socket the controller left while its plan runs still reports that plan, whatever turn is current.
+  // A socket the controller left while its plan runs still reports that plan, whatever turn is
+  // current; while another turn runs, its frames touch only the plan, never that turn.
   const plan = socket ? book.planSockets.get(socket) : undefined;
-  const turnFilter = plan !== undefined && socket !== book.socket ? null : socketTurnId;
-  if (dropsFrame(turnFilter, book.currentTurnId, frame.payload)) return;
-  handleAcceptedFrame(ctl, frame, turnFilter, socket);
+  const left = plan !== undefined && socket !== book.socket;
+  if (left && reportsHeldPlanAlone(ctl)) handleHeldPlanFrame(ctl, frame, plan);
+  else {
+    const turnFilter = left ? null : socketTurnId;
+    if (dropsFrame(turnFilter, book.currentTurnId, frame.payload)) return;
+    handleAcceptedFrame(ctl, frame, turnFilter, socket);
+  }
   if (socket && plan !== undefined && planEndingEvents.has(frame.event)) ctl.planEnded(socket);
 }
 

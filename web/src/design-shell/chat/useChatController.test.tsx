@@ -383,7 +383,8 @@ describe('plans', () => {
     expect(view.controller().status).toBe('connecting');
   });
 
-  it('a running plan keeps its socket through a send in another chat and other chats shown, until the plan ends', async () => {
+  /** A plan executed in chat 7 runs; then chat 8 is shown and a request sent there is accepted. */
+  async function planRunningThenSendInChat8() {
     view = renderController();
     const { turnId, socket: planSocket } = await sendInChat7('plan tidy folders');
     vi.mocked(fetchChatMessages).mockResolvedValue(staged(stagedPlan(turnId)));
@@ -403,6 +404,11 @@ describe('plans', () => {
     const other = script.last();
     expect(other).not.toBe(planSocket);
     await step(() => other.emit('session', { chatId: 8, turnId: sent }));
+    return { turnId, planSocket, running, sent, other };
+  }
+
+  it('a running plan keeps its socket through a send in another chat and other chats shown, until the plan ends', async () => {
+    const { turnId, planSocket, running, sent, other } = await planRunningThenSendInChat8();
     await step(() => other.emit('turn.done', { chatId: 8, turnId: sent }));
     await step(() => view.controller().openSession(9));
     expect(planSocket.readyState).toBe(WebSocket.OPEN);
@@ -417,6 +423,33 @@ describe('plans', () => {
     await step(() => planSocket.emit('workflow.done', { workflow: completed, chatId: 7, turnId }));
     expect(planSocket.readyState).toBe(WebSocket.CLOSED);
     expect(cachedStatus()).toBe('completed');
+  });
+
+  it.each<[string, number, string, Record<string, unknown>, string]>([
+    ['a failure of the plan, its chat not shown', 8, 'error', { code: 'WORKFLOW_FAILED', message: 'The plan could not finish.' }, 'failed'],
+    ['the end of the plan, its chat shown again', 7, 'workflow.done', {}, 'completed'],
+  ])("%s leaves the turn running in another chat as it is", async (_name, shownChat, event, extra, endStatus) => {
+    const { turnId, planSocket, running, sent, other } = await planRunningThenSendInChat8();
+    await step(() => other.emit('assistant.start', { chatId: 8, turnId: sent }));
+    // During the answer in chat 8 the user may look at the plan's chat again.
+    if (shownChat !== 8) await step(() => view.controller().openSession(shownChat));
+
+    const ended = { ...running, status: endStatus, updatedAt: 170 };
+    // The sidecar has stored the plan's end when its chat is read again.
+    vi.mocked(fetchChatMessages).mockImplementation(async (chatId) => (chatId === 7 ? staged(ended) : { messages: [], workflow: null, videoSoundJob: null }));
+    await step(() => planSocket.emit(event, { workflow: ended, chatId: 7, turnId, ...extra }));
+    expect(planSocket.readyState).toBe(WebSocket.CLOSED);
+    expect(view.client.getQueryData<ChatSessionMessages>(['chat', 'messages', 7])?.workflow?.status).toBe(endStatus);
+    if (shownChat === 7) expect(view.controller().workflow?.status).toBe(endStatus);
+    // The answer in chat 8 still runs: its socket is open and a new send waits for it.
+    expect(view.controller().isBusy).toBe(true);
+    expect(other.readyState).toBe(WebSocket.OPEN);
+    let again: string | null = 'unset';
+    await step(async () => {
+      again = await view.controller().send('more doors');
+    });
+    expect(again).toBeNull();
+    expect(other.readyState).toBe(WebSocket.OPEN);
   });
 
   it('an error with a WORKFLOW_ code for a chat not shown re-reads it without a toast', async () => {

@@ -1,6 +1,7 @@
 // The chain import dialog: the target, the entries with their outcome, and the confirm button
 // that sends the import, or checks a pending one with the same request id.
 import { useEffect, useRef } from 'react';
+import { useModalDialog } from '../../design-shell/modalDialogs';
 import { useLang } from '../../desktopShell';
 import type { PluginImportResult, PluginImportTarget } from './pluginTypes';
 import { dialogTexts, fill, pick } from './pluginTexts';
@@ -29,8 +30,13 @@ export function PluginImportDialog({ target, error, result, entries, busy, hasPe
         element.setAttribute('open', '');
       }
     }
-    return () => element?.close();
+    return () => element?.close?.();
   }, []);
+  // Escape closes the dialog alone (not while the import is sent); the browser's commands stay
+  // still behind it.
+  useModalDialog(() => {
+    if (!busy) onClose();
+  }, dialog);
   const titleId = 'plugin-import-title';
   const confirmLabel = busy ? dialogTexts.importing : hasPending ? dialogTexts.check : dialogTexts.importCount;
   const showConfirm = !result || result.status === 'unknown';

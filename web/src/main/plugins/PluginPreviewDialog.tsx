@@ -1,5 +1,6 @@
 // A plug-in's picture at full size with its editors, upload, capture and add-to-chain.
 import { useEffect, useRef, useState, type MouseEvent } from 'react';
+import { useModalDialog } from '../../design-shell/modalDialogs';
 import { useLang } from '../../desktopShell';
 import type { PluginCard } from './pluginCards';
 import { PluginCategoryEditor } from './PluginCategoryEditor';
@@ -65,6 +66,8 @@ export function PluginPreviewDialog({ plugin, onClose, onInsert, onUpload, onCap
     }
     return () => element?.close?.();
   }, []);
+  // Escape closes the preview alone; the browser's commands stay still behind it.
+  useModalDialog(onClose, dialog);
 
   const shot = plugin.screenshot;
   const borrowed = plugin.sharedScreenshotName !== undefined;

@@ -2,7 +2,7 @@
 // says why there is no picture.
 import { useEffect, useRef, useState } from 'react';
 import { useLang, sidecarFetch } from '../../desktopShell';
-import { useNearScrollArea } from '../useNearScrollArea';
+import { useNearScrollArea } from '../../design-shell/useNearScrollArea';
 import type { PluginCard } from './pluginCards';
 import { fill, pick } from './pluginTexts';
 

@@ -1,7 +1,7 @@
 // A gallery card's small waveform: loaded only once the card comes near the visible area while the
 // module is active; a fixed placeholder wave for projects without a preview.
 import { useRef } from 'react';
-import { useNearScrollArea } from '../useNearScrollArea';
+import { useNearScrollArea } from '../../design-shell/useNearScrollArea';
 import { cardWaveformPath, cardWaveformPoints } from './cardWaveform';
 import { hasProjectPreview, projectPreviewVersion } from './projectEntry';
 import { useProjectWaveform } from './projectLibraryQueries';

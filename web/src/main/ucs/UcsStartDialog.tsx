@@ -1,5 +1,6 @@
 // The modal that starts a UCS classification of one database, in local or hybrid mode.
 import { useEffect, useId, useRef, useState } from 'react';
+import { useModalDialog } from '../../design-shell';
 import { ApiError, useLang } from '../../desktopShell';
 import type { SoundDatabase } from '../soundLibrary/soundLibraryTypes';
 import { isFinishedJobStatus, useStartUcsJob, useUcsJob } from '../soundLibrary/ucsJobQueries';
@@ -35,13 +36,8 @@ export function UcsStartDialog({ database, following, onClose }: UcsStartDialogP
     return () => before?.focus();
   }, []);
 
-  useEffect(() => {
-    const onKeyDown = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') latestClose.current();
-    };
-    window.addEventListener('keydown', onKeyDown);
-    return () => window.removeEventListener('keydown', onKeyDown);
-  }, []);
+  // Escape closes the dialog alone; what lies behind it stays still while it is open.
+  useModalDialog(() => latestClose.current(), dialog);
 
   const followedJob = followedQuery.data?.job;
   const followedGone = followedQuery.error instanceof ApiError && followedQuery.error.status === 404;

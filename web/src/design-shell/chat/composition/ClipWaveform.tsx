@@ -1,7 +1,8 @@
 // A clip's waveform: the used part of its source, loaded once the clip comes near the visible
-// area, drawn as unavailable (a dashed centre line) when it cannot be loaded.
+// area of the thread, drawn as unavailable (a dashed centre line) when it cannot be loaded.
 import { useEffect, useRef, useState } from 'react';
 import { waveformPathWidth, waveformPointsForDuration, waveformSvgPath } from '../../sound';
+import { useNearScrollArea } from '../../useNearScrollArea';
 import type { CompositionClip } from '../chatTypes';
 import { loadClipWaveform, type ClipWaveformSource } from './clipWaveformCache';
 import { compositionTimelineConstants as limits } from './compositionTimelineConstants';
@@ -13,22 +14,11 @@ export function clipWaveformSource(clip: CompositionClip): ClipWaveformSource {
 
 type Drawn = { state: 'loading' } | { state: 'ready'; path: string } | { state: 'unavailable' };
 
-function useNearVisibleArea(element: Element | null): boolean {
-  const [near, setNear] = useState(typeof IntersectionObserver === 'undefined');
-  useEffect(() => {
-    if (near || !element) return;
-    const observer = new IntersectionObserver((entries) => {
-      if (entries.some((entry) => entry.isIntersecting)) setNear(true);
-    }, { rootMargin: `${limits.waveformMarginPx}px 0px` });
-    observer.observe(element);
-    return () => observer.disconnect();
-  }, [element, near]);
-  return near;
-}
-
 export function ClipWaveform({ clip, sourceDuration }: { clip: CompositionClip; sourceDuration: number }) {
-  const [element, setElement] = useState<SVGSVGElement | null>(null);
-  const near = useNearVisibleArea(element);
+  const element = useRef<SVGSVGElement>(null);
+  // Near the visible part of the chat thread that scrolls it (the timeline around the clip scrolls
+  // only sideways): 280 px above or below the thread's edges.
+  const near = useNearScrollArea(element, true, { marginPx: limits.waveformMarginPx });
   const [drawn, setDrawn] = useState<Drawn>({ state: 'loading' });
   const source = clipWaveformSource(clip);
   const sourceKey = source.kind === 'project' ? source.path : String(source.assetId);
@@ -53,7 +43,7 @@ export function ClipWaveform({ clip, sourceDuration }: { clip: CompositionClip; 
   const from = ((clip.sourceIn ?? 0) / total) * waveformPathWidth;
   const width = Math.max(1, (((clip.sourceOut ?? 0) - (clip.sourceIn ?? 0)) / total) * waveformPathWidth);
   return (
-    <svg ref={setElement} className="ct-clip-waveform" data-waveform={drawn.state} viewBox={`${from.toFixed(2)} 0 ${width.toFixed(2)} 100`} preserveAspectRatio="none" aria-hidden="true">
+    <svg ref={element} className="ct-clip-waveform" data-waveform={drawn.state} viewBox={`${from.toFixed(2)} 0 ${width.toFixed(2)} 100`} preserveAspectRatio="none" aria-hidden="true">
       {drawn.state === 'ready' ? <path d={drawn.path} /> : null}
       {drawn.state === 'unavailable' ? <line x1={from} x2={from + width} y1={50} y2={50} className="ct-clip-waveform-missing" /> : null}
     </svg>

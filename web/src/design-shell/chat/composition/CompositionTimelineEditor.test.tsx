@@ -259,6 +259,29 @@ describe('CompositionTimelineEditor', () => {
     expect(zoom()).toBe(1);
   });
 
+  it('stays the current editor when focus goes to nothing under the pointer, as after a click', async () => {
+    renderEditor();
+    const timeline = document.querySelector<HTMLElement>('.ct-timeline')!;
+    const zoomIn = async () => act(async () => run('chat.composition.waveform.stretchIncrease'));
+    fireEvent.pointerEnter(editor());
+    act(() => moveArea('a').focus());
+    // The app root takes the focus from the clicked clip.
+    act(() => moveArea('a').blur());
+    await zoomIn();
+    expect(timeline.dataset.timelineZoom).toBe('1.25');
+
+    // With the pointer gone and no focus inside, it is no longer current.
+    fireEvent.pointerLeave(editor());
+    await zoomIn();
+    expect(timeline.dataset.timelineZoom).toBe('1.25');
+
+    // Focus leaving for nothing while the pointer is elsewhere lets it go as well.
+    act(() => moveArea('a').focus());
+    act(() => moveArea('a').blur());
+    await zoomIn();
+    expect(timeline.dataset.timelineZoom).toBe('1.25');
+  });
+
   it('starting playback in one editor stops the playing state of another', async () => {
     function Two() {
       const [first] = useState(callbacks);

@@ -57,6 +57,8 @@ export function CompositionTimelineEditor(props: CompositionTimelineEditorProps)
   const latest = useRef(props);
   latest.current = props;
   const editorKey = useRef(Symbol('composition-editor')).current;
+  // Whether the pointer is over the editor now.
+  const pointerInside = useRef(false);
   const rootRef = useRef<HTMLDivElement | null>(null);
   const scrollRef = useRef<HTMLDivElement | null>(null);
   const clips = composition.clips;
@@ -475,13 +477,20 @@ export function CompositionTimelineEditor(props: CompositionTimelineEditorProps)
       data-composition-id={composition.id}
       data-mix-state={mixes.state}
       data-head-revision={head}
-      onPointerEnter={() => setCurrentEditor(editorKey)}
+      onPointerEnter={() => {
+        pointerInside.current = true;
+        setCurrentEditor(editorKey);
+      }}
       onPointerLeave={(event) => {
+        pointerInside.current = false;
         if (!event.currentTarget.contains(document.activeElement)) clearEditor(editorKey);
       }}
       onFocus={() => setCurrentEditor(editorKey)}
       onBlur={(event) => {
-        if (!event.currentTarget.contains(event.relatedTarget as Node | null)) clearEditor(editorKey);
+        // Focus going to nothing while the pointer is over the editor (the app root blurs what a
+        // click focused) leaves it current; the pointer leaving decides then.
+        const next = event.relatedTarget as Node | null;
+        if (next === null ? !pointerInside.current : !event.currentTarget.contains(next)) clearEditor(editorKey);
       }}
     >
       <p className="ct-summary">{summary}</p>

@@ -1,6 +1,8 @@
-// A confirmation card over the learning tab's own area (the tab blurred behind it). Escape or a
-// press on the backdrop cancels unless an action runs; the focus starts on the given button.
+// A confirmation card over the learning tab's own area (the tab blurred behind it). Escape
+// anywhere (it goes no further: the preferences stay open) or a press on the backdrop cancels
+// unless an action runs; the focus starts on the given button.
 import { useEffect, useRef, type ReactNode } from 'react';
+import { useModalDialog } from '../../../design-shell/modalDialogs';
 
 export interface LearningConfirmDialogProps {
   title: string;
@@ -20,6 +22,10 @@ export function LearningConfirmDialog(props: LearningConfirmDialogProps) {
   const { title, danger = false, children, cancelLabel, confirmLabel, confirmDisabled, busy, focusCancel, onCancel, onConfirm } = props;
   const cancelRef = useRef<HTMLButtonElement>(null);
   const confirmRef = useRef<HTMLButtonElement>(null);
+  const dialog = useRef<HTMLDivElement>(null);
+  useModalDialog(() => {
+    if (!busy) onCancel();
+  }, dialog);
 
   // Once no action runs (the buttons are enabled), the focus goes to its button.
   useEffect(() => {
@@ -33,7 +39,7 @@ export function LearningConfirmDialog(props: LearningConfirmDialogProps) {
         if (event.target === event.currentTarget && !busy) onCancel();
       }}
     >
-      <div className="learning-dialog" role="alertdialog" aria-modal="true" aria-label={title}>
+      <div ref={dialog} className="learning-dialog" role="alertdialog" aria-modal="true" aria-label={title}>
         <h4>
           {danger && (
             <span className="learning-danger-icon" aria-hidden="true">

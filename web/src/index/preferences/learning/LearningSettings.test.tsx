@@ -92,6 +92,21 @@ describe('learning settings', () => {
     expect(screen.queryByRole('alert')).toBeNull();
   });
 
+  it('cancels a confirmation on Escape wherever the focus is, and the Escape goes no further (the preferences stay open)', () => {
+    const actions = mount();
+    const behind = vi.fn();
+    window.addEventListener('keydown', behind);
+    fireEvent.click(screen.getByRole('button', { name: 'Export data' }));
+    screen.getByRole('alertdialog', { name: 'Export personal learning data?' });
+    // The app root takes the focus from a clicked button.
+    (document.activeElement as HTMLElement | null)?.blur();
+    fireEvent.keyDown(document.body, { key: 'Escape' });
+    window.removeEventListener('keydown', behind);
+    expect(screen.queryByRole('alertdialog')).toBeNull();
+    expect(behind).not.toHaveBeenCalled();
+    expect(actions.exports).toBe(0);
+  });
+
   it('does nothing when the file dialog is cancelled, and shows a failing one', async () => {
     const { importer } = scriptedImporter([]);
     const cancelled: LearningImporter = { ...importer, pickPath: async () => null };

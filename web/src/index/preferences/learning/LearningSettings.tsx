@@ -1,6 +1,6 @@
 // The sound-learning tab: status, the learning switch (saved on Apply), the metrics, and the data
 // row with export, import and clearing, each after a confirmation. One action runs at a time.
-import { useCallback, useEffect, useRef, useState, type ChangeEvent } from 'react';
+import { useCallback, useRef, useState, type ChangeEvent } from 'react';
 import type { PersonalizationImportJob, PersonalizationSettings, PersonalizationStats } from '../../../design-shell/chat/personalizationApi';
 import { SettingsSwitch } from '../controls/SettingsSwitch';
 import { LearningConfirmDialog } from './LearningConfirmDialog';
@@ -34,7 +34,6 @@ export function LearningSettings({ settings, stats, lang, onToggle, onReset, onE
   const [job, setJob] = useState<PersonalizationImportJob | null>(null);
   const actionRef = useRef<LearningAction | null>(null);
   const fileInputRef = useRef<HTMLInputElement>(null);
-  const areaRef = useRef<HTMLDivElement>(null);
   const failed = learningTexts[lang].actionFailed;
 
   const run = async (name: LearningAction, work: () => Promise<boolean | void>) => {
@@ -103,25 +102,12 @@ export function LearningSettings({ settings, stats, lang, onToggle, onReset, onE
     setConfirmation(null);
   };
 
-  useEffect(() => {
-    if (confirmation === null) return;
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key !== 'Escape') return;
-      event.preventDefault();
-      event.stopPropagation();
-      cancel();
-    };
-    const area = areaRef.current;
-    area?.addEventListener('keydown', onKey);
-    return () => area?.removeEventListener('keydown', onKey);
-  });
-
   const busy = action !== null;
   const matching = isMatching(job);
   const counts = reportCounts(job?.report);
 
   return (
-    <div ref={areaRef} className={`learning-settings${className ? ` ${className}` : ''}`}>
+    <div className={`learning-settings${className ? ` ${className}` : ''}`}>
       <div className={`learning-content${confirmation !== null ? ' blurred' : ''}`} aria-hidden={confirmation !== null}>
         <div className="pref-section-head">
           <h3>{text('title')}</h3>

@@ -1,6 +1,7 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { Profiler, useLayoutEffect, type ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { pageBehindDialog } from '../../../design-shell/modalDialogs.testkit';
 import { imageInitials } from './imageInitials';
 
 const loads: Array<{ assetId: number; size: number; variant?: string; resolve: (blob: Blob | null) => void }> = [];
@@ -141,6 +142,18 @@ describe('SoundImage', () => {
     expect(dialog.querySelector('img')?.getAttribute('src')).toBe('blob:image/2');
     fireEvent.keyDown(window, { key: 'Escape' });
     expect(screen.queryByRole('dialog')).toBeNull();
+  });
+
+  it('keeps the commands behind the lightbox still, and its Escape goes no further', async () => {
+    const behind = pageBehindDialog();
+    render(behind.wrap(<SoundImage variant="inspector" alt="Door Slam.wav" assetId={16} hasArtwork />));
+    await act(async () => loads[0]?.resolve(new Blob(['preview'])));
+    fireEvent.click(screen.getByRole('button', { name: 'View image for Door Slam.wav' }));
+    behind.pressKeys();
+    behind.dispose();
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(behind.ran).toEqual([]);
+    expect(behind.heard).toEqual(['f']);
   });
 });
 

@@ -1,6 +1,7 @@
 // A sound's artwork in its three places: the list thumbnail, the button beside the waveform and
 // the inspector's cover with its full-size lightbox.
 import { useEffect, useRef, useState } from 'react';
+import { useModalDialog } from '../../../design-shell/modalDialogs';
 import { useNearViewport } from '../../../design-shell/useNearViewport';
 import { fullSize, previewSize, thumbnailSize } from './imageKeys';
 import { imageInitials } from './imageInitials';
@@ -92,19 +93,13 @@ function InspectorArtwork({ alt, id, artworkKey, status, url }: { alt: string; i
 function SoundImageLightbox({ alt, id, artworkKey, previewUrl, onClose }: { alt: string; id: number; artworkKey?: string | null; previewUrl: string; onClose: () => void }) {
   const full = useSoundImageUrl(id, artworkKey, fullSize, true, 'selected', 'full');
   const closeRef = useRef<HTMLButtonElement | null>(null);
-  useEffect(() => {
-    closeRef.current?.focus();
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') {
-        event.preventDefault();
-        onClose();
-      }
-    };
-    window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
-  }, [onClose]);
+  const dialog = useRef<HTMLDivElement | null>(null);
+  useEffect(() => closeRef.current?.focus(), []);
+  // Escape closes the lightbox alone; the sound library's commands stay still behind it.
+  useModalDialog(onClose, dialog);
   return (
     <div
+      ref={dialog}
       className="sound-image-lightbox"
       role="dialog"
       aria-modal="true"

@@ -1,5 +1,7 @@
 // Which database a drop goes into, when more than one is offered.
+import { useRef } from 'react';
 import { formatCompactCount } from '../../../design-shell/formatCompactCount';
+import { useModalDialog } from '../../../design-shell/modalDialogs';
 import type { ImportDatabase, ImportDatabaseChoiceState } from './useSoundImport';
 
 export interface ImportDatabaseChoiceProps {
@@ -9,9 +11,12 @@ export interface ImportDatabaseChoiceProps {
 }
 
 export function ImportDatabaseChoice({ choice, onChoose, onCancel }: ImportDatabaseChoiceProps) {
+  const dialog = useRef<HTMLDivElement>(null);
+  // A modal choice: the sound library's commands stay still behind it, and Escape cancels it.
+  useModalDialog(onCancel, dialog);
   return (
     <div className="sound-import-choice-layer">
-      <div className="sound-import-choice" role="dialog" aria-modal="true" aria-label="Choose import database">
+      <div ref={dialog} className="sound-import-choice" role="dialog" aria-modal="true" aria-label="Choose import database">
         <h2>Import "{choice.target}" to database</h2>
         <div className="sound-import-choice-list">
           {choice.databases.map((database) => (

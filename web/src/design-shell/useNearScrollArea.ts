@@ -3,8 +3,8 @@
 // margin reaches items the container still hides below or above its edge. Once near, it stays
 // near and observing stops.
 import { useEffect, useState, type RefObject } from 'react';
-import { isIntersectingNow } from '../design-shell/latestIntersection';
-import { scrollingAncestor } from '../design-shell/useNearViewport';
+import { isIntersectingNow } from './latestIntersection';
+import { scrollingAncestor } from './useNearViewport';
 
 export interface NearScrollAreaOptions {
   /** Room above and below the visible area, in pixels. */
