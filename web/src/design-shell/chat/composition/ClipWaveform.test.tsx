@@ -14,13 +14,16 @@ const { ClipWaveform } = await import('./ClipWaveform');
 /** Records how each observer watches, and lets the test report an intersection. */
 class RecordingObserver {
   static made: RecordingObserver[] = [];
+  readonly observed: Element[] = [];
   constructor(
     readonly report: IntersectionObserverCallback,
     readonly options: IntersectionObserverInit = {},
   ) {
     RecordingObserver.made.push(this);
   }
-  observe(): void {}
+  observe(element: Element): void {
+    this.observed.push(element);
+  }
   unobserve(): void {}
   disconnect(): void {}
   takeRecords(): [] {
@@ -51,7 +54,7 @@ describe('clip waveform', () => {
     expect(observer?.options.root).toBe(getByTestId('thread'));
     expect(observer?.options.rootMargin).toBe('280px 0px 280px 0px');
     expect(loads).toEqual([]);
-    act(() => observer?.report([{ isIntersecting: true } as IntersectionObserverEntry], observer as unknown as IntersectionObserver));
+    act(() => observer?.report([{ isIntersecting: true, target: observer.observed[0] } as IntersectionObserverEntry], observer as unknown as IntersectionObserver));
     expect(loads).toEqual([{ kind: 'asset', assetId: 4 }]);
   });
 });
