@@ -36,10 +36,13 @@ bool inside_library(const std::vector<fs::path>& roots, const fs::path& path) {
 }
 
 /// True when `path`'s folder can be seen now. A library folder on a drive that is not mounted
-/// cannot: what an edit there left behind is judged at a start that sees it.
+/// cannot: it is gone, or its mount folder stays behind empty (an edit leaves a file in its
+/// folder, under one name or the other). What an edit there left behind is judged at a start
+/// that sees it.
 bool folder_visible(const fs::path& path) {
     std::error_code error;
-    return fs::is_directory(path.parent_path(), error);
+    return fs::is_directory(path.parent_path(), error) &&
+           !fs::is_empty(path.parent_path(), error) && !error;
 }
 
 bool present(const fs::path& path) {

@@ -55,6 +55,14 @@ public:
             });
         }
         bool complete = walk();
+        if (complete && !report_.stopped && walked_entries_ == 0 && !known_.empty()) {
+            // The folder of a drive that is not mounted is often left behind empty: its sounds
+            // (with their edits and playlist places) stay until it holds files again, as they do
+            // while the folder is gone.
+            report_.folder_error = "the folder is empty (is its drive mounted?); its sounds are "
+                                   "kept until it holds files again";
+            complete = false;
+        }
         for (int pass = 0; complete && !report_.stopped && pass < kSettlePasses; ++pass) {
             const auto settled = settle();
             if (!settled) {
@@ -87,7 +95,12 @@ private:
 
     /// Walks the folder; false when the walk could not be completed.
     bool walk() {
-        return walk_entries([&](fs::recursive_directory_iterator& it) { visit(it); }, true);
+        return walk_entries(
+            [&](fs::recursive_directory_iterator& it) {
+                ++walked_entries_;
+                visit(it);
+            },
+            true);
     }
 
     /// Hands every entry of the folder to `on_entry`, asking between two whether to stop when
@@ -420,6 +433,8 @@ private:
     /// Audio files the walk could not read (skipped with their reason).
     std::unordered_set<std::string> unread_;
     int settle_pass_ = 0;
+    /// Entries of every kind the walk met (hidden ones too).
+    std::size_t walked_entries_ = 0;
     /// Files this walk stored that were gone by its end.
     std::vector<std::string> stored_then_gone_;
     /// Files of this folder that other databases hold.

@@ -25,8 +25,9 @@ struct IndexReport {
     /// Gone from the folder, dropped from the index.
     std::size_t removed = 0;
     std::vector<IndexSkip> skipped;
-    /// The whole folder could not be walked (missing, unmounted, unreadable): nothing was
-    /// dropped from the index.
+    /// The whole folder could not be walked (missing, unmounted, unreadable), or it is empty
+    /// while the index holds sounds of it (a drive not mounted): nothing was dropped from the
+    /// index.
     std::string folder_error;
     /// Stopped early on request: nothing was dropped from the index.
     bool stopped = false;

@@ -174,28 +174,47 @@ TEST(SidecarFileEditKills, ASoundKeepsItsIdentityEditsAndPlacesWhereverAnEditIsK
 }
 
 TEST(SidecarFileEditKills, ARenameCutShortIsFinishedByTheFirstStartThatSeesItsFolder) {
-    TempDir dir;
-    const fs::path library = dir.path() / "library";
-    const fs::path unmounted = dir.path() / "library-on-a-drive-not-mounted";
-    const fs::path app_dir = dir.path() / "app";
-    write_sound(library / "Marked Hit.wav", {});
-    write_sound(library / "Door.wav", {});
-    const KeptSound kept = keep_marked_hit(app_dir, library);
-    ASSERT_GT(kept.id, 0);
-    kill_during_edit(app_dir, library, "rename-file-moved", kept.id, true);
+    // While the folder's drive is not mounted, the folder is gone, or its mount folder stays
+    // behind empty.
+    for (const bool mount_folder_stays : {false, true}) {
+        SCOPED_TRACE(mount_folder_stays ? "empty mount folder" : "no folder");
+        TempDir dir;
+        const fs::path library = dir.path() / "library";
+        const fs::path unmounted = dir.path() / "library-on-a-drive-not-mounted";
+        const fs::path app_dir = dir.path() / "app";
+        write_sound(library / "Marked Hit.wav", {});
+        write_sound(library / "Door.wav", {});
+        const KeptSound kept = keep_marked_hit(app_dir, library);
+        ASSERT_GT(kept.id, 0);
+        kill_during_edit(app_dir, library, "rename-file-moved", kept.id, true);
 
-    // Two starts while the folder's drive is not mounted.
-    fs::rename(library, unmounted);
-    for (int start = 0; start < 2; ++start) {
-        LibrarySidecar absent(app_dir, library);
-        EXPECT_EQ(absent.get("/sound-library/databases")["databases"].size(), 0u);
-        absent.stop();
+        // Two starts while the drive is not mounted.
+        fs::rename(library, unmounted);
+        if (mount_folder_stays) {
+            fs::create_directory(library);
+        }
+        for (int start = 0; start < 2; ++start) {
+            LibrarySidecar absent(app_dir, library);
+            const auto databases = absent.get("/sound-library/databases")["databases"];
+            if (mount_folder_stays) {
+                // Listed with the reason its sounds are kept.
+                ASSERT_EQ(databases.size(), 1u) << databases.dump();
+                EXPECT_TRUE(databases[0]["index"]["error"].is_string()) << databases.dump();
+                EXPECT_EQ(absent.get("/sound-library/search?pageSize=10")["total"], 2);
+            } else {
+                EXPECT_EQ(databases.size(), 0u) << databases.dump();
+            }
+            absent.stop();
+        }
+        if (mount_folder_stays) {
+            fs::remove(library);
+        }
+        fs::rename(unmounted, library);
+
+        LibrarySidecar back(app_dir, library);
+        expect_kept(back, library, kept, "Marked Crack.wav", "kept edit");
+        back.stop();
     }
-    fs::rename(unmounted, library);
-
-    LibrarySidecar back(app_dir, library);
-    expect_kept(back, library, kept, "Marked Crack.wav", "kept edit");
-    back.stop();
 }
 
 } // namespace

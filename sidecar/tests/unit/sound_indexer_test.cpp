@@ -167,6 +167,36 @@ TEST_F(SidecarSoundIndexer, AFolderThatCannotBeWalkedDropsNothing) {
     EXPECT_EQ(rows(*store_).size(), before.size());
 }
 
+TEST_F(SidecarSoundIndexer, AnEmptiedFolderDropsNothingUntilItHoldsFilesAgain) {
+    // The folder of a drive that is not mounted stays behind empty.
+    index();
+    const auto before = rows(*store_);
+    const fs::path away = dir_.path() / "on the drive";
+    fs::rename(root(), away);
+    fs::create_directory(root());
+    const IndexReport empty = index();
+    EXPECT_EQ(empty.folder_error,
+              "the folder is empty (is its drive mounted?); its sounds are kept until it holds "
+              "files again");
+    EXPECT_EQ(empty.removed, 0u);
+    EXPECT_EQ(rows(*store_).size(), before.size());
+
+    // Once it holds files again, the files that are not there are gone.
+    fs::rename(away / "Door Wood Slam.wav", root() / "Door Wood Slam.wav");
+    const IndexReport again = index();
+    EXPECT_TRUE(again.folder_error.empty()) << again.folder_error;
+    EXPECT_EQ(again.removed, before.size() - 1);
+    EXPECT_EQ(names(rows(*store_)), std::vector<std::string>{"Door Wood Slam.wav"});
+
+    // A folder of which the index holds no sound is simply empty.
+    const fs::path fresh = dir_.path() / "fresh";
+    fs::create_directory(fresh);
+    const auto fresh_id =
+        store_->with([&](Database& db) { return ensure_sound_database(db, fresh).id; });
+    const IndexReport nothing = index_library_folder(*store_, fresh_id, fs::canonical(fresh));
+    EXPECT_TRUE(nothing.folder_error.empty()) << nothing.folder_error;
+}
+
 TEST_F(SidecarSoundIndexer, StopsBetweenFilesWhenAskedAndDropsNothing) {
     index();
     fs::remove(root() / "Rain Heavy.flac");
