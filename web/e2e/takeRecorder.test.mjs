@@ -1,9 +1,10 @@
 // The take recorder in Chromium against the stand-in sidecar, which records from a fixture file
 // (CI has no capture device): a take is recorded, played back through the preview player and its
 // similar sounds open in the tab that searched; a take search overtaken by a new search or a new
-// database scope delivers nothing; Cancel is not offered while a stop runs, so the take is kept;
-// the record button is red only while recording. The stand-in refuses paths that are not its
-// takes and a second start while recording. A screenshot goes to web/test-results/.
+// database scope delivers nothing; Cancel is not offered while a stop runs (the widget reads
+// "Saving..."), so the take is kept; the record button is red only while recording. The stand-in
+// refuses paths that are not its takes and a second start while recording. A screenshot goes to
+// web/test-results/.
 import assert from 'node:assert/strict';
 import { mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
@@ -156,6 +157,7 @@ describe('take recorder in Chromium', { timeout: 180000 }, () => {
       await page.waitForSelector('.take-recorder__record[disabled]');
       const cancel = page.locator('button[aria-label="Cancel recording"]');
       assert.equal(await cancel.isDisabled(), true, 'Cancel is not offered while the stop runs');
+      assert.equal(await page.textContent('.take-recorder__status'), 'Saving...', 'the stop being sent, not the running clock');
       await cancel.dispatchEvent('click');
       releaseStop();
       await page.waitForSelector('.take-recorder__status:has-text("Take ")');
