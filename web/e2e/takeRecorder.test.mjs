@@ -1,9 +1,10 @@
 // The take recorder in Chromium against the stand-in sidecar, which records from a fixture file
 // (CI has no capture device): a take is recorded, played back through the preview player and its
 // similar sounds open in the tab that searched; a take search overtaken by a new search or a new
-// database scope delivers nothing; Cancel is not offered while a stop runs, so the take is kept;
-// the record button is red only while recording. The stand-in refuses paths that are not its
-// takes and a second start while recording. A screenshot goes to web/test-results/.
+// database scope delivers nothing, nor does one overtaken by a find similar in its tab; Cancel is
+// not offered while a stop runs (the widget reads "Saving..."), so the take is kept; the record
+// button is red only while recording. The stand-in refuses paths that are not its takes and a
+// second start while recording. A screenshot goes to web/test-results/.
 import assert from 'node:assert/strict';
 import { mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
@@ -141,6 +142,35 @@ describe('take recorder in Chromium', { timeout: 180000 }, () => {
     }
   });
 
+  it('gives the tab to a find similar started while a take search runs, whose late answer goes nowhere', async () => {
+    const held = [];
+    const hold = (route) => held.push({ route, failed: false });
+    const onFailed = (request) => {
+      for (const entry of held) if (entry.route.request() === request) entry.failed = true;
+    };
+    page.on('requestfailed', onFailed);
+    await page.route('**/sound-library/record/similar', hold);
+    const activeTabName = () => page.locator('.source-tab.active [role="tab"]').textContent();
+    try {
+      await page.locator('tr.sound-asset-drag-source').nth(1).click();
+      await page.click('button[aria-label="Search similar sounds from this take"]');
+      await eventually(() => held.length === 1, 'the held take search');
+      await page.locator('.find-similar-control__run').click();
+      // The take search is given up for the newer search; the tab shows that one's sounds.
+      await eventually(() => held[0].failed, 'the take search given up');
+      await eventually(async () => /^Similar: /.test(await activeTabName()), 'the find-similar results in the tab');
+      await page.waitForSelector('.take-recorder__status:has-text("Take ")');
+      assert.equal(await page.locator('.ds-toast', { hasText: 'similarity search failed' }).count(), 0, 'no failure is reported');
+    } finally {
+      page.off('requestfailed', onFailed);
+      await page.unroute('**/sound-library/record/similar', hold);
+      for (const { route } of held) await route.continue().catch(() => undefined);
+      await page.fill('input[data-workbench-search="true"]', '');
+      await page.press('input[data-workbench-search="true"]', 'Enter');
+      await page.waitForSelector('tr.sound-asset-drag-source');
+    }
+  });
+
   it('offers no Cancel while a stop runs, so the stopped take is kept; the record button is red only while recording', async () => {
     const record = page.locator('.take-recorder__record');
     const colour = () => record.evaluate((button) => getComputedStyle(button).color);
@@ -165,6 +195,7 @@ describe('take recorder in Chromium', { timeout: 180000 }, () => {
       await page.waitForSelector('.take-recorder__record[disabled]');
       const cancel = page.locator('button[aria-label="Cancel recording"]');
       assert.equal(await cancel.isDisabled(), true, 'Cancel is not offered while the stop runs');
+      assert.equal(await page.textContent('.take-recorder__status'), 'Saving...', 'the stop being sent, not the running clock');
       await cancel.dispatchEvent('click');
       releaseStop();
       await page.waitForSelector('.take-recorder__status:has-text("Take ")');

@@ -96,4 +96,36 @@ describe('find similar in the tab that asked', () => {
     expect(tabsRef.current.map((tab) => tab.name)).toEqual(['Take: Take 1.wav', 'New Search']);
     expect(tabsRef.current[0]).toMatchObject({ findSimilarActive: true });
   });
+
+  it('gives the tab to the newer of a find similar and a take search, and refuses the older one\'s answer', async () => {
+    const answers: Array<(value: Answer) => void> = [];
+    const signals: AbortSignal[] = [];
+    similarRequest.mockImplementation((_id, _params, given) => {
+      if (given) signals.push(given);
+      return new Promise((resolve) => answers.push(resolve));
+    });
+    const { view, tabsRef } = mountPage([createSoundTab(1, 'New Search')]);
+    // A take search started while a find similar runs: the find similar ends.
+    act(() => view.result.current.similar.findSelected(seed));
+    const openTake = () => {
+      let opened: ReturnType<typeof view.result.current.openTabSearch> | undefined;
+      act(() => void (opened = view.result.current.openTabSearch()));
+      return opened as NonNullable<typeof opened>;
+    };
+    let take = openTake();
+    expect(signals[0]?.aborted).toBe(true);
+    expect(view.result.current.similar.running).toBe(false);
+    await act(async () => answers[0]?.(answerFor('Seed.wav')));
+    expect(tabsRef.current[0]?.name).toBe('New Search');
+    take.deliver([{ id: 6, name: 'Take Near.wav' }], 'Take: Take 1.wav');
+    expect(tabsRef.current[0]?.name).toBe('Take: Take 1.wav');
+    // A find similar started while a take search runs: the take search ends.
+    take = openTake();
+    act(() => view.result.current.similar.findSelected(seed));
+    expect(take.signal.aborted).toBe(true);
+    take.deliver([{ id: 7, name: 'Late.wav' }], 'Take: Take 2.wav');
+    expect(tabsRef.current[0]?.name).toBe('Take: Take 1.wav');
+    await act(async () => answers[1]?.(answerFor('Seed.wav')));
+    expect(tabsRef.current[0]?.name).toBe('Similar: Seed.wav');
+  });
 });

@@ -3,6 +3,7 @@
 // history. Each tab carries a generation that these raise; a delivery made for an older generation
 // is refused, so a late answer can land neither in the new search of its tab nor in a new tab that
 // got its id. Searches of a recorded take go the same way, and a new database scope ends them too.
+// A tab shows the newer of a find similar and a take search: starting one ends the other.
 import { useCallback, useEffect, useRef } from 'react';
 import type { SoundRow } from '../soundRow';
 import type { SoundTab } from '../soundTabs';
@@ -43,7 +44,8 @@ export function useTabFindSimilar(input: TabFindSimilarInput): TabFindSimilar {
   latest.current = { setSourceTabs, dropFlight, selectFirst };
   const openSearches = useRef(new Map<AbortController, number>());
 
-  const openDelivery = useCallback(
+  /** Where an answer for the tab goes, refused once the tab's generation has moved on. */
+  const deliveryFor = useCallback(
     (tabId: number): SimilarDelivery => {
       const generation = generationOf(tabId);
       return (records, name) => {
@@ -55,9 +57,6 @@ export function useTabFindSimilar(input: TabFindSimilarInput): TabFindSimilar {
     [sourceTabsRef, activeTabRef],
   );
 
-  const { tabId, scopeKey, scopedIds, selectedSound, lang, fallbackName, learningQuery } = input;
-  const similar = useFindSimilarActions({ tabId, scopeKey, scopedIds, selectedSound, lang, fallbackName, learningQuery, openDelivery });
-
   const abortSearches = useCallback((which: (tabId: number) => boolean) => {
     for (const [controller, owner] of openSearches.current) {
       if (!which(owner)) continue;
@@ -65,6 +64,18 @@ export function useTabFindSimilar(input: TabFindSimilarInput): TabFindSimilar {
       openSearches.current.delete(controller);
     }
   }, []);
+
+  // A find similar that starts ends the tab's take search.
+  const openDelivery = useCallback(
+    (tabId: number): SimilarDelivery => {
+      abortSearches((owner) => owner === tabId);
+      return deliveryFor(tabId);
+    },
+    [abortSearches, deliveryFor],
+  );
+
+  const { tabId, scopeKey, scopedIds, selectedSound, lang, fallbackName, learningQuery } = input;
+  const similar = useFindSimilarActions({ tabId, scopeKey, scopedIds, selectedSound, lang, fallbackName, learningQuery, openDelivery });
 
   const { cancel } = similar;
   const endTabSearch = useCallback(
@@ -78,9 +89,12 @@ export function useTabFindSimilar(input: TabFindSimilarInput): TabFindSimilar {
 
   const openTabSearch = useCallback((): TabSearch => {
     const owner = sourceTabsRef.current[activeTabRef.current]?.id ?? tabId;
+    // It ends the tab's find similar, and a take search before it.
+    cancel(owner);
+    abortSearches((searching) => searching === owner);
     const controller = new AbortController();
     openSearches.current.set(controller, owner);
-    const deliver = openDelivery(owner);
+    const deliver = deliveryFor(owner);
     return {
       signal: controller.signal,
       deliver: (records, name) => {
@@ -88,7 +102,7 @@ export function useTabFindSimilar(input: TabFindSimilarInput): TabFindSimilar {
       },
       close: () => void openSearches.current.delete(controller),
     };
-  }, [sourceTabsRef, activeTabRef, tabId, openDelivery]);
+  }, [sourceTabsRef, activeTabRef, tabId, cancel, abortSearches, deliveryFor]);
 
   // A new database scope, like leaving the page, ends every search still running.
   const scopeRef = useRef(scopeKey);

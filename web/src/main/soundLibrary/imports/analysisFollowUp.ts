@@ -92,7 +92,9 @@ export function followAnalysis(view: ImportJobView | null, job: AnalysisJob | nu
   }
   if (view.kind !== 'embedding') return { type: 'none' };
   if (job.state === 'completed') {
-    const next: ImportJobView = { ...view, pct: 100, status: 'completed', failures: mergeImportFailures(view.failures, failures), error: error || view.error };
+    // At 100 % the count is what the analysis did, not the last running answer's.
+    const done = count(job.current) || view.count;
+    const next: ImportJobView = { ...view, count: done, pct: 100, status: 'completed', failures: mergeImportFailures(view.failures, failures), error: error || view.error };
     const troubled = next.failures.length > 0 || Boolean(next.error);
     return { type: 'view', view: next, show: troubled, closeLater: !troubled };
   }

@@ -222,6 +222,13 @@ describe('analysis follow-up', () => {
     }
   });
 
+  it('counts at the end of an analysis what the analysis did, not what its last running answer said', () => {
+    const running: ImportJobView = { ...scanDone, kind: 'embedding', status: 'running', count: 2900, total: 3064, totalKnown: true, pct: 95 };
+    const ended = (current?: number) => followAnalysis(running, { job_id: '7', running: false, state: 'completed', current, total: 3064 }, true);
+    expect(ended(3064)).toMatchObject({ type: 'view', view: { status: 'completed', pct: 100, count: 3064 } });
+    expect(ended(undefined)).toMatchObject({ type: 'view', view: { status: 'completed', pct: 100, count: 2900 } });
+  });
+
   it.each([
     ['structure', 'structure', 'Structure index'],
     ['semantic', 'semantic', 'Semantic index'],

@@ -3,9 +3,8 @@
 // condition governs its button as it governs the command's chord.
 import { useCommandSystem } from '../../../design-shell/commands/CommandProvider';
 import { waveformSvgPath } from '../../../design-shell/sound';
-import { formatClock } from '../../../design-shell/waveformView';
 import { useLang } from '../../../desktopShell';
-import { fileNameOfPath } from '../soundLibraryApi';
+import { takeStatusLabel } from './takeRecorderState';
 import type { TakeRecorder } from './useTakeRecorder';
 import './TakeRecorderWidget.css';
 
@@ -15,14 +14,7 @@ export function TakeRecorderWidget({ recorder }: { recorder: TakeRecorder }) {
   const run = (command: string) => () => void executeCommand(command);
   const { phase, recording, status, searching } = recorder;
   const peaks = recording ? (status?.peaks ?? []) : recorder.takePeaks;
-  let label: string;
-  if (phase === 'starting') label = 'Starting...';
-  else if (recording) label = formatClock(status?.duration ?? 0);
-  else if (phase === 'stopping') label = 'Saving...';
-  else if (phase === 'analyzing' || searching) label = 'Analyzing...';
-  else if (phase === 'error') label = 'Recording error';
-  else if (recorder.takePath) label = fileNameOfPath(recorder.takePath);
-  else label = t('takeLabel');
+  const label = takeStatusLabel({ phase, recording, searching, duration: status?.duration ?? 0, takePath: recorder.takePath, idleLabel: t('takeLabel') });
   return (
     <div className={recording ? 'take-recorder armed' : 'take-recorder'}>
       <button
