@@ -1,9 +1,11 @@
 // @vitest-environment node
 // Builds the pages in memory and checks the script files the desktop program's asset table and
 // the pages' script digests are made from.
+import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { build, type Rolldown } from 'vite';
 import { beforeAll, describe, expect, it } from 'vitest';
+import { ucsEntriesFromCsv, ucsTableCsvPath } from './ucsTableModule';
 
 const webRoot = resolve(import.meta.dirname, '..');
 
@@ -62,7 +64,14 @@ describe('script files of the build', () => {
     expect(table?.type === 'chunk' && table.exports.sort()).toEqual(['default', 'entries', 'version']);
     expect(table?.type === 'chunk' && table.imports).toEqual([]);
     // The rows are script data generated at build time: no CSV text ships and none is parsed.
-    expect(table?.type === 'chunk' && table.code).toMatch(/catid:\s*[`"']AIRBlow[`"']/);
     expect(table?.type === 'chunk' && table.code).not.toContain('Synonyms - Comma Separated');
+  });
+
+  it('ships the UCS table script that loads as the rows of the published CSV', async () => {
+    const table = output.find((file) => file.type === 'chunk' && baseName(file.fileName) === 'ucs_v8_2_1');
+    if (table?.type !== 'chunk') throw new Error('the UCS table script was not built');
+    const loaded = (await import(`data:text/javascript;base64,${Buffer.from(table.code).toString('base64')}`)) as { version: string; entries: unknown[] };
+    expect(loaded.version).toBe('8.2.1');
+    expect(loaded.entries).toEqual(ucsEntriesFromCsv(readFileSync(ucsTableCsvPath(webRoot), 'utf8')));
   });
 });
