@@ -205,9 +205,11 @@ void TurnEngine::length_answer(Turn& turn, TurnOutput& out) {
     const auto& id = turn.send.client_turn_id;
     // Checked before the turn started: the first attachment has an allowed, readable path.
     const auto& attachment = turn.send.attachments.front();
-    const auto checked = folders_->everything()->check(*attachment.path);
+    const auto guard = folders_->everything();
+    const auto checked = guard->check(*attachment.path);
     double seconds = 0;
-    if (auto file = SoundFile::open(checked.file); auto* open = std::get_if<SoundFile>(&file)) {
+    if (auto file = SoundFile::open_opened(open_allowed_file(*guard, checked.file));
+        auto* open = std::get_if<SoundFile>(&file)) {
         const auto& info = open->info();
         seconds = info.samplerate > 0 ? static_cast<double>(info.frames) / info.samplerate : 0;
     }
@@ -508,8 +510,15 @@ void TurnEngine::run_send(const SendFrame& send, TurnOutput& out) {
                    "The attached file " + attachment.name + " has no path the sidecar can read.");
             return;
         }
-        const auto checked = folders_->everything()->check(*attachment.path);
-        if (checked.verdict == PathGuard::Verdict::Outside) {
+        const auto guard = folders_->everything();
+        const auto checked = guard->check(*attachment.path);
+        // Judged again by the file opened: a link swapped in after the check leads nowhere.
+        auto opened = checked.verdict == PathGuard::Verdict::Allowed
+                          ? open_allowed_file(*guard, checked.file)
+                          : std::string();
+        const auto* reason = std::get_if<std::string>(&opened);
+        if (checked.verdict == PathGuard::Verdict::Outside ||
+            (reason != nullptr && *reason == kOpenedOutsideFolders)) {
             refuse("ATTACHMENT_OUTSIDE_LIBRARY",
                    "The attached file is outside the sound library folders.");
             return;
@@ -518,7 +527,7 @@ void TurnEngine::run_send(const SendFrame& send, TurnOutput& out) {
             refuse("ATTACHMENT_NOT_FOUND", "The attached file does not exist.");
             return;
         }
-        if (std::holds_alternative<std::string>(SoundFile::open(checked.file))) {
+        if (std::holds_alternative<std::string>(SoundFile::open_opened(std::move(opened)))) {
             refuse("ATTACHMENT_UNREADABLE", "The attached file is not a readable audio file.");
             return;
         }

@@ -24,8 +24,9 @@ struct SourcePart {
     std::vector<float> frames;
 };
 
-std::variant<SourcePart, std::string> read_part(const MixClip& clip) {
-    auto opened = SoundFile::open(clip.file);
+std::variant<SourcePart, std::string> read_part(const MixClip& clip, const PathGuard* guard) {
+    auto opened = guard ? SoundFile::open_opened(open_allowed_file(*guard, clip.file))
+                        : SoundFile::open(clip.file);
     if (auto* reason = std::get_if<std::string>(&opened)) {
         return "The audio file cannot be read: " + *reason;
     }
@@ -104,13 +105,14 @@ std::variant<RenderedMix, std::string> write_mix(const std::vector<float>& buffe
 } // namespace
 
 std::variant<RenderedMix, std::string> render_composition_mix(const std::vector<MixClip>& clips,
-                                                              const fs::path& output) {
+                                                              const fs::path& output,
+                                                              const PathGuard* guard) {
     std::vector<SourcePart> parts;
     int rate = 0;
     int channels = 1;
     double end_seconds = 0.0;
     for (const auto& clip : clips) {
-        auto part = read_part(clip);
+        auto part = read_part(clip, guard);
         if (auto* reason = std::get_if<std::string>(&part)) {
             return *reason;
         }

@@ -3,6 +3,8 @@
 // gain and fades, at its place on the timeline. A mix that would peak above the limit is lowered
 // as a whole until it peaks at the limit, and the reduction is reported.
 
+#include "sound/path_guard.h"
+
 #include <filesystem>
 #include <string>
 #include <variant>
@@ -37,8 +39,10 @@ inline constexpr double kMixPeakLimitDbfs = -1.0;
 inline constexpr double kMaxMixSeconds = 600.0;
 
 /// Writes the mix to `output` (through a temporary file beside it, so a failure leaves nothing);
-/// the reason as text when a source cannot be read or the file cannot be written.
+/// the reason as text when a source cannot be read or the file cannot be written. With `guard`,
+/// each source is judged by the file it opens (see open_allowed_file).
 std::variant<RenderedMix, std::string> render_composition_mix(const std::vector<MixClip>& clips,
-                                                              const std::filesystem::path& output);
+                                                              const std::filesystem::path& output,
+                                                              const PathGuard* guard = nullptr);
 
 } // namespace quillarby::sidecar

@@ -145,7 +145,9 @@ RenderedMix render_mix(Compositions& compositions, const json& composition,
     }
     std::error_code ignored;
     fs::create_directories(compositions.mixes, ignored);
-    auto rendered = render_composition_mix(parts, compositions.mixes / mix_file_name(prefix, key));
+    const auto guard = compositions.folders->everything();
+    auto rendered =
+        render_composition_mix(parts, compositions.mixes / mix_file_name(prefix, key), guard.get());
     if (auto* reason = std::get_if<std::string>(&rendered)) {
         throw ApiError(http::status::internal_server_error, "mix_failed", *reason);
     }

@@ -69,16 +69,16 @@ void Dispatcher::handle_async(const HttpRequest& request, Answer answer) const {
     // What finish() reads of the request, kept for when the work ends.
     auto head = std::make_shared<HttpRequest>(request.base());
     auto shared_answer = std::make_shared<Answer>(std::move(answer));
-    const bool queued = pending.pool->post(
-        [work = std::move(pending.work), label = pending.label, head, shared_answer] {
+    WorkPool& pool = *pending.pool;
+    const bool queued =
+        pool.post([work = std::move(pending.work), label = pending.label, head, shared_answer] {
             HttpResponse response = answer_of(label, work);
             finish(response, *head);
             (*shared_answer)(std::move(response));
         });
     if (!queued) {
         HttpResponse busy =
-            error_response(http::status::service_unavailable, "busy",
-                           "The sidecar is busy with other file work; try again shortly.");
+            error_response(http::status::service_unavailable, "busy", pool.busy_message());
         finish(busy, request);
         (*shared_answer)(std::move(busy));
     }

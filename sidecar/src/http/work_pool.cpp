@@ -2,7 +2,8 @@
 
 namespace quillarby::sidecar {
 
-WorkPool::WorkPool(std::size_t threads, std::size_t max_waiting) : max_waiting_(max_waiting) {
+WorkPool::WorkPool(std::size_t threads, std::size_t max_waiting, std::string busy_message)
+    : max_waiting_(max_waiting), busy_message_(std::move(busy_message)) {
     for (std::size_t i = 0; i < threads; ++i) {
         threads_.emplace_back([this] { work(); });
     }

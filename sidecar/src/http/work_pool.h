@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -15,9 +16,15 @@ namespace quillarby::sidecar {
 
 class WorkPool {
 public:
+    static constexpr const char* kFileWorkBusy =
+        "The sidecar is busy with other file work; try again shortly.";
+    static constexpr std::size_t kDefaultMaxWaiting = 64;
+
     /// The defaults suit file work: two jobs at a time (a disk serves few big writes well), and
-    /// enough waiting for every request a page sends at once.
-    explicit WorkPool(std::size_t threads = 2, std::size_t max_waiting = 64);
+    /// enough waiting for every request a page sends at once. `busy_message` is what a request
+    /// refused by a full pool is told.
+    explicit WorkPool(std::size_t threads = 2, std::size_t max_waiting = kDefaultMaxWaiting,
+                      std::string busy_message = kFileWorkBusy);
     /// Same as shut_down().
     ~WorkPool();
     WorkPool(const WorkPool&) = delete;
@@ -31,10 +38,13 @@ public:
     /// let exceptions escape.
     void shut_down();
 
+    const std::string& busy_message() const { return busy_message_; }
+
 private:
     void work();
 
     const std::size_t max_waiting_;
+    const std::string busy_message_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::function<void()>> waiting_;

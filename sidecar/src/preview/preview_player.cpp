@@ -247,11 +247,15 @@ void PreviewPlayer::end_session() {
 }
 
 std::variant<PreviewStatus, PreviewFailure> PreviewPlayer::play(const PreviewPlay& command) {
+    return play(command, SoundFile::open(command.file));
+}
+
+std::variant<PreviewStatus, PreviewFailure>
+PreviewPlayer::play(const PreviewPlay& command, std::variant<SoundFile, std::string> opened) {
     std::lock_guard lock(mutex_);
     if (!accept(command.owner, command.command_id)) {
         return status_locked();
     }
-    auto opened = SoundFile::open(command.file);
     if (auto* reason = std::get_if<std::string>(&opened)) {
         return PreviewFailure{PreviewFailure::Kind::Unreadable,
                               "Cannot play this file: " + *reason};

@@ -5,6 +5,7 @@
 // echoes the id of the command that produced it.
 
 #include "preview/audio_output.h"
+#include "sound/sound_file.h"
 
 #include <filesystem>
 #include <map>
@@ -77,6 +78,9 @@ public:
     PreviewPlayer& operator=(const PreviewPlayer&) = delete;
 
     std::variant<PreviewStatus, PreviewFailure> play(const PreviewPlay& command);
+    /// The same, with `command.file` opened already (or why it could not be).
+    std::variant<PreviewStatus, PreviewFailure> play(const PreviewPlay& command,
+                                                     std::variant<SoundFile, std::string> opened);
     std::variant<PreviewStatus, PreviewFailure> configure(const PreviewConfigure& command);
     PreviewStatus stop(const std::string& owner, double command_id);
     PreviewStatus status() const;

@@ -648,17 +648,8 @@ json ProjectLibrary::export_preview(const std::string& path) {
 std::shared_ptr<SoundFile>
 ProjectLibrary::first_readable_media(const std::vector<fs::path>& media) {
     for (const auto& path : media) {
-        auto opened = open_regular_file(path);
-        auto* fd = std::get_if<FileDescriptor>(&opened);
-        if (fd == nullptr) {
-            continue;
-        }
         // Judged by the file actually opened: the name may lead elsewhere since it was checked.
-        const auto real = opened_file_path(fd->get());
-        if (!real || folders_->everything()->check(real->string()).verdict != PathGuard::Verdict::Allowed) {
-            continue;
-        }
-        auto sound = SoundFile::open(std::move(*fd));
+        auto sound = SoundFile::open_opened(open_allowed_file(*folders_->everything(), path));
         if (auto* readable = std::get_if<SoundFile>(&sound);
             readable && readable->info().frames > 0) {
             return std::make_shared<SoundFile>(std::move(*readable));
@@ -698,6 +689,12 @@ fs::path ProjectLibrary::preview_audio(const std::string& path) {
         return preview_files(project.file).audio;
     }
     return checked_audio_file(folders_->projects()->check(path), "project library");
+}
+
+std::variant<SoundFile, std::string> ProjectLibrary::open_preview_audio(const std::string& path) {
+    const fs::path audio = preview_audio(path);
+    return SoundFile::open_opened(
+        open_allowed_audio_file(*folders_->projects(), audio, "project library"));
 }
 
 } // namespace quillarby::sidecar

@@ -65,6 +65,8 @@ public:
     /// The audio a waveform or selection of `path` reads: an audio file inside the project
     /// folders as it is, a project file as its preview audio.
     std::filesystem::path preview_audio(const std::string& path);
+    /// preview_audio opened once and judged by the file it reads (403 outside the folders).
+    std::variant<SoundFile, std::string> open_preview_audio(const std::string& path);
 
     static bool is_sort(const std::string& sort_by);
 

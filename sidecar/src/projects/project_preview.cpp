@@ -136,8 +136,8 @@ std::optional<std::string> write_preview(const fs::path& project, SoundFile* sou
     return std::nullopt;
 }
 
-std::variant<AudioPeaks, std::string> read_audio_peaks(const fs::path& audio, int max_points) {
-    auto opened = SoundFile::open(audio);
+std::variant<AudioPeaks, std::string> read_audio_peaks(std::variant<SoundFile, std::string> opened,
+                                                       int max_points) {
     if (auto* reason = std::get_if<std::string>(&opened)) {
         return *reason;
     }

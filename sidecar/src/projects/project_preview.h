@@ -43,9 +43,9 @@ struct AudioPeaks {
     double duration = 0;
 };
 
-/// Peaks of an audio file with at most `max_points` points per channel; the reason as text when
-/// libsndfile cannot read it.
-std::variant<AudioPeaks, std::string> read_audio_peaks(const std::filesystem::path& audio,
+/// Peaks of an audio file (opened already) with at most `max_points` points per channel; the
+/// reason as text when it could not be opened or libsndfile cannot read it.
+std::variant<AudioPeaks, std::string> read_audio_peaks(std::variant<SoundFile, std::string> opened,
                                                        int max_points);
 
 } // namespace quillarby::sidecar

@@ -108,7 +108,13 @@ private:
 
 std::variant<RenderedClip, RenderFailure>
 render_clip(const fs::path& source, const fs::path& folder, const RenderOptions& options) {
-    auto opened = SoundFile::open(source);
+    return render_clip(SoundFile::open(source), source, folder, options);
+}
+
+std::variant<RenderedClip, RenderFailure> render_clip(std::variant<SoundFile, std::string> opened,
+                                                      const fs::path& source,
+                                                      const fs::path& folder,
+                                                      const RenderOptions& options) {
     if (auto* reason = std::get_if<std::string>(&opened)) {
         return failure(RenderFailure::Kind::Unreadable,
                        "The audio file cannot be read: " + *reason);

@@ -3,6 +3,8 @@
 // it. The new file is written under a temporary name and only then takes its own name, so a
 // failed render leaves nothing in the folder.
 
+#include "sound/sound_file.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -43,6 +45,11 @@ struct RenderFailure {
 /// Renders `source` into a new file inside `folder` (which must exist). The file name is the
 /// source's stem with a note of the options and a random part, ending in ".wav".
 std::variant<RenderedClip, RenderFailure> render_clip(const std::filesystem::path& source,
+                                                      const std::filesystem::path& folder,
+                                                      const RenderOptions& options);
+/// The same, with `source` opened already (or why it could not be).
+std::variant<RenderedClip, RenderFailure> render_clip(std::variant<SoundFile, std::string> opened,
+                                                      const std::filesystem::path& source,
                                                       const std::filesystem::path& folder,
                                                       const RenderOptions& options);
 

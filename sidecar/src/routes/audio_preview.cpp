@@ -142,9 +142,11 @@ void register_audio_preview_routes(Router& router, std::shared_ptr<PreviewPlayer
         play.loop = flag(body, "loop").value_or(false);
         play.channels = channels_of(body).value_or(std::vector<int>{});
         play.mono = flag(body, "mono").value_or(false);
-        // Nothing of the file is read before it is known to be inside the allowed folders.
-        play.file = checked_audio_file(folders->everything()->check(path), "sound library");
-        return answer(player->play(play));
+        // Nothing of the file is read before it is known to be inside the allowed folders, and
+        // what is played is the file opened then.
+        auto checked = open_checked_audio_file(*folders->everything(), path, "sound library");
+        play.file = std::move(checked.file);
+        return answer(player->play(play, SoundFile::open_opened(std::move(checked.opened))));
     });
 
     router.add(http::verb::post, "/audio-preview/stop", [player](const Request& request) {

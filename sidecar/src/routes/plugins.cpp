@@ -182,12 +182,17 @@ std::span<const Migration> plugins_route_migrations() {
     return plugins_migrations();
 }
 
+std::shared_ptr<WorkPool> make_plugin_host_work() {
+    return std::make_shared<WorkPool>(
+        kHostWorkThreads, WorkPool::kDefaultMaxWaiting,
+        "The sidecar is busy with other plug-in scans and captures; try again shortly.");
+}
+
 void register_plugins_routes(Router& router, std::shared_ptr<PluginLibraryService> service,
                              bool test_routes, std::shared_ptr<WorkPool> host_work) {
     register_catalogue_routes(router, service);
     register_picture_routes(router, service);
-    register_host_routes(router, service,
-                         host_work ? host_work : std::make_shared<WorkPool>(kHostWorkThreads));
+    register_host_routes(router, service, host_work ? host_work : make_plugin_host_work());
     register_import_routes(router, service);
     if (test_routes) {
         router.add(http::verb::get, "/test/plugins",
@@ -215,7 +220,7 @@ void register_plugins_routes(RouteContext& context) {
     auto service = std::make_shared<PluginLibraryService>(
         context.store, std::move(catalogue), [] { return std::chrono::steady_clock::now(); },
         kCaptureStep, std::move(host), workers);
-    auto host_work = std::make_shared<WorkPool>(kHostWorkThreads);
+    auto host_work = make_plugin_host_work();
     // A stop ends the host's runs at once; the requests waiting for them are then answered
     // before the event loop they answer through goes away.
     context.before_stop.push_back([service, host_work] {

@@ -73,8 +73,7 @@ HttpResponse waveform(ProjectLibrary& library, const json& body) {
         throw ValidationError("Input should be between 1 and " + std::to_string(kMaxWaveformPoints),
                               {"body", "maxPoints"}, "less_than_equal");
     }
-    const auto audio = library.preview_audio(path);
-    auto read = read_audio_peaks(audio, static_cast<int>(points));
+    auto read = read_audio_peaks(library.open_preview_audio(path), static_cast<int>(points));
     if (auto* reason = std::get_if<std::string>(&read)) {
         throw ApiError(http::status::unsupported_media_type, "unsupported_audio", *reason);
     }

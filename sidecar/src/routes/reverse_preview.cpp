@@ -41,7 +41,10 @@ public:
         fs::create_directories(folder_, error);
         RenderOptions options;
         options.reverse = true;
-        auto outcome = render_clip(source, folder_, options);
+        // What is reversed is the file opened here, judged by where it really is.
+        auto outcome = render_clip(SoundFile::open_opened(open_allowed_audio_file(
+                                       *folders_->sounds(), source, "sound library")),
+                                   source, folder_, options);
         if (const auto* failure = std::get_if<RenderFailure>(&outcome)) {
             switch (failure->kind) {
             case RenderFailure::Kind::Unreadable:

@@ -282,7 +282,7 @@ std::shared_ptr<SoundLibrary> register_sound_library_routes(RouteContext& contex
     for (const auto& notice : notices) {
         std::cerr << "quillarby-sidecar: " << notice << std::endl;
     }
-    const auto recovery = recover_file_edits(context.store, library->folders().sound_folders());
+    const auto recovery = recover_file_edits(context.store, library->folders());
     if (recovery.renames_finished + recovery.renames_undone + recovery.copies_removed +
             recovery.kept_for_absent_folders >
         0) {

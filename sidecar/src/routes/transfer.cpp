@@ -68,7 +68,10 @@ fs::path project_file(const Transfers& transfers, const std::string& path) {
 
 RenderedClip render(const Transfers& transfers, const fs::path& source,
                     const RenderOptions& options) {
-    auto outcome = render_clip(source, transfers.renders, options);
+    // The file opened is judged by where it really is (a sound's or a project's audio).
+    auto outcome = render_clip(SoundFile::open_opened(open_allowed_audio_file(
+                                   *transfers.folders->everything(), source, "library")),
+                               source, transfers.renders, options);
     if (auto* clip = std::get_if<RenderedClip>(&outcome)) {
         return *clip;
     }

@@ -24,15 +24,24 @@ struct JournalEntry {
     fs::path other;
 };
 
-/// True when `path`'s folder lies inside one of the (resolved) library folders.
+/// `path` with its folder resolved (as far as it exists), the form sources are recorded in.
+fs::path resolved_in_folder(const fs::path& path) {
+    std::error_code error;
+    const fs::path folder = fs::weakly_canonical(path.parent_path(), error);
+    return error ? path : folder / path.filename();
+}
+
+/// True when `path`, its folder resolved, lies inside one of the (resolved) library folders or
+/// is a file imported on its own.
 bool inside_library(const std::vector<fs::path>& roots, const fs::path& path) {
     std::error_code error;
     const fs::path folder = fs::canonical(path.parent_path(), error);
     if (error) {
         return false;
     }
-    return std::any_of(roots.begin(), roots.end(),
-                       [&](const fs::path& root) { return PathGuard::is_within(root, folder); });
+    return std::any_of(roots.begin(), roots.end(), [&](const fs::path& root) {
+        return PathGuard::is_within(root, folder / path.filename());
+    });
 }
 
 /// True when `path`'s folder can be seen now. A library folder on a drive that is not mounted
@@ -78,6 +87,14 @@ void apply_rename_to_index(Database& db, std::int64_t asset_id, const fs::path& 
         .bind(4, to.filename().string())
         .bind(5, lower_extension(to))
         .run();
+    // In the same step, or a kill in between would leave the renamed file outside its database.
+    const fs::path source = resolved_in_folder(from);
+    db.prepare("UPDATE OR IGNORE sound_database_sources SET path = ?3 WHERE path = ?2"
+               " AND database_id = (SELECT database_id FROM sound_assets WHERE id = ?1)")
+        .bind(1, asset_id)
+        .bind(2, std::string_view(source.native()))
+        .bind(3, std::string_view((source.parent_path() / to.filename()).native()))
+        .run();
 }
 
 bool remove_stray_edit_copy(Store& store, const fs::path& copy) {
@@ -100,14 +117,14 @@ bool remove_stray_edit_copy(Store& store, const fs::path& copy) {
     }
 }
 
-FileEditRecovery recover_file_edits(Store& store, const std::vector<fs::path>& library_roots) {
+FileEditRecovery recover_file_edits(Store& store, LibraryFolders& folders) {
     std::vector<fs::path> roots;
-    for (const auto& root : library_roots) {
+    for (const auto& root : folders.sound_folders()) {
         std::error_code error;
         const fs::path resolved = fs::canonical(root, error);
-        if (!error) {
-            roots.push_back(resolved);
-        }
+        // A file imported on its own whose rename was cut short is no longer under its recorded
+        // name, which is still the library's.
+        roots.push_back(error ? resolved_in_folder(root) : resolved);
     }
     const auto entries = store.with([](Database& db) {
         std::vector<JournalEntry> found;
@@ -127,8 +144,10 @@ FileEditRecovery recover_file_edits(Store& store, const std::vector<fs::path>& l
             ++recovery.kept_for_absent_folders;
             continue;
         }
-        const bool ours = inside_library(roots, entry.file) && inside_library(roots, entry.other) &&
-                          entry.file.parent_path() == entry.other.parent_path();
+        // Both names lie in one folder and the name the edit started from is the library's (of
+        // a file imported on its own, the other name is not, until the rename is finished).
+        const bool ours = entry.file.parent_path() == entry.other.parent_path() &&
+                          inside_library(roots, entry.file);
         bool finish_rename = false;
         if (ours && entry.kind == kRename) {
             const bool from_there = present(entry.file);
@@ -148,14 +167,23 @@ FileEditRecovery recover_file_edits(Store& store, const std::vector<fs::path>& l
                 ++recovery.copies_removed;
             }
         }
-        store.with([&](Database& db) {
+        const auto database_id = store.with([&](Database& db) {
             Transaction transaction(db);
             if (finish_rename) {
                 apply_rename_to_index(db, entry.asset_id, entry.file, entry.other);
             }
             forget_file_edit(db, entry.id);
             transaction.commit();
+            auto select = db.prepare("SELECT database_id FROM sound_assets WHERE id = ?1");
+            select.bind(1, entry.asset_id);
+            return select.step() ? select.column_int64(0) : std::int64_t{0};
         });
+        if (finish_rename) {
+            // The folders were read before: a file imported on its own is the database's under
+            // its new name from now on.
+            folders.rename_source(database_id, resolved_in_folder(entry.file),
+                                  resolved_in_folder(entry.other));
+        }
         if (entry.kind == kRename) {
             ++(finish_rename ? recovery.renames_finished : recovery.renames_undone);
         }

@@ -4,6 +4,7 @@
 // that completes it. A start after a kill finishes or undoes what the journal still holds, so
 // that a sound keeps its identity (id, edits, playlist places) and no hidden copy stays behind.
 
+#include "sound/library_folders.h"
 #include "store/database.h"
 #include "store/store.h"
 
@@ -29,7 +30,8 @@ std::int64_t record_file_edit(Database& db, std::int64_t asset_id, FileEditKind 
 /// Forgets an edit that is complete or abandoned.
 void forget_file_edit(Database& db, std::int64_t edit_id);
 
-/// Points the sound's index row at its new name, when it still has the old one.
+/// Points the sound's index row at its new name, when it still has the old one, and a file
+/// imported on its own (a source of its database) too.
 void apply_rename_to_index(Database& db, std::int64_t asset_id, const std::filesystem::path& from,
                            const std::filesystem::path& to);
 
@@ -43,10 +45,10 @@ struct FileEditRecovery {
 
 /// Finishes or undoes every edit the journal holds (before the library is indexed or edited),
 /// except those whose folder cannot be seen now, which stay for a start that sees it. Only files
-/// inside `library_roots` are touched, and of hidden copies only those whose names are exactly
-/// the ones WAVE edits make.
-FileEditRecovery recover_file_edits(Store& store,
-                                    const std::vector<std::filesystem::path>& library_roots);
+/// inside the sound folders of `folders` (or imported on their own) are touched, and of hidden
+/// copies only those whose names are exactly the ones WAVE edits make. A finished rename of a
+/// file imported on its own renames it among `folders`' sources.
+FileEditRecovery recover_file_edits(Store& store, LibraryFolders& folders);
 
 /// Removes a hidden WAVE edit copy that no edit under way owns (one a kill left behind); true
 /// when it was removed. Anything but a regular file named exactly as those copies is left alone.

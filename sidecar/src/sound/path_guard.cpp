@@ -75,6 +75,19 @@ PathGuard::Result PathGuard::check(std::string_view text) const {
     return {Verdict::Allowed, resolved};
 }
 
+bool PathGuard::holds_resolved(const fs::path& resolved) const {
+    return within_any(resolved_roots_, resolved);
+}
+
+namespace {
+
+[[noreturn]] void refuse_outside(std::string_view folders) {
+    throw ApiError(http::status::forbidden, "forbidden",
+                   "The file is outside the " + std::string(folders) + " folders.");
+}
+
+} // namespace
+
 fs::path checked_audio_file(const PathGuard::Result& checked, std::string_view folders) {
     switch (checked.verdict) {
     case PathGuard::Verdict::Allowed:
@@ -88,8 +101,36 @@ fs::path checked_audio_file(const PathGuard::Result& checked, std::string_view f
     case PathGuard::Verdict::Outside:
         break;
     }
-    throw ApiError(http::status::forbidden, "forbidden",
-                   "The file is outside the " + std::string(folders) + " folders.");
+    refuse_outside(folders);
+}
+
+std::variant<FileDescriptor, std::string> open_allowed_file(const PathGuard& guard,
+                                                            const fs::path& file) {
+    auto opened = open_regular_file(file);
+    if (const auto* fd = std::get_if<FileDescriptor>(&opened)) {
+        const auto real = opened_file_path(fd->get());
+        if (!real || !guard.holds_resolved(*real)) {
+            return std::string(kOpenedOutsideFolders);
+        }
+    }
+    return opened;
+}
+
+std::variant<FileDescriptor, std::string>
+open_allowed_audio_file(const PathGuard& guard, const fs::path& file, std::string_view folders) {
+    auto opened = open_allowed_file(guard, file);
+    if (const auto* reason = std::get_if<std::string>(&opened);
+        reason != nullptr && *reason == kOpenedOutsideFolders) {
+        refuse_outside(folders);
+    }
+    return opened;
+}
+
+CheckedAudio open_checked_audio_file(const PathGuard& guard, std::string_view path,
+                                     std::string_view folders) {
+    fs::path file = checked_audio_file(guard.check(path), folders);
+    auto opened = open_allowed_audio_file(guard, file, folders);
+    return {std::move(file), std::move(opened)};
 }
 
 fs::path renders_folder(const SidecarConfig& config) {

@@ -7,8 +7,12 @@
 // folders is refused alike whether or not something is there. Only regular files are ever
 // allowed: a FIFO, a device or a folder inside the folders is answered as no file.
 
+#include "security/regular_file.h"
+
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace quillarby::sidecar {
@@ -35,6 +39,10 @@ public:
 
     Result check(std::string_view path) const;
 
+    /// True when `resolved` (a path with every link resolved already, as the system names an
+    /// open file) lies inside the folders; nothing of it is resolved again.
+    bool holds_resolved(const std::filesystem::path& resolved) const;
+
     /// True when `path` is `folder` or lies below it, comparing whole path elements.
     static bool is_within(const std::filesystem::path& folder, const std::filesystem::path& path);
 
@@ -48,6 +56,33 @@ private:
 /// library"), 404 when no file is there, 415 when what is there is no regular file.
 std::filesystem::path checked_audio_file(const PathGuard::Result& checked,
                                          std::string_view folders);
+
+/// The text open_allowed_file gives when the file it opened lies outside the folders.
+inline constexpr const char* kOpenedOutsideFolders = "the file opened lies outside the folders";
+
+/// Opens `file` (a path `guard` allowed) once and judges it again by the file the descriptor
+/// reads, so that a link swapped in after the check changes nothing: the descriptor, or why not
+/// (kOpenedOutsideFolders when the opened file lies outside the guard's folders or the system
+/// cannot say which file it is).
+std::variant<FileDescriptor, std::string> open_allowed_file(const PathGuard& guard,
+                                                            const std::filesystem::path& file);
+
+/// open_allowed_file for a route reading a file for its audio: an opened file outside the
+/// folders is refused like a path outside them (403, `folders` as in checked_audio_file).
+std::variant<FileDescriptor, std::string> open_allowed_audio_file(const PathGuard& guard,
+                                                                  const std::filesystem::path& file,
+                                                                  std::string_view folders);
+
+/// A file a request names for its audio, checked as checked_audio_file does (its refusals) and
+/// opened by open_allowed_audio_file.
+struct CheckedAudio {
+    /// The file as checked, every link resolved.
+    std::filesystem::path file;
+    /// The file opened, or why it cannot be.
+    std::variant<FileDescriptor, std::string> opened;
+};
+CheckedAudio open_checked_audio_file(const PathGuard& guard, std::string_view path,
+                                     std::string_view folders);
 
 /// The folders where the sidecar writes renders and takes (created when missing).
 std::filesystem::path renders_folder(const SidecarConfig& config);

@@ -3,9 +3,13 @@
 namespace quillarby::sidecar {
 
 std::variant<SoundFile, std::string> SoundFile::open(const std::filesystem::path& path) {
-    auto opened = open_regular_file(path);
+    return open_opened(open_regular_file(path));
+}
+
+std::variant<SoundFile, std::string>
+SoundFile::open_opened(std::variant<FileDescriptor, std::string> opened) {
     if (auto* reason = std::get_if<std::string>(&opened)) {
-        return *reason;
+        return std::move(*reason);
     }
     return open(std::move(std::get<FileDescriptor>(opened)));
 }

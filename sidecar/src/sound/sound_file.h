@@ -28,6 +28,9 @@ public:
     static std::variant<SoundFile, std::string> open(const std::filesystem::path& path);
     /// Reads a regular file opened already (see open_regular_file).
     static std::variant<SoundFile, std::string> open(FileDescriptor fd);
+    /// Reads a file opened already, or answers why it could not be opened.
+    static std::variant<SoundFile, std::string>
+    open_opened(std::variant<FileDescriptor, std::string> opened);
 
     SNDFILE* handle() const { return handle_.get(); }
     const SF_INFO& info() const { return info_; }

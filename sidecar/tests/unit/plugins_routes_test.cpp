@@ -356,6 +356,27 @@ TEST_F(SidecarPluginsRoutes, ScanBringsNewBuildsAndHiddenBuildsNeedTheFlag) {
     EXPECT_EQ(std::count(all.begin(), all.end(), "vst3:dongle-synth"), 1);
 }
 
+TEST_F(SidecarPluginsRoutes, HostWorkThePoolCannotTakeIsRefusedAsBusyWithPlugInWork) {
+    // A pool that takes nothing more (as while the sidecar stops, or with every place taken).
+    Router router;
+    auto pool = make_plugin_host_work();
+    pool->shut_down();
+    register_plugins_routes(router, service_, false, pool);
+    const Dispatcher dispatcher{kPluginsRoutesToken, router};
+    const auto library = call(http::verb::get, "/plugins").second;
+    const std::string id = library["plugins"][0]["id"];
+    for (const std::string& target :
+         {std::string("/plugins/scan"), "/plugins/" + id + "/capture"}) {
+        SCOPED_TRACE(target);
+        const auto [status, answer] =
+            testing::dispatch_json(dispatcher, kPluginsRoutesToken, http::verb::post, target, {});
+        EXPECT_EQ(status, http::status::service_unavailable);
+        EXPECT_EQ(answer["error"]["code"], "busy") << answer.dump();
+        EXPECT_EQ(answer["error"]["message"],
+                  "The sidecar is busy with other plug-in scans and captures; try again shortly.");
+    }
+}
+
 TEST_F(SidecarPluginsRoutes, GroupEditsReachEveryBuildAndSurviveARestart) {
     ASSERT_EQ(
         call(

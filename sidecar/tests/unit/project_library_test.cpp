@@ -535,6 +535,25 @@ TEST_F(SidecarProjectLibrary, AnExportReadsTheMediaItCheckedThoughALinkIsSwapped
     }
 }
 
+TEST_F(SidecarProjectLibrary, AWaveformReadsNoPreviewAudioSwappedForALinkLeadingOut) {
+    const std::string alpha = project("Alpha/Alpha.RPP");
+    ASSERT_EQ(call(http::verb::post, "/project-library/projects/preview/export",
+                   {{"path", alpha}, {"boundsMode", "time_sel"}})
+                  .status,
+              http::status::ok);
+    const fs::path audio = ready_record(*library_, alpha)["preview_audio_path"].get<std::string>();
+    fs::remove(audio);
+    fs::create_symlink(outside() / "ext.wav", audio);
+
+    // By the project's path (the preview is found beside it) and by the audio's own path.
+    for (const auto& path : {alpha, audio.string()}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(
+            call(http::verb::post, "/project-library/projects/waveform", {{"path", path}}).status,
+            http::status::forbidden);
+    }
+}
+
 TEST_F(SidecarProjectLibrary, RunsAFewExportsAtOnceAndRefusesMoreAsBusy) {
     // Exports that take long (an hour unless stopped): the library ends them when it goes.
     auto slow =

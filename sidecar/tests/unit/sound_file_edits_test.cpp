@@ -111,6 +111,25 @@ protected:
         return text == nullptr ? std::string() : std::string(text);
     }
 
+    /// Imports `file` on its own into a new database named `name`; answers the database's id.
+    std::int64_t import_on_its_own(const fs::path& file, const std::string& name) {
+        const auto database = json::parse(lib.call(http::verb::post, "/sound-library/databases",
+                                                   json{{"name", name}}.dump())
+                                              .body())["database"]["id"]
+                                  .get<std::int64_t>();
+        const json started = json::parse(
+            lib.call(http::verb::post, "/sound-library/scan/start",
+                     json{{"roots", {file.string()}}, {"databaseId", database}, {"requestId", name}}
+                         .dump())
+                .body());
+        const std::string job =
+            "/sound-library/scan/jobs/" + std::to_string(started["jobId"].get<int>());
+        for (int i = 0; i < 1000 && lib.get_json(job)["terminal"].is_null(); ++i) {
+            std::this_thread::sleep_for(10ms);
+        }
+        return database;
+    }
+
     static std::vector<std::string> files_in(const fs::path& folder) {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(folder))
@@ -140,20 +159,7 @@ TEST_F(SoundFileEdits, RenameMovesTheFileInItsFolderAndAnswersTheRenamedSound) {
 TEST_F(SoundFileEdits, AFileImportedOnItsOwnIsEditedWhereItLiesAndStaysItsDatabasesOnceRenamed) {
     const fs::path solo = fs::canonical(lib.root()).parent_path() / "Elsewhere" / "Solo Bell.wav";
     testing::write_sound(solo, {1, 8000, 800});
-    const auto database = json::parse(lib.call(http::verb::post, "/sound-library/databases",
-                                               json{{"name", "Mine"}}.dump())
-                                          .body())["database"]["id"]
-                              .get<std::int64_t>();
-    const json started = json::parse(
-        lib.call(http::verb::post, "/sound-library/scan/start",
-                 json{{"roots", {solo.string()}}, {"databaseId", database}, {"requestId", "solo"}}
-                     .dump())
-            .body());
-    const std::string job =
-        "/sound-library/scan/jobs/" + std::to_string(started["jobId"].get<int>());
-    for (int i = 0; i < 1000 && lib.get_json(job)["terminal"].is_null(); ++i) {
-        std::this_thread::sleep_for(10ms);
-    }
+    const auto database = import_on_its_own(solo, "Mine");
     const auto id = id_of("Solo Bell.wav");
     EXPECT_EQ(save(id, {{"metadata", {{"description", "struck once"}}},
                         {"ucs", json::object()},
@@ -520,6 +526,68 @@ TEST_F(SoundFileEditsHeld, ARenameOfASoundWaitsForItsSaveAndMovesTheSavedFile) {
     const auto detail = lib.get_json("/sound-library/assets/" + std::to_string(id));
     EXPECT_EQ(detail["asset"]["path"], (fs::canonical(lib.root()) / "Door Oak Slam.wav").string());
     EXPECT_EQ(detail["metadataEdits"]["metadata"]["description"], "Oak door");
+}
+
+/// Edits that end at one step as a kill there leaves them: the step throws, so nothing after it
+/// runs.
+struct CutShortStep {
+    std::string step;
+};
+
+class SoundFileEditsCutShort : protected CutShortStep, public SoundFileEdits {
+protected:
+    SoundFileEditsCutShort()
+        : SoundFileEdits({nullptr, nullptr, [this](std::string_view reached) {
+                              if (reached == step) {
+                                  throw std::runtime_error("cut short at " + step);
+                              }
+                          }}) {}
+};
+
+TEST_F(SoundFileEditsCutShort, AnEditOfAFileImportedOnItsOwnCutShortIsFinishedOrUndoneAtStart) {
+    struct Case {
+        std::string step;
+        bool rename;  // else a save in the WAVE file
+        bool renamed; // after the next start
+    };
+    const Case cases[] = {
+        {"rename-intent-recorded", true, false},
+        {"rename-file-moved", true, true},
+        {"rename-index-updated", true, true},
+        {"wave-copy-written", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        const fs::path folder = fs::canonical(lib.root()).parent_path() / "Elsewhere" / c.step;
+        const std::string name = c.step + ".wav";
+        testing::write_sound(folder / name, {1, 8000, 800});
+        const auto database = import_on_its_own(folder / name, c.step);
+        const auto id = id_of(name);
+        step = c.step;
+        const auto cut = c.rename ? rename(id, {{"name", "Renamed " + name}})
+                                  : save(id, {{"metadata", {{"description", "struck once"}}},
+                                              {"ucs", json::object()},
+                                              {"saveInWave", true}});
+        EXPECT_EQ(cut.result_int(), 500);
+        step.clear();
+
+        // The next start: the folders are read from the store, then the journal.
+        std::vector<std::string> notices;
+        SoundLibrary next(lib.store(), {lib.root()}, notices);
+        recover_file_edits(lib.store(), next.folders());
+        const std::string kept_name = c.renamed ? "Renamed " + name : name;
+        const fs::path kept = folder / kept_name;
+        // One file under one name (no hidden copy), the sound under its id at that name, and
+        // the name its database's: previews and edits of it are allowed.
+        EXPECT_EQ(files_in(folder), std::vector{kept_name});
+        EXPECT_EQ(lib.get_json("/sound-library/assets/" + std::to_string(id))["asset"]["path"],
+                  kept.string());
+        EXPECT_EQ(next.folders().sources(database), std::vector{kept});
+        EXPECT_EQ(LibraryFolders(lib.store(), {}).sources(database), std::vector{kept});
+        EXPECT_EQ(next.folders().sounds()->check(kept.string()).verdict,
+                  PathGuard::Verdict::Allowed);
+        EXPECT_TRUE(next.holds(database, kept));
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "app/config.h"
+#include "http/response.h"
 #include "sound/path_guard.h"
 #include "sound_fixtures.h"
 #include "temp_dir.h"
@@ -52,6 +53,43 @@ TEST(SidecarPathGuard, AllowsOnlyFilesInsideTheFoldersAfterResolvingLinks) {
         EXPECT_EQ(result.verdict, c.verdict) << c.path;
         if (c.verdict == Verdict::Allowed) {
             EXPECT_TRUE(PathGuard::is_within(fs::canonical(library), result.file)) << c.path;
+        }
+    }
+}
+
+TEST(SidecarPathGuard, OpensACheckedFileOnceAndJudgesWhatItOpened) {
+    testing::TempDir dir;
+    const fs::path library = dir.path() / "lib";
+    testing::write_text_file(library / "kept.wav", "inside");
+    testing::write_text_file(library / "swapped.wav", "inside");
+    testing::write_text_file(library / "sub" / "deep.wav", "inside");
+    testing::write_text_file(dir.path() / "private" / "sub" / "deep.wav", "outside");
+    testing::write_text_file(dir.path() / "private" / "secret.wav", "outside");
+    const PathGuard guard({library});
+    const auto kept = guard.check((library / "kept.wav").string());
+    const auto swapped = guard.check((library / "swapped.wav").string());
+    const auto deep = guard.check((library / "sub" / "deep.wav").string());
+    ASSERT_EQ(kept.verdict, Verdict::Allowed);
+    ASSERT_EQ(swapped.verdict, Verdict::Allowed);
+    ASSERT_EQ(deep.verdict, Verdict::Allowed);
+
+    // After the check, the file itself, or a folder on its way, becomes a link leading out.
+    fs::remove(library / "swapped.wav");
+    fs::create_symlink(dir.path() / "private" / "secret.wav", library / "swapped.wav");
+    fs::remove_all(library / "sub");
+    fs::create_symlink(dir.path() / "private" / "sub", library / "sub");
+
+    EXPECT_TRUE(std::holds_alternative<FileDescriptor>(open_allowed_file(guard, kept.file)));
+    for (const auto* checked : {&swapped, &deep}) {
+        SCOPED_TRACE(checked->file);
+        const auto opened = open_allowed_file(guard, checked->file);
+        ASSERT_TRUE(std::holds_alternative<std::string>(opened));
+        EXPECT_EQ(std::get<std::string>(opened), kOpenedOutsideFolders);
+        try {
+            open_allowed_audio_file(guard, checked->file, "sound library");
+            ADD_FAILURE() << "the outside file was handed out";
+        } catch (const ApiError& refused) {
+            EXPECT_EQ(refused.status(), http::status::forbidden);
         }
     }
 }
