@@ -18,6 +18,15 @@ const screenshotDir = join(webDir, 'test-results');
 // test, on a busy machine, has clicked its way from "Play take" to another sound.
 const takeSeconds = 5;
 
+/** Lets the held take searches go, stops holding new ones, and shows the whole library again. */
+async function releaseTakeSearches(page, held, hold) {
+  await page.unroute('**/sound-library/record/similar', hold);
+  for (const { route } of held) await route.continue().catch(() => undefined);
+  await page.fill('input[data-workbench-search="true"]', '');
+  await page.press('input[data-workbench-search="true"]', 'Enter');
+  await page.waitForSelector('tr.sound-asset-drag-source');
+}
+
 describe('take recorder in Chromium', { timeout: 180000 }, () => {
   let fixtureDir;
   let sidecar;
@@ -134,11 +143,7 @@ describe('take recorder in Chromium', { timeout: 180000 }, () => {
       assert.equal(await activeTabName(), 'Search: zzznothing');
       assert.equal(await page.locator('.ds-toast', { hasText: 'similarity search failed' }).count(), 0, 'no failure is reported');
     } finally {
-      await page.unroute('**/sound-library/record/similar', hold);
-      for (const { route } of held) await route.continue().catch(() => undefined);
-      await page.fill('input[data-workbench-search="true"]', '');
-      await page.press('input[data-workbench-search="true"]', 'Enter');
-      await page.waitForSelector('tr.sound-asset-drag-source');
+      await releaseTakeSearches(page, held, hold);
     }
   });
 
@@ -163,11 +168,7 @@ describe('take recorder in Chromium', { timeout: 180000 }, () => {
       assert.equal(await page.locator('.ds-toast', { hasText: 'similarity search failed' }).count(), 0, 'no failure is reported');
     } finally {
       page.off('requestfailed', onFailed);
-      await page.unroute('**/sound-library/record/similar', hold);
-      for (const { route } of held) await route.continue().catch(() => undefined);
-      await page.fill('input[data-workbench-search="true"]', '');
-      await page.press('input[data-workbench-search="true"]', 'Enter');
-      await page.waitForSelector('tr.sound-asset-drag-source');
+      await releaseTakeSearches(page, held, hold);
     }
   });
 
