@@ -62,8 +62,12 @@ function timeEnter(page, query) {
           const request = searchRequest();
           // Rows drawn from the answer: the request has come back and every row names the word.
           if (request && request.responseEnd > 0 && names.length > 0 && names.every((name) => name.includes(word))) {
-            // The frame after the rows are in the document is the one that paints them.
-            requestAnimationFrame(() => resolve({ painted: performance.now() - start, sent: request.startTime - start }));
+            // This frame paints the rows: its style, layout and paint follow this callback in the
+            // same task, so a message posted now is handled once the frame has painted them (not a
+            // whole frame later, as the next frame's callback would be).
+            const painted = new MessageChannel();
+            painted.port1.onmessage = () => resolve({ painted: performance.now() - start, sent: request.startTime - start });
+            painted.port2.postMessage(null);
             return;
           }
           if (performance.now() - start > 60000) {
