@@ -62,8 +62,17 @@ function timeEnter(page, query) {
           const request = searchRequest();
           // Rows drawn from the answer: the request has come back and every row names the word.
           if (request && request.responseEnd > 0 && names.length > 0 && names.every((name) => name.includes(word))) {
-            // The frame after the rows are in the document is the one that paints them.
-            requestAnimationFrame(() => resolve({ painted: performance.now() - start, sent: request.startTime - start }));
+            // This frame paints the rows: its style, layout and paint follow this callback in the
+            // same task, so a task of the highest priority posted now runs once the frame has
+            // painted them, ahead of the page's own tasks queued meanwhile (the effects after the
+            // paint) and not a whole frame later, as the next frame's callback would.
+            const painted = () => resolve({ painted: performance.now() - start, sent: request.startTime - start });
+            if (globalThis.scheduler?.postTask) globalThis.scheduler.postTask(painted, { priority: 'user-blocking' });
+            else {
+              const channel = new MessageChannel();
+              channel.port1.onmessage = painted;
+              channel.port2.postMessage(null);
+            }
             return;
           }
           if (performance.now() - start > 60000) {

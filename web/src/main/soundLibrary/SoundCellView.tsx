@@ -1,57 +1,58 @@
-// One result-table cell, drawn from its cell content. A text cell holds its text directly, with
-// its full text as the cell's tooltip: the cell clips it with an ellipsis, so no element inside is
-// needed for that, and a row mounting during a scroll has fewer elements to build and lay out.
-import { memo } from 'react';
+// One result-table cell, drawn from its cell content. The row calls this for each column instead of
+// mounting a component per cell: a row mounting during a scroll then builds its cells in its own
+// render, with no component, props comparison or hook of their own (only the thumbnail has hooks).
+// A text cell holds its text directly, with its full text as the cell's tooltip: the cell clips it
+// with an ellipsis, so no element inside is needed for that. Chips sit directly in their cell too,
+// which clips them, so a chip cell builds no wrapper box of its own.
+import type { ReactElement } from 'react';
 import { SoundImage } from './artwork/SoundImage';
 import { soundCellContent } from './soundCellContent';
 import type { SoundRow } from './soundRow';
 
-export const SoundCellView = memo(function SoundCellView({ row, columnId, auditioned }: { row: SoundRow; columnId: string; auditioned: boolean }) {
+export function soundCellElement(row: SoundRow, columnId: string, auditioned: boolean): ReactElement {
   const cell = soundCellContent(row, columnId);
-  const className = columnId === 'name' && auditioned ? 'auditioned' : undefined;
-  if (cell.kind === 'text') {
-    return (
-      <td data-column={columnId} className={className} title={cell.text}>
-        {cell.text}
-      </td>
-    );
-  }
-  // Chips and the thumbnail keep inside their cell by themselves, so the cell needs no clip of
-  // its own: every clip is one more piece the browser paints and composites apart on each frame.
-  const boxed = cell.kind !== 'unclassified';
-  return (
-    <td data-column={columnId} className={boxed ? (className ? `${className} sound-cell-boxed` : 'sound-cell-boxed') : className}>
-      <SoundCellInside row={row} cell={cell} />
-    </td>
-  );
-});
-
-function SoundCellInside({ row, cell }: { row: SoundRow; cell: Exclude<ReturnType<typeof soundCellContent>, { kind: 'text' }> }) {
+  const className = auditioned ? 'auditioned' : undefined;
   switch (cell.kind) {
+    case 'text':
+      return (
+        <td key={columnId} data-column={columnId} className={className} title={cell.text}>
+          {cell.text}
+        </td>
+      );
     case 'thumbnail':
-      return <SoundImage variant="thumbnail" alt={row.name} assetId={row.id} artworkKey={row.artworkKey} hasArtwork={row.hasArtwork} />;
+      // The thumbnail keeps inside its cell by itself, so the cell needs no clip of its own: every
+      // clip is one more piece the browser paints and composites apart on each frame.
+      return (
+        <td key={columnId} data-column={columnId} className={className ? `${className} sound-cell-boxed` : 'sound-cell-boxed'}>
+          <SoundImage variant="thumbnail" alt={row.name} assetId={row.id} artworkKey={row.artworkKey} hasArtwork={row.hasArtwork} />
+        </td>
+      );
     case 'tags':
       return (
-        <span className="sound-chips">
+        <td key={columnId} data-column={columnId} className={className}>
           {cell.tags.map((tag) => (
             <span key={tag} className="sound-chip">
               {tag}
             </span>
           ))}
-        </span>
+        </td>
       );
     case 'unclassified':
-      return <span className="sound-ucs-unclassified">{cell.text}</span>;
+      return (
+        <td key={columnId} data-column={columnId} className={className}>
+          <span className="sound-ucs-unclassified">{cell.text}</span>
+        </td>
+      );
     case 'ucs':
       return (
-        <span className="sound-chips" title={cell.tooltip}>
+        <td key={columnId} data-column={columnId} className={className} title={cell.tooltip}>
           {cell.chips.map((chip) => (
             <span key={chip} className="sound-chip ucs">
               {chip}
             </span>
           ))}
           {cell.confidence ? <span className="sound-chip confidence">{cell.confidence}</span> : null}
-        </span>
+        </td>
       );
   }
 }

@@ -309,9 +309,12 @@ function SoundLibraryPage({ active, playlistRequests }: { active: boolean; playl
 
   // Paging: the next page when the last rendered row comes within ten rows of the end.
   const resultsScopeKey = JSON.stringify({ activeTab: tabs.activeTab, imageGroupKey: tab.imageGroupKey ?? 'search', search: params });
-  useEffect(() => {
-    if (!imageGroup) clearSelection();
-  }, [resultsScopeKey, imageGroup, clearSelection]);
+  // In the render that changes the results, like the selection that follows the rows.
+  const [selectionResultsKey, setSelectionResultsKey] = useState(resultsScopeKey);
+  if (selectionResultsKey !== resultsScopeKey) {
+    setSelectionResultsKey(resultsScopeKey);
+    if (!imageGroup && (selectedSound !== null || selectedKeys.size > 0 || anchorIndex !== 0)) clearSelection();
+  }
   const refining = firstPage?.refining === true;
   const [renderedRowsStore] = useState(createRenderedRowsStore);
   const onRenderedRows = useCallback((first: number, last: number) => renderedRowsStore.set(resultsScopeKey, first, last), [renderedRowsStore, resultsScopeKey]);

@@ -212,6 +212,35 @@ function ScrollingPage() {
 /** The props React last gave the row's element: a new object whenever the row rendered with changes. */
 const elementProps = (element: Element): unknown => (element as unknown as Record<string, unknown>)[Object.keys(element).find((key) => key.startsWith('__reactProps$')) ?? ''];
 
+describe('result table cells', () => {
+  it('hold text with its tooltip, chips with the UCS tooltip, the unclassified mark and the thumbnail box, each under its column', () => {
+    const cellRows = [
+      toSoundRow({ id: 1, name: 'Door.wav', search_score: 7, table_metadata: { ucsCatid: 'DOORWood', ucsSubcategory: 'WOOD', ucsCategory: 'DOORS', ucsSource: 'hybrid_llm', ucsConfidence: 0.834 } }),
+      toSoundRow({ id: 2, name: 'Rain.wav', table_metadata: { tags: 'wet, calm' } }),
+    ];
+    localStorage.setItem('quillarby.designShell.soundLayout.v2', JSON.stringify({ autoResize: true, fontSize: 'medium', order: [], visible: ['score', 'thumbnail', 'name', 'ucsCatid', 'tags'], widths: {} }));
+    // The virtualiser renders the rows that fit the table's height.
+    const height = vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockImplementation(() => 340);
+    const { container } = render(<Table rows={cellRows} auditionedIds={new Set(['2'])} />);
+    height.mockRestore();
+    const cell = (index: number, column: string) => container.querySelector(`tr[data-index="${index}"] td[data-column="${column}"]`) as HTMLElement;
+    const chips = (td: HTMLElement) => Array.from(td.children, (chip) => `${chip.className}:${chip.textContent}`);
+
+    expect(cell(0, 'name').textContent).toBe('Door.wav');
+    expect(cell(0, 'name').title).toBe('Door.wav');
+    expect(cell(0, 'name').className).toBe('');
+    expect(cell(1, 'name').className).toBe('auditioned');
+    expect(chips(cell(0, 'ucsCatid'))).toEqual(['sound-chip ucs:DOORWood', 'sound-chip ucs:WOOD', 'sound-chip confidence:LLM 83%']);
+    expect(cell(0, 'ucsCatid').title).toBe('DOORS · hybrid_llm · LLM 83%');
+    expect(chips(cell(1, 'ucsCatid'))).toEqual(['sound-ucs-unclassified:Unclassified']);
+    expect(chips(cell(1, 'tags'))).toEqual(['sound-chip:wet', 'sound-chip:calm']);
+    expect(cell(0, 'thumbnail').querySelector('.sound-image-thumb')).not.toBeNull();
+    // One cell per active column and the filler cell.
+    const header = Array.from(container.querySelectorAll('thead th[data-column]'), (th) => th.getAttribute('data-column'));
+    expect(Array.from(container.querySelectorAll('tr[data-index="0"] td'), (td) => td.getAttribute('data-column'))).toEqual([...header, null]);
+  });
+});
+
 describe('scrolling the result table', () => {
   it('renders only the rows that come into view on a scroll step and reads no layout for it', () => {
     const height = vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockImplementation(() => 340);

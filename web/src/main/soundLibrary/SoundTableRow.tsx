@@ -2,7 +2,7 @@
 // again only when its own sound, state or the columns change, never because the page or the
 // table rendered for a scroll step.
 import { memo, type MouseEvent as ReactMouseEvent, type PointerEvent as ReactPointerEvent } from 'react';
-import { SoundCellView } from './SoundCellView';
+import { soundCellElement } from './SoundCellView';
 import type { SoundColumn } from './soundColumns';
 import type { SoundRow } from './soundRow';
 
@@ -36,9 +36,7 @@ export const SoundTableRow = memo(function SoundTableRow({ row, index, columns, 
       onContextMenu={onRowContextMenu ? (event) => onRowContextMenu(row, index, event) : undefined}
       onPointerDown={onRowPointerDown ? (event) => onRowPointerDown(row, index, event) : undefined}
     >
-      {columns.map((column) => (
-        <SoundCellView key={column.id} row={row} columnId={column.id} auditioned={column.id === 'name' && auditioned} />
-      ))}
+      {columns.map((column) => soundCellElement(row, column.id, column.id === 'name' && auditioned))}
       <td />
     </tr>
   );

@@ -42,14 +42,16 @@ export function useSoundColumnLayout(displayedRows: readonly SoundRow[]) {
   );
   const soundTableWidth = activeSoundColumns.reduce((sum, column) => sum + (soundColWidths[column.id] ?? column.width), 0);
 
-  useEffect(() => {
-    if (!soundAutoResize || displayedRows.length === 0) return;
-    const fitted = autoResizeSoundColumnWidths(displayedRows, activeIds);
-    setSoundColWidths((widths) => {
-      const next = { ...widths, ...fitted };
-      return Object.keys(fitted).every((id) => widths[id] === fitted[id]) ? widths : next;
-    });
-  }, [soundAutoResize, displayedRows, activeIds]);
+  // Auto-resize fits the widths to each new set of rows in the render that brings them, so the
+  // rows are laid out and painted once, at their final widths, instead of once more a render later.
+  const [fittedFor, setFittedFor] = useState<{ rows: readonly SoundRow[]; ids: readonly string[]; auto: boolean } | null>(null);
+  if (fittedFor?.rows !== displayedRows || fittedFor.ids !== activeIds || fittedFor.auto !== soundAutoResize) {
+    setFittedFor({ rows: displayedRows, ids: activeIds, auto: soundAutoResize });
+    if (soundAutoResize && displayedRows.length > 0) {
+      const fitted = autoResizeSoundColumnWidths(displayedRows, activeIds);
+      if (!Object.keys(fitted).every((id) => soundColWidths[id] === fitted[id])) setSoundColWidths({ ...soundColWidths, ...fitted });
+    }
+  }
 
   const startSoundColResize = useCallback(
     (event: ReactPointerEvent, columnId: string) => {

@@ -1,5 +1,5 @@
 import { act, cleanup, renderHook } from '@testing-library/react';
-import { useState } from 'react';
+import { useLayoutEffect, useState } from 'react';
 import { afterEach, describe, expect, it } from 'vitest';
 import { applyNavigationEntry, type NavigationEntry } from '../../../design-shell/navigation';
 import { listenPageEvent, pageEvents } from '../../../desktopShell';
@@ -44,6 +44,28 @@ describe('useSoundSelection', () => {
     const renamed = row('3', 'Sound three');
     hook.rerender({ rows: [rowsA[0] as SoundRow, rowsA[1] as SoundRow, renamed], fetching: false });
     expect(hook.result.current.selectedSound).toBe(renamed);
+  });
+
+  it('commits the rows that arrive together with their first row selected, never one without the other', () => {
+    const commits: Array<{ rows: number; selected: string | null }> = [];
+    const hook = renderHook(
+      (props: HarnessProps) => {
+        const harness = useHarness(props);
+        useLayoutEffect(() => {
+          commits.push({ rows: props.rows.length, selected: harness.selectedSound?.id ?? null });
+        });
+        return harness;
+      },
+      { initialProps: { rows: [], fetching: true } as HarnessProps },
+    );
+    hook.rerender({ rows: rowsA, fetching: false });
+    // A new scope drops the selection in the commit that changes it, too.
+    hook.rerender({ rows: rowsA, fetching: true, scopeKey: '2' });
+    expect(commits).toEqual([
+      { rows: 0, selected: null },
+      { rows: 4, selected: '1' },
+      { rows: 4, selected: null },
+    ]);
   });
 
   it('keeps the selection while an empty list is still fetching, and clears it after', () => {

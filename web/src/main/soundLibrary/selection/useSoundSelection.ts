@@ -143,32 +143,28 @@ export function useSoundSelection(options: SoundSelectionOptions) {
     [apply],
   );
 
+  // The selection follows the rows in the render that brings them, so that the rows and their
+  // selection are laid out and painted together, in one commit, not a render apart.
   // A new scope drops the selection; its first row is taken once the new results are in (not the
   // first of the rows still shown from the old scope while they load).
   const { fetching, scopeKey } = options;
-  const scopeKeyRef = useRef(scopeKey);
-  useEffect(() => {
-    if (scopeKeyRef.current === scopeKey) return;
-    scopeKeyRef.current = scopeKey;
-    apply({ selectedSound: null, selectedKeys: new Set(), anchorIndex: 0 });
-  }, [scopeKey, apply]);
-
-  // Results change: no rows clears (unless still fetching); no sound takes the first row once the
-  // results are in; a newer row object with the same id replaces the selected one.
-  useEffect(() => {
-    if (displayedRows.length === 0) {
-      if (!fetching && (selectedSound !== null || selectedKeys.size > 0)) apply({ selectedSound: null, selectedKeys: new Set(), anchorIndex: 0 });
-      return;
-    }
-    if (selectedSound === null) {
-      if (fetching) return;
+  const [selectionScopeKey, setSelectionScopeKey] = useState(scopeKey);
+  if (selectionScopeKey !== scopeKey) {
+    setSelectionScopeKey(scopeKey);
+    if (selectedSound !== null || selectedKeys.size > 0 || anchorIndex !== 0) apply({ selectedSound: null, selectedKeys: new Set(), anchorIndex: 0 });
+  } else if (displayedRows.length === 0) {
+    // Results change: no rows clears (unless still fetching); no sound takes the first row once
+    // the results are in; a newer row object with the same id replaces the selected one.
+    if (!fetching && (selectedSound !== null || selectedKeys.size > 0)) apply({ selectedSound: null, selectedKeys: new Set(), anchorIndex: 0 });
+  } else if (selectedSound === null) {
+    if (!fetching) {
       const first = displayedRows[0] as SoundRow;
       apply({ selectedSound: first, selectedKeys: new Set([first.id]), anchorIndex: 0 });
-      return;
     }
+  } else {
     const newer = displayedRows.find((row) => row.id === selectedSound.id);
     if (newer && newer !== selectedSound) setSelectedSound(newer);
-  }, [displayedRows, fetching, selectedSound, selectedKeys, apply, setSelectedSound]);
+  }
 
   const selectedRows = useMemo(() => selectedActionRows(current, displayedRows), [current, displayedRows]);
   const auditionedIds = useMemo(() => auditioned.get(tabId) ?? emptySet, [auditioned, tabId]);
