@@ -20,9 +20,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-/// Files per write; a batch is also written when it has waited this long.
+/// Files per write; a batch is also written when it has waited this long. While the previous
+/// batch is still being written, the files read meanwhile join the next one instead of waiting
+/// for it, up to a bound in files and in memory: a write into a large index costs more (its text
+/// indexes merge longer word lists, its log copies more pages), and larger batches spread that
+/// cost over more files, so the reading seldom waits and an import keeps its rate as the index
+/// grows.
 constexpr std::size_t kBatchFiles = 128;
 constexpr auto kBatchWait = std::chrono::milliseconds(500);
+constexpr std::size_t kMaxBatchFiles = 4096;
+constexpr std::size_t kMaxBatchBytes = std::size_t{64} << 20;
 /// Looks at the folder again after the walk at most this often, while files still come and go.
 constexpr int kSettlePasses = 3;
 
@@ -330,10 +337,18 @@ private:
         if (batch_.empty()) {
             batch_started_ = Clock::now();
         }
+        batch_bytes_ += file.analysis.peaks.values.size() * sizeof(float) + sizeof(IndexedFile);
         batch_.push_back(std::move(file));
-        if (batch_.size() >= kBatchFiles || Clock::now() - batch_started_ >= kBatchWait) {
+        if ((batch_.size() >= kBatchFiles || Clock::now() - batch_started_ >= kBatchWait) &&
+            !(still_writing() && batch_.size() < kMaxBatchFiles && batch_bytes_ < kMaxBatchBytes)) {
             flush();
         }
+    }
+
+    /// The previous batch is still being written.
+    bool still_writing() const {
+        return writing_.valid() &&
+               writing_.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
     }
 
     /// Starts writing the batch read so far, in one transaction, on a thread of its own: the
@@ -354,6 +369,7 @@ private:
                 });
             });
         batch_.clear();
+        batch_bytes_ = 0;
     }
 
     /// Waits until the batch being written is stored (a failed write throws here), then tells
@@ -440,6 +456,8 @@ private:
     /// Files of this folder that other databases hold.
     std::unordered_set<std::string> others_;
     std::vector<IndexedFile> batch_;
+    /// About the memory the batch holds.
+    std::size_t batch_bytes_ = 0;
     FolderImages images_;
     Clock::time_point batch_started_;
     const std::function<void()> store_read_files_ = [this] { store_read_files(); };

@@ -7,8 +7,11 @@
 #include "temp_dir.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 
 namespace quillarby::sidecar {
 namespace {
@@ -275,6 +278,52 @@ TEST_F(SidecarSoundIndexer, StoresALargeFolderInBatchesCountingOnlyWhatIsStored)
     EXPECT_EQ(count_of(*store_, "SELECT count(*) FROM sound_assets a JOIN sound_peaks p"
                                 " ON p.id = a.peaks_id WHERE a.folder = 'Many'"),
               kMany);
+}
+
+// A batch that waits to be written (here the store is busy from the first file on) does not
+// hold up the reading: the files read meanwhile join the next batch, and all are stored.
+TEST_F(SidecarSoundIndexer, KeepsReadingWhileABatchWaitsToBeWritten) {
+    constexpr int kMany = 300; // more than two batches
+    fs::create_directory(root() / "Many");
+    write_sound(dir_.path() / "one.wav", {1, 8000, 80});
+    for (int i = 0; i < kMany; ++i) {
+        fs::create_hard_link(dir_.path() / "one.wav",
+                             root() / "Many" / ("Batch Sound " + std::to_string(i) + ".wav"));
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool holding = false;
+    int many_read = 0;
+    bool read_while_held = false;
+    std::thread holder;
+    IndexerHooks hooks;
+    hooks.file_done = [&](const IndexReport& report, const fs::path& path) {
+        std::unique_lock lock(mutex);
+        if (report.found == 1) {
+            holder = std::thread([&] {
+                store_->with([&](Database&) {
+                    std::unique_lock held(mutex);
+                    holding = true;
+                    changed.notify_all();
+                    read_while_held = changed.wait_for(held, std::chrono::seconds(5),
+                                                       [&] { return many_read == kMany; });
+                });
+            });
+            changed.wait(lock, [&] { return holding; });
+        }
+        if (path.parent_path().filename() == "Many" && ++many_read == kMany) {
+            changed.notify_all();
+        }
+    };
+    const IndexReport report = index_library_folder(*store_, database_id_, root_, hooks);
+    holder.join();
+    EXPECT_TRUE(read_while_held) << "the reading waited for the held batch";
+    EXPECT_EQ(count_of(*store_, "SELECT count(*) FROM sound_assets WHERE folder = 'Many'"), kMany);
+    EXPECT_EQ(count_of(*store_, "SELECT count(*) FROM sound_assets_fts WHERE sound_assets_fts"
+                                " MATCH 'batch AND sound'"),
+              kMany);
+    EXPECT_EQ(static_cast<std::int64_t>(report.indexed),
+              count_of(*store_, "SELECT count(*) FROM sound_assets"));
 }
 
 TEST(SidecarSoundIndexStore, FilesBelowAFolderAreThoseOfItsPathsOnly) {
