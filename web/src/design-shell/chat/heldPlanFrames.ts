@@ -8,7 +8,8 @@ import type { TurnController } from './turnController';
 import type { ServerFrame } from './turnFrameAcceptance';
 import { parseWorkflow } from './workflowModel';
 
-const planEndings = new Set(['workflow.done', 'workflow.cancelled', 'error', 'cancelled']);
+/** The frames after which a plan's socket has nothing more to say. */
+export const planEndingEvents: ReadonlySet<string> = new Set(['workflow.done', 'workflow.cancelled', 'error', 'cancelled']);
 
 /** Whether the frame of a let-go plan socket is handled here: while another turn runs. */
 export function reportsHeldPlanAlone(ctl: TurnController): boolean {
@@ -26,7 +27,7 @@ export function handleHeldPlanFrame(ctl: TurnController, frame: ServerFrame, pla
     ctl.channel.post(workflow);
     if (workflow.chatId === ctl.state.activeChatId) ctl.adoptWorkflow(workflow);
   }
-  if (!planEndings.has(event)) return;
+  if (!planEndingEvents.has(event)) return;
   ctl.setOutput(chatId, false);
   if (ctl.book.actionChatId === chatId) ctl.clearAction();
   if (event === 'error' && chatId === ctl.state.activeChatId) ctl.toast(firstText(payload.message) || 'Chat request failed.');

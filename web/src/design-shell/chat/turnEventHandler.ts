@@ -3,13 +3,11 @@
 import type { LastSend, TurnController } from './turnController';
 import { dropsFrame, eventChatId, type ServerFrame } from './turnFrameAcceptance';
 import { handleForeignEvent } from './foreignEvents';
-import { handleHeldPlanFrame, reportsHeldPlanAlone } from './heldPlanFrames';
+import { handleHeldPlanFrame, planEndingEvents, reportsHeldPlanAlone } from './heldPlanFrames';
 import { handleShownEvent } from './shownEvents';
 import { firstPositive, firstText } from './jsonReaders';
 import { parseWorkflow } from './workflowModel';
 import type { FrameContext } from './turnEventShared';
-
-const planEndingEvents = new Set(['workflow.done', 'workflow.cancelled', 'error', 'cancelled']);
 
 /** The dispatcher of every socket frame; handlers that open sockets of their own are given it. */
 export function handleFrame(ctl: TurnController, frame: ServerFrame, socketTurnId: string | null, socket: WebSocket | null): void {
